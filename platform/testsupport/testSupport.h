@@ -1,0 +1,51 @@
+// Helpers for the test programs, which run under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The catalog directory laid out by the build (<build>/tarvenn) and its
+// library directory (<build>/tarvenn/bin/x86/64), as Windows paths.
+std::wstring tarvennDir();
+std::wstring tarvennBinDir();
+
+// A directory of the build tree for files a test writes, created on demand.
+std::wstring scratchDir(const std::wstring& name);
+
+// Loads a library of the catalog directory by name ("TeskCore"), so that the
+// libraries it imports are found beside it.
+HMODULE loadTarvennLibrary(const wchar_t* name);
+
+std::string narrow(const std::wstring& w);
+std::wstring widen(const std::string& s);
+
+// Catches every message box that the calling thread opens while the catcher
+// lives, records caption and text and closes the box at once with its
+// default button, so that no test ever waits on a visible box.
+class messageBoxCatcherC {
+public:
+    struct boxS {
+        std::string caption;
+        std::string text;
+    };
+
+    messageBoxCatcherC();
+    ~messageBoxCatcherC();
+    messageBoxCatcherC(const messageBoxCatcherC&) = delete;
+    messageBoxCatcherC& operator=(const messageBoxCatcherC&) = delete;
+
+    const std::vector<boxS>& boxes() const { return boxes_; }
+    void clear() { boxes_.clear(); }
+
+private:
+    static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK hook_ = nullptr;
+    messageBoxCatcherC* previous_ = nullptr;
+    std::vector<boxS> boxes_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,73 @@
+# Shared by scripts/test and scripts/run: installs what the build needs when
+# it is missing, configures and builds, and provides the Wine environment.
+set -euo pipefail
+
+VELARIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${VELARIX_BUILD_DIR:-$VELARIX_ROOT/build}
+export VELARIX_WINEPREFIX="$BUILD_DIR/wineprefix"
+export WINEPREFIX="$VELARIX_WINEPREFIX"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+velarix_install_missing() {
+  local need=()
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
+  command -v x86_64-w64-mingw32-windres >/dev/null || need+=(binutils-mingw-w64-x86-64)
+  command -v wine >/dev/null || need+=(wine)
+  [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+  command -v Xvfb >/dev/null || need+=(xvfb)
+  command -v xauth >/dev/null || need+=(xauth)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "== installing: ${need[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  fi
+}
+
+velarix_build() {
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$VELARIX_ROOT" -B "$BUILD_DIR" \
+      -DCMAKE_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory
+}
+
+velarix_wine_prefix() {
+  if [ ! -f "$WINEPREFIX/.velarix-ready" ]; then
+    echo "== creating the Wine prefix"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    # A crash must end the program, not wait on a crash dialog.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$WINEPREFIX/.velarix-ready"
+  fi
+}
+
+VELARIX_XVFB_PID=""
+velarix_start_session() {
+  # One X display for windows and message boxes, one persistent wineserver.
+  local display=99
+  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  VELARIX_XVFB_PID=$!
+  export DISPLAY=":$display"
+  export VELARIX_DISPLAY="$DISPLAY"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  wineserver -p
+  trap velarix_end_session EXIT
+  # Start Wine's background processes (services, desktop) now, detached from
+  # our pipes: started by a test they would hold its output open.
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+velarix_end_session() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$VELARIX_XVFB_PID" ] && kill "$VELARIX_XVFB_PID" >/dev/null 2>&1 || true
+}
