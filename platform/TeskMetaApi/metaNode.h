@@ -1,0 +1,93 @@
+// Nodes of the meta tree library stand-in and the tree operations that the
+// interface table and the text reader share.
+//
+// A node has an optional key, an optional value (string, number or raw 64-bit
+// value), ordered children and parent and sibling links. Every walk over a
+// tree is iterative (parent links instead of recursion), so trees of any depth
+// can be copied, compared, written and released without exhausting the stack.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct metaNodeS {
+    enum kindE : uint8_t { kNone = 0, kString = 1, kNumber = 2, kRaw = 3 };
+
+    static constexpr uint32_t kAlive = 0x6d4e6f64u;  // marks a node that has not been freed
+
+    uint32_t magic = kAlive;
+    kindE kind = kNone;
+    bool hasKey = false;
+    int32_t number = 0;     // unique among live nodes, never reused
+    uint32_t location = 0;  // source line of a parsed node, 0 for nodes made in memory
+    uint64_t id = 0;        // persistent ID, kept by copies
+    std::wstring key;
+    std::wstring text;      // string value
+    double value = 0.0;     // number value
+    uint64_t raw = 0;       // raw value
+
+    metaNodeS* parent = nullptr;
+    metaNodeS* prev = nullptr;
+    metaNodeS* next = nullptr;
+    metaNodeS* firstChild = nullptr;
+    metaNodeS* lastChild = nullptr;
+
+    metaNodeS();
+    ~metaNodeS();
+    metaNodeS(const metaNodeS&) = delete;
+    metaNodeS& operator=(const metaNodeS&) = delete;
+};
+
+namespace metatree {
+
+// Global counters; trees are used by one thread at a time, but these are
+// shared by all of them.
+extern std::atomic<int> liveNodes;
+extern std::atomic<int> copyCalls;
+extern std::atomic<int> nextCalls;
+
+// Deepest nesting the text reader accepts (the root is level 1).
+constexpr int kMaxNesting = 10000;
+
+bool isNode(const metaNodeS* n);
+
+// The change stamp: bumped by every change of any tree.
+uint32_t stamp();
+void touch();
+
+// A new node with a fresh persistent ID.
+metaNodeS* newNode();
+
+// Value of source onto target (the key is left alone).
+void copyValueOnto(metaNodeS* target, const metaNodeS* source);
+
+// Frees the node, its subtree and the siblings chained after it. The node
+// must already be unlinked from any parent and previous sibling.
+void freeChain(metaNodeS* head);
+
+// Copy of the node alone (key, value, persistent ID), without links.
+metaNodeS* copyOne(const metaNodeS* node);
+// Deep copy of the node (withSiblings: and of the siblings after it); the
+// copies keep key, value and persistent ID and get new node numbers.
+metaNodeS* copyDeep(const metaNodeS* node, bool withSiblings);
+
+// Unlinks the node alone from its parent and siblings.
+void unlink(metaNodeS* node);
+
+// Cuts an unattached chain in front of head, so that head starts a chain.
+void cutFromPrevious(metaNodeS* head);
+// Links the chain that starts at head (head and the siblings after it, cut
+// from any previous sibling) between the neighbours after and before (either
+// may be null) under parent (null: into an unattached chain).
+void linkChain(metaNodeS* head, metaNodeS* parent, metaNodeS* after, metaNodeS* before);
+metaNodeS* chainTail(metaNodeS* head);
+
+// True when target is one of the nodes of the chain from head on or lies in
+// the subtree of one of them (linking would make a cycle).
+bool chainContains(const metaNodeS* head, const metaNodeS* target);
+
+// Reports a misuse or a missing operation on stderr and the debugger output.
+void complain(const char* format, ...);
+
+}  // namespace metatree
