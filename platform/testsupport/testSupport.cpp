@@ -81,11 +81,22 @@ messageBoxCatcherC::~messageBoxCatcherC() {
 
 LRESULT CALLBACK messageBoxCatcherC::hookProc(int code, WPARAM wParam, LPARAM lParam) {
     messageBoxCatcherC* self = currentCatcher;
+    if (code == HCBT_DESTROYWND && self) {
+        HWND gone = reinterpret_cast<HWND>(wParam);
+        for (size_t i = 0; i < self->seen_.size(); ++i)
+            if (self->seen_[i] == gone) self->seen_.erase(self->seen_.begin() + std::ptrdiff_t(i));
+    }
     if (code == HCBT_ACTIVATE && self) {
         HWND box = reinterpret_cast<HWND>(wParam);
         char cls[32] = {0};
         GetClassNameA(box, cls, sizeof cls);
-        if (lstrcmpA(cls, "#32770") == 0) {
+        // A box can be activated more than once (focus moving between
+        // processes on the shared display): record each box once.
+        bool seen = false;
+        for (HWND h : self->seen_)
+            if (h == box) seen = true;
+        if (!seen && lstrcmpA(cls, "#32770") == 0) {
+            self->seen_.push_back(box);
             boxS rec;
             rec.caption = windowText(box);
             EnumChildWindows(box, &findText, reinterpret_cast<LPARAM>(&rec.text));

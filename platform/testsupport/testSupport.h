@@ -46,6 +46,7 @@ private:
     HHOOK hook_ = nullptr;
     messageBoxCatcherC* previous_ = nullptr;
     std::vector<boxS> boxes_;
+    std::vector<HWND> seen_;
 };
 
 }  // namespace testsupport

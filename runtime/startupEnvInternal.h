@@ -1,0 +1,24 @@
+// Inner operations of the start-up resolver, offered for its tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A reference found in a text: where it starts, its text as written and the
+// variable name it names.
+struct startupReferenceS {
+    size_t position;
+    std::wstring text;
+    std::wstring name;
+};
+
+// The references of a text in the order found ($NAME, $(NAME), ${NAME},
+// %NAME%; a "$" followed by no identifier character gives "$" with an empty
+// name, which no source knows).
+std::vector<startupReferenceS> tokenizeReferences(const std::wstring& text);
+
+// Test hook, not part of the shipped interface: forgets every table and the
+// one-time loads, so that the next start-up lookup reads the start.env files
+// again. With a non-empty searchStartPath the search begins there (taken as a
+// file path, like this library's own path) instead of at this library.
+void resetStartupEnvForTesting(const std::wstring& searchStartPath);
