@@ -70,7 +70,14 @@ struct treeReader {
             std::snprintf(buf, sizeof buf, "%g", d);
             out = buf;
         } else {
-            out = "(node)";
+            bool isRaw = false;
+            api->hasRaw(node, &isRaw);
+            if (isRaw) {
+                api->valueText(node, 1, 0, cell);
+                out = narrow(text(cell.handle));
+            } else {
+                out = "(node)";
+            }
         }
         strings->release(&cell.handle);
         return out;
@@ -168,6 +175,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     treeReader reader{api, static_cast<mzIStringService*>(stringCell)};
 
+    wchar_t full[MAX_PATH * 4];
+    if (GetFullPathNameW(sample.c_str(), DWORD(sizeof full / sizeof full[0]), full, nullptr)) sample = full;
     std::printf("sample meta tree: %s\n", narrow(sample).c_str());
     mzStringCellS path{nullptr};
     reader.strings->createFromWide(sample.c_str(), -1, &path.handle);
