@@ -1,0 +1,393 @@
+#include "seDocumentState.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace {
+
+// A document file larger than this is not read (a document of the stand-in
+// is a few kilobytes; anything near this is not one of ours).
+constexpr DWORD maxFileSize = 64u * 1024u * 1024u;
+
+struct typeNameS {
+    long type;
+    const wchar_t* word;
+    const wchar_t* progId;
+};
+const typeNameS typeNames[] = {
+    {solidedge::documentTypePart, L"part", solidedge::progIdPartDocument},
+    {solidedge::documentTypeAssembly, L"assembly", solidedge::progIdAssemblyDocument},
+    {solidedge::documentTypeDraft, L"draft", solidedge::progIdDraftDocument},
+};
+
+sePropertySetS makeSet(const wchar_t* name, std::initializer_list<const wchar_t*> texts, bool extensible = false) {
+    sePropertySetS set;
+    set.name = name;
+    set.extensible = extensible;
+    for (const wchar_t* t : texts) set.properties.push_back({t, seVariantC::ofString(L"")});
+    return set;
+}
+
+bool parseLong(const std::wstring& text, long& out) {
+    if (text.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long v = std::wcstoll(text.c_str(), &end, 10);
+    if (errno || !end || *end || v < -2147483648LL || v > 2147483647LL) return false;
+    out = long(v);
+    return true;
+}
+
+bool parseDouble(const std::wstring& text, double& out) {
+    if (text.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    double v = std::wcstod(text.c_str(), &end);
+    if (!end || *end) return false;
+    out = v;
+    return true;
+}
+
+std::wstring numberText(double d) {
+    wchar_t buf[40];
+    std::swprintf(buf, 40, L"%.17g", d);
+    return buf;
+}
+
+// The value of a property as its file words: the type name and the value.
+std::wstring valueText(const VARIANT& v) {
+    switch (V_VT(&v)) {
+    case VT_EMPTY: return L"VT_EMPTY";
+    case VT_I2: return L"VT_I2 " + std::to_wstring(V_I2(&v));
+    case VT_I4: return L"VT_I4 " + std::to_wstring(V_I4(&v));
+    case VT_I8: return L"VT_I8 " + std::to_wstring(V_I8(&v));
+    case VT_R4: return L"VT_R4 " + numberText(V_R4(&v));
+    case VT_R8: return L"VT_R8 " + numberText(V_R8(&v));
+    case VT_DATE: return L"VT_DATE " + numberText(V_DATE(&v));
+    case VT_BOOL: return std::wstring(L"VT_BOOL ") + (V_BOOL(&v) ? L"true" : L"false");
+    case VT_BSTR:
+        return L"VT_BSTR " + quoteText(V_BSTR(&v) ? std::wstring(V_BSTR(&v), SysStringLen(V_BSTR(&v))) : std::wstring());
+    }
+    return L"VT_EMPTY";
+}
+
+bool parseValue(const std::vector<std::wstring>& w, size_t at, seVariantC& out, std::wstring& error) {
+    if (at >= w.size()) {
+        error = L"a property without a type";
+        return false;
+    }
+    const std::wstring& type = w[at];
+    bool hasValue = at + 1 < w.size();
+    if (type == L"VT_EMPTY") {
+        if (hasValue) {
+            error = L"VT_EMPTY takes no value";
+            return false;
+        }
+        out = seVariantC();
+        return true;
+    }
+    if (!hasValue || at + 2 != w.size()) {
+        error = L"a property value must be one word after its type";
+        return false;
+    }
+    const std::wstring& text = w[at + 1];
+    VARIANT* v = out.get();
+    VariantClear(v);
+    long l = 0;
+    double d = 0;
+    if (type == L"VT_I2") {
+        if (!parseLong(text, l) || l < -32768 || l > 32767) {
+            error = L"not a 16-bit integer: " + text;
+            return false;
+        }
+        V_VT(v) = VT_I2;
+        V_I2(v) = SHORT(l);
+    } else if (type == L"VT_I4") {
+        if (!parseLong(text, l)) {
+            error = L"not a 32-bit integer: " + text;
+            return false;
+        }
+        V_VT(v) = VT_I4;
+        V_I4(v) = l;
+    } else if (type == L"VT_I8") {
+        wchar_t* end = nullptr;
+        errno = 0;
+        long long ll = std::wcstoll(text.c_str(), &end, 10);
+        if (errno || !end || *end || text.empty()) {
+            error = L"not a 64-bit integer: " + text;
+            return false;
+        }
+        V_VT(v) = VT_I8;
+        V_I8(v) = ll;
+    } else if (type == L"VT_R4" || type == L"VT_R8" || type == L"VT_DATE") {
+        if (!parseDouble(text, d)) {
+            error = L"not a number: " + text;
+            return false;
+        }
+        if (type == L"VT_R4") {
+            V_VT(v) = VT_R4;
+            V_R4(v) = float(d);
+        } else if (type == L"VT_R8") {
+            V_VT(v) = VT_R8;
+            V_R8(v) = d;
+        } else {
+            V_VT(v) = VT_DATE;
+            V_DATE(v) = d;
+        }
+    } else if (type == L"VT_BOOL") {
+        if (text != L"true" && text != L"false") {
+            error = L"not true or false: " + text;
+            return false;
+        }
+        V_VT(v) = VT_BOOL;
+        V_BOOL(v) = text == L"true" ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (type == L"VT_BSTR") {
+        V_VT(v) = VT_BSTR;
+        V_BSTR(v) = SysAllocStringLen(text.data(), UINT(text.size()));
+    } else {
+        error = L"unknown value type " + type;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isPropertyType(VARTYPE vt) {
+    switch (vt) {
+    case VT_EMPTY:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+    case VT_BOOL:
+    case VT_BSTR: return true;
+    }
+    return false;
+}
+
+seDocumentStateS seDocumentStateS::defaults(long type) {
+    seDocumentStateS s;
+    s.type = type;
+    s.units.assign(unitCount, 0);
+    s.units[0] = 17;  // length in the default template's metric unit
+    s.propertySets.push_back(makeSet(L"SummaryInformation", {L"Title", L"Subject", L"Author", L"Keywords", L"Comments"}));
+    s.propertySets.push_back(makeSet(L"DocumentSummaryInformation", {L"Category", L"Manager", L"Company"}));
+    s.propertySets.push_back(makeSet(L"ProjectInformation", {L"Document Number", L"Revision", L"Project Name"}));
+    if (type != solidedge::documentTypeDraft) s.propertySets.push_back(makeSet(L"MechanicalModeling", {L"Material"}));
+    s.propertySets.push_back(makeSet(L"Custom", {}, true));
+    return s;
+}
+
+sePropertySetS* seDocumentStateS::findSet(const std::wstring& name) {
+    for (auto& set : propertySets)
+        if (equalsNoCase(set.name, name)) return &set;
+    return nullptr;
+}
+
+std::wstring documentTypeWord(long type) {
+    for (const auto& t : typeNames)
+        if (t.type == type) return t.word;
+    return std::to_wstring(type);
+}
+
+bool documentTypeOfWord(const std::wstring& word, long& type) {
+    for (const auto& t : typeNames)
+        if (word == t.word) {
+            type = t.type;
+            return true;
+        }
+    return false;
+}
+
+std::wstring progIdOfType(long type) {
+    for (const auto& t : typeNames)
+        if (t.type == type) return t.progId;
+    return {};
+}
+
+bool typeOfProgId(const std::wstring& progId, long& type) {
+    for (const auto& t : typeNames)
+        if (equalsNoCase(progId, t.progId)) {
+            type = t.type;
+            return true;
+        }
+    return false;
+}
+
+std::wstring writeDocumentText(const seDocumentStateS& state) {
+    std::wstring t = L"sedocument 1\n";
+    t += L"type " + documentTypeWord(state.type) + L"\n";
+    t += L"status " + std::to_wstring(state.status) + L"\n";
+    t += L"geometricversion " + std::to_wstring(state.geometricVersion) + L"\n";
+    for (size_t i = 0; i < state.units.size(); ++i)
+        t += L"unit " + std::to_wstring(i + 1) + L" " + std::to_wstring(state.units[i]) + L"\n";
+    for (const auto& set : state.propertySets) {
+        t += L"propertyset " + quoteText(set.name) + (set.extensible ? L" extensible" : L"") + L"\n";
+        for (const auto& p : set.properties) t += L"property " + quoteText(p.name) + L" " + valueText(p.value.ref()) + L"\n";
+        t += L"end\n";
+    }
+    for (const auto& o : state.occurrences) t += L"occurrence " + quoteText(o) + L"\n";
+    return t;
+}
+
+bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstring& error) {
+    seDocumentStateS state;
+    state.units.assign(unitCount, 0);
+    bool header = false, haveType = false;
+    sePropertySetS* set = nullptr;
+    size_t lineNo = 0, pos = 0;
+    auto fail = [&](const std::wstring& why) {
+        error = L"line " + std::to_wstring(lineNo) + L": " + why;
+        return false;
+    };
+    while (pos <= text.size()) {
+        size_t end = text.find(L'\n', pos);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        std::vector<std::wstring> w;
+        if (!splitWords(line, w)) return fail(L"unterminated or malformed text");
+        if (w.empty() || w[0][0] == L'#') {
+            if (end == text.size()) break;
+            continue;
+        }
+        const std::wstring& key = w[0];
+        if (!header) {
+            if (key != L"sedocument" || w.size() != 2) return fail(L"not a document file of this program");
+            if (w[1] != L"1") return fail(L"unsupported format version " + w[1]);
+            header = true;
+        } else if (set) {
+            if (key == L"end" && w.size() == 1) {
+                set = nullptr;
+            } else if (key == L"property" && w.size() >= 3) {
+                sePropertyS p;
+                p.name = w[1];
+                if (p.name.empty()) return fail(L"a property without a name");
+                for (const auto& other : set->properties)
+                    if (equalsNoCase(other.name, p.name)) return fail(L"property " + p.name + L" twice");
+                std::wstring why;
+                if (!parseValue(w, 2, p.value, why)) return fail(why);
+                set->properties.push_back(std::move(p));
+            } else {
+                return fail(L"expected a property or end: " + key);
+            }
+        } else if (key == L"type" && w.size() == 2) {
+            if (!documentTypeOfWord(w[1], state.type)) return fail(L"unknown document type " + w[1]);
+            haveType = true;
+        } else if (key == L"status" && w.size() == 2) {
+            if (!parseLong(w[1], state.status)) return fail(L"not a 32-bit integer: " + w[1]);
+        } else if (key == L"geometricversion" && w.size() == 2) {
+            if (!parseLong(w[1], state.geometricVersion)) return fail(L"not a 32-bit integer: " + w[1]);
+        } else if (key == L"unit" && w.size() == 3) {
+            long index = 0, value = 0;
+            if (!parseLong(w[1], index) || index < 1 || size_t(index) > unitCount)
+                return fail(L"unit type out of range: " + w[1]);
+            if (!parseLong(w[2], value)) return fail(L"not a 32-bit integer: " + w[2]);
+            state.units[size_t(index - 1)] = value;
+        } else if (key == L"propertyset" && (w.size() == 2 || (w.size() == 3 && w[2] == L"extensible"))) {
+            if (w[1].empty()) return fail(L"a property set without a name");
+            if (state.findSet(w[1])) return fail(L"property set " + w[1] + L" twice");
+            state.propertySets.push_back({w[1], w.size() == 3, {}});
+            set = &state.propertySets.back();
+        } else if (key == L"occurrence" && w.size() == 2) {
+            state.occurrences.push_back(w[1]);
+        } else {
+            return fail(L"unknown or malformed line: " + key);
+        }
+        if (end == text.size()) break;
+    }
+    if (!header) return fail(L"empty file");
+    if (set) return fail(L"property set " + set->name + L" without end");
+    if (!haveType) return fail(L"no document type");
+    out = std::move(state);
+    return true;
+}
+
+HRESULT saveDocumentFile(const std::wstring& fileName, const seDocumentStateS& state) {
+    if (fileName.empty()) return E_INVALIDARG;
+    std::string bytes = utf8(writeDocumentText(state));
+    // Written to a temporary file beside the target and moved over it, so that
+    // a failed write never leaves half a document.
+    std::wstring temp = fileName + L".sesave";
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+    DWORD written = 0;
+    BOOL ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        return HRESULT_FROM_WIN32(error ? error : ERROR_WRITE_FAULT);
+    }
+    if (!MoveFileExW(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = GetLastError();
+        DeleteFileW(temp.c_str());
+        return HRESULT_FROM_WIN32(error);
+    }
+    return S_OK;
+}
+
+HRESULT loadDocumentFile(const std::wstring& fileName, seDocumentStateS& state, std::wstring& error) {
+    if (fileName.empty()) return E_INVALIDARG;
+    HANDLE h = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        error = L"cannot open " + fileName;
+        return HRESULT_FROM_WIN32(e);
+    }
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart > maxFileSize) {
+        CloseHandle(h);
+        error = fileName + L" is too large to be a document";
+        return HRESULT_FROM_WIN32(ERROR_BAD_FORMAT);
+    }
+    std::string bytes(size_t(size.QuadPart), '\0');
+    DWORD read = 0;
+    BOOL ok = bytes.empty() || ReadFile(h, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+    DWORD e = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    if (!ok) {
+        error = L"cannot read " + fileName;
+        return HRESULT_FROM_WIN32(e);
+    }
+    bytes.resize(read);
+    if (bytes.find('\0') != std::string::npos) {
+        error = fileName + L" is not a text file";
+        return HRESULT_FROM_WIN32(ERROR_BAD_FORMAT);
+    }
+    std::wstring why;
+    if (!readDocumentText(fromUtf8(bytes), state, why)) {
+        error = fileName + L": " + why;
+        return HRESULT_FROM_WIN32(ERROR_BAD_FORMAT);
+    }
+    return S_OK;
+}
+
+std::wstring fullPathOf(const std::wstring& fileName) {
+    if (fileName.empty()) return {};
+    DWORD n = GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
+    if (!n) return fileName;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(fileName.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    return full;
+}
+
+std::wstring fileNamePart(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace sestandin

@@ -1,0 +1,82 @@
+// What the stand-in keeps of a document, and its file format.
+//
+// A document file is readable text, one item a line:
+//
+//   sedocument 1
+//   type part
+//   status 0
+//   geometricversion 3
+//   unit 1 17
+//   propertyset "Custom"
+//   property "TARVENNIDSTR" VT_BSTR "4711"
+//   property "Weight" VT_R8 1.5
+//   end
+//   occurrence "C:\\parts\\bolt.par"
+//
+// Texts are in double quotes with \\, \", \n, \r, \t and \xHH escaped; the
+// file is UTF-8. Reading accepts exactly what writing produces (blank lines
+// and lines starting with # aside) and reports the first line it cannot use.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "seVariant.h"
+
+namespace sestandin {
+
+struct sePropertyS {
+    std::wstring name;
+    seVariantC value;
+};
+
+struct sePropertySetS {
+    std::wstring name;
+    bool extensible = false;  // properties can be added (the "Custom" set)
+    std::vector<sePropertyS> properties;
+};
+
+// Unit types of UnitsOfMeasure, 1-based: 1 length, 2 angle, 3 area, 4 volume,
+// 5 mass, 6 density, ... up to unitCount.
+inline constexpr size_t unitCount = 12;
+
+struct seDocumentStateS {
+    long type = 1;  // solidedge::documentTypeE
+    long status = 0;
+    long geometricVersion = 0;
+    std::vector<long> units;  // unitCount values, index 0 for unit type 1
+    std::vector<sePropertySetS> propertySets;
+    std::vector<std::wstring> occurrences;  // files placed into an assembly
+
+    // A new document of a type as the default template makes it.
+    static seDocumentStateS defaults(long type);
+    sePropertySetS* findSet(const std::wstring& name);
+};
+
+// Property values a document can hold.
+bool isPropertyType(VARTYPE vt);
+
+// The type's word in the file ("part", "assembly", "draft", ...), and back.
+std::wstring documentTypeWord(long type);
+bool documentTypeOfWord(const std::wstring& word, long& type);
+// The program id of a type and back (without regard to case).
+std::wstring progIdOfType(long type);
+bool typeOfProgId(const std::wstring& progId, long& type);
+
+std::wstring writeDocumentText(const seDocumentStateS& state);
+// False with the reason (and line number) in error.
+bool readDocumentText(const std::wstring& text, seDocumentStateS& state, std::wstring& error);
+
+// Files: UTF-8 without byte order mark. The results are HRESULTs of the file
+// operations; reading a file whose content is not a document gives
+// HRESULT_FROM_WIN32(ERROR_BAD_FORMAT) and the reason in error.
+HRESULT saveDocumentFile(const std::wstring& fileName, const seDocumentStateS& state);
+HRESULT loadDocumentFile(const std::wstring& fileName, seDocumentStateS& state, std::wstring& error);
+
+// The full path of a file name (GetFullPathNameW), and its file name part.
+std::wstring fullPathOf(const std::wstring& fileName);
+std::wstring fileNamePart(const std::wstring& path);
+
+}  // namespace sestandin

@@ -1,0 +1,159 @@
+#include "seJournal.h"
+
+namespace sestandin {
+
+const wchar_t* callKindName(seCallKindE kind) {
+    switch (kind) {
+    case seCallKindE::get: return L"get";
+    case seCallKindE::put: return L"put";
+    case seCallKindE::putRef: return L"putref";
+    case seCallKindE::method: return L"method";
+    case seCallKindE::vtable: return L"vtable";
+    case seCallKindE::lookup: return L"lookup";
+    case seCallKindE::connect: return L"connect";
+    case seCallKindE::event: return L"event";
+    case seCallKindE::addIn: return L"addin";
+    }
+    return L"?";
+}
+
+seCallKindE callKindOfFlags(WORD flags) {
+    if (flags & DISPATCH_PROPERTYPUTREF) return seCallKindE::putRef;
+    if (flags & DISPATCH_PROPERTYPUT) return seCallKindE::put;
+    if (flags & DISPATCH_PROPERTYGET) return seCallKindE::get;
+    return seCallKindE::method;
+}
+
+seArgS seArgS::of(const VARIANT& v) {
+    seArgS a;
+    a.vt = V_VT(&v);
+    a.byRef = (V_VT(&v) & VT_BYREF) != 0;
+    a.missing = isMissing(v);
+    a.value = variantText(v);
+    return a;
+}
+
+seArgS seArgS::ofLong(long v) {
+    seArgS a;
+    a.vt = VT_I4;
+    a.value = std::to_wstring(v);
+    return a;
+}
+
+seArgS seArgS::ofString(const std::wstring& v) {
+    seArgS a;
+    a.vt = VT_BSTR;
+    a.value = quoteText(v);
+    return a;
+}
+
+seArgS seArgS::ofBool(bool v) {
+    seArgS a;
+    a.vt = VT_BOOL;
+    a.value = v ? L"true" : L"false";
+    return a;
+}
+
+seArgS seArgS::ofObject(bool present) {
+    seArgS a;
+    a.vt = VT_DISPATCH;
+    a.value = present ? L"object" : L"null object";
+    return a;
+}
+
+std::wstring seJournalEntryS::text() const {
+    std::wstring t = std::to_wstring(sequence) + L" " + object + L"." + member;
+    if (dispId != DISPID_UNKNOWN) t += L"#" + std::to_wstring(dispId);
+    t += L" ";
+    t += callKindName(kind);
+    t += L"(";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) t += L", ";
+        t += vtName(args[i].vt) + L" " + args[i].value;
+    }
+    t += L")";
+    if (finished) {
+        t += L" -> " + hresultText(result);
+        if (!resultValue.empty()) t += L" = " + resultValue;
+        if (injected) t += L" (injected)";
+    }
+    return t;
+}
+
+seJournalC& seJournalC::instance() {
+    static seJournalC journal;
+    return journal;
+}
+
+size_t seJournalC::begin(seJournalEntryS entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entry.sequence = next_++;
+    entry.finished = false;
+    entries_.push_back(std::move(entry));
+    return entries_.size() - 1;
+}
+
+void seJournalC::finish(size_t index, HRESULT result, const std::wstring& resultValue, bool injected) {
+    std::function<void(const seJournalEntryS&)> listener;
+    seJournalEntryS copy;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The journal may have been cleared while the call ran.
+        if (index >= entries_.size() || entries_[index].finished) return;
+        auto& e = entries_[index];
+        e.result = result;
+        e.resultValue = resultValue;
+        e.injected = injected;
+        e.finished = true;
+        listener = listener_;
+        if (listener) copy = e;
+    }
+    if (listener) listener(copy);
+}
+
+void seJournalC::record(seJournalEntryS entry) {
+    HRESULT hr = entry.result;
+    std::wstring value = entry.resultValue;
+    bool injected = entry.injected;
+    finish(begin(std::move(entry)), hr, value, injected);
+}
+
+std::vector<seJournalEntryS> seJournalC::entries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_;
+}
+
+void seJournalC::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+}
+
+void seJournalC::addFailure(seFailureS failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_.push_back(std::move(failure));
+}
+
+void seJournalC::clearFailures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_.clear();
+}
+
+bool seJournalC::takeFailure(const std::wstring& objectClass, const std::wstring& member, seFailureS& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+        if (!it->objectClass.empty() && !equalsNoCase(it->objectClass, objectClass)) continue;
+        if (!equalsNoCase(it->member, member)) continue;
+        if (it->remaining == 0) continue;
+        out = *it;
+        if (it->remaining > 0 && --it->remaining == 0) failures_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void seJournalC::setListener(std::function<void(const seJournalEntryS&)> listener) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+}  // namespace sestandin

@@ -1,0 +1,109 @@
+// The call journal of the stand-in and its failure injection.
+//
+// Every call that reaches a stand-in object (by dispatch id, by name, through
+// a custom interface) and every call the stand-in makes into an add-in (the
+// add-in contract, event sinks) is recorded in call order: object, member,
+// kind, the arguments with their variant types, by-reference and missing
+// flags, and the result. Tests and the host's report read it.
+//
+// A failure can be set up for any member: the call then answers a chosen
+// HRESULT, a null object or a chosen value instead of doing its work.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "seVariant.h"
+
+namespace sestandin {
+
+enum class seCallKindE {
+    get,      // property read through IDispatch
+    put,      // property write through IDispatch
+    putRef,   // property write by reference
+    method,   // method call through IDispatch
+    vtable,   // method of a custom interface of a stand-in object
+    lookup,   // a name that GetIDsOfNames did not know
+    connect,  // Advise or Unadvise on a connection point
+    event,    // an event fired into an add-in's sink
+    addIn,    // a call of the add-in contract into an add-in object
+};
+const wchar_t* callKindName(seCallKindE kind);
+// DISPATCH_METHOD, DISPATCH_PROPERTYGET, ... to the kind.
+seCallKindE callKindOfFlags(WORD flags);
+
+struct seArgS {
+    VARTYPE vt = VT_EMPTY;  // as passed, VT_BYREF included
+    bool byRef = false;
+    bool missing = false;   // a left-out optional argument
+    std::wstring value;     // variantText of the value
+
+    static seArgS of(const VARIANT& v);
+    static seArgS ofLong(long v);
+    static seArgS ofString(const std::wstring& v);
+    static seArgS ofBool(bool v);
+    static seArgS ofObject(bool present);
+};
+
+struct seJournalEntryS {
+    unsigned long sequence = 0;
+    std::wstring objectClass;  // "Application", "PartDocument", "AddIn", ...
+    std::wstring object;       // the instance: "Application", "PartDocument Part1", "AddIn {...}"
+    std::wstring member;       // the member's name; "#<id>" for an unknown dispatch id
+    DISPID dispId = DISPID_UNKNOWN;  // for vtable calls: the position
+    seCallKindE kind = seCallKindE::method;
+    std::vector<seArgS> args;
+    HRESULT result = S_OK;
+    bool finished = false;
+    std::wstring resultValue;  // variantText of the returned value, when there is one
+    bool injected = false;     // the result came from an injected failure
+
+    // One line: "<seq> <object>.<member>[#id] <kind>(<vt> <value>, ...) -> <hr> [= value]"
+    std::wstring text() const;
+};
+
+struct seFailureS {
+    enum class modeE { hresult, nullObject, value };
+    std::wstring objectClass;  // empty: any class
+    std::wstring member;       // name, compared without regard to case
+    modeE mode = modeE::hresult;
+    HRESULT hr = E_FAIL;
+    seVariantC value;
+    int remaining = -1;  // calls it still applies to; -1 for all
+};
+
+class seJournalC {
+public:
+    static seJournalC& instance();
+
+    // Opens an entry in call order and returns its index; finish adds the result.
+    size_t begin(seJournalEntryS entry);
+    void finish(size_t index, HRESULT result, const std::wstring& resultValue = {}, bool injected = false);
+    // begin and finish in one.
+    void record(seJournalEntryS entry);
+
+    std::vector<seJournalEntryS> entries() const;
+    void clear();
+
+    void addFailure(seFailureS failure);
+    void clearFailures();
+    // The failure set up for this call, if any (its count is used up).
+    bool takeFailure(const std::wstring& objectClass, const std::wstring& member, seFailureS& out);
+
+    // Called with every entry when it is finished (the host prints them live).
+    void setListener(std::function<void(const seJournalEntryS&)> listener);
+
+private:
+    seJournalC() = default;
+    mutable std::mutex mutex_;
+    std::vector<seJournalEntryS> entries_;
+    std::vector<seFailureS> failures_;
+    unsigned long next_ = 1;
+    std::function<void(const seJournalEntryS&)> listener_;
+};
+
+}  // namespace sestandin

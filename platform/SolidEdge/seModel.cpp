@@ -1,0 +1,1238 @@
+#include "seModel.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "seDrop.h"
+#include "solidedge/seDispIds.h"
+
+namespace sestandin {
+
+namespace fw = SolidEdgeFramework;
+namespace did = solidedge::dispid;
+
+namespace {
+
+const wchar_t* frameClass = L"seStandInFrame";
+const wchar_t* documentClass = L"seStandInDocument";
+const wchar_t* viewClass = L"seStandInView";
+
+// Child windows follow their parent's size: the document windows fill the
+// main window, a view fills its document window.
+LRESULT CALLBACK fillingWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SIZE) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t cls[64] = {0};
+            GetClassNameW(child, cls, 64);
+            if (lstrcmpW(cls, documentClass) == 0 || lstrcmpW(cls, viewClass) == 0)
+                MoveWindow(child, 0, 0, rc.right, rc.bottom, TRUE);
+        }
+        return 0;
+    }
+    if (msg == WM_CLOSE) return 0;  // the host ends the program, not the window
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK viewWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        FillRect(dc, &ps.rcPaint, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void registerWindowClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    WNDCLASSW wc = {};
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
+    wc.lpfnWndProc = fillingWindowProc;
+    wc.lpszClassName = frameClass;
+    RegisterClassW(&wc);
+    wc.lpszClassName = documentClass;
+    RegisterClassW(&wc);
+    wc.lpfnWndProc = viewWindowProc;
+    wc.lpszClassName = viewClass;
+    RegisterClassW(&wc);
+}
+
+long windowLong(HWND hwnd) { return long(LONG_PTR(hwnd)); }
+
+// Arguments of an event whose only argument is an object.
+std::vector<seArgS> objectArg(seObjectC* o) {
+    seArgS a;
+    a.vt = VT_DISPATCH;
+    a.value = o ? o->label() : L"null object";
+    return {a};
+}
+
+bool hasExtension(const std::wstring& file, std::initializer_list<const wchar_t*> extensions) {
+    size_t dot = file.find_last_of(L'.');
+    if (dot == std::wstring::npos) return false;
+    std::wstring ext = file.substr(dot);
+    for (const wchar_t* e : extensions)
+        if (equalsNoCase(ext, e)) return true;
+    return false;
+}
+
+}  // namespace
+
+// --- Application -------------------------------------------------------------------
+
+const seClassS& seApplicationC::classInfoOf() {
+    using A = seApplicationC;
+    static const seClassS cls{
+        L"Application",
+        fw::IID_Application,
+        {},
+        {
+            memberOf<A>(L"ActiveDocument", did::application::ActiveDocument, seGet, &A::getActiveDocument),
+            memberOf<A>(L"Name", did::application::Name, seGet, &A::getName),
+            memberOf<A>(L"AddIns", did::application::AddIns, seGet, &A::getAddIns),
+            boolField<A>(L"DisplayAlerts", did::application::DisplayAlerts, &A::displayAlerts_),
+            memberOf<A>(L"Documents", did::application::Documents, seGet, &A::getDocuments),
+            memberOf<A>(L"hWnd", did::application::hWnd, seGet, &A::getHwnd),
+            boolField<A>(L"Interactive", did::application::Interactive, &A::interactive_),
+            boolField<A>(L"ScreenUpdating", did::application::ScreenUpdating, &A::screenUpdating_),
+            stringField<A>(L"StatusBar", did::application::StatusBar, &A::statusBar_),
+            memberOf<A>(L"Windows", did::application::Windows, seGet, &A::getWindows),
+            memberOf<A>(L"GeometricVersion", did::application::GeometricVersion, seGet, &A::getGeometricVersion),
+            memberOf<A>(L"StartCommand", did::application::StartCommand, seMethod, &A::startCommand),
+            memberOf<A>(L"GetGlobalParameter", did::application::GetGlobalParameter, seMethod, &A::getGlobalParameter),
+            memberOf<A>(L"SetGlobalParameter", did::application::SetGlobalParameter, seMethod, &A::setGlobalParameter),
+            memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
+            memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
+            memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember),
+        }};
+    return cls;
+}
+
+seApplicationC::seApplicationC() : seObjectC(classInfoOf()) {
+    addConnectionPoint(fw::IID_ISEApplicationEvents, L"ISEApplicationEvents");
+    addConnectionPoint(fw::IID_ISEFileUIEvents, L"ISEFileUIEvents");
+    addConnectionPoint(fw::IID_ISEShortCutMenuEvents, L"ISEShortCutMenuEvents");
+    registerWindowClasses();
+    main_ = CreateWindowExW(0, frameClass, L"Solid Edge stand-in", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1024,
+                            768, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (main_) {
+        ShowWindow(main_, SW_SHOWNORMAL);
+        UpdateWindow(main_);
+    }
+    documents_ = makeObject<seDocumentsC>(this);
+    addIns_ = makeObject<seAddInsC>(this);
+    for (const auto& env : solidedge::environments) environments_.push_back(makeObject<seEnvironmentC>(this, env));
+}
+
+seApplicationC::~seApplicationC() { shutdown(); }
+
+void seApplicationC::shutdown() {
+    if (addIns_) addIns_->detach();
+    while (documents_ && documents_->count()) {
+        seComPtrT<seDocumentC> doc(documents_->at(documents_->count() - 1));
+        documents_->remove(doc.get());
+        doc->detach();
+    }
+    active_.reset();
+    if (documents_) documents_->detach();
+    for (auto& env : environments_) env->detach();
+    releaseDeferred();
+    if (main_) {
+        DestroyWindow(main_);
+        main_ = nullptr;
+    }
+}
+
+seEnvironmentC* seApplicationC::environment(const std::wstring& categoryId) const {
+    for (const auto& env : environments_)
+        if (equalsNoCase(env->info().categoryId, categoryId)) return env.get();
+    return nullptr;
+}
+
+void seApplicationC::report(const std::wstring& line) {
+    reportLines_.push_back(line);
+    if (reporter_) reporter_(line);
+}
+
+void seApplicationC::deferRelease(seComPtrT<IUnknown> object) {
+    if (object) deferred_.push_back(std::move(object));
+}
+
+void seApplicationC::releaseDeferred() {
+    // Releasing may run an add-in's destructor, which may defer more.
+    while (!deferred_.empty()) {
+        std::vector<seComPtrT<IUnknown>> now;
+        now.swap(deferred_);
+        now.clear();
+    }
+}
+
+seFireResultS seApplicationC::fireApplicationEvent(
+    const wchar_t* name, std::vector<seArgS> args,
+    const std::function<HRESULT(fw::ISEApplicationEvents*)>& call) {
+    return fire<fw::ISEApplicationEvents>(fw::IID_ISEApplicationEvents, name, args, call);
+}
+
+void seApplicationC::activate(seDocumentC* doc) {
+    if (doc == active_.get()) return;
+    seComPtrT<seDocumentC> previous = active_;
+    if (previous && previous->window()) {
+        seWindowC* w = previous->window();
+        fireApplicationEvent(L"BeforeWindowDeactivate", objectArg(w),
+                             [w](fw::ISEApplicationEvents* s) { return s->BeforeWindowDeactivate(w->dispatch()); });
+        w->show(false);
+    }
+    active_ = doc;
+    if (doc && doc->window()) {
+        seWindowC* w = doc->window();
+        w->show(true);
+        fireApplicationEvent(L"AfterWindowActivate", objectArg(w),
+                             [w](fw::ISEApplicationEvents* s) { return s->AfterWindowActivate(w->dispatch()); });
+    }
+    fireApplicationEvent(L"AfterActiveDocumentChange", objectArg(doc), [doc](fw::ISEApplicationEvents* s) {
+        return s->AfterActiveDocumentChange(doc ? doc->dispatch() : nullptr);
+    });
+}
+
+void seApplicationC::beforeClose(seDocumentC* doc) {
+    fireApplicationEvent(L"BeforeDocumentClose", objectArg(doc),
+                         [doc](fw::ISEApplicationEvents* s) { return s->BeforeDocumentClose(doc->dispatch()); });
+}
+
+void seApplicationC::closed(seDocumentC* doc) {
+    if (active_.get() != doc) return;
+    active_.reset();
+    seDocumentC* next = documents_->count() ? documents_->at(documents_->count() - 1) : nullptr;
+    if (next) activate(next);
+}
+
+std::wstring seApplicationC::placePart() {
+    seDocumentC* target = active_.get();
+    if (!target || target->type() != solidedge::documentTypeAssembly) return L"place part: no active assembly";
+    std::wstring placed;
+    fire<fw::ISEFileUIEvents>(fw::IID_ISEFileUIEvents, L"OnPlacePartUI", {seArgS::ofString(L""), seArgS::ofString(L"")},
+                              [&](fw::ISEFileUIEvents* s) {
+                                  BSTR file = SysAllocString(L"");
+                                  BSTR config = SysAllocString(L"");
+                                  HRESULT hr = s->OnPlacePartUI(&file, &config);
+                                  if (hr == S_OK && placed.empty() && file && SysStringLen(file))
+                                      placed.assign(file, SysStringLen(file));
+                                  SysFreeString(file);
+                                  SysFreeString(config);
+                                  return hr;
+                              });
+    if (placed.empty()) return L"place part: no file was given";
+    target->state().occurrences.push_back(placed);
+    ++target->state().geometricVersion;
+    return L"place part: placed " + quoteText(placed) + L" into " + target->label();
+}
+
+std::wstring seApplicationC::runCommand(long commandId) {
+    seComPtrT<IDispatch> keep(dispatch());
+    for (size_t i = addIns_->count(); i-- > 0;) {
+        seAddInC* addIn = addIns_->at(i);
+        if (addIn->connected() && addIn->hasCommand(commandId)) {
+            seComPtrT<IDispatch> keepAddIn(addIn->dispatch());
+            seFireResultS r = addIn->fireCommand(commandId);
+            return L"command " + std::to_wstring(commandId) + L" -> " + addIn->label() + L" OnCommand: " + r.text();
+        }
+    }
+    std::wstring outcome;
+    seFireResultS before = fireApplicationEvent(L"BeforeCommandRun", {seArgS::ofLong(commandId)},
+                                                [commandId](fw::ISEApplicationEvents* s) { return s->BeforeCommandRun(commandId); });
+    if (commandId == solidedge::commandSave) {
+        if (!active_) {
+            outcome = L"save: no active document";
+        } else {
+            HRESULT hr = active_->save();
+            outcome = L"save " + active_->label() + L": " + hresultText(hr);
+        }
+    } else if (commandId == solidedge::commandPlacePart) {
+        outcome = placePart();
+    } else {
+        outcome = L"no action of its own";
+    }
+    seFireResultS after = fireApplicationEvent(L"AfterCommandRun", {seArgS::ofLong(commandId)},
+                                               [commandId](fw::ISEApplicationEvents* s) { return s->AfterCommandRun(commandId); });
+    return L"command " + std::to_wstring(commandId) + L": " + outcome + L"; BeforeCommandRun " + before.text() +
+           L"; AfterCommandRun " + after.text();
+}
+
+bool seApplicationC::fireEvent(const std::wstring& name, const std::vector<std::wstring>& args, std::wstring& outcome) {
+    seComPtrT<IDispatch> keep(dispatch());
+    seDocumentC* doc = active_.get();
+    seWindowC* win = doc ? doc->window() : nullptr;
+    IDispatch* docDispatch = doc ? doc->dispatch() : nullptr;
+    IDispatch* winDispatch = win ? win->dispatch() : nullptr;
+    auto argText = [&](size_t i) { return i < args.size() ? args[i] : std::wstring(); };
+    seEnvironmentC* env = environment(argText(0));
+    if (!env)
+        for (const auto& e : environments_)
+            if (equalsNoCase(e->info().name, argText(0).empty() ? L"Part" : argText(0))) env = e.get();
+    IDispatch* envDispatch = env ? env->dispatch() : nullptr;
+
+    using E = fw::ISEApplicationEvents;
+    seFireResultS r;
+    auto docEvent = [&](const wchar_t* n, HRESULT (STDMETHODCALLTYPE E::*m)(IDispatch*), IDispatch* o, seObjectC* so) {
+        r = fireApplicationEvent(n, objectArg(so), [&](E* s) { return (s->*m)(o); });
+    };
+    if (equalsNoCase(name, L"AfterActiveDocumentChange")) docEvent(L"AfterActiveDocumentChange", &E::AfterActiveDocumentChange, docDispatch, doc);
+    else if (equalsNoCase(name, L"AfterDocumentOpen")) docEvent(L"AfterDocumentOpen", &E::AfterDocumentOpen, docDispatch, doc);
+    else if (equalsNoCase(name, L"AfterDocumentSave")) docEvent(L"AfterDocumentSave", &E::AfterDocumentSave, docDispatch, doc);
+    else if (equalsNoCase(name, L"AfterNewDocumentOpen")) docEvent(L"AfterNewDocumentOpen", &E::AfterNewDocumentOpen, docDispatch, doc);
+    else if (equalsNoCase(name, L"BeforeDocumentClose")) docEvent(L"BeforeDocumentClose", &E::BeforeDocumentClose, docDispatch, doc);
+    else if (equalsNoCase(name, L"BeforeDocumentSave")) docEvent(L"BeforeDocumentSave", &E::BeforeDocumentSave, docDispatch, doc);
+    else if (equalsNoCase(name, L"AfterNewWindow")) docEvent(L"AfterNewWindow", &E::AfterNewWindow, winDispatch, win);
+    else if (equalsNoCase(name, L"AfterWindowActivate")) docEvent(L"AfterWindowActivate", &E::AfterWindowActivate, winDispatch, win);
+    else if (equalsNoCase(name, L"BeforeWindowDeactivate")) docEvent(L"BeforeWindowDeactivate", &E::BeforeWindowDeactivate, winDispatch, win);
+    else if (equalsNoCase(name, L"AfterEnvironmentActivate")) docEvent(L"AfterEnvironmentActivate", &E::AfterEnvironmentActivate, envDispatch, env);
+    else if (equalsNoCase(name, L"BeforeEnvironmentDeactivate")) docEvent(L"BeforeEnvironmentDeactivate", &E::BeforeEnvironmentDeactivate, envDispatch, env);
+    else if (equalsNoCase(name, L"AfterCommandRun") || equalsNoCase(name, L"BeforeCommandRun")) {
+        long id = 0;
+        if (!args.empty() && FAILED(variantToLong(seVariantC::ofString(argText(0)).ref(), id))) {
+            outcome = L"not a command id: " + argText(0);
+            return false;
+        }
+        bool after = equalsNoCase(name, L"AfterCommandRun");
+        r = fireApplicationEvent(after ? L"AfterCommandRun" : L"BeforeCommandRun", {seArgS::ofLong(id)},
+                                 [&](E* s) { return after ? s->AfterCommandRun(id) : s->BeforeCommandRun(id); });
+    } else if (equalsNoCase(name, L"BeforeQuit")) {
+        r = fireApplicationEvent(L"BeforeQuit", {}, [](E* s) { return s->BeforeQuit(); });
+    } else if (equalsNoCase(name, L"AfterDocumentPrint") || equalsNoCase(name, L"BeforeDocumentPrint")) {
+        bool after = equalsNoCase(name, L"AfterDocumentPrint");
+        r = fireApplicationEvent(after ? L"AfterDocumentPrint" : L"BeforeDocumentPrint", objectArg(doc), [&](E* s) {
+            return after ? s->AfterDocumentPrint(docDispatch, 0, nullptr, nullptr)
+                         : s->BeforeDocumentPrint(docDispatch, 0, nullptr, nullptr);
+        });
+    } else {
+        // The file user-interface events: two strings in and out.
+        using F = fw::ISEFileUIEvents;
+        struct fileEventS {
+            const wchar_t* name;
+            HRESULT (STDMETHODCALLTYPE F::*method)(BSTR*, BSTR*);
+        };
+        static const fileEventS fileEvents[] = {
+            {L"OnFileOpenUI", &F::OnFileOpenUI},           {L"OnFileSaveAsUI", &F::OnFileSaveAsUI},
+            {L"OnFileNewUI", &F::OnFileNewUI},             {L"OnFileSaveAsImageUI", &F::OnFileSaveAsImageUI},
+            {L"OnPlacePartUI", &F::OnPlacePartUI},         {L"OnCreateInPlacePartUI", &F::OnCreateInPlacePartUI},
+        };
+        const fileEventS* fe = nullptr;
+        for (const auto& e : fileEvents)
+            if (equalsNoCase(name, e.name)) fe = &e;
+        if (fe) {
+            std::wstring answers;
+            r = fire<F>(fw::IID_ISEFileUIEvents, fe->name, {seArgS::ofString(argText(0)), seArgS::ofString(argText(1))},
+                        [&](F* s) {
+                            BSTR a = SysAllocString(argText(0).c_str());
+                            BSTR b = SysAllocString(argText(1).c_str());
+                            HRESULT hr = (s->*(fe->method))(&a, &b);
+                            answers += L" (" + quoteText(a ? std::wstring(a, SysStringLen(a)) : L"") + L", " +
+                                       quoteText(b ? std::wstring(b, SysStringLen(b)) : L"") + L")";
+                            SysFreeString(a);
+                            SysFreeString(b);
+                            return hr;
+                        });
+            outcome = fe->name + std::wstring(L": ") + r.text() + answers;
+            return true;
+        }
+        if (equalsNoCase(name, L"BuildMenu")) {
+            using M = fw::ISEShortCutMenuEvents;
+            std::wstring answers;
+            r = fire<M>(fw::IID_ISEShortCutMenuEvents, L"BuildMenu", objectArg(doc), [&](M* s) {
+                SAFEARRAY* texts = nullptr;
+                SAFEARRAY* ids = nullptr;
+                BSTR cat = SysAllocString(argText(0).c_str());
+                HRESULT hr = s->BuildMenu(cat, 0, docDispatch, &texts, &ids);
+                SysFreeString(cat);
+                VARIANT v;
+                if (texts) {
+                    V_VT(&v) = VT_ARRAY | VT_BSTR;
+                    V_ARRAY(&v) = texts;
+                    answers += L" " + variantText(v);
+                    SafeArrayDestroy(texts);
+                }
+                if (ids) {
+                    V_VT(&v) = VT_ARRAY | VT_I4;
+                    V_ARRAY(&v) = ids;
+                    answers += L" " + variantText(v);
+                    SafeArrayDestroy(ids);
+                }
+                return hr;
+            });
+            outcome = L"BuildMenu: " + r.text() + answers;
+            return true;
+        }
+        outcome = L"unknown event " + name;
+        return false;
+    }
+    outcome = name + L": " + r.text();
+    return true;
+}
+
+void seApplicationC::filesDropped(seDocumentC* target, const std::vector<std::wstring>& files) {
+    seComPtrT<IDispatch> keep(dispatch());
+    seComPtrT<seDocumentC> keepTarget(target);
+    for (const auto& file : files) {
+        seDropS drop;
+        drop.target = target ? target->label() : L"(none)";
+        drop.files = {file};
+        if (target && target->type() == solidedge::documentTypeAssembly && hasExtension(file, {L".par", L".asm", L".psm"})) {
+            target->state().occurrences.push_back(file);
+            ++target->state().geometricVersion;
+            drop.action = L"placed";
+        } else {
+            seComPtrT<seDocumentC> opened;
+            HRESULT hr = documents_->open(file, opened);
+            drop.action = SUCCEEDED(hr) ? L"opened as " + opened->label() : L"failed " + hresultText(hr);
+        }
+        report(L"drop " + quoteText(file) + L" on " + drop.target + L": " + drop.action);
+        drops_.push_back(std::move(drop));
+    }
+}
+
+HRESULT seApplicationC::getActiveDocument(seCallC& c) {
+    c.returnObject(active_ ? active_->dispatch() : nullptr);
+    return S_OK;
+}
+
+HRESULT seApplicationC::getName(seCallC& c) {
+    c.returnString(L"Application");
+    return S_OK;
+}
+
+HRESULT seApplicationC::getAddIns(seCallC& c) {
+    c.returnObject(addIns_->dispatch());
+    return S_OK;
+}
+
+HRESULT seApplicationC::getDocuments(seCallC& c) {
+    c.returnObject(documents_->dispatch());
+    return S_OK;
+}
+
+HRESULT seApplicationC::getHwnd(seCallC& c) {
+    c.returnLong(windowLong(main_));
+    return S_OK;
+}
+
+HRESULT seApplicationC::getWindows(seCallC& c) {
+    auto windows = makeObject<seWindowsC>(this);
+    c.returnObject(windows->dispatch());
+    return S_OK;
+}
+
+HRESULT seApplicationC::getGeometricVersion(seCallC& c) {
+    c.returnLong(active_ ? active_->state().geometricVersion : 0);
+    return S_OK;
+}
+
+HRESULT seApplicationC::startCommand(seCallC& c) {
+    long id = 0;
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    if (HRESULT hr = c.longArg(0, id); FAILED(hr)) return hr;
+    report(runCommand(id));
+    return S_OK;
+}
+
+HRESULT seApplicationC::getGlobalParameter(seCallC& c) {
+    long number = 0;
+    if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+    if (HRESULT hr = c.longArg(0, number); FAILED(hr)) return hr;
+    VARIANT* out = c.refTarget(1);
+    if (!out) return DISP_E_TYPEMISMATCH;  // the value comes back through a variant reference
+    auto it = globalParameters_.find(number);
+    VariantClear(out);
+    if (it != globalParameters_.end()) {
+        VariantCopy(out, const_cast<VARIANT*>(&it->second.ref()));
+    } else {
+        V_VT(out) = VT_I2;
+        V_I2(out) = 0;
+    }
+    return S_OK;
+}
+
+HRESULT seApplicationC::setGlobalParameter(seCallC& c) {
+    long number = 0;
+    if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+    if (HRESULT hr = c.longArg(0, number); FAILED(hr)) return hr;
+    const VARIANT& v = c.arg(1);
+    if (!isPropertyType(V_VT(&v))) return DISP_E_TYPEMISMATCH;
+    globalParameters_[number] = seVariantC(v);
+    return S_OK;
+}
+
+HRESULT seApplicationC::doIdle(seCallC& c) {
+    ++idleCount_;
+    return S_OK;
+}
+
+HRESULT seApplicationC::quit(seCallC& c) {
+    if (!quit_) {
+        fireApplicationEvent(L"BeforeQuit", {}, [](fw::ISEApplicationEvents* s) { return s->BeforeQuit(); });
+        quit_ = true;
+        report(L"quit requested");
+    }
+    return S_OK;
+}
+
+HRESULT seApplicationC::visibleMember(seCallC& c) {
+    if (c.kind == seGet) {
+        c.returnBool(visible_);
+        return S_OK;
+    }
+    HRESULT hr = c.boolValue(visible_);
+    if (SUCCEEDED(hr) && main_) ShowWindow(main_, visible_ ? SW_SHOWNORMAL : SW_HIDE);
+    return hr;
+}
+
+// --- Documents ---------------------------------------------------------------------
+
+const seClassS& seDocumentsC::classInfoOf() {
+    using D = seDocumentsC;
+    static const seClassS cls{L"Documents",
+                              fw::IID_Documents,
+                              {},
+                              {
+                                  memberOf<D>(L"Item", did::documents::Item, seMethod | seGet, &D::item),
+                                  memberOf<D>(L"Application", did::documents::Application, seGet, &D::getApplication),
+                                  memberOf<D>(L"Add", did::documents::Add, seMethod, &D::addMember),
+                                  memberOf<D>(L"Count", did::documents::Count, seGet, &D::getCount),
+                                  memberOf<D>(L"Open", did::documents::Open, seMethod, &D::openMember),
+                              }};
+    return cls;
+}
+
+seDocumentsC::seDocumentsC(seApplicationC* app) : seObjectC(classInfoOf()), app_(app) {}
+
+void seDocumentsC::detach() {
+    docs_.clear();
+    app_ = nullptr;
+}
+
+seDocumentC* seDocumentsC::findByFullName(const std::wstring& fullName) const {
+    if (fullName.empty()) return nullptr;
+    for (const auto& d : docs_)
+        if (equalsNoCase(d->fullName(), fullName)) return d.get();
+    return nullptr;
+}
+
+void seDocumentsC::remove(seDocumentC* doc) {
+    auto it = std::find_if(docs_.begin(), docs_.end(), [doc](const seComPtrT<seDocumentC>& d) { return d.get() == doc; });
+    if (it == docs_.end()) return;
+    seComPtrT<seDocumentC> keep = *it;
+    docs_.erase(it);
+}
+
+HRESULT seDocumentsC::adopt(seDocumentStateS state, const std::wstring& fullName, bool opened,
+                            seComPtrT<seDocumentC>& out) {
+    std::wstring name;
+    if (fullName.empty()) {
+        std::wstring base = state.type == solidedge::documentTypeAssembly ? L"Assembly"
+                            : state.type == solidedge::documentTypeDraft  ? L"Draft"
+                                                                          : L"Part";
+        name = base + std::to_wstring(++counters_[state.type]);
+    } else {
+        name = fileNamePart(fullName);
+    }
+    auto doc = makeObject<seDocumentC>(app_, std::move(state), name, fullName);
+    docs_.push_back(doc);
+    doc->createWindow();
+    using E = fw::ISEApplicationEvents;
+    seDocumentC* d = doc.get();
+    if (opened)
+        app_->fireApplicationEvent(L"AfterDocumentOpen", objectArg(d), [d](E* s) { return s->AfterDocumentOpen(d->dispatch()); });
+    else
+        app_->fireApplicationEvent(L"AfterNewDocumentOpen", objectArg(d),
+                                   [d](E* s) { return s->AfterNewDocumentOpen(d->dispatch()); });
+    if (seWindowC* w = d->window())
+        app_->fireApplicationEvent(L"AfterNewWindow", objectArg(w), [w](E* s) { return s->AfterNewWindow(w->dispatch()); });
+    app_->activate(d);
+    out = doc;
+    return S_OK;
+}
+
+HRESULT seDocumentsC::add(const std::wstring& progId, const std::wstring& templateFile, seComPtrT<seDocumentC>& out) {
+    if (!app_) return E_UNEXPECTED;
+    long type = 0;
+    if (!typeOfProgId(progId, type)) return E_INVALIDARG;
+    seDocumentStateS state = seDocumentStateS::defaults(type);
+    if (!templateFile.empty()) {
+        std::wstring error;
+        HRESULT hr = loadDocumentFile(templateFile, state, error);
+        if (FAILED(hr)) {
+            app_->report(L"Documents.Add: template " + quoteText(templateFile) + L": " + error);
+            return hr;
+        }
+        if (state.type != type) {
+            app_->report(L"Documents.Add: template " + quoteText(templateFile) + L" is a " + documentTypeWord(state.type) +
+                         L" document, not a " + documentTypeWord(type));
+            return E_INVALIDARG;
+        }
+        state.occurrences.clear();
+        state.geometricVersion = 0;
+    }
+    return adopt(std::move(state), L"", false, out);
+}
+
+HRESULT seDocumentsC::open(const std::wstring& fileName, seComPtrT<seDocumentC>& out) {
+    if (!app_) return E_UNEXPECTED;
+    if (fileName.empty()) return E_INVALIDARG;
+    std::wstring full = fullPathOf(fileName);
+    if (seDocumentC* already = findByFullName(full)) {
+        app_->activate(already);
+        out = already;
+        return S_OK;
+    }
+    seDocumentStateS state;
+    std::wstring error;
+    HRESULT hr = loadDocumentFile(full, state, error);
+    if (FAILED(hr)) {
+        app_->report(L"Documents.Open: " + error);
+        return hr;
+    }
+    return adopt(std::move(state), full, true, out);
+}
+
+HRESULT seDocumentsC::getApplication(seCallC& c) {
+    if (!app_) return E_UNEXPECTED;
+    c.returnObject(app_->dispatch());
+    return S_OK;
+}
+
+HRESULT seDocumentsC::getCount(seCallC& c) {
+    c.returnLong(long(docs_.size()));
+    return S_OK;
+}
+
+HRESULT seDocumentsC::item(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    const VARIANT& v = c.arg(0);
+    if (V_VT(&v) == VT_BSTR) {
+        std::wstring name(V_BSTR(&v) ? V_BSTR(&v) : L"");
+        for (const auto& d : docs_)
+            if (equalsNoCase(d->name(), name) || equalsNoCase(d->fullName(), name)) {
+                c.returnObject(d->dispatch());
+                return S_OK;
+            }
+        return E_INVALIDARG;
+    }
+    long index = 0;
+    if (HRESULT hr = c.longArg(0, index); FAILED(hr)) return hr;
+    if (index < 1 || size_t(index) > docs_.size()) return DISP_E_BADINDEX;
+    c.returnObject(docs_[size_t(index - 1)]->dispatch());
+    return S_OK;
+}
+
+HRESULT seDocumentsC::addMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 2); FAILED(hr)) return hr;
+    std::wstring progId, templateFile;
+    if (HRESULT hr = c.stringArg(0, progId); FAILED(hr)) return hr;
+    if (c.has(1))
+        if (HRESULT hr = c.stringArg(1, templateFile); FAILED(hr)) return hr;
+    seComPtrT<seDocumentC> doc;
+    HRESULT hr = add(progId, templateFile, doc);
+    if (SUCCEEDED(hr)) c.returnObject(doc->dispatch());
+    return hr;
+}
+
+HRESULT seDocumentsC::openMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 6); FAILED(hr)) return hr;
+    std::wstring file;
+    if (HRESULT hr = c.stringArg(0, file); FAILED(hr)) return hr;
+    seComPtrT<seDocumentC> doc;
+    HRESULT hr = open(file, doc);
+    if (SUCCEEDED(hr)) c.returnObject(doc->dispatch());
+    return hr;
+}
+
+// --- Document ---------------------------------------------------------------------------
+
+std::vector<seMemberS> seDocumentC::documentMembers() {
+    using D = seDocumentC;
+    return {
+        memberOf<D>(L"Type", did::Type, seGet, &D::getType),
+        memberOf<D>(L"Name", did::document::Name, seGet, &D::getName),
+        memberOf<D>(L"FullName", did::document::FullName, seGet, &D::getFullName),
+        memberOf<D>(L"Application", did::document::Application, seGet, &D::getApplication),
+        memberOf<D>(L"Parent", did::document::Parent, seGet, &D::getApplication),
+        memberOf<D>(L"Close", did::document::Close, seMethod, &D::closeMember),
+        memberOf<D>(L"Save", did::document::Save, seMethod, &D::saveMember),
+        memberOf<D>(L"SaveAs", did::document::SaveAs, seMethod, &D::saveAsMember),
+        memberOf<D>(L"SaveCopyAs", did::document::SaveCopyAs, seMethod, &D::saveCopyAsMember),
+        memberOf<D>(L"PropertySets", did::document::PropertySets, seGet, &D::getPropertySets),
+        memberOf<D>(L"Status", did::document::Status, seGetPut, &D::statusMember),
+        memberOf<D>(L"UnitsOfMeasure", did::document::UnitsOfMeasure, seGet, &D::getUnits),
+        memberOf<D>(L"GeometricVersion", did::document::GeometricVersion, seGet, &D::getGeometricVersion),
+        memberOf<D>(L"ReadOnly", did::document::ReadOnly, seGetPut, &D::readOnlyMember),
+        memberOf<D>(L"Activate", did::Activate, seMethod, &D::activateMember),
+    };
+}
+
+const seClassS& seDocumentC::classOfType(long type) {
+    static const seClassS part{L"PartDocument", SolidEdgePart::IID_PartDocument, {}, documentMembers()};
+    static const seClassS assembly{L"AssemblyDocument", SolidEdgeAssembly::IID_AssemblyDocument, {}, documentMembers()};
+    static const seClassS draft{L"DraftDocument", SolidEdgeDraft::IID_DraftDocument, {}, documentMembers()};
+    if (type == solidedge::documentTypeAssembly || type == solidedge::documentTypeSyncAssembly) return assembly;
+    if (type == solidedge::documentTypeDraft) return draft;
+    return part;
+}
+
+seDocumentC::seDocumentC(seApplicationC* app, seDocumentStateS state, const std::wstring& name,
+                         const std::wstring& fullName)
+    : seObjectC(classOfType(state.type)), app_(app), state_(std::move(state)), name_(name), fullName_(fullName) {
+    if (state_.units.size() != unitCount) state_.units.resize(unitCount, 0);
+}
+
+seDocumentC::~seDocumentC() { detach(); }
+
+std::wstring seDocumentC::label() const { return classInfo().name + L" " + name_; }
+
+void seDocumentC::createWindow() {
+    if (!app_ || window_ || !app_->mainWindow()) return;
+    RECT rc;
+    GetClientRect(app_->mainWindow(), &rc);
+    HWND frame = CreateWindowExW(0, documentClass, name_.c_str(), WS_CHILD | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom,
+                                 app_->mainWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!frame) return;
+    HWND view = CreateWindowExW(0, viewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, frame, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    window_ = makeObject<seWindowC>(this, frame, view);
+}
+
+void seDocumentC::detach() {
+    if (window_) {
+        window_->detach();
+        window_.reset();
+    }
+    app_ = nullptr;
+}
+
+HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
+    if (!app_) return E_UNEXPECTED;
+    if (fileName.empty()) return E_INVALIDARG;
+    std::wstring full = fullPathOf(fileName);
+    if (!keepName) {
+        seDocumentC* other = app_->documents()->findByFullName(full);
+        if (other && other != this) return E_ACCESSDENIED;  // that file is open as another document
+    }
+    using E = fw::ISEApplicationEvents;
+    app_->fireApplicationEvent(L"BeforeDocumentSave", objectArg(this), [this](E* s) { return s->BeforeDocumentSave(dispatch()); });
+    HRESULT hr = saveDocumentFile(full, state_);
+    if (FAILED(hr)) {
+        app_->report(L"save " + label() + L" as " + quoteText(full) + L" failed: " + hresultText(hr));
+        return hr;
+    }
+    if (!keepName) {
+        fullName_ = full;
+        name_ = fileNamePart(full);
+        readOnly_ = false;
+    }
+    app_->fireApplicationEvent(L"AfterDocumentSave", objectArg(this), [this](E* s) { return s->AfterDocumentSave(dispatch()); });
+    return S_OK;
+}
+
+HRESULT seDocumentC::save() {
+    if (!app_) return E_UNEXPECTED;
+    // A document that has no file yet needs a name: Save cannot make one up.
+    if (fullName_.empty()) return E_FAIL;
+    if (readOnly_) return E_ACCESSDENIED;
+    return saveAs(fullName_, true);
+}
+
+HRESULT seDocumentC::close(bool saveChanges, const std::wstring& fileName) {
+    if (!app_) return E_UNEXPECTED;
+    seComPtrT<seDocumentC> keep(this);
+    if (saveChanges) {
+        HRESULT hr = fileName.empty() ? save() : saveAs(fileName, false);
+        if (FAILED(hr)) return hr;
+    }
+    seApplicationC* app = app_;
+    app->beforeClose(this);
+    app->documents()->remove(this);
+    detach();
+    app->closed(this);
+    return S_OK;
+}
+
+HRESULT seDocumentC::getType(seCallC& c) {
+    c.returnLong(state_.type);
+    return S_OK;
+}
+
+HRESULT seDocumentC::getName(seCallC& c) {
+    c.returnString(name_);
+    return S_OK;
+}
+
+HRESULT seDocumentC::getFullName(seCallC& c) {
+    c.returnString(fullName_);
+    return S_OK;
+}
+
+HRESULT seDocumentC::getApplication(seCallC& c) {
+    if (!app_) return E_UNEXPECTED;
+    c.returnObject(app_->dispatch());
+    return S_OK;
+}
+
+HRESULT seDocumentC::closeMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(0, 3); FAILED(hr)) return hr;
+    bool saveChanges = false;
+    std::wstring file;
+    if (c.has(0))
+        if (HRESULT hr = c.boolArg(0, saveChanges); FAILED(hr)) return hr;
+    if (c.has(1))
+        if (HRESULT hr = c.stringArg(1, file); FAILED(hr)) return hr;
+    return close(saveChanges, file);
+}
+
+HRESULT seDocumentC::saveMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
+    return save();
+}
+
+HRESULT seDocumentC::saveAsMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 9); FAILED(hr)) return hr;
+    std::wstring file;
+    if (HRESULT hr = c.stringArg(0, file); FAILED(hr)) return hr;
+    return saveAs(file, false);
+}
+
+HRESULT seDocumentC::saveCopyAsMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    std::wstring file;
+    if (HRESULT hr = c.stringArg(0, file); FAILED(hr)) return hr;
+    return saveAs(file, true);
+}
+
+HRESULT seDocumentC::getPropertySets(seCallC& c) {
+    auto sets = makeObject<sePropertySetsC>(this);
+    c.returnObject(sets->dispatch());
+    return S_OK;
+}
+
+HRESULT seDocumentC::getUnits(seCallC& c) {
+    auto units = makeObject<seUnitsC>(this);
+    c.returnObject(units->dispatch());
+    return S_OK;
+}
+
+HRESULT seDocumentC::getGeometricVersion(seCallC& c) {
+    c.returnLong(state_.geometricVersion);
+    return S_OK;
+}
+
+HRESULT seDocumentC::activateMember(seCallC& c) {
+    if (!app_) return E_UNEXPECTED;
+    app_->activate(this);
+    return S_OK;
+}
+
+HRESULT seDocumentC::readOnlyMember(seCallC& c) {
+    if (c.kind == seGet) {
+        c.returnBool(readOnly_);
+        return S_OK;
+    }
+    return c.boolValue(readOnly_);
+}
+
+HRESULT seDocumentC::statusMember(seCallC& c) {
+    if (c.kind == seGet) {
+        c.returnLong(state_.status);
+        return S_OK;
+    }
+    return c.longValue(state_.status);
+}
+
+// --- Property sets ------------------------------------------------------------------------
+
+const seClassS& sePropertySetsC::classInfoOf() {
+    using P = sePropertySetsC;
+    static const seClassS cls{L"PropertySets",
+                              fw::IID_PropertySets,
+                              {},
+                              {
+                                  memberOf<P>(L"Item", did::propertySets::Item, seMethod | seGet, &P::item),
+                                  memberOf<P>(L"Count", did::propertySets::Count, seGet, &P::getCount),
+                                  memberOf<P>(L"Save", did::propertySets::Save, seMethod, &P::saveMember),
+                              }};
+    return cls;
+}
+
+sePropertySetsC::sePropertySetsC(seDocumentC* doc) : seObjectC(classInfoOf()), doc_(doc) {}
+
+std::wstring sePropertySetsC::label() const { return L"PropertySets of " + doc_->name(); }
+
+HRESULT sePropertySetsC::getCount(seCallC& c) {
+    c.returnLong(long(doc_->state().propertySets.size()));
+    return S_OK;
+}
+
+HRESULT sePropertySetsC::item(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    auto& sets = doc_->state().propertySets;
+    const VARIANT& v = c.arg(0);
+    size_t index = sets.size();
+    if (V_VT(&v) == VT_BSTR) {
+        std::wstring name(V_BSTR(&v) ? V_BSTR(&v) : L"");
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (equalsNoCase(sets[i].name, name)) index = i;
+        if (index == sets.size()) return E_INVALIDARG;
+    } else {
+        long i = 0;
+        if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
+        if (i < 1 || size_t(i) > sets.size()) return DISP_E_BADINDEX;
+        index = size_t(i - 1);
+    }
+    auto set = makeObject<sePropertySetC>(doc_.get(), index);
+    c.returnObject(set->dispatch());
+    return S_OK;
+}
+
+HRESULT sePropertySetsC::saveMember(seCallC& c) {
+    // The values live in the document's state already; they reach the file
+    // with the document's next save.
+    return c.needArgs(0, 0);
+}
+
+const seClassS& sePropertySetC::classInfoOf() {
+    using P = sePropertySetC;
+    static const seClassS cls{L"PropertySet",
+                              fw::IID_PropertySet,
+                              {},
+                              {
+                                  memberOf<P>(L"Item", did::propertySet::Item, seMethod | seGet, &P::item),
+                                  memberOf<P>(L"Count", did::propertySet::Count, seGet, &P::getCount),
+                                  memberOf<P>(L"Name", did::propertySet::Name, seGet, &P::getName),
+                                  memberOf<P>(L"Add", did::propertySet::Add, seMethod, &P::addMember),
+                              }};
+    return cls;
+}
+
+sePropertySetC::sePropertySetC(seDocumentC* doc, size_t set) : seObjectC(classInfoOf()), doc_(doc), set_(set) {}
+
+std::wstring sePropertySetC::label() const { return L"PropertySet " + set().name; }
+
+HRESULT sePropertySetC::getCount(seCallC& c) {
+    c.returnLong(long(set().properties.size()));
+    return S_OK;
+}
+
+HRESULT sePropertySetC::getName(seCallC& c) {
+    c.returnString(set().name);
+    return S_OK;
+}
+
+HRESULT sePropertySetC::item(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    auto& props = set().properties;
+    const VARIANT& v = c.arg(0);
+    size_t index = props.size();
+    if (V_VT(&v) == VT_BSTR) {
+        std::wstring name(V_BSTR(&v) ? V_BSTR(&v) : L"");
+        for (size_t i = 0; i < props.size(); ++i)
+            if (equalsNoCase(props[i].name, name)) index = i;
+        if (index == props.size()) return E_INVALIDARG;
+    } else {
+        long i = 0;
+        if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
+        if (i < 1 || size_t(i) > props.size()) return DISP_E_BADINDEX;
+        index = size_t(i - 1);
+    }
+    auto p = makeObject<sePropertyC>(doc_.get(), set_, index);
+    c.returnObject(p->dispatch());
+    return S_OK;
+}
+
+HRESULT sePropertySetC::addMember(seCallC& c) {
+    if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+    std::wstring name;
+    if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
+    if (!c.has(1)) return DISP_E_PARAMNOTFOUND;
+    const VARIANT& value = c.arg(1);
+    if (!isPropertyType(V_VT(&value))) return DISP_E_TYPEMISMATCH;
+    auto& s = set();
+    // Only the custom set takes new properties; the others have a fixed list.
+    if (!s.extensible) return E_ACCESSDENIED;
+    if (name.empty()) return E_INVALIDARG;
+    for (const auto& p : s.properties)
+        if (equalsNoCase(p.name, name)) return E_INVALIDARG;
+    s.properties.push_back({name, seVariantC(value)});
+    auto p = makeObject<sePropertyC>(doc_.get(), set_, s.properties.size() - 1);
+    c.returnObject(p->dispatch());
+    return S_OK;
+}
+
+const seClassS& sePropertyC::classInfoOf() {
+    using P = sePropertyC;
+    static const seClassS cls{L"Property",
+                              fw::IID_Property,
+                              {},
+                              {
+                                  memberOf<P>(L"Name", did::property::Name, seGet, &P::getName),
+                                  memberOf<P>(L"Value", did::property::Value, seGetPut, &P::valueMember),
+                              }};
+    return cls;
+}
+
+sePropertyC::sePropertyC(seDocumentC* doc, size_t set, size_t property)
+    : seObjectC(classInfoOf()), doc_(doc), set_(set), property_(property) {}
+
+std::wstring sePropertyC::label() const { return L"Property " + property().name; }
+
+HRESULT sePropertyC::getName(seCallC& c) {
+    c.returnString(property().name);
+    return S_OK;
+}
+
+HRESULT sePropertyC::valueMember(seCallC& c) {
+    if (c.kind == seGet) {
+        c.returnVariant(property().value.ref());
+        return S_OK;
+    }
+    if (!c.value) return DISP_E_PARAMNOTFOUND;
+    const VARIANT& v = derefVariant(*c.value);
+    if (!isPropertyType(V_VT(&v))) return DISP_E_TYPEMISMATCH;
+    property().value = seVariantC(v);
+    return S_OK;
+}
+
+// --- Units ------------------------------------------------------------------------------------
+
+const seClassS& seUnitsC::classInfoOf() {
+    using U = seUnitsC;
+    static const seClassS cls{L"UnitsOfMeasure",
+                              fw::IID_UnitsOfMeasure,
+                              {},
+                              {
+                                  memberOf<U>(L"Count", did::unitsOfMeasure::Count, seGet, &U::getCount),
+                                  memberOf<U>(L"Item", did::unitsOfMeasure::Item, seMethod | seGet, &U::item),
+                              }};
+    return cls;
+}
+
+seUnitsC::seUnitsC(seDocumentC* doc) : seObjectC(classInfoOf()), doc_(doc) {}
+
+std::wstring seUnitsC::label() const { return L"UnitsOfMeasure of " + doc_->name(); }
+
+HRESULT seUnitsC::getCount(seCallC& c) {
+    c.returnLong(long(doc_->state().units.size()));
+    return S_OK;
+}
+
+HRESULT seUnitsC::item(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    long i = 0;
+    if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
+    if (i < 1 || size_t(i) > doc_->state().units.size()) return DISP_E_BADINDEX;
+    auto unit = makeObject<seUnitC>(doc_.get(), size_t(i - 1));
+    c.returnObject(unit->dispatch());
+    return S_OK;
+}
+
+const seClassS& seUnitC::classInfoOf() {
+    using U = seUnitC;
+    static const seClassS cls{L"UnitOfMeasure",
+                              fw::IID_UnitOfMeasure,
+                              {},
+                              {
+                                  memberOf<U>(L"Type", did::unitOfMeasure::Type, seGet, &U::getType),
+                                  memberOf<U>(L"Value", did::unitOfMeasure::Value, seGetPut, &U::valueMember),
+                              }};
+    return cls;
+}
+
+seUnitC::seUnitC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc_(doc), index_(index) {}
+
+std::wstring seUnitC::label() const { return L"UnitOfMeasure " + std::to_wstring(index_ + 1); }
+
+HRESULT seUnitC::getType(seCallC& c) {
+    c.returnLong(long(index_ + 1));
+    return S_OK;
+}
+
+HRESULT seUnitC::valueMember(seCallC& c) {
+    long& value = doc_->state().units[index_];
+    if (c.kind == seGet) {
+        c.returnLong(value);
+        return S_OK;
+    }
+    return c.longValue(value);
+}
+
+// --- Windows ------------------------------------------------------------------------------------
+
+const seClassS& seViewC::classInfoOf() {
+    using V = seViewC;
+    static const seClassS cls{L"View",
+                              fw::IID_View,
+                              {},
+                              {
+                                  memberOf<V>(L"Fit", did::view::Fit, seMethod, &V::fit),
+                                  memberOf<V>(L"hWnd", did::view::hWnd, seGet, &V::getHwnd),
+                              }};
+    return cls;
+}
+
+seViewC::seViewC(seWindowC* window, HWND hwnd) : seObjectC(classInfoOf()), window_(window), hwnd_(hwnd) {}
+
+HRESULT seViewC::getHwnd(seCallC& c) {
+    c.returnLong(windowLong(window_ ? hwnd_ : nullptr));
+    return S_OK;
+}
+
+HRESULT seViewC::fit(seCallC& c) { return window_ ? S_OK : E_UNEXPECTED; }
+
+const seClassS& seWindowC::classInfoOf() {
+    using W = seWindowC;
+    static const seClassS cls{L"Window",
+                              fw::IID_Window,
+                              {},
+                              {
+                                  memberOf<W>(L"View", did::window::View, seGet, &W::getView),
+                                  memberOf<W>(L"hWnd", did::window::hWnd, seGet, &W::getHwnd),
+                                  memberOf<W>(L"Visible", did::window::Visible, seGetPut, &W::visibleMember),
+                                  memberOf<W>(L"WindowState", did::window::WindowState, seGetPut, &W::stateMember),
+                                  memberOf<W>(L"Document", did::window::Document, seGet, &W::getDocument),
+                                  memberOf<W>(L"Caption", did::window::Caption, seGet, &W::getCaption),
+                                  memberOf<W>(L"Activate", did::Activate, seMethod, &W::activateMember),
+                              }};
+    return cls;
+}
+
+seWindowC::seWindowC(seDocumentC* doc, HWND frame, HWND view)
+    : seObjectC(classInfoOf()), doc_(doc), frame_(frame), view_(makeObject<seViewC>(this, view)) {
+    if (view) {
+        dropTarget_ = makeViewDropTarget(this);
+        HRESULT hr = RegisterDragDrop(view, dropTarget_.get());
+        if (FAILED(hr) && doc && doc->application())
+            doc->application()->report(L"the view of " + doc->label() + L" takes no drops: RegisterDragDrop " +
+                                       hresultText(hr));
+    }
+}
+
+seWindowC::~seWindowC() { detach(); }
+
+std::wstring seWindowC::label() const { return L"Window " + (doc_ ? doc_->name() : std::wstring(L"(closed)")); }
+
+void seWindowC::show(bool shown) {
+    visible_ = shown;
+    if (!frame_) return;
+    if (shown) {
+        RECT rc;
+        if (HWND parent = GetParent(frame_); parent && GetClientRect(parent, &rc))
+            MoveWindow(frame_, 0, 0, rc.right, rc.bottom, TRUE);
+        ShowWindow(frame_, SW_SHOW);
+        BringWindowToTop(frame_);
+    } else {
+        ShowWindow(frame_, SW_HIDE);
+    }
+}
+
+void seWindowC::detach() {
+    if (view_) {
+        if (view_->hwnd()) RevokeDragDrop(view_->hwnd());
+        view_->detach();
+    }
+    if (dropTarget_) {
+        detachViewDropTarget(dropTarget_.get());
+        dropTarget_.reset();
+    }
+    if (frame_) {
+        DestroyWindow(frame_);
+        frame_ = nullptr;
+    }
+    doc_ = nullptr;
+}
+
+HRESULT seWindowC::getView(seCallC& c) {
+    c.returnObject(view_ ? view_->dispatch() : nullptr);
+    return S_OK;
+}
+
+HRESULT seWindowC::getHwnd(seCallC& c) {
+    c.returnLong(windowLong(frame_));
+    return S_OK;
+}
+
+HRESULT seWindowC::visibleMember(seCallC& c) {
+    if (c.kind == seGet) {
+        c.returnBool(visible_);
+        return S_OK;
+    }
+    bool shown = false;
+    HRESULT hr = c.boolValue(shown);
+    if (SUCCEEDED(hr)) show(shown);
+    return hr;
+}
+
+HRESULT seWindowC::stateMember(seCallC& c) {
+    if (c.kind == seGet) {
+        c.returnLong(windowState_);
+        return S_OK;
+    }
+    return c.longValue(windowState_);
+}
+
+HRESULT seWindowC::getDocument(seCallC& c) {
+    c.returnObject(doc_ ? doc_->dispatch() : nullptr);
+    return S_OK;
+}
+
+HRESULT seWindowC::getCaption(seCallC& c) {
+    c.returnString(doc_ ? doc_->name() : L"");
+    return S_OK;
+}
+
+HRESULT seWindowC::activateMember(seCallC& c) {
+    if (!doc_ || !doc_->application()) return E_UNEXPECTED;
+    doc_->application()->activate(doc_);
+    return S_OK;
+}
+
+const seClassS& seWindowsC::classInfoOf() {
+    using W = seWindowsC;
+    static const seClassS cls{L"Windows",
+                              fw::IID_Windows,
+                              {},
+                              {
+                                  memberOf<W>(L"Item", did::windows::Item, seMethod | seGet, &W::item),
+                                  memberOf<W>(L"Count", did::windows::Count, seGet, &W::getCount),
+                              }};
+    return cls;
+}
+
+seWindowsC::seWindowsC(seApplicationC* app) : seObjectC(classInfoOf()), app_(app) {}
+
+HRESULT seWindowsC::getCount(seCallC& c) {
+    long n = 0;
+    if (seDocumentsC* docs = app_->documents())
+        for (size_t i = 0; i < docs->count(); ++i)
+            if (docs->at(i)->window()) ++n;
+    c.returnLong(n);
+    return S_OK;
+}
+
+HRESULT seWindowsC::item(seCallC& c) {
+    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    long index = 0;
+    if (HRESULT hr = c.longArg(0, index); FAILED(hr)) return hr;
+    long n = 0;
+    if (seDocumentsC* docs = app_->documents())
+        for (size_t i = 0; i < docs->count(); ++i)
+            if (seWindowC* w = docs->at(i)->window())
+                if (++n == index) {
+                    c.returnObject(w->dispatch());
+                    return S_OK;
+                }
+    return DISP_E_BADINDEX;
+}
+
+}  // namespace sestandin

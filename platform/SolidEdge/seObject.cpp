@@ -1,0 +1,645 @@
+#include "seObject.h"
+
+#include <new>
+
+namespace sestandin {
+
+namespace {
+
+// Answered only by stand-in objects: hands out the seObjectC itself.
+const GUID IID_seObjectSelf = {0x6CABD5AA, 0x767E, 0x4EAE, {0xB5, 0xBE, 0x8C, 0xB3, 0x56, 0xAC, 0x6C, 0x51}};
+
+// --- Type information built from a member table ------------------------------
+
+class seTypeInfoC final : public ITypeInfo {
+public:
+    explicit seTypeInfoC(const seClassS& cls) : cls_(cls) {
+        for (const auto& m : cls.members)
+            for (WORD kind : {seMethod, seGet, sePut, WORD(DISPATCH_PROPERTYPUTREF)})
+                if (m.kinds & kind) funcs_.push_back({&m, kind});
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITypeInfo)) {
+            *out = static_cast<ITypeInfo*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG n = InterlockedDecrement(&refs_);
+        if (n == 0) delete this;
+        return ULONG(n);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR** out) override {
+        if (!out) return E_POINTER;
+        auto* attr = new (std::nothrow) TYPEATTR();
+        if (!attr) return E_OUTOFMEMORY;
+        attr->guid = cls_.iid;
+        attr->lcid = 0;
+        attr->memidConstructor = MEMBERID_NIL;
+        attr->memidDestructor = MEMBERID_NIL;
+        attr->cbSizeInstance = sizeof(void*);
+        attr->typekind = TKIND_DISPATCH;
+        attr->cFuncs = WORD(funcs_.size());
+        attr->cVars = 0;
+        attr->cImplTypes = 0;
+        attr->cbSizeVft = WORD(7 * sizeof(void*));
+        attr->cbAlignment = WORD(sizeof(void*));
+        attr->wTypeFlags = TYPEFLAG_FDISPATCHABLE;
+        attr->wMajorVerNum = 1;
+        attr->wMinorVerNum = 0;
+        *out = attr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp** out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetFuncDesc(UINT index, FUNCDESC** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (index >= funcs_.size()) return TYPE_E_ELEMENTNOTFOUND;
+        auto* desc = new (std::nothrow) FUNCDESC();
+        if (!desc) return E_OUTOFMEMORY;
+        desc->memid = funcs_[index].member->id;
+        desc->funckind = FUNC_DISPATCH;
+        desc->invkind = INVOKEKIND(funcs_[index].kind);
+        desc->callconv = CC_STDCALL;
+        desc->cParams = 0;
+        desc->cParamsOpt = -1;  // any number of arguments
+        desc->elemdescFunc.tdesc.vt = VT_VARIANT;
+        *out = desc;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetVarDesc(UINT, VARDESC** out) override {
+        if (out) *out = nullptr;
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE GetNames(MEMBERID id, BSTR* names, UINT max, UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        const seMemberS* m = cls_.byId(id);
+        if (!m) return TYPE_E_ELEMENTNOTFOUND;
+        if (max >= 1 && names) {
+            names[0] = SysAllocString(m->name.c_str());
+            *count = 1;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRefTypeOfImplType(UINT, HREFTYPE* out) override {
+        if (out) *out = 0;
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE GetImplTypeFlags(UINT, INT* out) override {
+        if (out) *out = 0;
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) override {
+        if (!names || !ids) return E_POINTER;
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) ids[i] = MEMBERID_NIL;
+        const seMemberS* m = count && names[0] ? cls_.byName(names[0]) : nullptr;
+        if (!m) return DISP_E_UNKNOWNNAME;
+        ids[0] = m->id;
+        if (count > 1) hr = DISP_E_UNKNOWNNAME;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(PVOID instance, MEMBERID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* exception, UINT* argError) override {
+        if (!instance) return E_INVALIDARG;
+        auto* dispatch = static_cast<IDispatch*>(instance);
+        return dispatch->Invoke(id, IID_NULL, 0, flags, params, result, exception, argError);
+    }
+    HRESULT STDMETHODCALLTYPE GetDocumentation(MEMBERID id, BSTR* name, BSTR* doc, DWORD* helpContext,
+                                               BSTR* helpFile) override {
+        if (doc) *doc = nullptr;
+        if (helpContext) *helpContext = 0;
+        if (helpFile) *helpFile = nullptr;
+        if (id == MEMBERID_NIL) {
+            if (name) *name = SysAllocString(cls_.name.c_str());
+            return S_OK;
+        }
+        const seMemberS* m = cls_.byId(id);
+        if (!m) return TYPE_E_ELEMENTNOTFOUND;
+        if (name) *name = SysAllocString(m->name.c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDllEntry(MEMBERID, INVOKEKIND, BSTR* dll, BSTR* name, WORD* ordinal) override {
+        if (dll) *dll = nullptr;
+        if (name) *name = nullptr;
+        if (ordinal) *ordinal = 0;
+        return TYPE_E_BADMODULEKIND;
+    }
+    HRESULT STDMETHODCALLTYPE GetRefTypeInfo(HREFTYPE, ITypeInfo** out) override {
+        if (out) *out = nullptr;
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE AddressOfMember(MEMBERID, INVOKEKIND, PVOID* out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, PVOID* out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetMops(MEMBERID, BSTR* out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetContainingTypeLib(ITypeLib** lib, UINT* index) override {
+        if (lib) *lib = nullptr;
+        if (index) *index = 0;
+        return E_NOTIMPL;
+    }
+    void STDMETHODCALLTYPE ReleaseTypeAttr(TYPEATTR* attr) override { delete attr; }
+    void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC* desc) override { delete desc; }
+    void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
+
+private:
+    struct funcS {
+        const seMemberS* member;
+        WORD kind;
+    };
+    LONG refs_ = 1;
+    const seClassS& cls_;
+    std::vector<funcS> funcs_;
+};
+
+}  // namespace
+
+// --- seCallC -------------------------------------------------------------------
+
+bool seCallC::has(size_t i) const { return i < args.size() && !isMissing(*args[i]); }
+
+const VARIANT& seCallC::arg(size_t i) const { return derefVariant(*args[i]); }
+
+VARIANT* seCallC::refTarget(size_t i) const {
+    if (i >= args.size()) return nullptr;
+    VARIANT* v = args[i];
+    if (V_VT(v) == (VT_BYREF | VT_VARIANT)) return V_VARIANTREF(v);
+    return nullptr;
+}
+
+HRESULT seCallC::needArgs(size_t min, size_t max) const {
+    return args.size() < min || args.size() > max ? DISP_E_BADPARAMCOUNT : S_OK;
+}
+
+HRESULT seCallC::longArg(size_t i, long& out) const {
+    if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
+    return variantToLong(*args[i], out);
+}
+HRESULT seCallC::doubleArg(size_t i, double& out) const {
+    if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
+    return variantToDouble(*args[i], out);
+}
+HRESULT seCallC::boolArg(size_t i, bool& out) const {
+    if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
+    return variantToBool(*args[i], out);
+}
+HRESULT seCallC::stringArg(size_t i, std::wstring& out) const {
+    if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
+    return variantToString(*args[i], out);
+}
+HRESULT seCallC::longValue(long& out) const { return value ? variantToLong(*value, out) : DISP_E_PARAMNOTFOUND; }
+HRESULT seCallC::doubleValue(double& out) const { return value ? variantToDouble(*value, out) : DISP_E_PARAMNOTFOUND; }
+HRESULT seCallC::boolValue(bool& out) const { return value ? variantToBool(*value, out) : DISP_E_PARAMNOTFOUND; }
+HRESULT seCallC::stringValue(std::wstring& out) const {
+    return value ? variantToString(*value, out) : DISP_E_PARAMNOTFOUND;
+}
+
+void seCallC::returnLong(long v) {
+    VariantClear(result);
+    V_VT(result) = VT_I4;
+    V_I4(result) = v;
+}
+void seCallC::returnDouble(double v) {
+    VariantClear(result);
+    V_VT(result) = VT_R8;
+    V_R8(result) = v;
+}
+void seCallC::returnBool(bool v) {
+    VariantClear(result);
+    V_VT(result) = VT_BOOL;
+    V_BOOL(result) = v ? VARIANT_TRUE : VARIANT_FALSE;
+}
+void seCallC::returnString(const std::wstring& v) {
+    VariantClear(result);
+    V_VT(result) = VT_BSTR;
+    V_BSTR(result) = SysAllocStringLen(v.data(), UINT(v.size()));
+}
+void seCallC::returnObject(IDispatch* object) {
+    VariantClear(result);
+    V_VT(result) = VT_DISPATCH;
+    V_DISPATCH(result) = object;
+    if (object) object->AddRef();
+}
+void seCallC::returnVariant(const VARIANT& v) {
+    VariantClear(result);
+    VariantCopy(result, const_cast<VARIANT*>(&v));
+}
+
+// --- seClassS --------------------------------------------------------------------
+
+const seMemberS* seClassS::byId(DISPID id) const {
+    for (const auto& m : members)
+        if (m.id == id) return &m;
+    return nullptr;
+}
+
+const seMemberS* seClassS::byName(const std::wstring& name) const {
+    for (const auto& m : members)
+        if (equalsNoCase(m.name, name)) return &m;
+    return nullptr;
+}
+
+// --- seFireResultS ------------------------------------------------------------------
+
+bool seFireResultS::ok() const {
+    for (HRESULT hr : results)
+        if (FAILED(hr) && hr != E_NOTIMPL) return false;
+    return true;
+}
+
+std::wstring seFireResultS::text() const {
+    if (sinks == 0) return L"no sink";
+    std::wstring t = std::to_wstring(sinks) + (sinks == 1 ? L" sink: " : L" sinks: ");
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (i) t += L", ";
+        t += hresultText(results[i]);
+    }
+    return t;
+}
+
+// --- seObjectC -----------------------------------------------------------------------
+
+seObjectC::seObjectC(const seClassS& cls) : cls_(cls) {}
+
+seObjectC::~seObjectC() {
+    for (auto& p : points_) p->detach();
+}
+
+seObjectC* seObjectC::fromUnknown(IUnknown* unknown) {
+    if (!unknown) return nullptr;
+    seObjectC* self = nullptr;
+    if (FAILED(unknown->QueryInterface(IID_seObjectSelf, reinterpret_cast<void**>(&self))) || !self) return nullptr;
+    self->Release();
+    return self;
+}
+
+HRESULT seObjectC::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_seObjectSelf)) {
+        *out = this;
+    } else if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, cls_.iid)) {
+        *out = static_cast<IDispatch*>(this);
+    } else if (IsEqualIID(iid, IID_IConnectionPointContainer) && !points_.empty()) {
+        *out = static_cast<IConnectionPointContainer*>(this);
+    } else {
+        for (const auto& also : cls_.alsoAnswers)
+            if (IsEqualIID(iid, also)) *out = static_cast<IDispatch*>(this);
+        if (!*out) {
+            // queryCustom adds the reference itself.
+            *out = queryCustom(iid);
+            return *out ? S_OK : E_NOINTERFACE;
+        }
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG seObjectC::AddRef() { return ULONG(InterlockedIncrement(&refs_)); }
+
+ULONG seObjectC::Release() {
+    LONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return ULONG(n);
+}
+
+HRESULT seObjectC::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
+}
+
+HRESULT seObjectC::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    *info = new (std::nothrow) seTypeInfoC(cls_);
+    return *info ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT seObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    if (!names || !ids || count == 0) return E_INVALIDARG;
+    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    const seMemberS* m = names[0] ? cls_.byName(names[0]) : nullptr;
+    if (!m) {
+        seJournalEntryS e;
+        e.objectClass = cls_.name;
+        e.object = label();
+        e.member = names[0] ? names[0] : L"";
+        e.kind = seCallKindE::lookup;
+        e.result = DISP_E_UNKNOWNNAME;
+        seJournalC::instance().record(std::move(e));
+        return DISP_E_UNKNOWNNAME;
+    }
+    ids[0] = m->id;
+    // Named arguments are not supported: their names are unknown.
+    return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
+}
+
+HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                          UINT* argError) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    if (!params) params = &none;
+    if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
+    if (params->cNamedArgs > params->cArgs || (params->cNamedArgs && !params->rgdispidNamedArgs)) return E_INVALIDARG;
+    seComPtrT<IDispatch> keep(dispatch());
+    auto& journal = seJournalC::instance();
+
+    const seMemberS* m = cls_.byId(id);
+    seCallC call;
+    WORD putFlags = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+    if (putFlags) call.kind = (flags & DISPATCH_PROPERTYPUT) ? DISPATCH_PROPERTYPUT : DISPATCH_PROPERTYPUTREF;
+    else call.kind = (flags & DISPATCH_METHOD) ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
+    // A caller that allows both a method and a property read gets what the member is.
+    if (!putFlags && m && (flags & DISPATCH_METHOD) && (flags & DISPATCH_PROPERTYGET))
+        call.kind = (m->kinds & DISPATCH_METHOD) ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
+
+    seJournalEntryS e;
+    e.objectClass = cls_.name;
+    e.object = label();
+    e.member = m ? m->name : L"#" + std::to_wstring(id);
+    e.dispId = id;
+    e.kind = callKindOfFlags(call.kind);
+
+    UINT named = params->cNamedArgs;
+    UINT positional = params->cArgs - named;
+    for (UINT i = 0; i < positional; ++i) call.args.push_back(&params->rgvarg[params->cArgs - 1 - i]);
+    HRESULT shapeError = S_OK;
+    if (putFlags) {
+        if (named != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) shapeError = DISP_E_PARAMNOTOPTIONAL;
+        else call.value = &params->rgvarg[0];
+    } else if (named) {
+        shapeError = DISP_E_NONAMEDARGS;
+    }
+    for (VARIANT* a : call.args) e.args.push_back(describeArg(*a));
+    if (call.value) e.args.push_back(describeArg(*call.value));
+    size_t index = journal.begin(std::move(e));
+
+    if (!m) {
+        journal.finish(index, DISP_E_MEMBERNOTFOUND);
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    if (FAILED(shapeError)) {
+        journal.finish(index, shapeError);
+        return shapeError;
+    }
+    if (!(m->kinds & call.kind)) {
+        journal.finish(index, DISP_E_MEMBERNOTFOUND);
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+    VARIANT local;
+    VariantInit(&local);
+    call.result = result ? result : &local;
+    VariantInit(call.result);
+
+    seFailureS failure;
+    if (journal.takeFailure(cls_.name, m->name, failure)) {
+        HRESULT hr = S_OK;
+        if (failure.mode == seFailureS::modeE::hresult) {
+            hr = failure.hr;
+        } else if (failure.mode == seFailureS::modeE::nullObject) {
+            call.returnObject(nullptr);
+        } else {
+            call.returnVariant(failure.value.ref());
+        }
+        std::wstring text = SUCCEEDED(hr) && call.kind != DISPATCH_PROPERTYPUT ? describeVariant(*call.result) : L"";
+        journal.finish(index, hr, text, true);
+        VariantClear(&local);
+        return hr;
+    }
+
+    HRESULT hr;
+    try {
+        hr = m->handler(*this, call);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    } catch (...) {
+        hr = E_FAIL;
+    }
+    if (FAILED(hr)) VariantClear(call.result);
+    std::wstring text;
+    if (SUCCEEDED(hr) && V_VT(call.result) != VT_EMPTY) text = describeVariant(*call.result);
+    if (argError) *argError = 0;
+    journal.finish(index, hr, text);
+    VariantClear(&local);
+    return hr;
+}
+
+HRESULT seObjectC::EnumConnectionPoints(IEnumConnectionPoints** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT seObjectC::FindConnectionPoint(REFIID iid, IConnectionPoint** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    seConnectionPointC* p = connectionPoint(iid);
+    if (!p) return CONNECT_E_NOCONNECTION;
+    p->AddRef();
+    *out = p;
+    return S_OK;
+}
+
+void seObjectC::addConnectionPoint(REFIID iid, const wchar_t* interfaceName) {
+    points_.push_back(seComPtrT<seConnectionPointC>::adopt(new seConnectionPointC(this, iid, interfaceName)));
+}
+
+seConnectionPointC* seObjectC::connectionPoint(REFIID iid) const {
+    for (const auto& p : points_)
+        if (IsEqualIID(p->iid(), iid)) return p.get();
+    return nullptr;
+}
+
+size_t seObjectC::sinkCount(REFIID iid) const {
+    seConnectionPointC* p = connectionPoint(iid);
+    return p ? p->count() : 0;
+}
+
+std::vector<seComPtrT<IUnknown>> seObjectC::sinksOf(REFIID iid) const {
+    seConnectionPointC* p = connectionPoint(iid);
+    return p ? p->sinks() : std::vector<seComPtrT<IUnknown>>();
+}
+
+size_t seObjectC::beginEvent(const wchar_t* eventName, const std::vector<seArgS>& args) {
+    seJournalEntryS e;
+    e.objectClass = cls_.name;
+    e.object = label();
+    e.member = eventName;
+    e.kind = seCallKindE::event;
+    e.args = args;
+    return seJournalC::instance().begin(std::move(e));
+}
+
+// --- seVtableCallC -------------------------------------------------------------------
+
+seVtableCallC::seVtableCallC(seObjectC& object, const wchar_t* member, int position, std::vector<seArgS> args) {
+    seJournalEntryS e;
+    e.objectClass = object.classInfo().name;
+    e.object = object.label();
+    e.member = member;
+    e.dispId = position;
+    e.kind = seCallKindE::vtable;
+    e.args = std::move(args);
+    auto& journal = seJournalC::instance();
+    index_ = journal.begin(std::move(e));
+    injected_ = journal.takeFailure(object.classInfo().name, member, failure_);
+}
+
+seVtableCallC::~seVtableCallC() {
+    if (!finished_) seJournalC::instance().finish(index_, E_UNEXPECTED);
+}
+
+HRESULT seVtableCallC::done(HRESULT hr, const std::wstring& resultValue) {
+    finished_ = true;
+    seJournalC::instance().finish(index_, hr, resultValue, injected_);
+    return hr;
+}
+
+// --- Descriptions -----------------------------------------------------------------------
+
+std::wstring describeVariant(const VARIANT& in) {
+    const VARIANT& v = derefVariant(in);
+    VARTYPE vt = V_VT(&v) & ~VT_BYREF;
+    if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+        IUnknown* unknown = nullptr;
+        if (V_VT(&v) & VT_BYREF) unknown = V_UNKNOWNREF(&v) ? *V_UNKNOWNREF(&v) : nullptr;
+        else unknown = V_UNKNOWN(&v);
+        if (seObjectC* o = seObjectC::fromUnknown(unknown)) return o->label();
+    }
+    return variantText(v);
+}
+
+seArgS describeArg(const VARIANT& v) {
+    seArgS a = seArgS::of(v);
+    a.value = describeVariant(v);
+    return a;
+}
+
+// --- seConnectionPointC -------------------------------------------------------------------
+
+seConnectionPointC::seConnectionPointC(seObjectC* owner, REFIID iid, const wchar_t* interfaceName)
+    : owner_(owner), iid_(iid), name_(interfaceName) {}
+
+HRESULT seConnectionPointC::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
+        *out = static_cast<IConnectionPoint*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG seConnectionPointC::AddRef() { return ULONG(InterlockedIncrement(&refs_)); }
+
+ULONG seConnectionPointC::Release() {
+    LONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return ULONG(n);
+}
+
+HRESULT seConnectionPointC::GetConnectionInterface(IID* iid) {
+    if (!iid) return E_POINTER;
+    *iid = iid_;
+    return S_OK;
+}
+
+HRESULT seConnectionPointC::GetConnectionPointContainer(IConnectionPointContainer** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!owner_) return E_UNEXPECTED;
+    return owner_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(out));
+}
+
+HRESULT seConnectionPointC::Advise(IUnknown* sink, DWORD* cookie) {
+    if (cookie) *cookie = 0;
+    seJournalEntryS e;
+    if (owner_) {
+        e.objectClass = owner_->classInfo().name;
+        e.object = owner_->label();
+    }
+    e.member = L"Advise";
+    e.kind = seCallKindE::connect;
+    e.args.push_back(seArgS::ofString(name_));
+    auto& journal = seJournalC::instance();
+    size_t index = journal.begin(std::move(e));
+    HRESULT hr = S_OK;
+    seFailureS failure;
+    if (!sink || !cookie) {
+        hr = E_POINTER;
+    } else if (!owner_) {
+        hr = E_UNEXPECTED;
+    } else if (journal.takeFailure(owner_->classInfo().name, L"Advise", failure)) {
+        hr = failure.mode == seFailureS::modeE::hresult ? failure.hr : CONNECT_E_CANNOTCONNECT;
+    } else {
+        seComPtrT<IUnknown> typed;
+        if (FAILED(sink->QueryInterface(iid_, reinterpret_cast<void**>(typed.put()))) || !typed) {
+            hr = CONNECT_E_CANNOTCONNECT;
+        } else {
+            *cookie = nextCookie_++;
+            sinks_.push_back({*cookie, typed});
+        }
+    }
+    journal.finish(index, hr, SUCCEEDED(hr) ? L"cookie " + std::to_wstring(*cookie) : L"");
+    return hr;
+}
+
+HRESULT seConnectionPointC::Unadvise(DWORD cookie) {
+    seJournalEntryS e;
+    if (owner_) {
+        e.objectClass = owner_->classInfo().name;
+        e.object = owner_->label();
+    }
+    e.member = L"Unadvise";
+    e.kind = seCallKindE::connect;
+    e.args.push_back(seArgS::ofString(name_));
+    e.args.push_back(seArgS::ofLong(long(cookie)));
+    auto& journal = seJournalC::instance();
+    size_t index = journal.begin(std::move(e));
+    HRESULT hr = CONNECT_E_NOCONNECTION;
+    for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
+        if (it->cookie == cookie) {
+            // Released after the list is consistent: the sink's destructor may call back.
+            seComPtrT<IUnknown> gone = std::move(it->sink);
+            sinks_.erase(it);
+            hr = S_OK;
+            journal.finish(index, hr);
+            return hr;
+        }
+    journal.finish(index, hr);
+    return hr;
+}
+
+HRESULT seConnectionPointC::EnumConnections(IEnumConnections** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+
+std::vector<seComPtrT<IUnknown>> seConnectionPointC::sinks() const {
+    std::vector<seComPtrT<IUnknown>> r;
+    for (const auto& s : sinks_) r.push_back(s.sink);
+    return r;
+}
+
+}  // namespace sestandin

@@ -1,0 +1,510 @@
+// sehost.exe: the CAD system's stand-in as a program.
+//
+// It registers "SolidEdge.Application" and puts its Application into the
+// running object table, reads the add-in registrations from the registry,
+// connects the add-ins that connect automatically, runs a scenario and prints
+// a plain report of what it did and what the add-ins did. At the end the
+// add-ins are disconnected in reverse order.
+//
+//   sehost.exe [options] [step ...]
+//     --script FILE     read the steps from FILE (one a line, # comments)
+//     --only {CLSID}    consider only this add-in (repeatable)
+//     --no-autoconnect  connect no add-in at start
+//     --journal         print every journal entry as it is finished
+//     --report FILE     write the report to FILE as well
+//     --no-running-object  do not put the Application into the running
+//                       object table (for tests that run several hosts)
+//
+// Steps (words in double quotes may contain blanks):
+//   new part|assembly|draft [TEMPLATE]   open FILE            activate N
+//   property SET NAME text|int|double|bool VALUE              touch
+//   save    saveas FILE    close [save]   show
+//   command ID           event NAME [ARG...]                  drop FILE...
+//   connect {CLSID}      disconnect {CLSID}
+//   fail CLASS.MEMBER HRESULT|null|value:N [COUNT]
+//   wait MS   serve [MS]   echo TEXT...   journal   quit
+//
+// Message boxes that an add-in shows are recorded in the report and closed
+// with their default button. The exit code is 0 when every step succeeded,
+// 1 when one failed, 2 for a bad command line or script.
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "seDrop.h"
+#include "seModel.h"
+#include "seRegistry.h"
+#include "solidedge/seDispIds.h"
+
+using namespace sestandin;
+
+namespace {
+
+FILE* reportFile = nullptr;
+seApplicationC* theApp = nullptr;
+
+void printLine(const std::wstring& line) {
+    std::string bytes = utf8(line) + "\n";
+    fwrite(bytes.data(), 1, bytes.size(), stdout);
+    fflush(stdout);
+    if (reportFile) {
+        fwrite(bytes.data(), 1, bytes.size(), reportFile);
+        fflush(reportFile);
+    }
+}
+
+void report(const std::wstring& line) {
+    if (theApp) theApp->report(line);
+    else printLine(line);
+}
+
+// --- Message boxes ---------------------------------------------------------------
+
+HHOOK boxHook = nullptr;
+
+std::wstring windowText(HWND hwnd) {
+    int n = GetWindowTextLengthW(hwnd);
+    std::wstring s(size_t(n) + 1, L'\0');
+    GetWindowTextW(hwnd, s.data(), n + 1);
+    s.resize(size_t(n));
+    return s;
+}
+
+BOOL CALLBACK findBoxText(HWND child, LPARAM param) {
+    wchar_t cls[32] = {0};
+    GetClassNameW(child, cls, 32);
+    auto* out = reinterpret_cast<std::wstring*>(param);
+    if (lstrcmpiW(cls, L"Static") == 0 && out->empty()) *out = windowText(child);
+    return TRUE;
+}
+
+LRESULT CALLBACK boxHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t cls[32] = {0};
+        GetClassNameW(box, cls, 32);
+        if (lstrcmpW(cls, L"#32770") == 0) {
+            std::wstring text;
+            EnumChildWindows(box, findBoxText, reinterpret_cast<LPARAM>(&text));
+            LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
+            WORD id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+            report(L"message box " + quoteText(windowText(box)) + L": " + quoteText(text) + L" (closed with button " +
+                   std::to_wstring(id) + L")");
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        }
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+// --- Steps -------------------------------------------------------------------------
+
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void pumpFor(DWORD ms, bool untilQuit) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        pumpMessages();
+        if (untilQuit && theApp->quitRequested()) return;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 50 ? ms - elapsed : 50, QS_ALLINPUT);
+    }
+}
+
+bool parseLongWord(const std::wstring& w, long& out) {
+    if (w.empty()) return false;
+    wchar_t* end = nullptr;
+    long long v = std::wcstoll(w.c_str(), &end, 0);
+    if (!end || *end || v < -2147483648LL || v > 2147483647LL) return false;
+    out = long(v);
+    return true;
+}
+
+std::wstring joinFrom(const std::vector<std::wstring>& w, size_t from) {
+    std::wstring t;
+    for (size_t i = from; i < w.size(); ++i) t += (i > from ? L" " : L"") + w[i];
+    return t;
+}
+
+void showDocument(seDocumentC* doc) {
+    const auto& s = doc->state();
+    report(L"document " + doc->label() + L": type " + std::to_wstring(s.type) + L", full name " +
+           quoteText(doc->fullName()) + L", status " + std::to_wstring(s.status) + L", geometric version " +
+           std::to_wstring(s.geometricVersion) + L", length unit " + std::to_wstring(s.units.empty() ? 0 : s.units[0]));
+    for (const auto& set : s.propertySets)
+        for (const auto& p : set.properties)
+            if (V_VT(&p.value.ref()) != VT_BSTR || SysStringLen(V_BSTR(&p.value.ref())))
+                report(L"  property " + quoteText(set.name) + L" " + quoteText(p.name) + L" " +
+                       vtName(V_VT(&p.value.ref())) + L" " + variantText(p.value.ref()));
+    for (const auto& o : s.occurrences) report(L"  occurrence " + quoteText(o));
+}
+
+// Runs one step; false when it failed (the reason is in the report).
+bool runStep(const std::vector<std::wstring>& w, bool& stop) {
+    seApplicationC* app = theApp;
+    const std::wstring& verb = w[0];
+    auto need = [&](size_t min, size_t max) {
+        if (w.size() - 1 < min || w.size() - 1 > max) {
+            report(L"  " + verb + L": wrong number of arguments");
+            return false;
+        }
+        return true;
+    };
+    auto active = [&]() -> seDocumentC* {
+        seDocumentC* d = app->activeDocument();
+        if (!d) report(L"  " + verb + L": no active document");
+        return d;
+    };
+    auto result = [&](HRESULT hr, const std::wstring& what) {
+        report(L"  " + what + L" -> " + hresultText(hr));
+        return SUCCEEDED(hr);
+    };
+
+    if (verb == L"new") {
+        if (!need(1, 2)) return false;
+        std::wstring progId = w[1] == L"part"       ? solidedge::progIdPartDocument
+                              : w[1] == L"assembly" ? solidedge::progIdAssemblyDocument
+                              : w[1] == L"draft"    ? solidedge::progIdDraftDocument
+                                                    : w[1];
+        seComPtrT<seDocumentC> doc;
+        HRESULT hr = app->documents()->add(progId, w.size() > 2 ? w[2] : L"", doc);
+        return result(hr, SUCCEEDED(hr) ? L"new " + doc->label() : L"new " + w[1]);
+    }
+    if (verb == L"open") {
+        if (!need(1, 1)) return false;
+        seComPtrT<seDocumentC> doc;
+        HRESULT hr = app->documents()->open(w[1], doc);
+        return result(hr, SUCCEEDED(hr) ? L"open " + doc->label() : L"open " + quoteText(w[1]));
+    }
+    if (verb == L"activate") {
+        long n = 0;
+        if (!need(1, 1) || !parseLongWord(w[1], n) || n < 1 || size_t(n) > app->documents()->count()) {
+            report(L"  activate: no document " + (w.size() > 1 ? w[1] : L""));
+            return false;
+        }
+        app->activate(app->documents()->at(size_t(n - 1)));
+        report(L"  activate " + app->activeDocument()->label());
+        return true;
+    }
+    if (verb == L"property") {
+        if (!need(4, 4)) return false;
+        seDocumentC* doc = active();
+        if (!doc) return false;
+        seVariantC value;
+        long l = 0;
+        if (w[3] == L"text") value = seVariantC::ofString(w[4]);
+        else if (w[3] == L"int" && parseLongWord(w[4], l)) value = seVariantC::ofLong(l);
+        else if (w[3] == L"double") {
+            wchar_t* end = nullptr;
+            double d = std::wcstod(w[4].c_str(), &end);
+            if (!end || *end || w[4].empty()) {
+                report(L"  property: not a number: " + w[4]);
+                return false;
+            }
+            value = seVariantC::ofDouble(d);
+        } else if (w[3] == L"bool" && (w[4] == L"true" || w[4] == L"false")) value = seVariantC::ofBool(w[4] == L"true");
+        else {
+            report(L"  property: bad type or value: " + w[3] + L" " + w[4]);
+            return false;
+        }
+        sePropertySetS* set = doc->state().findSet(w[1]);
+        if (!set) {
+            report(L"  property: no property set " + quoteText(w[1]));
+            return false;
+        }
+        for (auto& p : set->properties)
+            if (equalsNoCase(p.name, w[2])) {
+                p.value = value;
+                report(L"  property " + quoteText(set->name) + L" " + quoteText(p.name) + L" = " + variantText(value.ref()));
+                return true;
+            }
+        if (!set->extensible) {
+            report(L"  property: " + quoteText(set->name) + L" takes no new properties");
+            return false;
+        }
+        set->properties.push_back({w[2], value});
+        report(L"  property " + quoteText(set->name) + L" " + quoteText(w[2]) + L" added = " + variantText(value.ref()));
+        return true;
+    }
+    if (verb == L"touch") {
+        seDocumentC* doc = active();
+        if (!doc) return false;
+        ++doc->state().geometricVersion;
+        report(L"  " + doc->label() + L" geometric version " + std::to_wstring(doc->state().geometricVersion));
+        return true;
+    }
+    if (verb == L"save") {
+        seDocumentC* doc = active();
+        return doc && result(doc->save(), L"save " + doc->label());
+    }
+    if (verb == L"saveas") {
+        if (!need(1, 1)) return false;
+        seDocumentC* doc = active();
+        return doc && result(doc->saveAs(w[1], false), L"save " + doc->label() + L" as " + quoteText(w[1]));
+    }
+    if (verb == L"close") {
+        if (!need(0, 1)) return false;
+        seComPtrT<seDocumentC> doc(active());
+        return doc && result(doc->close(w.size() > 1 && w[1] == L"save", L""), L"close " + doc->label());
+    }
+    if (verb == L"show") {
+        for (size_t i = 0; i < app->documents()->count(); ++i) showDocument(app->documents()->at(i));
+        return true;
+    }
+    if (verb == L"command") {
+        long id = 0;
+        if (!need(1, 1) || !parseLongWord(w[1], id)) {
+            report(L"  command: not a command id");
+            return false;
+        }
+        report(L"  " + app->runCommand(id));
+        return true;
+    }
+    if (verb == L"event") {
+        if (!need(1, 3)) return false;
+        std::wstring outcome;
+        bool ok = app->fireEvent(w[1], std::vector<std::wstring>(w.begin() + 2, w.end()), outcome);
+        report(L"  " + outcome);
+        return ok;
+    }
+    if (verb == L"drop") {
+        if (!need(1, 64)) return false;
+        seDocumentC* doc = active();
+        if (!doc || !doc->window()) return false;
+        std::vector<std::wstring> files;
+        for (size_t i = 1; i < w.size(); ++i) files.push_back(fullPathOf(w[i]));
+        size_t before = app->drops().size();
+        DWORD effect = 0;
+        HRESULT hr = dragFilesOnto(doc->window()->viewWindow(), files, effect);
+        report(L"  drag onto the view of " + doc->label() + L" -> " + hresultText(hr) + L", effect " + std::to_wstring(effect));
+        return hr == DRAGDROP_S_DROP && app->drops().size() > before;
+    }
+    if (verb == L"connect" || verb == L"disconnect") {
+        if (!need(1, 1)) return false;
+        seAddInC* addIn = app->addIns()->find(w[1]);
+        if (!addIn) {
+            report(L"  " + verb + L": no add-in " + w[1]);
+            return false;
+        }
+        bool on = verb == L"connect";
+        return result(addIn->setConnect(on, on ? long(solidedge::connectByUser) : long(solidedge::disconnectByUser)),
+                      verb + L" " + addIn->label());
+    }
+    if (verb == L"fail") {
+        if (!need(2, 3)) return false;
+        seFailureS f;
+        size_t dot = w[1].find(L'.');
+        if (dot == std::wstring::npos) {
+            f.member = w[1];
+        } else {
+            f.objectClass = w[1].substr(0, dot);
+            f.member = w[1].substr(dot + 1);
+        }
+        long l = 0;
+        if (w[2] == L"null") f.mode = seFailureS::modeE::nullObject;
+        else if (w[2].rfind(L"value:", 0) == 0 && parseLongWord(w[2].substr(6), l)) {
+            f.mode = seFailureS::modeE::value;
+            f.value = seVariantC::ofLong(l);
+        } else if (!parseHresult(w[2], f.hr)) {
+            report(L"  fail: not an HRESULT, null or value:N: " + w[2]);
+            return false;
+        }
+        if (w.size() > 3 && (!parseLongWord(w[3], l) || l < 1)) {
+            report(L"  fail: bad count " + w[3]);
+            return false;
+        }
+        if (w.size() > 3) f.remaining = int(l);
+        seJournalC::instance().addFailure(f);
+        report(L"  " + w[1] + L" will answer " + w[2]);
+        return true;
+    }
+    if (verb == L"wait" || verb == L"serve") {
+        long ms = verb == L"serve" ? 60000 : 0;
+        if (!need(verb == L"wait" ? 1 : 0, 1) || (w.size() > 1 && (!parseLongWord(w[1], ms) || ms < 0))) return false;
+        pumpFor(DWORD(ms), verb == L"serve");
+        if (verb == L"serve") report(app->quitRequested() ? L"  served until Quit" : L"  served until the time ran out");
+        return true;
+    }
+    if (verb == L"echo") {
+        report(L"  " + joinFrom(w, 1));
+        return true;
+    }
+    if (verb == L"journal") {
+        for (const auto& e : seJournalC::instance().entries()) report(L"  journal " + e.text());
+        return true;
+    }
+    if (verb == L"quit") {
+        stop = true;
+        return true;
+    }
+    report(L"  unknown step " + verb);
+    return false;
+}
+
+int usage(const wchar_t* why) {
+    fwprintf(stderr, L"sehost: %ls\nusage: sehost.exe [--script FILE] [--only {CLSID}]... [--no-autoconnect] "
+                     L"[--journal] [--report FILE] [--no-running-object] [step ...]\n",
+             why);
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    std::vector<std::vector<std::wstring>> steps;
+    std::vector<std::wstring> only;
+    bool autoConnect = true, journal = false, runningObject = true;
+    std::wstring reportPath;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        auto value = [&]() -> const wchar_t* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == L"--script") {
+            const wchar_t* file = value();
+            if (!file) return usage(L"--script needs a file");
+            std::ifstream in(file, std::ios::binary);
+            if (!in) return usage(L"cannot read the script file");
+            std::stringstream s;
+            s << in.rdbuf();
+            std::wstring text = fromUtf8(s.str());
+            size_t pos = 0, lineNo = 0;
+            while (pos < text.size()) {
+                size_t end = text.find(L'\n', pos);
+                if (end == std::wstring::npos) end = text.size();
+                std::wstring line = text.substr(pos, end - pos);
+                pos = end + 1;
+                ++lineNo;
+                std::vector<std::wstring> words;
+                if (!splitWords(line, words, false)) {
+                    fwprintf(stderr, L"sehost: script line %u: unterminated text\n", unsigned(lineNo));
+                    return 2;
+                }
+                if (!words.empty() && words[0][0] != L'#') steps.push_back(words);
+            }
+        } else if (a == L"--only") {
+            const wchar_t* id = value();
+            GUID g;
+            if (!id || !parseGuid(id, g)) return usage(L"--only needs a class id in braces");
+            only.push_back(guidText(g));
+        } else if (a == L"--no-autoconnect") {
+            autoConnect = false;
+        } else if (a == L"--no-running-object") {
+            runningObject = false;
+        } else if (a == L"--journal") {
+            journal = true;
+        } else if (a == L"--report") {
+            const wchar_t* file = value();
+            if (!file) return usage(L"--report needs a file");
+            reportPath = file;
+        } else if (a == L"--help" || a == L"-h") {
+            usage(L"the CAD system's stand-in");
+            return 0;
+        } else if (a.rfind(L"--", 0) == 0) {
+            return usage(L"unknown option");
+        } else {
+            std::vector<std::wstring> words;
+            if (!splitWords(a, words, false)) return usage(L"unterminated text in a step");
+            if (!words.empty()) steps.push_back(words);
+        }
+    }
+    if (!reportPath.empty()) {
+        reportFile = _wfopen(reportPath.c_str(), L"wb");
+        if (!reportFile) return usage(L"cannot write the report file");
+    }
+
+    HRESULT hr = OleInitialize(nullptr);
+    if (FAILED(hr)) {
+        printLine(L"sehost: OLE cannot be initialised: " + hresultText(hr));
+        return 1;
+    }
+    boxHook = SetWindowsHookExW(WH_CBT, boxHookProc, nullptr, GetCurrentThreadId());
+
+    int exitCode = 0;
+    {
+        auto app = makeObject<seApplicationC>();
+        theApp = app.get();
+        app->setReporter(printLine);
+        if (journal)
+            seJournalC::instance().setListener([](const seJournalEntryS& e) { printLine(L"journal " + e.text()); });
+
+        wchar_t self[MAX_PATH * 2] = {0};
+        GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+        std::wstring typeLibrary = self;
+        typeLibrary = typeLibrary.substr(0, typeLibrary.find_last_of(L"\\/") + 1) + L"sehost.tlb";
+        hr = registerApplicationClass(typeLibrary);
+        report(L"sehost: " + std::wstring(solidedge::progIdApplication) + L" registered as " +
+               guidText(solidedge::CLSID_Application) + L": " + hresultText(hr));
+        DWORD rotCookie = 0;
+        if (runningObject) {
+            hr = RegisterActiveObject(static_cast<IUnknown*>(app->dispatch()), solidedge::CLSID_Application,
+                                      ACTIVEOBJECT_STRONG, &rotCookie);
+            report(L"sehost: running object table: " + hresultText(hr));
+        }
+        report(L"sehost: main window " + std::to_wstring(long(LONG_PTR(app->mainWindow()))));
+
+        std::vector<std::wstring> notes;
+        for (auto& reg : readAddInRegistrations(notes)) {
+            bool wanted = only.empty();
+            for (const auto& o : only)
+                if (equalsNoCase(o, reg.classIdText)) wanted = true;
+            if (!wanted) continue;
+            std::wstring cats;
+            for (const auto& c : reg.environmentCategories) {
+                const solidedge::environmentS* env = solidedge::findEnvironment(c.c_str());
+                cats += L" " + (env ? std::wstring(env->name) : c);
+            }
+            report(L"sehost: add-in " + reg.classIdText + L" " + quoteText(reg.description) + L" found, AutoConnect " +
+                   (reg.autoConnect ? L"1" : L"0") + L", environments:" + cats);
+            app->addIns()->add(reg);
+        }
+        for (const auto& n : notes) report(L"sehost: " + n);
+        if (autoConnect)
+            for (size_t i = 0; i < app->addIns()->count(); ++i) {
+                seAddInC* a = app->addIns()->at(i);
+                if (a->registration().autoConnect && !a->connected()) a->setConnect(true, solidedge::connectAtStartup);
+                app->releaseDeferred();
+            }
+        pumpMessages();
+
+        bool stop = false;
+        for (size_t i = 0; i < steps.size() && !stop; ++i) {
+            report(L"step " + std::to_wstring(i + 1) + L": " + joinFrom(steps[i], 0));
+            bool ok = false;
+            try {
+                ok = runStep(steps[i], stop);
+            } catch (...) {
+                report(L"  the step ended with an exception");
+            }
+            app->releaseDeferred();
+            pumpMessages();
+            if (!ok) {
+                report(L"  step " + std::to_wstring(i + 1) + L" failed");
+                exitCode = 1;
+            }
+            if (app->quitRequested()) stop = true;
+        }
+
+        report(L"sehost: shutting down");
+        app->addIns()->detach();
+        if (rotCookie) RevokeActiveObject(rotCookie, nullptr);
+        app->shutdown();
+        report(L"sehost: done, exit code " + std::to_wstring(exitCode));
+        theApp = nullptr;
+        seJournalC::instance().setListener(nullptr);
+    }
+    if (boxHook) UnhookWindowsHookEx(boxHook);
+    OleUninitialize();
+    if (reportFile) fclose(reportFile);
+    return exitCode;
+}

@@ -1,0 +1,165 @@
+// Identifiers of the CAD system's object model, shared by the add-ins and by
+// the stand-in of the CAD system: interface ids, class ids, program ids,
+// registry locations, environment categories and the constants that pass
+// between them.
+//
+// The add-in reaches most objects through IDispatch by dispatch id; the
+// interface ids below are what it queries for and what the objects' type
+// information carries. Where the CAD system's documentation gives no id for an
+// object, the id fixed here is the one both sides use.
+#pragma once
+
+#include <windows.h>
+
+#include <cwchar>
+
+// --- Framework -------------------------------------------------------------
+namespace SolidEdgeFramework {
+inline constexpr GUID IID_Application = {0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+inline constexpr GUID IID_Environment = {0x024091D0, 0x2BDB, 0x11CE, {0x8E, 0x45, 0x08, 0x00, 0x36, 0x01, 0xBB, 0xD5}};
+inline constexpr GUID IID_Window = {0xE68F7241, 0xC6A7, 0x11CE, {0xA4, 0x34, 0x08, 0x00, 0x36, 0x7E, 0x05, 0x02}};
+inline constexpr GUID IID_PropertySets = {0xAED8FE5F, 0x3129, 0x11D1, {0xBC, 0x83, 0x08, 0x00, 0x36, 0x0E, 0x1E, 0x02}};
+inline constexpr GUID IID_UnitsOfMeasure = {0x431DF110, 0x2D0D, 0x11CF, {0x94, 0x42, 0x08, 0x00, 0x36, 0x01, 0xE0, 0x47}};
+inline constexpr GUID IID_Reference = {0x8FF2DD02, 0x19B3, 0x11D1, {0xAE, 0xAF, 0x08, 0x00, 0x36, 0x16, 0xCE, 0x02}};
+// The document form that the edge-bar calls take.
+inline constexpr GUID IID_EdgeBarDocument = {0x206144CB, 0xE939, 0x4CDC, {0xA4, 0x1D, 0x49, 0x54, 0xAD, 0x3B, 0x0E, 0x4B}};
+// The add-in installation data object ("SolidEdge.InstallData").
+inline constexpr GUID IID_InstallData = {0x42E042A5, 0x18A0, 0x11D5, {0xBB, 0xB2, 0x00, 0xC0, 0x4F, 0x79, 0xBE, 0xA5}};
+
+// Fixed here (no documented id).
+inline constexpr GUID IID_Documents = {0x5E6DD3D1, 0xF4E1, 0x4841, {0xAE, 0xDB, 0x75, 0xE2, 0x37, 0xA0, 0x85, 0x28}};
+inline constexpr GUID IID_AddIns = {0x01CDF796, 0x650C, 0x436D, {0x96, 0x0E, 0x0E, 0x5B, 0x21, 0x6D, 0x1A, 0x86}};
+inline constexpr GUID IID_AddIn = {0xE9BF15A2, 0xC8D5, 0x4014, {0x84, 0xA0, 0x33, 0x5B, 0x1B, 0xC2, 0xF2, 0x1C}};
+inline constexpr GUID IID_Windows = {0x616E5D5C, 0xACE7, 0x482F, {0x95, 0x61, 0x88, 0x07, 0x0F, 0x27, 0xDE, 0x34}};
+inline constexpr GUID IID_View = {0x90F8FCB0, 0x3892, 0x4025, {0x9B, 0xEC, 0x20, 0x56, 0xC6, 0x1B, 0xF0, 0x8B}};
+inline constexpr GUID IID_PropertySet = {0x6384A09D, 0x2AAC, 0x4692, {0xBA, 0x52, 0x27, 0xFA, 0xE1, 0x44, 0x8E, 0x8C}};
+inline constexpr GUID IID_Property = {0x9B4122F0, 0xBA5C, 0x436E, {0xB5, 0xAB, 0xC7, 0x1B, 0x64, 0x02, 0x5C, 0x42}};
+inline constexpr GUID IID_UnitOfMeasure = {0xA1C47395, 0xA02E, 0x4BCA, {0x8A, 0x52, 0xB0, 0xEF, 0xA5, 0x5A, 0xDC, 0x28}};
+inline constexpr GUID IID_CommandBarButton = {0xC0F3D75C, 0x89F0, 0x4212, {0xAB, 0x93, 0x7E, 0xDD, 0x74, 0xE5, 0xE8, 0x8E}};
+}  // namespace SolidEdgeFramework
+
+// --- Documents ---------------------------------------------------------------
+namespace SolidEdgePart {
+inline constexpr GUID IID_PartDocument = {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+// Fixed here (no documented id).
+inline constexpr GUID IID_Model = {0xDE9397E1, 0x3981, 0x44F1, {0xB3, 0x9D, 0xFD, 0x3A, 0x6C, 0xFC, 0xBF, 0x65}};
+inline constexpr GUID IID_Models = {0x51784CCD, 0xF16C, 0x41C4, {0x88, 0x28, 0x4B, 0x43, 0xF3, 0xC1, 0xD7, 0xA9}};
+inline constexpr GUID IID_RefPlane = {0x94C25BA1, 0x01A4, 0x4683, {0x93, 0xE7, 0x1C, 0x29, 0x96, 0x2C, 0x51, 0x4D}};
+inline constexpr GUID IID_RefPlanes = {0x0E81C985, 0xF0BB, 0x4B9F, {0x9B, 0x9A, 0x7F, 0x57, 0xCE, 0x54, 0x87, 0xAD}};
+}  // namespace SolidEdgePart
+namespace SolidEdgeAssembly {
+inline constexpr GUID IID_AssemblyDocument = {0x00C6BF00, 0x483B, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
+inline constexpr GUID IID_Occurrence = {0x600251C5, 0xE2F4, 0x11D2, {0xBE, 0xD3, 0x08, 0x00, 0x36, 0xB4, 0xD5, 0x02}};
+// Fixed here (no documented id).
+inline constexpr GUID IID_Occurrences = {0x9E4FD5C8, 0x8DDA, 0x43A4, {0x85, 0x28, 0xD7, 0x9E, 0x87, 0xE1, 0x9C, 0xF2}};
+}  // namespace SolidEdgeAssembly
+namespace SolidEdgeDraft {
+inline constexpr GUID IID_DraftDocument = {0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}};
+}  // namespace SolidEdgeDraft
+
+// --- Geometry (queried by the builders and the placement code) ------------
+namespace SolidEdgeGeometry {
+inline constexpr GUID IID_Face = {0x09FCA063, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Faces = {0x09FCA061, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Edge = {0x09FCA075, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Edges = {0x09FCA06C, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Body = {0x09FCA073, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Vertex = {0x09FCA07D, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Circle = {0x09FCA081, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+inline constexpr GUID IID_Plane = {0x8E2F94D1, 0xEBA2, 0x11D0, {0xBC, 0x5E, 0x08, 0x00, 0x36, 0x0D, 0x14, 0x03}};
+inline constexpr GUID IID_Cone = {0xF925AA81, 0xF74F, 0x11D0, {0xBC, 0x6A, 0x08, 0x00, 0x36, 0x0D, 0x14, 0x03}};
+inline constexpr GUID IID_Cylinder = {0xF925AA83, 0xF74F, 0x11D0, {0xBC, 0x6A, 0x08, 0x00, 0x36, 0x0D, 0x14, 0x03}};
+inline constexpr GUID IID_Sphere = {0xF925AA85, 0xF74F, 0x11D0, {0xBC, 0x6A, 0x08, 0x00, 0x36, 0x0D, 0x14, 0x03}};
+}  // namespace SolidEdgeGeometry
+
+namespace solidedge {
+
+// --- Classes, program ids, registry ------------------------------------------
+
+// The stand-in's own class id for "SolidEdge.Application"; the host registers
+// the program id with it and puts its Application into the running object
+// table under it.
+inline constexpr GUID CLSID_Application = {0xF25FFF52, 0x280E, 0x4EBF, {0x9A, 0xA4, 0x43, 0x5E, 0x25, 0xE5, 0xB7, 0x87}};
+
+inline constexpr const wchar_t* progIdApplication = L"SolidEdge.Application";
+inline constexpr const wchar_t* progIdPartDocument = L"SolidEdge.PartDocument";
+inline constexpr const wchar_t* progIdAssemblyDocument = L"SolidEdge.AssemblyDocument";
+inline constexpr const wchar_t* progIdDraftDocument = L"SolidEdge.DraftDocument";
+
+// Component category "Solid Edge Add-in": every add-in class implements it.
+inline constexpr GUID CATID_AddIn = {0x26B1D2D1, 0x2B03, 0x11D2, {0xB5, 0x89, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
+inline constexpr const wchar_t* catidAddInText = L"{26B1D2D1-2B03-11D2-B589-080036E8B802}";
+inline constexpr const wchar_t* addInCategoryDescription = L"Solid Edge Add-in";
+
+// Values and subkeys under HKEY_CLASSES_ROOT\CLSID\{add-in class id}.
+inline constexpr const wchar_t* addInDescriptionValue = L"409";
+inline constexpr const wchar_t* addInAutoConnectValue = L"AutoConnect";
+inline constexpr const wchar_t* addInEnvironmentCategoriesKey = L"Environment Categories";
+// Per-user add-in settings under HKEY_CURRENT_USER; the class id text in
+// braces follows after a backslash. An "AutoConnect" value here overrides the
+// one under HKEY_CLASSES_ROOT.
+inline constexpr const wchar_t* userAddInsKey = L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns";
+
+// --- Environments ----------------------------------------------------------
+
+// The ten environment categories an add-in may register for, each with the
+// name that its environment object reports (dispatch id 5). The order is the
+// registration order of the add-ins.
+struct environmentS {
+    const wchar_t* categoryId;  // registry form: braces, upper case
+    const wchar_t* name;
+};
+inline constexpr environmentS environments[10] = {
+    {L"{26618396-09D6-11D1-BA07-080036230602}", L"Part"},
+    {L"{26618395-09D6-11D1-BA07-080036230602}", L"Assembly"},
+    {L"{08244193-B78D-11D2-9216-00C04F79BE98}", L"SheetMetal"},
+    {L"{8DBC3B5F-02D6-4241-BE96-B12EAF83FAE6}", L"DMPart"},
+    {L"{26618398-09D6-11D1-BA07-080036230602}", L"Detail"},
+    {L"{7313526A-276F-11D4-B64E-00C04F79B2BF}", L"Weldment"},
+    {L"{26618394-09D6-11D1-BA07-080036230602}", L"Application"},
+    {L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}", L"DMAssembly"},
+    {L"{2C3C2A72-3A4A-471D-98B5-E3A8CFA4A2BF}", L"DMSheetMetal"},
+    {L"{9CBF2809-FF80-4DBC-98F2-B82DABF3530F}", L"Profile"},
+};
+
+// The environment of a category id text (compared without regard to case),
+// or null.
+inline const environmentS* findEnvironment(const wchar_t* categoryId) {
+    if (!categoryId) return nullptr;
+    for (const auto& e : environments)
+        if (_wcsicmp(e.categoryId, categoryId) == 0) return &e;
+    return nullptr;
+}
+
+// --- Constants ---------------------------------------------------------------
+
+// Document type codes ("Type" of a document).
+enum documentTypeE : long {
+    documentTypePart = 1,
+    documentTypeDraft = 2,
+    documentTypeAssembly = 3,
+    documentTypeSyncPart = 8,
+    documentTypeSyncAssembly = 10,
+};
+
+// Connect modes passed to OnConnection and disconnect modes passed to
+// OnDisconnection.
+enum connectModeE : long {
+    connectAtStartup = 0,
+    connectByUser = 1,
+    connectExternally = 2,
+};
+enum disconnectModeE : long {
+    disconnectAtShutdown = 0,
+    disconnectByUser = 1,
+    disconnectExternally = 2,
+};
+
+// Commands of the CAD system itself that the add-in refers to.
+inline constexpr long commandSave = 57603;        // E103
+inline constexpr long commandPlacePart = 32791;   // the assembly's place-part command
+
+// Status value of a feature that was built.
+inline constexpr long featureStatusOk = 1216476310;  // 4881F496
+
+}  // namespace solidedge
