@@ -26,20 +26,36 @@ extern "C" {
 __declspec(dllexport) void getStringService(mzIUnknown** cell) { fill(cell, theStringService()); }
 __declspec(dllexport) void getVariantService(mzIUnknown** cell) { fill(cell, theVariantService()); }
 __declspec(dllexport) void getVariantArrayService(mzIUnknown** cell) { fill(cell, stubService("mzIVariantArrayService")); }
-__declspec(dllexport) void getBinaryService(mzIUnknown** cell) { fill(cell, stubService("mzIBinaryService")); }
-__declspec(dllexport) void getDataStreamService(mzIUnknown** cell) { fill(cell, stubService("mzIDataStreamService")); }
-__declspec(dllexport) void getPathService(mzIUnknown** cell) { fill(cell, stubService("mzIPathService")); }
-__declspec(dllexport) void getFileService(mzIUnknown** cell) { fill(cell, stubService("mzIFileService")); }
-__declspec(dllexport) void getEnvService(mzIUnknown** cell) { fill(cell, stubService("mzIEnvService")); }
-__declspec(dllexport) void getTextStreamService(mzIUnknown** cell) { fill(cell, stubService("mzITextStreamService")); }
-__declspec(dllexport) void getLogService(mzIUnknown** cell) { fill(cell, stubService("mzILogService")); }
-__declspec(dllexport) void getResolverService(mzIUnknown** cell) { fill(cell, stubService("mzIResolverService")); }
+// A variant of the library built without an export defines TESKCORE_OMIT_<export>.
+#ifndef TESKCORE_OMIT_getBinaryService
+__declspec(dllexport) void getBinaryService(mzIUnknown** cell) { fill(cell, theBinaryService()); }
+#endif
+#ifndef TESKCORE_OMIT_getDataStreamService
+__declspec(dllexport) void getDataStreamService(mzIUnknown** cell) { fill(cell, theDataStreamService()); }
+#endif
+#ifndef TESKCORE_OMIT_getPathService
+__declspec(dllexport) void getPathService(mzIUnknown** cell) { fill(cell, thePathService()); }
+#endif
+#ifndef TESKCORE_OMIT_getFileService
+__declspec(dllexport) void getFileService(mzIUnknown** cell) { fill(cell, theFileService()); }
+#endif
+#ifndef TESKCORE_OMIT_getEnvService
+__declspec(dllexport) void getEnvService(mzIUnknown** cell) { fill(cell, theEnvService()); }
+#endif
+#ifndef TESKCORE_OMIT_getTextStreamService
+__declspec(dllexport) void getTextStreamService(mzIUnknown** cell) { fill(cell, theTextStreamService()); }
+#endif
+#ifndef TESKCORE_OMIT_getLogService
+__declspec(dllexport) void getLogService(mzIUnknown** cell) { fill(cell, theLogService()); }
+#endif
+#ifndef TESKCORE_OMIT_getResolverService
+__declspec(dllexport) void getResolverService(mzIUnknown** cell) { fill(cell, theResolverService()); }
+#endif
 
-// The object engine arrives with the engine stand-in; until then there is none.
-__declspec(dllexport) unsigned mzComGetEngineRemote(mzIUnknown** cell) {
-    (void)cell;
-    return 1;
-}
+// The object engine, stored with a reference of the caller's; 0 when stored.
+#ifndef TESKCORE_OMIT_mzComGetEngineRemote
+__declspec(dllexport) unsigned mzComGetEngineRemote(mzIUnknown** cell) { return engineExport(cell); }
+#endif
 
 // Test instrumentation: where this library was loaded from, and how many
 // string objects are alive.

@@ -4,10 +4,60 @@
 #include "stubService.h"
 #include "tesk/variantService.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tesk/binaryService.h"
+#include "tesk/engineService.h"
+#include "tesk/logService.h"
+#include "tesk/dataStreamService.h"
+#include "tesk/envService.h"
+#include "tesk/fileService.h"
+#include "tesk/pathService.h"
+#include "tesk/resolverService.h"
+#include "tesk/textStreamService.h"
+
 namespace teskcore {
 
 mzIStringService* theStringService();
 mzIVariantService* theVariantService();
 int liveStringCount();
+
+// Value services: binary data, data streams, paths, files, environment,
+// text streams and the resolver.
+mzIBinaryService* theBinaryService();
+mzIDataStreamService* theDataStreamService();
+mzIPathService2* thePathService();
+mzIFileService* theFileService();
+mzIEnvService* theEnvService();
+mzITextStreamService* theTextStreamService();
+mzIResolverService* theResolverService();
+
+// Texts of string cells, for the services that take and give strings: the
+// text of a cell (empty for a null cell or handle), and a cell's new text
+// (a cell with a null handle receives a new handle, owned by its holder).
+std::wstring cellText(const mzStringCellS* cell);
+unsigned setCellText(mzStringCellS* cell, const std::wstring& text);
+
+// The bytes behind a binary handle (null for a null handle), and a new
+// binary handle holding the given bytes.
+std::vector<uint8_t>* binaryBytes(mzBinH h);
+mzBinH newBinary(std::vector<uint8_t> bytes);
+
+// The text behind a path handle (null for a null handle).
+std::wstring* pathText(mzPathH h);
+
+// Objects of the value services alive now, by kind ("binary", "stream",
+// "path", "file", "env", "textstream"); 0 for a kind never counted.
+void countValue(const char* kind, int delta);
+int liveValueCount(const char* kind);
+
+// The object engine (process lifetime) and the log service.
+mzIComEngineRemote* theEngine();
+mzILogService* theLogService();
+// The export "mzComGetEngineRemote": stores the engine with an added
+// reference; 0 when stored (a test switch makes it fail).
+unsigned engineExport(mzIUnknown** cell);
 
 }  // namespace teskcore

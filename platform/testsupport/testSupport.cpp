@@ -95,7 +95,10 @@ LRESULT CALLBACK messageBoxCatcherC::hookProc(int code, WPARAM wParam, LPARAM lP
         bool seen = false;
         for (HWND h : self->seen_)
             if (h == box) seen = true;
-        if (!seen && lstrcmpA(cls, "#32770") == 0) {
+        // Only boxes of this thread: activation of another process's box on
+        // the shared display can reach this hook too.
+        bool ours = GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId();
+        if (ours && !seen && lstrcmpA(cls, "#32770") == 0) {
             self->seen_.push_back(box);
             boxS rec;
             rec.caption = windowText(box);

@@ -78,7 +78,7 @@ TEST(CoreLibrary, ReportsWhereItWasLoadedFrom) {
 
 TEST(CoreLibrary, StubOperationsFailInsteadOfCrashing) {
     // Operation 3 of a service that is not offered yet answers failure.
-    auto* path = service<anyService>("getPathService");
+    auto* path = service<anyService>("getVariantArrayService");
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->op3(nullptr, nullptr, nullptr), 1u);
 }

@@ -1,0 +1,488 @@
+// The object engine of the core library stand-in: creation of objects by
+// class name, the table of running objects with the catalog's named
+// services, class factory registration, the thread marshaller, and the
+// server-state blocks of the modules it is handed.
+//
+// The engine lives until the process ends; its reference count is kept for
+// the tests only. It never calls back into an object from inside that
+// object's registration (a factory may register itself while its own
+// singleton is still being built). Interface and class names are identifier
+// records; named services are found ignoring letter case.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "services.h"
+
+namespace teskcore {
+
+// The shapes of the add-in's interfaces the engine calls or offers. A
+// reference parameter and a pointer pass the same way. They have external
+// linkage: the objects behind them are built in other modules, which the
+// compiler must not rule out.
+struct classFactoryLikeI : mzIUnknown {
+    virtual unsigned createInstance(mzIUnknown* outer, const mzIIDS& classId, mzIUnknown** cell) = 0;  // 3
+    virtual unsigned listClasses(mzIUnknown* callback, int* changeCounter) = 0;                        // 4
+};
+struct dispatchLikeI : mzIUnknown {
+    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const void* arguments, void* result,
+                                  mzIUnknown** exception) = 0;  // 3
+};
+
+namespace {
+
+// Stores p with an added reference into an out cell, releasing what it held.
+void storeInCell(mzIUnknown** cell, mzIUnknown* p) {
+    if (p) p->AddRef();
+    mzIUnknown* old = *cell;
+    *cell = p;
+    if (old) old->Release();
+}
+
+bool sameName(const mzIIDS& id, const char* name) { return id.length == 0 && std::strncmp(id.name, name, 32) == 0; }
+
+std::string lowered(const char* text) {
+    std::string s = text ? text : "";
+    for (char& c : s) c = mzIIDS::foldCase(c);
+    return s;
+}
+
+std::atomic<int> liveObjects{0};
+
+// A component of the stand-in: answers "mzIUnknown" and "mzIDispatch" and
+// has no members yet (every call by name fails). Deleted when its count
+// returns to 0, unless it is one of the engine's named services.
+class standInObjectC final : public dispatchLikeI {
+public:
+    explicit standInObjectC(bool permanent) : permanent_(permanent) { ++liveObjects; }
+
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        if (!cell) return 1;
+        if (sameName(id, "mzIUnknown") || sameName(id, "mzIDispatch")) {
+            storeInCell(cell, this);
+            return 0;
+        }
+        return 1;
+    }
+    int AddRef() override { return ++count_; }
+    int Release() override {
+        int n = --count_;
+        if (n == 0 && !permanent_) {
+            --liveObjects;
+            delete this;
+        }
+        return n;
+    }
+    unsigned invokeByName(const mzStringCellS*, unsigned, const void*, void*, mzIUnknown**) override { return 1; }
+
+private:
+    std::atomic<int> count_{0};
+    bool permanent_;
+};
+
+// The thread marshaller: keeps its flag and the entries registered with it.
+class marshallerC : public staticServiceT<mzISystemMarshaller> {
+public:
+    marshallerC() : staticServiceT<mzISystemMarshaller>("mzISystemMarshaller") {}
+    unsigned registerEntry(const mzIIDS&, void*, void*) override { return ++entries, 0; }
+    unsigned registerEntry2(const mzIIDS&, void*, void*) override { return ++entries, 0; }
+    unsigned reserved5() override { return 1; }
+    unsigned reserved6() override { return 1; }
+    unsigned reserved7() override { return 1; }
+    unsigned reserved8() override { return 1; }
+    unsigned reserved9() override { return 1; }
+    unsigned reserved10() override { return 1; }
+    unsigned reserved11() override { return 1; }
+    unsigned reserved12() override { return 1; }
+    unsigned reserved13() override { return 1; }
+    unsigned reserved14() override { return 1; }
+    unsigned reserved15() override { return 1; }
+    unsigned reserved16() override { return 1; }
+    unsigned reserved17() override { return 1; }
+    unsigned reserved18() override { return 1; }
+    unsigned reserved19() override { return 1; }
+    unsigned reserved20() override { return 1; }
+    unsigned reserved21() override { return 1; }
+    unsigned reserved22() override { return 1; }
+    unsigned reserved23() override { return 1; }
+    unsigned reserved24() override { return 1; }
+    unsigned setFlag(int value) override {
+        flag = value;
+        return 0;
+    }
+    unsigned getFlag(int* out) override {
+        if (!out) return 1;
+        *out = flag;
+        return 0;
+    }
+
+    std::atomic<int> flag{0};
+    std::atomic<int> entries{0};
+};
+
+class frameworkC : public staticServiceT<mzIComServiceFramework> {
+public:
+    frameworkC() : staticServiceT<mzIComServiceFramework>("mzIComServiceFramework") {}
+    unsigned frameworkCall3(unsigned, void*) override { return 0; }
+    unsigned frameworkCall4(unsigned, unsigned) override { return 0; }
+    unsigned frameworkCall5() override { return 0; }
+};
+
+// The catalog's named services and creatable classes offered by the stand-in.
+const char* const kNamedServices[] = {
+    "iface.commservice",        "iface.configservice",       "iface.contextservice", "iface.menuservice",
+    "iface.cadassistdlgmgr",    "iface.xchgservice",         "iface.metaoptionservice",
+    "iface.cadattributeutils",  "iface.cadconstantfactory",  "iface.cadobjectfactory", "iface.solidedge",
+};
+const char* const kClasses[] = {
+    "tvntools.scriptmanager", "tvntools.matrix4x4", "tvntools.pathname", "tvntools.geoformatmgr", "tvntools.helpfu",
+};
+
+// Runs the inits of a module's events by descending priority (equal
+// priorities in construction order), skipping events unlinked meanwhile, and
+// the dones in exactly the reverse order. The module's list lock is held
+// while the list is read and checked and left while an event runs.
+class blockRunnerC {
+public:
+    explicit blockRunnerC(mzServerStateBlockS* block) : block_(block) {}
+
+    void runInits() {
+        lock();
+        if (state() != 0) {
+            unlock();
+            return;
+        }
+        setState(1);
+        std::vector<mzServerStateEventBaseC*> events = ordered();
+        for (mzServerStateEventBaseC* event : events) {
+            if (!isLinked(event)) continue;
+            unlock();
+            event->serverInit();
+            lock();
+        }
+        setState(2);
+        unlock();
+    }
+
+    void runDones() {
+        lock();
+        if (state() == 0) {
+            unlock();
+            return;
+        }
+        setState(0);
+        std::vector<mzServerStateEventBaseC*> events = ordered();
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
+            if (!isLinked(*it)) continue;
+            unlock();
+            (*it)->serverDone();
+            lock();
+        }
+        unlock();
+    }
+
+private:
+    void lock() {
+        if (block_->lockList) block_->lockList();
+    }
+    void unlock() {
+        if (block_->unlockList) block_->unlockList();
+    }
+    int32_t state() { return std::atomic_ref<int32_t>(block_->state).load(); }
+    void setState(int32_t s) { std::atomic_ref<int32_t>(block_->state).store(s); }
+
+    std::vector<mzServerStateEventBaseC*> ordered() {
+        std::vector<mzServerStateEventBaseC*> events;
+        for (mzServerStateEventBaseC* e = block_->oldest; e; e = e->newer) events.push_back(e);
+        std::stable_sort(events.begin(), events.end(),
+                         [](const mzServerStateEventBaseC* a, const mzServerStateEventBaseC* b) {
+                             return a->priority > b->priority;
+                         });
+        return events;
+    }
+    bool isLinked(const mzServerStateEventBaseC* event) {
+        for (mzServerStateEventBaseC* e = block_->oldest; e; e = e->newer)
+            if (e == event) return true;
+        return false;
+    }
+
+    mzServerStateBlockS* block_;
+};
+
+class engineC : public mzIComEngineRemote, public mzIComEngine, public mzIComEngineFactory, public mzIComEngineROT2 {
+public:
+    engineC() {
+        for (const char* name : kNamedServices) {
+            mzIUnknown* service = new standInObjectC(true);
+            service->AddRef();
+            running_.emplace(mzIIDS(name), runningS{service, nextCookie_++});
+        }
+    }
+
+    mzIUnknown* identity() { return static_cast<mzIComEngineRemote*>(this); }
+
+    // mzIUnknown, shared by every interface of the engine.
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        if (!cell) return 1;
+        if (id.length != 0 || refused(id.name)) return 1;
+        mzIUnknown* answer = nullptr;
+        if (sameName(id, "mzIUnknown"))
+            answer = identity();
+        else if (sameName(id, "mzIComEngine"))
+            answer = static_cast<mzIComEngine*>(this);
+        else if (sameName(id, "mzIComEngineFactory"))
+            answer = static_cast<mzIComEngineFactory*>(this);
+        else if (sameName(id, "mzIComEngineROT") || sameName(id, "mzIComEngineROT2"))
+            answer = static_cast<mzIComEngineROT2*>(this);
+        if (!answer) return 1;
+        storeInCell(cell, answer);
+        return 0;
+    }
+    int AddRef() override { return ++count_; }
+    int Release() override { return --count_; }
+
+    // The engine object.
+    unsigned reserved3() override { return 1; }
+    unsigned reserved4() override { return 1; }
+    unsigned disconnect(mzIUnknown**) override {
+        ++disconnects_;
+        return 0;
+    }
+    unsigned attachServerState(mzServerStateBlockS* block) override {
+        if (!block) return 1;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            if (!blocks_.insert(block).second) return 1;
+        }
+        blockRunnerC(block).runInits();
+        return 0;
+    }
+    unsigned detachServerState(mzServerStateBlockS* block) override {
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            if (blocks_.erase(block) == 0) return 1;
+        }
+        blockRunnerC(block).runDones();
+        return 0;
+    }
+
+    // mzIComEngine.
+    unsigned wait(unsigned milliseconds, unsigned, int) override {
+        Sleep(milliseconds);
+        return 0;
+    }
+    unsigned startServer(mzIUnknown**, unsigned mode) override {
+        ++starts_;
+        lastMode_ = int(mode);
+        return failStart_ ? 1 : 0;
+    }
+    unsigned reserved5() override { return 1; }
+    unsigned reserved6() override { return 1; }
+    unsigned reserved7() override { return 1; }
+    unsigned getFramework(mzIUnknown** cell) override {
+        if (!cell) return 1;
+        storeInCell(cell, &framework_);
+        return 0;
+    }
+
+    // mzIComEngineFactory. Registration only stores the factory.
+    unsigned registerClassObject(const mzIIDS& id, mzIUnknown* object, unsigned, unsigned* cookie) override {
+        if (!object || !cookie) return 1;
+        (void)id;
+        object->AddRef();
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        *cookie = nextCookie_++;
+        factories_.emplace_back(*cookie, object);
+        return 0;
+    }
+    unsigned revokeClassObject(unsigned cookie) override {
+        mzIUnknown* factory = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            auto it = std::find_if(factories_.begin(), factories_.end(),
+                                   [&](const auto& entry) { return entry.first == cookie; });
+            if (it == factories_.end()) return 1;
+            factory = it->second;
+            factories_.erase(it);
+        }
+        factory->Release();
+        return 0;
+    }
+    unsigned createObject(mzIUnknown* context, const mzIIDS& classId, mzIUnknown** cell) override {
+        if (!cell) return 1;
+        if (classId.length == 0 && !refused(classId.name)) {
+            if (classId.equalsName("mzISystemMarshaller")) {
+                storeInCell(cell, &marshaller_);
+                return 0;
+            }
+            for (const char* name : kClasses) {
+                if (classId.equalsName(name)) {
+                    storeInCell(cell, new standInObjectC(false));
+                    return 0;
+                }
+            }
+        }
+        // The registered factories, asked outside the lock.
+        std::vector<mzIUnknown*> factories;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            for (const auto& entry : factories_) {
+                entry.second->AddRef();
+                factories.push_back(entry.second);
+            }
+        }
+        unsigned rc = 1;
+        for (mzIUnknown* object : factories) {
+            mzIUnknown* factory = nullptr;
+            if (rc != 0 && object->QueryInterface(mzIIDS("mzIClassFactory"), &factory) == 0 && factory) {
+                if (static_cast<classFactoryLikeI*>(factory)->createInstance(context, classId, cell) == 0 && *cell)
+                    rc = 0;
+                factory->Release();
+            }
+            object->Release();
+        }
+        return rc;
+    }
+    unsigned createObjectEx(void*, unsigned, void*, void*) override { return 1; }
+
+    // mzIComEngineROT2.
+    unsigned getObject(const mzIIDS& name, const mzIIDS& iid, int, mzIUnknown** cell) override {
+        if (!cell) return 1;
+        mzIUnknown* object = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            auto found = running_.find(name);
+            if (found == running_.end()) return 1;
+            object = found->second.object;
+            object->AddRef();
+        }
+        unsigned rc = object->QueryInterface(iid, cell);
+        object->Release();
+        return rc;
+    }
+    unsigned registerObject(mzIUnknown* object, const mzIIDS& name, int, unsigned* cookie) override {
+        if (!object || !cookie) return 1;
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (running_.count(name)) return 1;
+        object->AddRef();
+        *cookie = nextCookie_++;
+        running_.emplace(name, runningS{object, *cookie});
+        return 0;
+    }
+    unsigned revokeObject(unsigned cookie) override {
+        mzIUnknown* object = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            auto it = std::find_if(running_.begin(), running_.end(),
+                                   [&](const auto& entry) { return entry.second.cookie == cookie; });
+            if (it == running_.end()) return 1;
+            object = it->second.object;
+            running_.erase(it);
+        }
+        object->Release();
+        return 0;
+    }
+    unsigned getObject2(const mzIIDS& name, const mzIIDS& iid, int mode, int, mzIUnknown** cell) override {
+        return getObject(name, iid, mode, cell);
+    }
+
+    // Test switches and counters.
+    void refuse(const char* name, bool on) {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (!name)
+            refused_.clear();
+        else if (on)
+            refused_.insert(lowered(name));
+        else
+            refused_.erase(lowered(name));
+    }
+    void failStart(bool on) { failStart_ = on; }
+    int counter(const std::string& which) {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (which == "refs") return count_;
+        if (which == "starts") return starts_;
+        if (which == "lastMode") return lastMode_;
+        if (which == "disconnects") return disconnects_;
+        if (which == "attached") return int(blocks_.size());
+        if (which == "marshallerFlag") return marshaller_.flag;
+        if (which == "classObjects") return int(factories_.size());
+        if (which == "runningObjects") return int(running_.size());
+        if (which == "liveObjects") return liveObjects;
+        return -1;
+    }
+
+private:
+    struct runningS {
+        mzIUnknown* object;
+        unsigned cookie;
+    };
+    struct idLessS {
+        bool operator()(const mzIIDS& a, const mzIIDS& b) const { return a < b; }
+    };
+
+    bool refused(const char* name) {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        char text[33] = {};
+        std::memcpy(text, name, 32);
+        return refused_.count(lowered(text)) != 0;
+    }
+
+    std::recursive_mutex lock_;
+    std::atomic<int> count_{0};
+    std::atomic<int> starts_{0};
+    std::atomic<int> lastMode_{-1};
+    std::atomic<int> disconnects_{0};
+    std::atomic<bool> failStart_{false};
+    unsigned nextCookie_ = 1;
+    std::set<std::string> refused_;
+    std::set<mzServerStateBlockS*> blocks_;
+    std::vector<std::pair<unsigned, mzIUnknown*>> factories_;
+    std::map<mzIIDS, runningS, idLessS> running_;
+    marshallerC marshaller_;
+    frameworkC framework_;
+};
+
+engineC& engine() {
+    static engineC* instance = new engineC();  // lives until the process ends
+    return *instance;
+}
+
+std::atomic<bool> failExport{false};
+
+}  // namespace
+
+mzIComEngineRemote* theEngine() { return &engine(); }
+
+unsigned engineExport(mzIUnknown** cell) {
+    if (!cell || failExport) return 1;
+    storeInCell(cell, engine().identity());
+    return 0;
+}
+
+}  // namespace teskcore
+
+// Test switches of the engine.
+extern "C" {
+
+// The engine stops answering the named interface or class (refuse 1) or
+// answers it again (0); a null name answers everything again.
+__declspec(dllexport) void tcTestEngineRefuse(const char* name, int refuse) {
+    teskcore::engine().refuse(name, refuse != 0);
+}
+// startServer fails from now on (1) or succeeds again (0).
+__declspec(dllexport) void tcTestEngineFailStart(int fail) { teskcore::engine().failStart(fail != 0); }
+// The export "mzComGetEngineRemote" fails from now on (1) or works again (0).
+__declspec(dllexport) void tcTestEngineFailExport(int fail) { teskcore::failExport = fail != 0; }
+// "refs", "starts", "lastMode", "disconnects", "attached", "marshallerFlag",
+// "classObjects", "runningObjects" or "liveObjects"; -1 for another name.
+__declspec(dllexport) int tcTestEngineCounter(const char* which) {
+    return teskcore::engine().counter(which ? which : "");
+}
+
+}  // extern "C"

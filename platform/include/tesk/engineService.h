@@ -1,0 +1,151 @@
+// The catalog's object engine, handed out by the core library's export
+// "mzComGetEngineRemote", its interfaces, and the server-state block of a
+// module through which the engine runs the module's start-up listeners.
+#pragma once
+
+#include <cstdint>
+
+#include "tesk/mzBase.h"
+
+// ---------------------------------------------------------------------------
+// Server-state events as the engine sees them. The add-in's event class
+// derives from this base; the engine reads the links and the priority and
+// calls the two operations. Virtual operations in slot order: the deleting
+// destructor, serverInit, serverDone.
+class mzServerStateEventBaseC {
+public:
+    virtual ~mzServerStateEventBaseC() = default;
+    virtual unsigned serverInit() { return 0; }
+    virtual unsigned serverDone() { return 0; }
+
+    mzServerStateEventBaseC* newer = nullptr;  // constructed after this one; null for the newest
+    mzServerStateEventBaseC* older = nullptr;  // constructed before this one; null for the oldest
+    int priority = 0;
+
+protected:
+    mzServerStateEventBaseC() = default;
+    mzServerStateEventBaseC(const mzServerStateEventBaseC&) = default;
+    mzServerStateEventBaseC& operator=(const mzServerStateEventBaseC&) = default;
+};
+
+// One per module; its address is what the engine receives. state: 0 stopped,
+// 1 starting (inits running), 2 started. After the three fields of the
+// record the module offers its list lock (re-entrant for one thread): the
+// engine holds it while it reads or checks the list and leaves it while an
+// event's operation runs.
+struct mzServerStateBlockS {
+    int32_t state;
+    mzServerStateEventBaseC* oldest;
+    mzServerStateEventBaseC* newest;
+    void (*lockList)();
+    void (*unlockList)();
+};
+
+// ---------------------------------------------------------------------------
+// Interfaces. Operations in slot order after the three of mzIUnknown;
+// results 0 success, 1 failure unless stated. Out cells are mzComPtrT cells:
+// whoever stores into one releases what it held.
+
+// The engine object as the export hands it out.
+struct mzIComEngineRemote : mzIUnknown {
+    virtual unsigned reserved3() = 0;                                  // 3
+    virtual unsigned reserved4() = 0;                                  // 4
+    // The client whose cached pointer cell this is lets go of the engine.
+    virtual unsigned disconnect(mzIUnknown** cell) = 0;               // 5
+    // The engine takes the module's block and runs the inits of its events
+    // by descending priority; detach runs the dones in reverse and lets go.
+    virtual unsigned attachServerState(mzServerStateBlockS* block) = 0;  // 6
+    virtual unsigned detachServerState(mzServerStateBlockS* block) = 0;  // 7
+};
+
+struct mzIComEngine : mzIUnknown {
+    // Waits the given milliseconds while serving calls carried to this thread.
+    virtual unsigned wait(unsigned milliseconds, unsigned reserved, int flags) = 0;  // 3
+    // 0 when the server started.
+    virtual unsigned startServer(mzIUnknown** engineCell, unsigned mode) = 0;        // 4
+    virtual unsigned reserved5() = 0;                                                // 5
+    virtual unsigned reserved6() = 0;                                                // 6
+    virtual unsigned reserved7() = 0;                                                // 7
+    // An object answering "mzIComServiceFramework".
+    virtual unsigned getFramework(mzIUnknown** cell) = 0;                            // 8
+};
+
+struct mzIComEngineFactory : mzIUnknown {
+    // 3
+    virtual unsigned registerClassObject(const mzIIDS& id, mzIUnknown* object, unsigned flags, unsigned* cookie) = 0;
+    virtual unsigned revokeClassObject(unsigned cookie) = 0;  // 4
+    // A new object of the class; context null in the plain form.
+    virtual unsigned createObject(mzIUnknown* context, const mzIIDS& classId, mzIUnknown** cell) = 0;  // 5
+    virtual unsigned createObjectEx(void* a, unsigned b, void* c, void* d) = 0;                        // 6
+};
+
+// The table of running objects (the named services).
+struct mzIComEngineROT : mzIUnknown {
+    virtual unsigned getObject(const mzIIDS& name, const mzIIDS& iid, int mode, mzIUnknown** cell) = 0;       // 3
+    virtual unsigned registerObject(mzIUnknown* object, const mzIIDS& name, int mode, unsigned* cookie) = 0;  // 4
+    virtual unsigned revokeObject(unsigned cookie) = 0;                                                       // 5
+};
+struct mzIComEngineROT2 : mzIComEngineROT {
+    // 6
+    virtual unsigned getObject2(const mzIIDS& name, const mzIIDS& iid, int mode, int extra, mzIUnknown** cell) = 0;
+};
+
+struct mzIComServiceFramework : mzIUnknown {
+    virtual unsigned frameworkCall3(unsigned a, void* b) = 0;       // 3
+    virtual unsigned frameworkCall4(unsigned a, unsigned b) = 0;    // 4
+    virtual unsigned frameworkCall5() = 0;                          // 5
+};
+
+// The thread marshaller (class and interface "mzISystemMarshaller").
+struct mzISystemMarshaller : mzIUnknown {
+    virtual unsigned registerEntry(const mzIIDS& id, void* handler, void* classModule) = 0;   // 3
+    virtual unsigned registerEntry2(const mzIIDS& id, void* handler, void* classModule) = 0;  // 4
+    virtual unsigned reserved5() = 0;
+    virtual unsigned reserved6() = 0;
+    virtual unsigned reserved7() = 0;
+    virtual unsigned reserved8() = 0;
+    virtual unsigned reserved9() = 0;
+    virtual unsigned reserved10() = 0;
+    virtual unsigned reserved11() = 0;
+    virtual unsigned reserved12() = 0;
+    virtual unsigned reserved13() = 0;
+    virtual unsigned reserved14() = 0;
+    virtual unsigned reserved15() = 0;
+    virtual unsigned reserved16() = 0;
+    virtual unsigned reserved17() = 0;
+    virtual unsigned reserved18() = 0;
+    virtual unsigned reserved19() = 0;
+    virtual unsigned reserved20() = 0;
+    virtual unsigned reserved21() = 0;
+    virtual unsigned reserved22() = 0;
+    virtual unsigned reserved23() = 0;
+    virtual unsigned reserved24() = 0;
+    virtual unsigned setFlag(int flag) = 0;      // 25
+    virtual unsigned getFlag(int* flag) = 0;     // 26
+};
+
+// Connection state of the marshaller.
+struct mzIExternalConStateV2 : mzIUnknown {
+    virtual unsigned connectionState(int* out) = 0;                      // 3
+};
+struct mzIExternalConState : mzIUnknown {
+    virtual unsigned connectionState(int* out) = 0;                      // 3
+    virtual unsigned connectionInfo(int* out, void** info) = 0;          // 4
+};
+
+struct mzIComMutexMgr : mzIUnknown {
+    virtual unsigned createMutex(const mzIIDS& id, unsigned flags, void* module, mzIUnknown** cell) = 0;  // 3
+};
+struct mzIComSharedMemoryMgr : mzIUnknown {
+    virtual unsigned sharedMemory(void* a, unsigned b, unsigned c, void* d) = 0;  // 3
+};
+struct mzIComObjectStub : mzIUnknown {
+    virtual unsigned stubCall(unsigned a) = 0;  // 3
+};
+// Creates an object of the class and hands it the two values.
+struct mzIComRemoteApi : mzIUnknown {
+    virtual unsigned createRemote(const mzIIDS& classId, void* a, unsigned b, mzIUnknown** cell) = 0;  // 3
+};
+
+// The export.
+typedef unsigned (*mzEngineExportF)(mzIUnknown** cell);

@@ -1,0 +1,13 @@
+// Test hooks of the engine access, not part of the shipped interface.
+#pragma once
+
+// The module's start count.
+int engineStartCountForTesting();
+// Whether an engine is cached now.
+bool engineBoundForTesting();
+// Runs the unload cleanup of the engine binding now.
+void runEngineCleanupForTesting();
+// Makes mzComProcessTerminating answer value (0 or 1); -1 asks the system again.
+void setProcessTerminatingForTesting(int value);
+// How many type names have been computed (not found in the cache).
+int typeNameComputationsForTesting();

@@ -1,0 +1,121 @@
+// Helpers of the tests of the engine access, the server-state events, the
+// logging client and the connection layer: the test switches of the core
+// library stand-in (its engine and its log service), the records its log
+// service captured, and the choice of the catalog the core library is loaded
+// from (the stand-in, a variant without some exports, or none at all).
+//
+// Each test case runs in a process of its own, so a catalog chosen in a test
+// holds until its end.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "startupEnv.h"
+#include "startupEnvInternal.h"
+#include "startupLoader.h"
+#include "startupLoaderInternal.h"
+#include "testSupport.h"
+
+namespace enginetest {
+
+// An export of the core library as the loader binds it (null when absent).
+template <class F>
+F standInExport(const char* name) {
+    FARPROC slot = nullptr;
+    if (!bindCoreExport(name, &slot)) return nullptr;
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(slot));
+}
+
+// A counter of the stand-in's engine ("refs", "starts", "lastMode",
+// "disconnects", "attached", "marshallerFlag", "classObjects",
+// "runningObjects", "liveObjects"); -100 without the instrumentation.
+inline int engineCounter(const char* which) {
+    auto fn = standInExport<int (*)(const char*)>("tcTestEngineCounter");
+    return fn ? fn(which) : -100;
+}
+inline void refuseInterface(const char* name, bool refuse = true) {
+    if (auto fn = standInExport<void (*)(const char*, int)>("tcTestEngineRefuse")) fn(name, refuse ? 1 : 0);
+}
+inline void failEngineStart(bool fail) {
+    if (auto fn = standInExport<void (*)(int)>("tcTestEngineFailStart")) fn(fail ? 1 : 0);
+}
+inline void failEngineExport(bool fail) {
+    if (auto fn = standInExport<void (*)(int)>("tcTestEngineFailExport")) fn(fail ? 1 : 0);
+}
+
+// The level the stand-in's log service answers for a channel (null: every
+// channel not named).
+inline void setLogLevel(const char* channel, int level) {
+    if (auto fn = standInExport<void (*)(const char*, int)>("tcTestLogSetLevel")) fn(channel, level);
+}
+inline int logCounter(const char* which) {
+    auto fn = standInExport<int (*)(const char*)>("tcTestLogCounter");
+    return fn ? fn(which) : -100;
+}
+
+struct logRecordS {
+    std::string channel;
+    unsigned level = 0;
+    std::string sourceFile;
+    std::string signature;
+    int line = 0;
+    std::string text;
+};
+
+inline std::vector<logRecordS> logRecords() {
+    struct rawS {
+        const char* channel;
+        unsigned level;
+        const char* sourceFile;
+        const char* signature;
+        int line;
+        const char* text;
+    };
+    std::vector<logRecordS> out;
+    auto count = standInExport<int (*)()>("tcTestLogRecordCount");
+    auto record = standInExport<int (*)(int, rawS*)>("tcTestLogRecord");
+    if (!count || !record) return out;
+    for (int i = 0, n = count(); i < n; ++i) {
+        rawS raw{};
+        if (record(i, &raw) != 0) break;
+        out.push_back({raw.channel, raw.level, raw.sourceFile, raw.signature, raw.line, raw.text});
+    }
+    return out;
+}
+
+// The texts of the captured records, each as "<level> <text>".
+inline std::vector<std::string> logLines() {
+    std::vector<std::string> lines;
+    for (const auto& r : logRecords()) lines.push_back(std::to_string(r.level) + " " + r.text);
+    return lines;
+}
+
+inline void clearLog() {
+    if (auto fn = standInExport<void (*)()>("tcTestLogClear")) fn();
+}
+
+// The core library is loaded from catalog from now on (no start.env is read).
+inline void useCatalog(const std::wstring& catalog) {
+    std::wstring base = testsupport::scratchDir(L"engine-catalogs");
+    resetStartupEnvForTesting(base + L"\\lib.dll");
+    SetEnvironmentVariableW(L"TARVENN_NOSTARTENV", L"1");
+    mzSysTables::setOverride(L"TARVENN", catalog.c_str());
+    resetStartupLoaderForTesting();
+}
+
+// The stand-in built without some exports: "nolog" (no "getLogService"),
+// "noengine" (no "mzComGetEngineRemote").
+inline void useVariant(const wchar_t* variant) {
+    useCatalog(testsupport::tarvennDir() + L"-variants\\" + variant);
+}
+
+// A catalog directory without any core library.
+inline void useNoCoreLibrary() {
+    std::wstring dir = testsupport::scratchDir(L"engine-nocore");
+    useCatalog(dir);
+}
+
+}  // namespace enginetest

@@ -1,0 +1,367 @@
+// Engine access: named services, creation by class name, class factories and
+// running objects registered by the add-in, the first-call and retry cases
+// without a usable core library, the thread marshaller's flag, type names,
+// deadlines and the unload cleanup of the engine binding.
+#include "mzComEngine.h"
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engineTestHelpers.h"
+#include "mzComEngineClasses.h"
+#include "mzComEngineInternal.h"
+#include "moduleRegistry.h"
+#include "mzComServerState.h"
+
+using namespace enginetest;
+
+namespace {
+
+mzIUnknown* identityOf(mzIUnknown* object) {
+    mzComPtrT<mzIUnknown> unknown;
+    if (!object || object->QueryInterface(IID_mzIUnknown(), unknown.cell()) != 0) return nullptr;
+    return unknown.get();  // the object stays alive through the caller's reference
+}
+
+// A component of the test module, counted while alive.
+int liveWidgets = 0;
+class widgetC : public mzComDispatchBaseC {
+public:
+    widgetC() { ++liveWidgets; }
+    ~widgetC() override { --liveWidgets; }
+    unsigned invokeByName(const mzComStringC&, unsigned, const mzComVariantArrayC&, mzComVariantC&,
+                          mzComPtrT<mzIException>&) override {
+        return 1;
+    }
+};
+
+unsigned makeWidget(mzComDefaultClassFactory*, mzIUnknown*, mzIUnknown** cell) {
+    widgetC* made = new widgetC();
+    return made->QueryInterface(IID_mzIUnknown(), cell);
+}
+
+}  // namespace
+
+TEST(Engine, NamedServicesAnswerWithADispatchWhateverTheLetterCase) {
+    mzComPtrT<mzIDispatch> service;
+    ASSERT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 0u);
+    ASSERT_TRUE(service);
+    mzComPtrT<mzIDispatch> shouted;
+    ASSERT_EQ(mzComCreateComponent("IFACE.COMMSERVICE", IID_mzIDispatch(), 0, shouted.cell(), 0), 0u);
+    EXPECT_EQ(identityOf(shouted.get()), identityOf(service.get()));
+
+    // The typed form, and a name the engine does not know: 1, cell emptied.
+    mzComPtrT<mzIDispatch> config;
+    EXPECT_EQ(mzComCreateComponent("iface.configservice", 0, config), 0u);
+    EXPECT_TRUE(config);
+    mzComPtrT<mzIDispatch> unknown = service;
+    EXPECT_EQ(mzComCreateComponent("iface.nosuchservice", IID_mzIDispatch(), 0, unknown.cell(), 0), 1u);
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(mzComCreateComponent(nullptr, IID_mzIDispatch(), 0, unknown.cell(), 0), 1u);
+
+    // Without "mzIComEngineROT2" the plain table answers.
+    refuseInterface("mzIComEngineROT2");
+    mzComPtrT<mzIDispatch> again;
+    EXPECT_EQ(mzComCreateComponent("Iface.CommService", IID_mzIDispatch(), 0, again.cell(), 7), 0u);
+    EXPECT_EQ(identityOf(again.get()), identityOf(service.get()));
+}
+
+TEST(Engine, CreationByClassNameGivesANewObjectEachCall) {
+    int before = engineCounter("liveObjects");
+    {
+        mzComPtrT<mzIDispatch> first;
+        mzComPtrT<mzIDispatch> second;
+        ASSERT_EQ(mzComCreateObjectByName("tvntools.matrix4x4", first), 0u);
+        ASSERT_EQ(mzComCreateObjectByName("tvntools.matrix4x4", IID_mzIDispatch(), second.cell()), 0u);
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(identityOf(first.get()), identityOf(second.get()));
+        EXPECT_EQ(engineCounter("liveObjects"), before + 2);
+    }
+    EXPECT_EQ(engineCounter("liveObjects"), before);  // released with the last reference
+
+    mzComPtrT<mzIDispatch> none;
+    EXPECT_EQ(mzComCreateObjectByName("tvntools.nosuchclass", none), 1u);
+    EXPECT_FALSE(none);
+    // A class the engine knows, asked for an interface it does not answer.
+    mzComPtrT<mzIException> wrong;
+    EXPECT_EQ(mzComCreateObjectByName("tvntools.matrix4x4", wrong), 1u);
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(engineCounter("liveObjects"), before);
+}
+
+TEST(Engine, ClassFactoriesAndRunningObjectsOfTheModuleAreReachedByName) {
+    mzComObjPtrT<mzComDefaultClassFactory> factory(new mzComDefaultClassFactory());
+    factory->addCreator(mzIIDS("velarix.widget"), &makeWidget);
+    unsigned cookie = 0;
+    ASSERT_EQ(mzComRegisterClassObject(static_cast<mzIClassFactory*>(factory.get()), &cookie), 0u);
+    {
+        mzComPtrT<mzIDispatch> widget;
+        ASSERT_EQ(mzComCreateObjectByName("VELARIX.WIDGET", widget), 0u);
+        EXPECT_TRUE(widget);
+        EXPECT_EQ(liveWidgets, 1);
+    }
+    EXPECT_EQ(liveWidgets, 0);
+    EXPECT_EQ(mzComRevokeClassObject(cookie), 0u);
+    EXPECT_EQ(mzComRevokeClassObject(cookie), 1u);
+    mzComPtrT<mzIDispatch> gone;
+    EXPECT_EQ(mzComCreateObjectByName("velarix.widget", gone), 1u);
+
+    mzComObjPtrT<widgetC> application(new widgetC());
+    unsigned rotCookie = 0;
+    ASSERT_EQ(
+        mzComRegisterRunningObject(static_cast<mzComBaseC*>(application.get()), "velarix.application", 0, &rotCookie),
+        0u);
+    mzComPtrT<mzIDispatch> found;
+    EXPECT_EQ(mzComCreateComponent("Velarix.Application", 0, found), 0u);
+    EXPECT_EQ(identityOf(found.get()), static_cast<mzIUnknown*>(static_cast<mzComBaseC*>(application.get())));
+    found.release();
+    EXPECT_EQ(mzComRevokeRunningObject(rotCookie), 0u);
+    EXPECT_EQ(mzComCreateComponent("velarix.application", 0, found), 1u);
+}
+
+namespace {
+// Records what listClasses reports.
+class classListC : public mzComBaseC, public mzIClassListCallback {
+public:
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        return mzComBaseC::QueryInterface(id, cell);
+    }
+    MZCOM_FORWARD_REFCOUNT_TO_BASE()
+    unsigned classListed(mzIClassFactory*, const mzIIDS& classId, const mzComStringC& modulePath) override {
+        listed.push_back(std::string(classId.name) + " " +
+                         mzComStringC(fileNamePartOf(modulePath.toStdWString().c_str())).toStdString());
+        return 0;
+    }
+    std::vector<std::string> listed;
+};
+}  // namespace
+
+TEST(Engine, TheDefaultFactoryHandsOutReadyObjectsAndListsItsCreators) {
+    mzComObjPtrT<mzComDefaultClassFactory> factory(new mzComDefaultClassFactory());
+    mzComObjPtrT<widgetC> shared(new widgetC());
+    mzComObjPtrT<widgetC> other(new widgetC());
+    factory->addObject(mzIIDS("velarix.shared"), static_cast<mzComBaseC*>(shared.get()));
+    factory->addObject(mzIIDS("VELARIX.SHARED"), static_cast<mzComBaseC*>(other.get()));  // the first entry stays
+    factory->addCreator(mzIIDS("velarix.widget"), &makeWidget);
+    factory->addCreator(mzIIDS("velarix.another"), &makeWidget);
+
+    mzComPtrT<mzIUnknown> got;
+    EXPECT_EQ(factory->createInstance(nullptr, mzIIDS("Velarix.Shared"), got.cell()), 0u);
+    EXPECT_EQ(got.get(), static_cast<mzIUnknown*>(static_cast<mzComBaseC*>(shared.get())));
+    EXPECT_EQ(factory->createInstance(nullptr, mzIIDS("velarix.none"), got.cell()), 1u);
+
+    mzComObjPtrT<classListC> list(new classListC());
+    EXPECT_EQ(factory->listClasses(static_cast<mzIClassListCallback*>(list.get()), nullptr), 0u);
+    EXPECT_EQ(list->listed,
+              (std::vector<std::string>{"velarix.another runtime_tests.exe", "velarix.widget runtime_tests.exe"}));
+}
+
+TEST(Engine, WithoutACoreLibraryEveryCallFailsAndTriesAgain) {
+    useNoCoreLibrary();
+    testsupport::messageBoxCatcherC boxes;
+    mzComPtrT<mzIDispatch> service;
+    EXPECT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 1u);
+    EXPECT_FALSE(service);
+    EXPECT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 1u);
+    mzComPtrT<mzIComEngine> engine;
+    EXPECT_EQ(mzComGetEngineRemote(engine), 1u);
+    EXPECT_EQ(mzComEngineWait(1), 1u);
+    EXPECT_EQ(mzComMarshallerSetFlag(1), 1u);
+    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(Engine, AFailedFirstBindIsRetriedByTheNextCall) {
+    failEngineExport(true);
+    mzComPtrT<mzIComEngine> engine;
+    EXPECT_EQ(mzComGetEngineRemote(engine), 1u);
+    EXPECT_EQ(engineCounter("attached"), 0);
+    failEngineExport(false);
+    EXPECT_EQ(mzComGetEngineRemote(engine), 0u);
+    EXPECT_TRUE(engine);
+    EXPECT_EQ(engineCounter("attached"), 1);
+}
+
+TEST(Engine, WithoutTheEngineExportTheOtherServicesStillWork) {
+    useVariant(L"noengine");
+    mzComPtrT<mzIDispatch> service;
+    EXPECT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 1u);
+    EXPECT_EQ(mzComStringC("still").length(), 5);
+}
+
+TEST(Engine, AnEngineThatDoesNotAnswerItsEngineInterfaceIsBoundWithAnEmptyCell) {
+    refuseInterface("mzIComEngine");
+    mzComPtrT<mzIComEngine> engine;
+    EXPECT_EQ(mzComGetEngineRemote(engine), 0u);
+    EXPECT_FALSE(engine);
+    EXPECT_EQ(mzComEngineWait(1), 1u);
+    // Its other interfaces still answer.
+    mzComPtrT<mzIDispatch> service;
+    EXPECT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 0u);
+}
+
+TEST(Engine, MarshallerFlagWaitAndTheCallsTheStandInDoesNotOffer) {
+    EXPECT_EQ(mzComMarshallerSetFlag(1), 0u);
+    int flag = 0;
+    EXPECT_EQ(mzComMarshallerGetFlag(flag), 0u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(engineCounter("marshallerFlag"), 1);
+    EXPECT_EQ(mzComEngineWait(1), 0u);
+
+    // Interfaces the engine does not answer: 1 and empty cells.
+    int state = 5;
+    EXPECT_EQ(mzComExternalConnectionStateV2(state), 1u);
+    mzComPtrT<mzIUnknown> mutex;
+    EXPECT_EQ(mzComCreateMutex(nullptr, mutex.cell()), 1u);
+    EXPECT_FALSE(mutex);
+    EXPECT_EQ(mzComObjectStubCall(1), 1u);
+    EXPECT_EQ(mzComFrameworkCall5(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Type names.
+
+struct plainS {};
+namespace ns1 {
+template <class T>
+struct holderT {};
+}  // namespace ns1
+namespace ns2 {
+class argC {};
+}  // namespace ns2
+namespace TeskCadComm {
+class cadApplicationProxyC {};
+}  // namespace TeskCadComm
+template <class T>
+class proxyAutoRegisterT {};
+
+TEST(Engine, TypeNamesAreCleanedAndComputedOncePerType) {
+    struct caseS {
+        const std::type_info& type;
+        const char* expected;
+    };
+    const caseS cases[] = {
+        {typeid(plainS), "plainS"},
+        {typeid(TeskCadComm::cadApplicationProxyC), "cadApplicationProxyC"},
+        {typeid(proxyAutoRegisterT<TeskCadComm::cadApplicationProxyC>), "proxyAutoRegisterT<cadApplicationProxyC>"},
+        {typeid(ns1::holderT<ns2::argC>), "ns1::holderT<argC>"},
+    };
+    for (const auto& c : cases) {
+        mzComStringC name;
+        EXPECT_EQ(mzComTypeName(c.type, name), 0u);
+        EXPECT_EQ(name.toStdString(), c.expected) << c.type.name();
+    }
+    int computed = typeNameComputationsForTesting();
+    mzComStringC again;
+    mzComTypeName(typeid(plainS), again);
+    EXPECT_EQ(again.toStdString(), "plainS");
+    EXPECT_EQ(typeNameComputationsForTesting(), computed);
+
+    // The cleaning of name texts, also in the other compiler's form.
+    const std::pair<const char*, const char*> texts[] = {
+        {"class TeskCadComm::cadApplicationProxyC", "cadApplicationProxyC"},
+        {"class proxyAutoRegisterT<class TeskCadComm::cadApplicationProxyC>",
+         "proxyAutoRegisterT<cadApplicationProxyC>"},
+        {"struct plainS", "plainS"},
+        // Only the last argument loses its namespace; a namespace in front
+        // of the template itself stays.
+        {"class a::b<class c::d,struct e::f const >", "a::b<c::d,f>"},
+        {"a::b<c::d<e::f> >", "a::b<c::d<f>>"},
+        {"::x", "x"},
+        {"", ""},
+    };
+    for (const auto& t : texts) EXPECT_EQ(mzComCleanTypeName(t.first).toStdString(), t.second) << t.first;
+}
+
+TEST(Engine, DeadlinesWithAndWithoutATimeout) {
+    mzComDeadlineS none = mzComDeadlineFromTimeout(4294967295u);
+    EXPECT_EQ(none.seconds, -1);
+    EXPECT_FALSE(mzComDeadlinePassed(none));
+    EXPECT_EQ(mzComDeadlineRemaining(none), 4294967295u);
+
+    mzComDeadlineS now = mzComDeadlineFromTimeout(0);
+    EXPECT_TRUE(mzComDeadlinePassed(now));
+    EXPECT_EQ(mzComDeadlineRemaining(now), 0u);
+
+    mzComDeadlineS later = mzComDeadlineFromTimeout(100000);
+    EXPECT_FALSE(mzComDeadlinePassed(later));
+    unsigned left = mzComDeadlineRemaining(later);
+    EXPECT_GT(left, 90000u);
+    EXPECT_LE(left, 100000u);
+    later.seconds -= 200;  // moved into the past: passed, and it stays so
+    EXPECT_TRUE(mzComDeadlinePassed(later));
+    later.seconds += 400;
+    EXPECT_TRUE(mzComDeadlinePassed(later));
+    EXPECT_EQ(mzComDeadlineRemaining(later), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// A class module of the test program.
+
+namespace {
+mzIUnknown* makeWidgetFactory() {
+    auto* factory = new mzComDefaultClassFactory();
+    factory->addCreator(mzIIDS("velarix.modulewidget"), &makeWidget);
+    return static_cast<mzIClassFactory*>(factory);
+}
+
+class testModuleC : public mzComClassModule {
+public:
+    testModuleC() { initIfServerRunning(); }
+    void declareClasses() override {
+        addFactoryCreator(&makeWidgetFactory);
+        addMarshallerEntry(mzIIDS("velarix.entry"), this);
+    }
+};
+}  // namespace
+
+TEST(Engine, AClassModuleRegistersItsFactoriesWhileTheServerRuns) {
+    ASSERT_EQ(mzComStartServer(1), 0u);
+    {
+        testModuleC module;  // built after the start: registers at once
+        EXPECT_EQ(module.registeredFactoryCount(), 1u);
+        EXPECT_EQ(engineCounter("classObjects"), 1);
+        mzComPtrT<mzIDispatch> widget;
+        EXPECT_EQ(mzComCreateObjectByName("velarix.modulewidget", widget), 0u);
+        widget.release();
+        EXPECT_EQ(module.serverDone(), 0u);
+        EXPECT_EQ(engineCounter("classObjects"), 0);
+    }
+    EXPECT_EQ(liveWidgets, 0);
+    EXPECT_EQ(mzComStopServer(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The unload cleanup of the binding.
+
+TEST(Engine, TheUnloadCleanupMakesNoEngineCallWhileTheProcessTerminates) {
+    mzComPtrT<mzIComEngine> engine;
+    ASSERT_EQ(mzComGetEngineRemote(engine), 0u);
+    engine.release();
+    EXPECT_EQ(engineCounter("attached"), 1);
+
+    // Unloaded while the process goes on: the block is withdrawn and the
+    // engine released.
+    setProcessTerminatingForTesting(0);
+    runEngineCleanupForTesting();
+    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_EQ(engineCounter("attached"), 0);
+    EXPECT_EQ(engineCounter("disconnects"), 1);
+    EXPECT_EQ(engineCounter("refs"), 0);
+
+    // While the process terminates the engine is only forgotten.
+    ASSERT_EQ(mzComGetEngineRemote(engine), 0u);
+    engine.release();
+    int refs = engineCounter("refs");
+    setProcessTerminatingForTesting(1);
+    runEngineCleanupForTesting();
+    setProcessTerminatingForTesting(-1);
+    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_EQ(engineCounter("attached"), 1);
+    EXPECT_EQ(engineCounter("disconnects"), 1);
+    EXPECT_EQ(engineCounter("refs"), refs);
+    EXPECT_FALSE(mzComProcessTerminating());
+}
