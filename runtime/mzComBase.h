@@ -16,6 +16,8 @@
 // compare-and-swap, so two threads releasing the same pointer release it once.
 #pragma once
 
+#include <utility>
+
 #include <windows.h>
 
 #include "baseRuntime.h"
@@ -243,21 +245,11 @@ inline unsigned query(U* object, mzComPtrT<T>& out) {
     return object->QueryInterface(mzInterfaceIdT<T>::id(), out.cell());
 }
 
-// Owning pointer to an implementation object (not an interface); releases
-// through the object's Release.
+// What the two owning pointers of implementation objects share: one pointer,
+// counted references on construction and copy, and the atomic release.
 template <class T>
-class mzComObjPtrT {
+class mzComOwnedPtrBaseT {
 public:
-    mzComObjPtrT() noexcept : p_(nullptr) {}
-    mzComObjPtrT(T* raw) : p_(raw) {
-        if (p_) p_->AddRef();
-    }
-    mzComObjPtrT(const mzComObjPtrT& other) : p_(other.p_) {
-        if (p_) p_->AddRef();
-    }
-    mzComObjPtrT(mzComObjPtrT&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-    ~mzComObjPtrT() { release(); }
-
     T* get() const noexcept { return p_; }
     T* operator->() const noexcept { return p_; }
     T& operator*() const noexcept { return *p_; }
@@ -272,6 +264,42 @@ public:
         return p->Release();
     }
     int reset() { return release(); }
+
+protected:
+    mzComOwnedPtrBaseT() noexcept : p_(nullptr) {}
+    mzComOwnedPtrBaseT(T* raw) : p_(raw) {
+        if (p_) p_->AddRef();
+    }
+    mzComOwnedPtrBaseT(const mzComOwnedPtrBaseT& other) : p_(other.p_) {
+        if (p_) p_->AddRef();
+    }
+    mzComOwnedPtrBaseT(mzComOwnedPtrBaseT&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ~mzComOwnedPtrBaseT() { release(); }
+
+    // Takes the other's pointer without counting and releases the old one.
+    void moveFrom(mzComOwnedPtrBaseT& other) noexcept {
+        if (this == &other) return;
+        T* q = other.p_;
+        other.p_ = nullptr;
+        T* p = p_;
+        p_ = q;
+        if (p) p->Release();
+    }
+
+    T* p_;
+};
+
+// Owning pointer to an implementation object (not an interface); releases
+// through the object's Release.
+template <class T>
+class mzComObjPtrT : public mzComOwnedPtrBaseT<T> {
+    using baseT = mzComOwnedPtrBaseT<T>;
+
+public:
+    mzComObjPtrT() noexcept = default;
+    mzComObjPtrT(T* raw) : baseT(raw) {}
+    mzComObjPtrT(const mzComObjPtrT& other) : baseT(other) {}
+    mzComObjPtrT(mzComObjPtrT&& other) noexcept : baseT(std::move(other)) {}
 
     mzComObjPtrT& operator=(const mzComObjPtrT& other) {
         assignPointer(other.p_);
@@ -282,84 +310,49 @@ public:
         return *this;
     }
     mzComObjPtrT& operator=(mzComObjPtrT&& other) noexcept {
-        if (this != &other) {
-            T* q = other.p_;
-            other.p_ = nullptr;
-            T* p = p_;
-            p_ = q;
-            if (p) p->Release();
-        }
+        this->moveFrom(other);
         return *this;
     }
 
 private:
     void assignPointer(T* q) {
-        T* p = p_;
+        T* p = this->p_;
         if (p == q) return;
         if (q) q->AddRef();
-        if (atomicCompareExchangePtr<T>(&p_, p, q).exchanged) {
+        if (atomicCompareExchangePtr<T>(&this->p_, p, q).exchanged) {
             if (p) p->Release();
         } else if (q) {
             q->Release();
         }
     }
-
-    T* p_;
 };
 
 // Owning pointer to a scripting proxy object.
 template <class T>
-class ProxyPtrT {
+class ProxyPtrT : public mzComOwnedPtrBaseT<T> {
+    using baseT = mzComOwnedPtrBaseT<T>;
+
 public:
-    ProxyPtrT() noexcept : p_(nullptr) {}
-    ProxyPtrT(T* raw) : p_(raw) {
-        if (p_) p_->AddRef();
-    }
-    ProxyPtrT(const ProxyPtrT& other) : p_(other.p_) {
-        if (p_) p_->AddRef();
-    }
-    ProxyPtrT(ProxyPtrT&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-    ~ProxyPtrT() { release(); }
-
-    T* get() const noexcept { return p_; }
-    T* operator->() const noexcept { return p_; }
-    T& operator*() const noexcept { return *p_; }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    bool operator!() const noexcept { return p_ == nullptr; }
-    T*& pointerCell() noexcept { return p_; }
-
-    int release() {
-        T* p = p_;
-        if (!p) return 0;
-        if (!atomicCompareExchangePtr<T>(&p_, p, nullptr).exchanged) return 0;
-        return p->Release();
-    }
-    int reset() { return release(); }
+    ProxyPtrT() noexcept = default;
+    ProxyPtrT(T* raw) : baseT(raw) {}
+    ProxyPtrT(const ProxyPtrT& other) : baseT(other) {}
+    ProxyPtrT(ProxyPtrT&& other) noexcept : baseT(std::move(other)) {}
 
     // Takes a reference to q, releases the held pointer, then stores q when
     // the cell is still empty; when another thread stored a pointer
     // meanwhile, q is released again and the other pointer stays.
     ProxyPtrT& operator=(T* q) {
-        if (q == p_) return *this;
+        if (q == this->p_) return *this;
         if (q) q->AddRef();
-        release();
-        if (!atomicCompareExchangePtr<T>(&p_, nullptr, q).exchanged && q) q->Release();
+        this->release();
+        if (!atomicCompareExchangePtr<T>(&this->p_, nullptr, q).exchanged && q) q->Release();
         return *this;
     }
     ProxyPtrT& operator=(const ProxyPtrT& other) { return *this = other.p_; }
     ProxyPtrT& operator=(ProxyPtrT&& other) noexcept {
-        if (this != &other) {
-            T* q = other.p_;
-            other.p_ = nullptr;
-            T* p = p_;
-            p_ = q;
-            if (p) p->Release();
-        }
+        this->moveFrom(other);
         return *this;
     }
-
-private:
-    T* p_;
 };
 
 // The target takes the source's pointer and the source becomes empty; the
