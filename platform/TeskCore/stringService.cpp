@@ -192,14 +192,14 @@ std::wstring signedText(long long v, int base) {
 }
 
 std::wstring doubleText(double v, char format, int precision) {
-    char spec[8];
+    char printfFormat[8];
     char f = format;
     if (f != 'e' && f != 'E' && f != 'f' && f != 'F' && f != 'g' && f != 'G') f = 'g';
     if (precision < 0) precision = 6;
     if (precision > 99) precision = 99;
-    std::snprintf(spec, sizeof spec, "%%.*%c", f);
+    std::snprintf(printfFormat, sizeof printfFormat, "%%.*%c", f);
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, spec, precision, v);
+    std::snprintf(buffer, sizeof buffer, printfFormat, precision, v);
     return fromCodePage(buffer, -1, CP_ACP);
 }
 
