@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "seModel.h"
+#include "seUnknown.h"
 
 namespace sestandin {
 
@@ -13,26 +14,9 @@ FORMATETC hdropFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED
 
 // --- The host's drop target ----------------------------------------------------
 
-class seViewDropTargetC final : public IDropTarget {
+class seViewDropTargetC final : public seUnknownT<seViewDropTargetC, IDropTarget, IID_IDropTarget> {
 public:
     explicit seViewDropTargetC(seWindowC* window) : window_(window) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
         FORMATETC f = hdropFormat();
@@ -95,33 +79,15 @@ public:
     void detach() { window_ = nullptr; }
 
 private:
-    LONG refs_ = 1;
     seWindowC* window_;
     bool accepting_ = false;
 };
 
 // --- A dragged file list ---------------------------------------------------------
 
-class seFileDataC final : public IDataObject {
+class seFileDataC final : public seUnknownT<seFileDataC, IDataObject, IID_IDataObject> {
 public:
     explicit seFileDataC(const std::vector<std::wstring>& files) : files_(files) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-            *out = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!format || !medium) return E_INVALIDARG;
@@ -171,30 +137,13 @@ public:
     }
 
 private:
-    LONG refs_ = 1;
     std::vector<std::wstring> files_;
 };
 
 // Lets the drag go on for a few rounds (so that the target under the cursor
 // is entered) and then drops.
-class seDropSourceC final : public IDropSource {
+class seDropSourceC final : public seUnknownT<seDropSourceC, IDropSource, IID_IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-            *out = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
         if (escape) return DRAGDROP_S_CANCEL;
         // A drag that never reaches a drop ends after a few seconds.
@@ -204,7 +153,6 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    LONG refs_ = 1;
     int rounds_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "seUnknown.h"
+
 namespace sestandin {
 
 namespace {
@@ -11,29 +13,12 @@ const GUID IID_seObjectSelf = {0x6CABD5AA, 0x767E, 0x4EAE, {0xB5, 0xBE, 0x8C, 0x
 
 // --- Type information built from a member table ------------------------------
 
-class seTypeInfoC final : public ITypeInfo {
+class seTypeInfoC final : public seUnknownT<seTypeInfoC, ITypeInfo, IID_ITypeInfo> {
 public:
     explicit seTypeInfoC(const seClassS& cls) : cls_(cls) {
         for (const auto& m : cls.members)
             for (WORD kind : {seMethod, seGet, sePut, WORD(DISPATCH_PROPERTYPUTREF)})
                 if (m.kinds & kind) funcs_.push_back({&m, kind});
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITypeInfo)) {
-            *out = static_cast<ITypeInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
-        return ULONG(n);
     }
 
     HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR** out) override {
@@ -166,7 +151,6 @@ private:
         const seMemberS* member;
         WORD kind;
     };
-    LONG refs_ = 1;
     const seClassS& cls_;
     std::vector<funcS> funcs_;
 };
