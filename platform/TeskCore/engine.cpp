@@ -321,6 +321,10 @@ public:
                 storeInCell(cell, &marshaller_);
                 return 0;
             }
+            if (classId.equalsName("MZSCR.Symbol")) {
+                storeInCell(cell, newScriptSymbol());
+                return 0;
+            }
             for (const char* name : kClasses) {
                 if (classId.equalsName(name)) {
                     storeInCell(cell, new standInObjectC(false));

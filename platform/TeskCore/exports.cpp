@@ -25,7 +25,7 @@ extern "C" {
 
 __declspec(dllexport) void getStringService(mzIUnknown** cell) { fill(cell, theStringService()); }
 __declspec(dllexport) void getVariantService(mzIUnknown** cell) { fill(cell, theVariantService()); }
-__declspec(dllexport) void getVariantArrayService(mzIUnknown** cell) { fill(cell, stubService("mzIVariantArrayService")); }
+__declspec(dllexport) void getVariantArrayService(mzIUnknown** cell) { fill(cell, theVariantArrayService()); }
 // A variant of the library built without an export defines TESKCORE_OMIT_<export>.
 #ifndef TESKCORE_OMIT_getBinaryService
 __declspec(dllexport) void getBinaryService(mzIUnknown** cell) { fill(cell, theBinaryService()); }

@@ -22,6 +22,9 @@ namespace teskcore {
 
 mzIStringService* theStringService();
 mzIVariantService* theVariantService();
+mzIVariantArrayService* theVariantArrayService();
+// A new script symbol reference (class "MZSCR.Symbol"), count 0.
+mzIUnknown* newScriptSymbol();
 int liveStringCount();
 
 // Value services: binary data, data streams, paths, files, environment,

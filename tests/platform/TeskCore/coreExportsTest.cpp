@@ -13,12 +13,6 @@
 
 using testsupport::vtableSlot;
 
-// Any service's operation 3 (declared with external linkage, so that the
-// compiler cannot assume it knows every implementation).
-struct anyService : mzIUnknown {
-    virtual unsigned op3(void*, void*, void*) = 0;
-};
-
 namespace {
 
 HMODULE core() {
@@ -74,13 +68,6 @@ TEST(CoreLibrary, ReportsWhereItWasLoadedFrom) {
     std::wstring expected = testsupport::tarvennBinDir() + L"\\TeskCore.dll";
     EXPECT_EQ(CompareStringOrdinal(path(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
         << testsupport::narrow(path());
-}
-
-TEST(CoreLibrary, StubOperationsFailInsteadOfCrashing) {
-    // Operation 3 of a service that is not offered yet answers failure.
-    auto* path = service<anyService>("getVariantArrayService");
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(path->op3(nullptr, nullptr, nullptr), 1u);
 }
 
 TEST(StringService, KeepsTextAndReleasesHandles) {
