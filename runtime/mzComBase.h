@@ -111,6 +111,64 @@ void mzComStoreInCell(mzIUnknown** cell, mzIUnknown* p);
 // Base of mzComPtrT; no data of its own.
 class mzComPtrC {};
 
+// What every owning pointer of the library shares: one pointer, counted
+// references on construction and copy, the atomic release and assignment.
+template <class T>
+class mzComOwnedPtrBaseT {
+public:
+    T* get() const noexcept { return p_; }
+    T* operator->() const noexcept { return p_; }
+    T& operator*() const noexcept { return *p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    bool operator!() const noexcept { return p_ == nullptr; }
+    T*& pointerCell() noexcept { return p_; }
+
+    int release() {
+        T* p = p_;
+        if (!p) return 0;
+        if (!atomicCompareExchangePtr<T>(&p_, p, nullptr).exchanged) return 0;
+        return p->Release();
+    }
+    int reset() { return release(); }
+
+protected:
+    mzComOwnedPtrBaseT() noexcept : p_(nullptr) {}
+    mzComOwnedPtrBaseT(T* raw) : p_(raw) {
+        if (p_) p_->AddRef();
+    }
+    mzComOwnedPtrBaseT(const mzComOwnedPtrBaseT& other) : p_(other.p_) {
+        if (p_) p_->AddRef();
+    }
+    mzComOwnedPtrBaseT(mzComOwnedPtrBaseT&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ~mzComOwnedPtrBaseT() { release(); }
+
+    // Takes the other's pointer without counting and releases the old one.
+    void moveFrom(mzComOwnedPtrBaseT& other) noexcept {
+        if (this == &other) return;
+        T* q = other.p_;
+        other.p_ = nullptr;
+        T* p = p_;
+        p_ = q;
+        if (p) p->Release();
+    }
+
+    // Counts q, swaps it in when the pointer is still what was read, and
+    // releases the old one; when another thread stored a pointer meanwhile,
+    // q is released again and the other pointer stays.
+    void assignPointer(T* q) {
+        T* p = p_;
+        if (p == q) return;
+        if (q) q->AddRef();
+        if (atomicCompareExchangePtr<T>(&p_, p, q).exchanged) {
+            if (p) p->Release();
+        } else if (q) {
+            q->Release();
+        }
+    }
+
+    T* p_;
+};
+
 template <class T>
 class mzComPtrT : public mzComPtrC {
 public:
@@ -245,50 +303,6 @@ inline unsigned query(U* object, mzComPtrT<T>& out) {
     return object->QueryInterface(mzInterfaceIdT<T>::id(), out.cell());
 }
 
-// What the two owning pointers of implementation objects share: one pointer,
-// counted references on construction and copy, and the atomic release.
-template <class T>
-class mzComOwnedPtrBaseT {
-public:
-    T* get() const noexcept { return p_; }
-    T* operator->() const noexcept { return p_; }
-    T& operator*() const noexcept { return *p_; }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    bool operator!() const noexcept { return p_ == nullptr; }
-    T*& pointerCell() noexcept { return p_; }
-
-    int release() {
-        T* p = p_;
-        if (!p) return 0;
-        if (!atomicCompareExchangePtr<T>(&p_, p, nullptr).exchanged) return 0;
-        return p->Release();
-    }
-    int reset() { return release(); }
-
-protected:
-    mzComOwnedPtrBaseT() noexcept : p_(nullptr) {}
-    mzComOwnedPtrBaseT(T* raw) : p_(raw) {
-        if (p_) p_->AddRef();
-    }
-    mzComOwnedPtrBaseT(const mzComOwnedPtrBaseT& other) : p_(other.p_) {
-        if (p_) p_->AddRef();
-    }
-    mzComOwnedPtrBaseT(mzComOwnedPtrBaseT&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-    ~mzComOwnedPtrBaseT() { release(); }
-
-    // Takes the other's pointer without counting and releases the old one.
-    void moveFrom(mzComOwnedPtrBaseT& other) noexcept {
-        if (this == &other) return;
-        T* q = other.p_;
-        other.p_ = nullptr;
-        T* p = p_;
-        p_ = q;
-        if (p) p->Release();
-    }
-
-    T* p_;
-};
-
 // Owning pointer to an implementation object (not an interface); releases
 // through the object's Release.
 template <class T>
@@ -302,11 +316,11 @@ public:
     mzComObjPtrT(mzComObjPtrT&& other) noexcept : baseT(std::move(other)) {}
 
     mzComObjPtrT& operator=(const mzComObjPtrT& other) {
-        assignPointer(other.p_);
+        this->assignPointer(other.p_);
         return *this;
     }
     mzComObjPtrT& operator=(T* raw) {
-        assignPointer(raw);
+        this->assignPointer(raw);
         return *this;
     }
     mzComObjPtrT& operator=(mzComObjPtrT&& other) noexcept {
@@ -314,17 +328,6 @@ public:
         return *this;
     }
 
-private:
-    void assignPointer(T* q) {
-        T* p = this->p_;
-        if (p == q) return;
-        if (q) q->AddRef();
-        if (atomicCompareExchangePtr<T>(&this->p_, p, q).exchanged) {
-            if (p) p->Release();
-        } else if (q) {
-            q->Release();
-        }
-    }
 };
 
 // Owning pointer to a scripting proxy object.
