@@ -388,6 +388,12 @@ unsigned mzComVariantC::toDispatch(mzComPtrT<mzIDispatch>& out) const {
     return out.queryAssign(object.get());
 }
 
+bool mzComVariantC::queryDispatch(mzComPtrT<mzIDispatch>& out) const {
+    if (toDispatch(out) == 0) return false;
+    out.release();
+    return true;
+}
+
 mzComPtrT<mzScriptSymbolRefI> mzComVariantC::symbolRef() const { return heldSymbol(*this); }
 
 bool mzComVariantC::holdsObject() const {
@@ -602,6 +608,12 @@ mzComVariantC mzComVariantArrayC::operator[](int index) const {
 void mzComVariantArrayC::append(const mzComVariantC& value) {
     if (!handle_) handle_ = newEmptyList();
     if (handle_) callLists([&](mzIVariantArrayService* s) { return s->append(handle_, value.cell()); });
+}
+
+void mzComVariantArrayC::appendObject(mzIUnknown* object) {
+    mzComPtrT<mzIUnknown> identity;
+    mzComQueryUnknown(object, identity);
+    append(mzComVariantC(identity.get()));
 }
 
 void mzComVariantArrayC::resize(unsigned size) {

@@ -162,6 +162,9 @@ public:
     // The held object's "mzIDispatch"; 0 only when one was obtained. out is
     // reset when the object does not answer, left when no object is held.
     unsigned toDispatch(mzComPtrT<mzIDispatch>& out) const;
+    // The same as a test: true (failure) when no object is held or it does
+    // not answer; out is then empty.
+    bool queryDispatch(mzComPtrT<mzIDispatch>& out) const;
     // The held object's "mzScriptSymbolRefI"; empty when there is none.
     mzComPtrT<mzScriptSymbolRefI> symbolRef() const;
 
@@ -281,6 +284,10 @@ public:
     mzComVariantC operator[](int index) const;
 
     void append(const mzComVariantC& value);
+    // An object value holding the object asked for "mzIUnknown" (a null
+    // object, or one that does not answer, gives an object value without
+    // object).
+    void appendObject(mzIUnknown* object);
     // New elements are empty.
     void resize(unsigned size);
     void removeAt(unsigned index);

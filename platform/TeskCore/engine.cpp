@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "marshaller.h"
 #include "services.h"
 
 namespace teskcore {
@@ -86,45 +87,7 @@ private:
     bool permanent_;
 };
 
-// The thread marshaller: keeps its flag and the entries registered with it.
-class marshallerC : public staticServiceT<mzISystemMarshaller> {
-public:
-    marshallerC() : staticServiceT<mzISystemMarshaller>("mzISystemMarshaller") {}
-    unsigned registerEntry(const mzIIDS&, void*, void*) override { return ++entries, 0; }
-    unsigned registerEntry2(const mzIIDS&, void*, void*) override { return ++entries, 0; }
-    unsigned reserved5() override { return 1; }
-    unsigned reserved6() override { return 1; }
-    unsigned reserved7() override { return 1; }
-    unsigned reserved8() override { return 1; }
-    unsigned reserved9() override { return 1; }
-    unsigned reserved10() override { return 1; }
-    unsigned reserved11() override { return 1; }
-    unsigned reserved12() override { return 1; }
-    unsigned reserved13() override { return 1; }
-    unsigned reserved14() override { return 1; }
-    unsigned reserved15() override { return 1; }
-    unsigned reserved16() override { return 1; }
-    unsigned reserved17() override { return 1; }
-    unsigned reserved18() override { return 1; }
-    unsigned reserved19() override { return 1; }
-    unsigned reserved20() override { return 1; }
-    unsigned reserved21() override { return 1; }
-    unsigned reserved22() override { return 1; }
-    unsigned reserved23() override { return 1; }
-    unsigned reserved24() override { return 1; }
-    unsigned setFlag(int value) override {
-        flag = value;
-        return 0;
-    }
-    unsigned getFlag(int* out) override {
-        if (!out) return 1;
-        *out = flag;
-        return 0;
-    }
-
-    std::atomic<int> flag{0};
-    std::atomic<int> entries{0};
-};
+// The thread marshaller (marshallerC) lives in marshaller.cpp.
 
 class frameworkC : public staticServiceT<mzIComServiceFramework> {
 public:
@@ -273,10 +236,8 @@ public:
     }
 
     // mzIComEngine.
-    unsigned wait(unsigned milliseconds, unsigned, int) override {
-        Sleep(milliseconds);
-        return 0;
-    }
+    // Calls carried to this thread by the marshaller run meanwhile.
+    unsigned wait(unsigned milliseconds, unsigned, int) override { return marshallerServe(milliseconds); }
     unsigned startServer(mzIUnknown**, unsigned mode) override {
         ++starts_;
         lastMode_ = int(mode);
@@ -396,6 +357,18 @@ public:
         return getObject(name, iid, mode, cell);
     }
 
+    // The registered class factories in registration order, each with an
+    // added reference (for the test driver of the class factories).
+    std::vector<mzIUnknown*> classObjects() {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        std::vector<mzIUnknown*> out;
+        for (const auto& entry : factories_) {
+            entry.second->AddRef();
+            out.push_back(entry.second);
+        }
+        return out;
+    }
+
     // Test switches and counters.
     void refuse(const char* name, bool on) {
         std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -462,6 +435,8 @@ std::atomic<bool> failExport{false};
 }  // namespace
 
 mzIComEngineRemote* theEngine() { return &engine(); }
+
+std::vector<mzIUnknown*> registeredClassObjects() { return engine().classObjects(); }
 
 unsigned engineExport(mzIUnknown** cell) {
     if (!cell || failExport) return 1;

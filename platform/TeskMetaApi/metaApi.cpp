@@ -516,16 +516,22 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<int> apiExportCalls{0};
+}  // namespace
+
 extern "C" {
 
 __declspec(dllexport) void getIMetaTreeApi(IMetaTreeApi** cell) {
     static metaTreeApiC api;
+    ++apiExportCalls;
     if (cell) *cell = &api;
 }
 
 __declspec(dllexport) int tmTestLiveNodeCount() { return liveNodes.load(); }
 __declspec(dllexport) int tmTestCopyCallCount() { return copyCalls.load(); }
 __declspec(dllexport) int tmTestGetNextCallCount() { return nextCalls.load(); }
+__declspec(dllexport) int tmTestGetApiCallCount() { return apiExportCalls.load(); }
 __declspec(dllexport) int tmTestMaxNestingDepth() { return kMaxNesting; }
 __declspec(dllexport) const char* tmTestLastErrorText() { return lastError.c_str(); }
 

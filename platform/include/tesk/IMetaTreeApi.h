@@ -187,11 +187,13 @@ typedef void (*getIMetaTreeApiF)(IMetaTreeApi** cell);
 
 // Test instrumentation of the stand-in library, exported under these names
 // for test programs only; the add-in never binds them. The copy count covers
-// copySingle, copy and copyAlt; the error text is the last parse or load
+// copySingle, copy and copyAlt; the API count covers calls of the export
+// "getIMetaTreeApi"; the error text is the last parse or load
 // error of the calling thread (empty after a success).
 typedef int (*tmTestCounterF)();
 #define TM_TEST_LIVE_NODES "tmTestLiveNodeCount"
 #define TM_TEST_COPY_CALLS "tmTestCopyCallCount"
 #define TM_TEST_NEXT_CALLS "tmTestGetNextCallCount"
+#define TM_TEST_API_CALLS "tmTestGetApiCallCount"
 #define TM_TEST_MAX_DEPTH "tmTestMaxNestingDepth"
 #define TM_TEST_LAST_ERROR "tmTestLastErrorText"  // const char* (*)(): error text with the line

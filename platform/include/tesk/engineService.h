@@ -124,6 +124,26 @@ struct mzISystemMarshaller : mzIUnknown {
     virtual unsigned getFlag(int* flag) = 0;     // 26
 };
 
+struct mzStringCellS;
+struct mzVariantCellS;
+struct mzVariantArrayCellS;
+
+// The marshaller's second interface ("mzISystemMarshallerV5"): calls carried
+// to another thread.
+struct mzISystemMarshallerV5 : mzISystemMarshaller {
+    virtual unsigned reserved27() = 0;
+    virtual unsigned reserved28() = 0;
+    virtual unsigned reserved29() = 0;
+    // Runs target's invokeByName(name, flags, arguments, result, exception)
+    // in the thread and returns its code. target is a one-pointer cell
+    // holding an object that answers "mzIDispatch"; the other cells are the
+    // caller's, used while the caller waits. The flag 0x200 asks for an
+    // asynchronous call and is passed on with the others.
+    virtual unsigned invokeInThread(uint64_t threadId, mzIUnknown* const* target, const mzStringCellS* name,
+                                    unsigned flags, const mzVariantArrayCellS* arguments, mzVariantCellS* result,
+                                    mzIUnknown** exception) = 0;  // 30
+};
+
 // Connection state of the marshaller.
 struct mzIExternalConStateV2 : mzIUnknown {
     virtual unsigned connectionState(int* out) = 0;                      // 3

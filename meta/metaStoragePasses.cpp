@@ -1,0 +1,5 @@
+#include "metaStoragePasses.h"
+
+void metaStorageResolveLoaded(metaTreePtrT) {}
+
+metaTreePtrT metaStoragePrepareWrite(metaTreePtrT, int) { return metaTreePtrT(); }

@@ -1,0 +1,267 @@
+#include "metaTreeApi.h"
+
+#include <string>
+
+#include "startupError.h"
+#include "startupLoader.h"
+
+namespace {
+
+metaTreeServiceC metaTreeService(L"TeskMetaApi", "getIMetaTreeApi");
+
+// The interface, or null; every wrapper goes through it.
+template <class OpF>
+bool call(OpF&& op) {
+    IMetaTreeApi* api = getMetaTreeApi();
+    return api && op(api) == 0;
+}
+
+metaTreePtrT navigate(metaTreePtrT node, unsigned (IMetaTreeApi::*read)(metaNodeH, metaNodeH*)) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return (api->*read)(node.node(), &out); });
+    return out;
+}
+
+bool test(metaTreePtrT node, unsigned (IMetaTreeApi::*kind)(metaNodeH, bool*)) {
+    bool out = false;
+    return call([&](IMetaTreeApi* api) { return (api->*kind)(node.node(), &out); }) && out;
+}
+
+}  // namespace
+
+IMetaTreeApi* metaTreeServiceC::get() {
+    IMetaTreeApi* api = api_.load(std::memory_order_acquire);
+    if (api) return api;
+    if (bindModuleExport(moduleName_, exportName_, &slot_)) {
+        // Through the generic function type, which converts to any other.
+        auto generic = reinterpret_cast<void (*)()>(std::atomic_ref<FARPROC>(slot_).load(std::memory_order_acquire));
+        IMetaTreeApi* cell = nullptr;
+        reinterpret_cast<getIMetaTreeApiF>(generic)(&cell);
+        if (cell) {
+            // Every thread that gets here stores the same pointer.
+            api_.store(cell, std::memory_order_release);
+            return cell;
+        }
+    }
+    std::string text = "Error Load Service:";
+    text += exportName_ ? exportName_ : "";
+    showFatalStartupError(text.c_str());
+    return nullptr;
+}
+
+IMetaTreeApi* getMetaTreeApi() { return metaTreeService.get(); }
+
+// ---------------------------------------------------------------------------
+// metaTreePtrT
+
+mzComStringC metaTreePtrT::getKey() const {
+    mzComStringC key;
+    if (!node_ || !metaTreeHasKey(*this)) return key;
+    call([&](IMetaTreeApi* api) { return api->getKey(node_, *key.cell()); });
+    return key;
+}
+
+metaTreePtrT metaTreePtrT::getFirstChild() const { return navigate(*this, &IMetaTreeApi::getFirstChild); }
+metaTreePtrT metaTreePtrT::getLastChild() const { return navigate(*this, &IMetaTreeApi::getLastChild); }
+metaTreePtrT metaTreePtrT::getNext() const { return navigate(*this, &IMetaTreeApi::getNext); }
+metaTreePtrT metaTreePtrT::getPrevious() const { return navigate(*this, &IMetaTreeApi::getPrevious); }
+metaTreePtrT metaTreePtrT::getParent() const {
+    if (!node_) return metaTreePtrT();
+    return navigate(*this, &IMetaTreeApi::getParent);
+}
+
+// ---------------------------------------------------------------------------
+// Wrappers
+
+uint32_t metaTreeGetStamp() {
+    uint32_t stamp = 0;
+    call([&](IMetaTreeApi* api) { return api->getStamp(&stamp); });
+    return stamp;
+}
+
+metaTreePtrT metaTreeLoadFile(const mzComStringC& path) {
+    metaNodeH root = nullptr;
+    call([&](IMetaTreeApi* api) { return api->loadFile(*path.cell(), &root); });
+    return root;
+}
+
+metaTreePtrT metaTreeParseText(const mzComStringC& text) {
+    metaNodeH root = nullptr;
+    call([&](IMetaTreeApi* api) { return api->parseText(*text.cell(), &root); });
+    return root;
+}
+
+int metaTreeSaveFile(metaTreePtrT node, const mzComStringC& path, int a, int b) {
+    int result = 0;
+    call([&](IMetaTreeApi* api) { return api->saveFile(node.node(), *path.cell(), a, b, &result); });
+    return result;
+}
+
+mzComStringC metaTreeWriteText(metaTreePtrT node, int a, int b) {
+    mzComStringC text;
+    call([&](IMetaTreeApi* api) { return api->writeText(node.node(), a, b, *text.cell()); });
+    return text;
+}
+
+metaTreePtrT metaTreeNewNode() {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->newNode(&out); });
+    return out;
+}
+
+metaTreePtrT metaTreeNewKeyNode(const mzComStringC& key) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->newKeyNode(*key.cell(), &out); });
+    return out;
+}
+
+metaTreePtrT metaTreeNewIntNode(int value) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->newIntNode(value, &out); });
+    return out;
+}
+
+metaTreePtrT metaTreeNewDoubleNode(double value) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->newDoubleNode(value, &out); });
+    return out;
+}
+
+metaTreePtrT metaTreeNewStringNode(const mzComStringC& value) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->newStringNode(*value.cell(), &out); });
+    return out;
+}
+
+metaTreePtrT metaTreeNewRawNode(uint64_t value) {
+    metaTreePtrT node = metaTreeNewNode();
+    if (node && !metaTreeSetRaw(node, value)) {
+        metaTreeRelease(node);
+        return metaTreePtrT();
+    }
+    return node;
+}
+
+metaTreePtrT metaTreeNewChildAt(metaTreePtrT parent, const mzComStringC& key, int position) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->newChildAt(parent.node(), *key.cell(), position, &out); });
+    return out;
+}
+
+metaTreePtrT metaTreeCopySingle(metaTreePtrT node) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->copySingle(node.node(), &out); });
+    return out;
+}
+
+metaTreePtrT metaTreeCopy(metaTreePtrT node, bool withSiblings) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return withSiblings ? api->copy(node.node(), &out) : api->copyAlt(node.node(), &out); });
+    return out;
+}
+
+void metaTreeRelease(metaTreePtrT node) {
+    if (node) call([&](IMetaTreeApi* api) { return api->release(node.node()); });
+}
+
+bool metaTreeHasKey(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasKey); }
+bool metaTreeKeyEquals(metaTreePtrT node, const mzComStringC& key) {
+    if (!node || !metaTreeHasKey(node)) return false;
+    mzComStringC text;
+    call([&](IMetaTreeApi* api) { return api->getKey(node.node(), *text.cell()); });
+    return text == key;
+}
+bool metaTreeHasString(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasString); }
+bool metaTreeHasNumber(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasNumber); }
+bool metaTreeHasRaw(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasRaw); }
+
+bool metaTreeGetString(metaTreePtrT node, mzComStringC& out) {
+    return call([&](IMetaTreeApi* api) { return api->getString(node.node(), *out.cell()); });
+}
+
+bool metaTreeGetDouble(metaTreePtrT node, double* out) {
+    return out && call([&](IMetaTreeApi* api) { return api->getDouble(node.node(), out); });
+}
+
+bool metaTreeGetVariant(metaTreePtrT node, mzComVariantC& out) {
+    return call([&](IMetaTreeApi* api) { return api->getVariant(node.node(), *out.cell()); });
+}
+
+int32_t metaTreeGetNodeNumber(metaTreePtrT node) {
+    int32_t number = 0;
+    if (node) call([&](IMetaTreeApi* api) { return api->getNodeNumber(node.node(), &number); });
+    return number;
+}
+
+bool metaTreeSetKey(metaTreePtrT node, const mzComStringC& key) {
+    return call([&](IMetaTreeApi* api) { return api->setKey(node.node(), *key.cell()); });
+}
+
+bool metaTreeSetInt(metaTreePtrT node, int value) {
+    return call([&](IMetaTreeApi* api) { return api->setInt(node.node(), value); });
+}
+
+bool metaTreeSetDouble(metaTreePtrT node, double value) {
+    return call([&](IMetaTreeApi* api) { return api->setDouble(node.node(), value); });
+}
+
+bool metaTreeSetString(metaTreePtrT node, const mzComStringC& value) {
+    return call([&](IMetaTreeApi* api) { return api->setString(node.node(), *value.cell()); });
+}
+
+bool metaTreeSetRaw(metaTreePtrT node, uint64_t value) {
+    return call([&](IMetaTreeApi* api) { return api->setRaw(node.node(), value); });
+}
+
+bool metaTreeCopyValue(metaTreePtrT target, metaTreePtrT source) {
+    return call([&](IMetaTreeApi* api) { return api->copyValue(target.node(), source.node()); });
+}
+
+bool metaTreeClear(metaTreePtrT node) {
+    return call([&](IMetaTreeApi* api) { return api->clear(node.node()); });
+}
+
+metaTreePtrT metaTreeQuery(metaTreePtrT pattern, metaTreePtrT first, int mode) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->query(pattern.node(), first.node(), mode, &out); });
+    return out;
+}
+
+int metaTreeCompare(metaTreePtrT a, metaTreePtrT b, int flags) {
+    int out = 0;
+    call([&](IMetaTreeApi* api) { return api->compare(a.node(), b.node(), flags, &out); });
+    return out;
+}
+
+bool metaTreeDetach(metaTreePtrT node) {
+    metaNodeH out = nullptr;
+    return call([&](IMetaTreeApi* api) { return api->detach(node.node(), &out); });
+}
+
+int metaTreeCountFrom(metaTreePtrT node) {
+    int count = 0;
+    call([&](IMetaTreeApi* api) { return api->countFrom(node.node(), &count); });
+    return count;
+}
+
+metaTreePtrT metaTreeNth(metaTreePtrT first, int index) {
+    metaNodeH out = nullptr;
+    call([&](IMetaTreeApi* api) { return api->nth(first.node(), index, &out); });
+    return out;
+}
+
+bool metaTreeInsertFirst(metaTreePtrT node, metaTreePtrT parent) {
+    return call([&](IMetaTreeApi* api) { return api->insertFirst(node.node(), parent.node()); });
+}
+
+bool metaTreeInsertAfter(metaTreePtrT node, metaTreePtrT sibling) {
+    return call([&](IMetaTreeApi* api) { return api->insertAfter(node.node(), sibling.node()); });
+}
+
+bool metaTreeInsertBefore(metaTreePtrT node, metaTreePtrT sibling) {
+    return call([&](IMetaTreeApi* api) { return api->insertBefore(node.node(), sibling.node()); });
+}
+
+bool metaTreeAppend(metaTreePtrT child, metaTreePtrT parent) {
+    return call([&](IMetaTreeApi* api) { return api->append(child.node(), parent.node()); });
+}
