@@ -80,6 +80,16 @@ public:
         identity.queryAssign(object.get());
         makeObject(identity.get());
     }
+    // A scripting object (any class with getControllingObject): its
+    // controlling object, which is the object itself unless it is
+    // aggregated, so that scripts always see one identity.
+    template <class P>
+        requires requires(P* p) {
+            { p->getControllingObject() } -> std::convertible_to<mzIUnknown*>;
+        }
+    mzComVariantC(P* proxy) : handle_(nullptr) {
+        makeObject(proxy ? proxy->getControllingObject() : nullptr);
+    }
     // A native value: a copy of the record of the type.
     mzComVariantC(mzNativeTypeId type, const void* record);
     ~mzComVariantC();
@@ -100,6 +110,13 @@ public:
     mzComVariantC& operator=(const wchar_t* text);
     mzComVariantC& operator=(const mzComVariantArrayC& list);
     mzComVariantC& operator=(mzIUnknown* object);
+    template <class P>
+        requires requires(P* p) {
+            { p->getControllingObject() } -> std::convertible_to<mzIUnknown*>;
+        }
+    mzComVariantC& operator=(P* proxy) {
+        return *this = (proxy ? proxy->getControllingObject() : static_cast<mzIUnknown*>(nullptr));
+    }
     template <class T>
     mzComVariantC& operator=(const mzComPtrT<T>& object) {
         mzComPtrT<mzIUnknown> identity;

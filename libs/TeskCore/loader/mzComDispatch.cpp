@@ -208,6 +208,15 @@ mzComPtrT<mzScriptSymbolRefI> mzIDispatchC::symbolRef() const {
     return symbol;
 }
 
+unsigned mzIDispatchC::resolveHeldSymbolRef(mzComVariantC& value) {
+    mzComPtrT<mzIDispatch> held;
+    if (value.toDispatch(held) != 0) return 0;
+    mzComVariantC found;
+    if (mzIDispatchC(held).resolveSymbolRef(found) != 0) return 1;
+    value = found;
+    return 0;
+}
+
 unsigned mzIDispatchC::resolveSymbolRef(mzComVariantC& out) const {
     // The references met so far, held so that no address can be reused by a
     // new object while the walk runs.

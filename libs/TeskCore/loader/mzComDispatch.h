@@ -188,6 +188,10 @@ public:
     // ends without an object. A walk that meets an object again, or is longer
     // than mzComVariantC::kMaxChain, fails: out is emptied and the result is 1.
     unsigned resolveSymbolRef(mzComVariantC& out) const;
+    // The variant's held dispatch replaced by the object resolveSymbolRef
+    // finds behind it; a value that holds no dispatch stays as it is. 1 (the
+    // value unchanged) when the walk fails.
+    static unsigned resolveHeldSymbolRef(mzComVariantC& value);
 
     // The "Typeconversion" record for the method: into the given cell (its
     // previous exception released), or into the thread's cell when none is

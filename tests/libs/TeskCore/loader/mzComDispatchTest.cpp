@@ -605,6 +605,12 @@ TEST_F(DispatchClientTest, ResolveSymbolRefWalksReferencesToTheFirstOtherObject)
         unsigned rc = c.start.resolveSymbolRef(out);
         EXPECT_EQ(code(rc) + " " + describe(out), c.outcome) << c.what;
     }
+    // The same walk replacing what a variant holds.
+    mzComVariantC held(outer), number5(5);
+    EXPECT_EQ(mzIDispatchC::resolveHeldSymbolRef(held), 0u);
+    EXPECT_EQ(describe(held), "object other");
+    EXPECT_EQ(mzIDispatchC::resolveHeldSymbolRef(number5), 0u);
+    EXPECT_EQ(describe(number5), describe(mzComVariantC(5)));
     EXPECT_TRUE(mzIDispatchC(outer).isSymbolRef());
     EXPECT_EQ(mzIDispatchC(outer).symbolRef().get(), outer.get());
     EXPECT_TRUE(other->calls.empty()) << "the object found is not called";

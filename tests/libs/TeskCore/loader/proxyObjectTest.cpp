@@ -143,6 +143,40 @@ TEST(ProxyObjectTest, AggregatedObjectAnswersItsOwnInterfacesAndTheOutersIdentit
     EXPECT_EQ(outer->refCount(), outerBase - 2);
 }
 
+TEST(ProxyObjectTest, AVariantHoldsAProxyAsItsControllingObject) {
+    mzComPtrT<mzIException> outerHolder(new outerC);
+    auto* outer = static_cast<outerC*>(outerHolder.get());
+    int destroyed = 0;
+    auto* plain = new probeC(&destroyed);
+    auto* aggregated = new probeC(&destroyed);
+    // Aggregated before its first reference, so that the counts of both
+    // objects move together from the start.
+    aggregated->setOuterObject(outerHolder.get());
+    mzComPtrT<mzIDispatch> plainHolder(static_cast<mzIDispatch*>(plain));
+    mzComPtrT<mzIDispatch> aggregatedHolder(static_cast<mzIDispatch*>(aggregated));
+
+    const struct {
+        const char* what;
+        probeC* proxy;
+        mzIUnknown* expected;
+    } cases[] = {
+        {"plain proxy", plain, static_cast<mzIUnknown*>(static_cast<mzIDispatch*>(plain))},
+        {"aggregated proxy", aggregated, outer->interfacePointer()},
+        {"null proxy", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mzComVariantC constructed(c.proxy);
+        mzComVariantC assigned(7);
+        assigned = c.proxy;
+        for (const mzComVariantC* v : {&constructed, &assigned}) {
+            mzComPtrT<mzIUnknown> held;
+            EXPECT_EQ(v->getObject(&held), 0u);
+            EXPECT_EQ(static_cast<void*>(held.get()), static_cast<void*>(c.expected));
+        }
+    }
+}
+
 TEST(ProxyObjectTest, OwnerThreadFollowsTheThreadModeAndTheClassMarks) {
     const uint64_t self = GetCurrentThreadId();
     struct caseS {
