@@ -197,10 +197,20 @@ struct searchFrameS {
     int depth;          // the depth left at this level
 };
 
-// Searches from start forwards (start and its following siblings, descending
-// into non-matching nodes while depth allows). Returns the match; top ends
-// on the start-level node at or under which it was found.
-metaTreePtrT searchForward(metaTreePtrT start, metaNodeCompareInterfaceC& predicate, int depth, metaTreePtrT* top) {
+// Walks start and its following siblings in document order, descending into
+// children while depth allows (-1 without limit), and tests every node. With
+// firstOnly, the walk ends at the first match, which is not descended into:
+// found is that node and top the start-level node at or under which it was
+// found. Otherwise every match is counted, its subtree included. Iterative,
+// so that deep trees cannot overflow the stack.
+struct walkResultS {
+    metaTreePtrT found;
+    metaTreePtrT top;
+    int count = 0;
+};
+
+walkResultS walkForward(metaTreePtrT start, metaNodeCompareInterfaceC& predicate, int depth, bool firstOnly) {
+    walkResultS result;
     std::vector<searchFrameS> stack;
     stack.push_back({start, depth});
     while (!stack.empty()) {
@@ -211,51 +221,30 @@ metaTreePtrT searchForward(metaTreePtrT start, metaNodeCompareInterfaceC& predic
             continue;
         }
         if (predicate.matches(frame.node)) {
-            if (top) *top = stack.front().node;
-            return frame.node;
+            if (firstOnly) {
+                result.found = frame.node;
+                result.top = stack.front().node;
+                return result;
+            }
+            ++result.count;
         }
         metaTreePtrT child = frame.depth != 0 ? frame.node.getFirstChild() : metaTreePtrT();
         if (child) {
             int below = frame.depth - 1;
-            stack.push_back({child, below});
+            stack.push_back({child, below});  // frame is not used after this
         } else {
             frame.node = frame.node.getNext();
         }
     }
-    if (top) *top = metaTreePtrT();
-    return metaTreePtrT();
-}
-
-int countForward(metaTreePtrT first, metaNodeCompareInterfaceC& predicate, int depth) {
-    int count = 0;
-    std::vector<searchFrameS> stack;
-    stack.push_back({first, depth});
-    while (!stack.empty()) {
-        searchFrameS& frame = stack.back();
-        if (!frame.node) {
-            stack.pop_back();
-            if (!stack.empty()) stack.back().node = stack.back().node.getNext();
-            continue;
-        }
-        if (predicate.matches(frame.node)) ++count;
-        metaTreePtrT child = frame.depth != 0 ? frame.node.getFirstChild() : metaTreePtrT();
-        if (child) {
-            int below = frame.depth - 1;
-            stack.push_back({child, below});
-        } else {
-            frame.node = frame.node.getNext();
-        }
-    }
-    return count;
+    return result;
 }
 
 }  // namespace
 
 metaTreePtrT metaObjectC::findMatch(metaTreePtrT& cursor, metaNodeCompareInterfaceC& predicate, int depth) {
-    metaTreePtrT top;
-    metaTreePtrT found = searchForward(cursor, predicate, depth, &top);
-    cursor = top;
-    return found;
+    walkResultS walk = walkForward(cursor, predicate, depth, true);
+    cursor = walk.top;
+    return walk.found;
 }
 
 metaTreePtrT metaObjectC::findNextMatch(metaTreePtrT& cursor, metaNodeCompareInterfaceC& predicate, int depth) {
@@ -271,7 +260,7 @@ metaTreePtrT metaObjectC::findPreviousMatch(metaTreePtrT& cursor, metaNodeCompar
         }
         metaTreePtrT child = depth != 0 ? n.getFirstChild() : metaTreePtrT();
         if (child) {
-            metaTreePtrT found = searchForward(child, predicate, depth - 1, nullptr);
+            metaTreePtrT found = walkForward(child, predicate, depth - 1, true).found;
             if (found) {
                 cursor = n;
                 return found;
@@ -283,7 +272,7 @@ metaTreePtrT metaObjectC::findPreviousMatch(metaTreePtrT& cursor, metaNodeCompar
 }
 
 int metaObjectC::countMatches(metaTreePtrT first, metaNodeCompareInterfaceC& predicate, int depth) {
-    return countForward(first, predicate, depth);
+    return walkForward(first, predicate, depth, false).count;
 }
 
 metaTreePtrT metaObjectC::findMatch(metaTreePtrT& cursor, const mzComStringC& key, int depth) {
