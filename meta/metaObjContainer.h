@@ -20,6 +20,7 @@
 
 #include "baseRuntime.h"
 #include "blockArray.h"
+#include "metaGeom.h"
 #include "metaObjScalar.h"
 #include "metaObject.h"
 
@@ -147,7 +148,12 @@ public:
 };
 
 // A list of number children read as ValueT (double, int or long); integer
-// types read each number truncated and saturated as metaObjIntC does.
+// types read each number truncated and saturated as metaObjIntC does. The
+// order of the children is the order of the coordinates.
+//
+// The writers go straight to the tree (only counting uses the child cache):
+// setValues keeps the existing number nodes when the count matches, so
+// repeated transforms of a point or matrix create and release no nodes.
 template <class ValueT>
 class metaObjListValContainerT : public metaObjListContainerC {
 public:
@@ -178,6 +184,85 @@ public:
         for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0 : 0.0;
     }
 
+    // Appends n number children holding the values in order, after the
+    // existing ones: one chain of new nodes, appended at once. Nothing for
+    // an empty view or n 0; nothing at all when a node cannot be made.
+    void appendValues(const double* values, unsigned n) {
+        if (!isValid() || n == 0 || !values) return;
+        metaTreePtrT first = metaTreeNewDoubleNode(values[0]);
+        if (!first) return;
+        metaTreePtrT last = first;
+        for (unsigned i = 1; i < n; ++i) {
+            metaTreePtrT node = metaTreeNewDoubleNode(values[i]);
+            if (!node || !metaTreeInsertAfter(node, last)) {
+                metaTreeRelease(node);
+                metaTreeRelease(first);
+                return;
+            }
+            last = node;
+        }
+        if (!metaTreeAppend(first, getTreePtr())) metaTreeRelease(first);
+    }
+
+    // Makes the list hold exactly these n values: overwritten in place when
+    // it has n children (of any key), else cleared and filled anew. Nothing
+    // for an empty view.
+    void setValues(const double* values, unsigned n) {
+        if (!isValid() || (n > 0 && !values)) return;
+        int count = getCount();
+        if (count < 0 || unsigned(count) != n) {
+            clear();
+            appendValues(values, n);
+            return;
+        }
+        unsigned i = 0;
+        for (metaTreePtrT child = getTreePtr().getFirstChild(); child && i < n; child = child.getNext(), ++i)
+            metaTreeSetDouble(child, values[i]);
+    }
+
+    // Multiplies the number of every child holding one by the factor;
+    // children of another kind (a string, a keyed node without a number)
+    // are left as they are.
+    void scaleValues(double factor) {
+        if (!isValid()) return;
+        for (metaTreePtrT child = getTreePtr().getFirstChild(); child; child = child.getNext()) {
+            double number = 0.0;
+            if (metaTreeGetDouble(child, &number)) metaTreeSetDouble(child, number * factor);
+        }
+    }
+
+    // Replaces the stored 3D point by its transform (row vector times the
+    // matrix). A list that does not hold exactly 3 values reads as the
+    // origin, so it becomes the matrix's translation.
+    void transformPoint3d(const double matrix[16]) {
+        if (!isValid() || !matrix) return;
+        double p[3];
+        getPoint3d(p, nullptr);
+        applyMatrix4x4(matrix, p, p);
+        setValues(p, 3);
+    }
+
+    // The same for a direction: the translation is not applied and the
+    // result is not normalised.
+    void transformVector3d(const double matrix[16]) {
+        if (!isValid() || !matrix) return;
+        double d[3];
+        getPoint3d(d, nullptr);
+        applyMatrix4x4ToDirection(matrix, d, d);
+        setValues(d, 3);
+    }
+
+    // Multiplies the translation (elements 12 to 14) of a 16-value matrix
+    // list by the factor; a list that is not a matrix is left alone.
+    void scaleTranslation(double factor) {
+        double m[16];
+        int found = 0;
+        getMatrix4x4(m, &found);
+        if (!found) return;
+        for (int i = 12; i < 15; ++i) m[i] *= factor;
+        setValues(m, 16);
+    }
+
 private:
     static ValueT convert(double number) {
         if constexpr (std::is_floating_point_v<ValueT>)
@@ -193,4 +278,38 @@ private:
         if (found) *found = exact ? 1 : 0;
         return exact;
     }
+};
+
+// A keyed list of element views: the children under T's type key, handed
+// out as non-owning T views. T has the node form and a static typeKey().
+template <class T>
+class metaObjKeyContainerTemplateC : public metaObjKeyContainerC {
+public:
+    META_VIEW_CONSTRUCTORS(metaObjKeyContainerTemplateC, metaObjKeyContainerC)
+    ~metaObjKeyContainerTemplateC() override = default;
+
+    // The number of children under T's key.
+    int getCount() const { return metaObjKeyContainerC::getCount(T::typeKey()); }
+    // The index-th child under T's key; an empty view, found 0, when there
+    // is none.
+    T getChild(int index, int* found = nullptr) const {
+        metaTreePtrT child = metaObjKeyContainerC::getChild(T::typeKey(), index);
+        if (found) *found = child ? 1 : 0;
+        return T(child, 0);
+    }
+
+    using metaObjKeyContainerC::getChild;
+    using metaObjKeyContainerC::getCount;
+};
+
+// An ordered list of element views: every child, of any key, handed out as
+// a non-owning T view.
+template <class T>
+class metaObjListObjectCommonBaseTemplateC : public metaObjListObjectContainerC {
+public:
+    META_VIEW_CONSTRUCTORS(metaObjListObjectCommonBaseTemplateC, metaObjListObjectContainerC)
+    ~metaObjListObjectCommonBaseTemplateC() override = default;
+
+    // The index-th child; an empty view, found 0, when there is none.
+    T getAt(int index, int* found = nullptr) const { return T(getChildNode(index, found), 0); }
 };

@@ -1,5 +1,7 @@
 #include "metaStoragePasses.h"
 
-void metaStorageResolveLoaded(metaTreePtrT) {}
+#include "metaCustomStorage.h"
 
-metaTreePtrT metaStoragePrepareWrite(metaTreePtrT, int) { return metaTreePtrT(); }
+void metaStorageResolveLoaded(metaTreePtrT root) { resolveStorage(root, 0); }
+
+metaTreePtrT metaStoragePrepareWrite(metaTreePtrT node, int nodeOnly) { return prepareCopy(node, nodeOnly); }

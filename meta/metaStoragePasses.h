@@ -3,9 +3,8 @@
 // inside the tree: a loaded tree is resolved in place, and a tree to be
 // written is first prepared as a temporary copy.
 //
-// No class registers custom storage yet, so for now both passes find
-// nothing to do: loading keeps the tree as read and writing writes the node
-// itself. The custom-storage layer fills in these two functions.
+// Both forward to the custom-storage passes (metaCustomStorage.h): a tree
+// without nodes of such classes is kept as read and written itself.
 #pragma once
 
 #include "metaTreeApi.h"

@@ -265,3 +265,23 @@ bool metaTreeInsertBefore(metaTreePtrT node, metaTreePtrT sibling) {
 bool metaTreeAppend(metaTreePtrT child, metaTreePtrT parent) {
     return call([&](IMetaTreeApi* api) { return api->append(child.node(), parent.node()); });
 }
+
+bool metaTreeChainAfter(metaTreePtrT node, metaTreePtrT previous) {
+    return call([&](IMetaTreeApi* api) { return api->chainAfter(node.node(), previous.node()); });
+}
+
+uint64_t metaTreeGetId(metaTreePtrT node) {
+    uint64_t id = 0;
+    if (node) call([&](IMetaTreeApi* api) { return api->getId(node.node(), &id); });
+    return id;
+}
+
+uint32_t metaTreeGetLocation(metaTreePtrT node) {
+    uint32_t location = 0;
+    if (node) call([&](IMetaTreeApi* api) { return api->getLocation(node.node(), &location); });
+    return location;
+}
+
+bool metaTreeAppendText(metaTreePtrT node, mzComStringC& out) {
+    return node && call([&](IMetaTreeApi* api) { return api->appendText(node.node(), *out.cell()); });
+}

@@ -137,3 +137,13 @@ bool metaTreeInsertFirst(metaTreePtrT node, metaTreePtrT parent);
 bool metaTreeInsertAfter(metaTreePtrT node, metaTreePtrT sibling);
 bool metaTreeInsertBefore(metaTreePtrT node, metaTreePtrT sibling);
 bool metaTreeAppend(metaTreePtrT child, metaTreePtrT parent);
+// Links an unattached node (with the chain after it) behind previous, also
+// on unattached chains.
+bool metaTreeChainAfter(metaTreePtrT node, metaTreePtrT previous);
+
+// The persistent ID of the node (kept by copies); 0 for null.
+uint64_t metaTreeGetId(metaTreePtrT node);
+// The source line of a parsed or loaded node; 0 for nodes made in memory.
+uint32_t metaTreeGetLocation(metaTreePtrT node);
+// Appends the node's own text (key and value, no children) to out.
+bool metaTreeAppendText(metaTreePtrT node, mzComStringC& out);

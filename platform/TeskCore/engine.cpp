@@ -1,7 +1,8 @@
 // The object engine of the core library stand-in: creation of objects by
 // class name, the table of running objects with the catalog's named
 // services, class factory registration, the thread marshaller, and the
-// server-state blocks of the modules it is handed.
+// server-state blocks of the modules it is handed. It also answers the
+// resource and translation registries (registries.cpp).
 //
 // The engine lives until the process ends; its reference count is kept for
 // the tests only. It never calls back into an object from inside that
@@ -19,9 +20,13 @@
 #include <vector>
 
 #include "marshaller.h"
+#include "registries.h"
 #include "services.h"
 
 namespace teskcore {
+
+// The component "tvntools.helpfu" (helpfuComponent.cpp), count 0.
+mzIUnknown* newHelpfuComponent();
 
 // The shapes of the add-in's interfaces the engine calls or offers. A
 // reference parameter and a pointer pass the same way. They have external
@@ -104,7 +109,7 @@ const char* const kNamedServices[] = {
     "iface.cadattributeutils",  "iface.cadconstantfactory",  "iface.cadobjectfactory", "iface.solidedge",
 };
 const char* const kClasses[] = {
-    "tvntools.scriptmanager", "tvntools.matrix4x4", "tvntools.pathname", "tvntools.geoformatmgr", "tvntools.helpfu",
+    "tvntools.scriptmanager", "tvntools.matrix4x4", "tvntools.pathname", "tvntools.geoformatmgr",
 };
 
 // Runs the inits of a module's events by descending priority (equal
@@ -203,6 +208,10 @@ public:
             answer = static_cast<mzIComEngineFactory*>(this);
         else if (sameName(id, "mzIComEngineROT") || sameName(id, "mzIComEngineROT2"))
             answer = static_cast<mzIComEngineROT2*>(this);
+        else if (sameName(id, "mzIResourceRegistry"))
+            answer = theResourceRegistry();
+        else if (sameName(id, "mzITranslationRegistry"))
+            answer = theTranslationRegistry();
         if (!answer) return 1;
         storeInCell(cell, answer);
         return 0;
@@ -284,6 +293,10 @@ public:
             }
             if (classId.equalsName("MZSCR.Symbol")) {
                 storeInCell(cell, newScriptSymbol());
+                return 0;
+            }
+            if (classId.equalsName("tvntools.helpfu")) {
+                storeInCell(cell, newHelpfuComponent());
                 return 0;
             }
             for (const char* name : kClasses) {

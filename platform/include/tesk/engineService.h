@@ -167,5 +167,52 @@ struct mzIComRemoteApi : mzIUnknown {
     virtual unsigned createRemote(const mzIIDS& classId, void* a, unsigned b, mzIUnknown** cell) = 0;  // 3
 };
 
+// A resource bundle a module hands to the engine's resource registry: three
+// tables in the resource bundle format (all numbers big-endian) and a
+// fourth field that is null. The tables carry no sizes; their structure
+// bounds every read.
+//   tree:    nodes of 14 bytes; node 0 is the root. u32 name offset (into
+//            names), u16 flags (2 = directory); a directory goes on with
+//            u32 child count and u32 index of its first child, a file with
+//            u16 country, u16 language and u32 payload offset. The children
+//            of a directory are consecutive nodes ordered by name hash.
+//   names:   per name u16 length in UTF-16 code units, u32 hash of the name,
+//            the code units (big-endian).
+//   payload: per file u32 length, then that many bytes.
+struct mzResourceBundleS {
+    const unsigned char* tree;
+    const unsigned char* names;
+    const unsigned char* payload;
+    const void* reserved;
+};
+
+// The engine's registry of resource bundles. The engine reads a bundle
+// until it is unregistered; registration checks that it is well formed.
+struct mzIResourceRegistry : mzIUnknown {
+    virtual unsigned registerResource(const mzResourceBundleS* bundle) = 0;    // 3
+    virtual unsigned unregisterResource(const mzResourceBundleS* bundle) = 0;  // 4
+};
+
+// The engine's registry of translation domains: texts are translated with
+// the catalogs of a registered domain found in the registered bundles.
+// Domains are never withdrawn.
+struct mzITranslationRegistry : mzIUnknown {
+    virtual unsigned registerDomain(const mzStringCellS* domain) = 0;  // 3
+};
+
+// One call recorded in the stand-in engine's call log (test exports
+// "tcTestEngineCallCount", "tcTestEngineCall", "tcTestEngineCallClear").
+// The texts live until the log is cleared.
+struct tcEngineCallS {
+    const char* operation;  // "registerResource", "unregisterResource", "registerDomain"
+    const void* argument;   // the bundle record's address; null for a domain
+    const wchar_t* text;    // the domain; for a bundle empty, or what is wrong with it
+    unsigned result;
+};
+typedef int (*tcTestEngineCallCountF)();
+// The call at index into out: 0, or 1 (out untouched) out of range.
+typedef int (*tcTestEngineCallF)(int index, tcEngineCallS* out);
+typedef void (*tcTestEngineCallClearF)();
+
 // The export.
 typedef unsigned (*mzEngineExportF)(mzIUnknown** cell);

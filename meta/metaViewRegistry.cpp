@@ -1,0 +1,76 @@
+#include "metaViewRegistry.h"
+
+metaObjectInterfaceHlpGlbC::metaObjectInterfaceHlpGlbC() : mzComServerStateEventC(-5000) { initIfServerRunning(); }
+
+metaObjectInterfaceHlpGlbC::~metaObjectInterfaceHlpGlbC() { clearMaps(); }
+
+int metaObjectInterfaceHlpGlbC::getInterfaceIndex(const char* interfaceClassName) {
+    std::string name = interfaceClassName ? interfaceClassName : "";
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return int(i);
+    names_.push_back(name);
+    interfaces_.emplace_back();
+    return int(names_.size() - 1);
+}
+
+bool metaObjectInterfaceHlpGlbC::registerHelper(int index, metaHelperFactoryF factory) {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
+    if (!factory || index < 0 || size_t(index) >= interfaces_.size()) return false;
+    interfaces_[size_t(index)].factories.push_back(factory);
+    return true;
+}
+
+int metaObjectInterfaceHlpGlbC::interfaceCount() {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::shared);
+    return int(names_.size());
+}
+
+metaObjectC* metaObjectInterfaceHlpGlbC::findPrototype(int index, const mzComStringC& key) {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::shared);
+    if (!built_) {
+        hold.release();
+        buildMaps();
+        return findPrototype(index, key);
+    }
+    if (index < 0 || size_t(index) >= interfaces_.size()) return nullptr;
+    const auto& map = interfaces_[size_t(index)].map;
+    auto found = map.find(key);
+    if (found == map.end()) return nullptr;
+    return found->second->getPrototype();
+}
+
+void metaObjectInterfaceHlpGlbC::buildMaps() {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
+    if (built_) return;  // another thread built them meanwhile
+    for (interfaceS& entry : interfaces_) {
+        for (metaHelperFactoryF factory : entry.factories) {
+            metaObjectInterfaceHlpC* helper = factory();
+            if (!helper) continue;
+            metaObjectInterfaceHlpC*& slot = entry.map[helper->typeKey()];
+            delete slot;  // a later registration for the same key wins
+            slot = helper;
+        }
+    }
+    built_ = true;
+}
+
+void metaObjectInterfaceHlpGlbC::clearMaps() {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
+    if (!built_) return;
+    built_ = false;
+    for (interfaceS& entry : interfaces_) {
+        for (auto& pair : entry.map) delete pair.second;
+        entry.map.clear();
+    }
+}
+
+unsigned metaObjectInterfaceHlpGlbC::serverDone() {
+    clearMaps();
+    return 0;
+}
+
+int metaInterfaceIndex(int& cachedIndex, const char* interfaceClassName) {
+    if (cachedIndex == -1) cachedIndex = metaObjectInterfaceHlpGlbC::getInstance()->getInterfaceIndex(interfaceClassName);
+    return cachedIndex;
+}
