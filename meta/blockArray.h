@@ -103,6 +103,32 @@ public:
         return true;
     }
 
+    // The last element; the array must not be empty.
+    T& back() noexcept { return (*this)[count_ - 1]; }
+    const T& back() const noexcept { return (*this)[count_ - 1]; }
+
+    // Puts value at index, the elements from there on moving up by one; an
+    // index at or past the count appends. When the array cannot grow it
+    // throws std::bad_alloc and stays as it was.
+    void insert(uint64_t index, const T& value) {
+        if (index >= count_) {
+            pushBack(value);
+            return;
+        }
+        T copy = value;  // value may be an element that is about to move
+        emplaceBack();
+        for (uint64_t i = count_ - 1; i > index; --i) (*this)[i] = (*this)[i - 1];
+        (*this)[index] = copy;
+    }
+
+    // Erases the element at index after handing it to out; false, changing
+    // nothing, for an index at or past the count.
+    bool removeAt(uint64_t index, T& out) {
+        if (index >= count_) return false;
+        out = (*this)[index];
+        return erase(index);
+    }
+
     // One more block: the table grows by one pointer, the block gets N
     // initialised slots.
     void addBlock() {

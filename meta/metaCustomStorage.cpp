@@ -2,39 +2,21 @@
 
 #include <vector>
 
-#include "metaObjectCRC.h"
-#include "metaObjectRef.h"
 #include "metaViewRegistry.h"
 
-// The custom-storage classes of the view layer register here, in the unit
-// that every tree load and write reaches, so that no linker drops them.
-namespace {
-metaViewRegistrationT<metaObjectCRCC, metaObjectCustomStorageC> registerCheckValues(
-    metaObjectCustomStorageC::kInterfaceName);
-metaViewRegistrationT<metaObjectRefC, metaObjectCustomStorageC> registerReferences(
-    metaObjectCustomStorageC::kInterfaceName);
-}  // namespace
-
 // ---------------------------------------------------------------------------
-// Lookup and forwarding
+// Lookup and forwarding (the classes are registered with the other view
+// classes, metaViewClasses.cpp)
 
 metaObjectCustomStorageC* getCustomStorage(metaTreePtrT node) {
-    if (!node || !metaTreeHasKey(node)) return nullptr;
-    metaObjectInterfaceHlpGlbC* registry = metaObjectInterfaceHlpGlbC::getInstance();
-    static const int index = registry->getInterfaceIndex(metaObjectCustomStorageC::kInterfaceName);
-    return dynamic_cast<metaObjectCustomStorageC*>(registry->findPrototype(index, node.getKey()));
+    return metaPrototypeRefT<metaObjectCustomStorageC>(node).get();
 }
 
 namespace {
 
-// The operation on the registered prototype bound to the view's node; none
-// when there is no prototype or the view is the prototype itself.
 template <class R, class OpF>
 R forwardToPrototype(metaObjectCustomStorageC* self, R none, OpF op) {
-    metaObjectCustomStorageC* prototype = getCustomStorage(self->getTreePtr());
-    if (!prototype || prototype == self) return none;
-    metaPrototypeGuardT<metaObjectCustomStorageC> bound(prototype, self->getTreePtr());
-    return op(prototype);
+    return metaForwardToPrototype<metaObjectCustomStorageC>(self, none, op);
 }
 
 }  // namespace

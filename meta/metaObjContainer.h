@@ -297,6 +297,11 @@ public:
         if (found) *found = child ? 1 : 0;
         return T(child, 0);
     }
+    // The same without the flag.
+    T getAt(int index) const { return getChild(index); }
+    // A new child under T's key, without content, as last child; an empty
+    // view for an empty container.
+    T add() { return T(appendNewChild(T::typeKey()), 0); }
 
     using metaObjKeyContainerC::getChild;
     using metaObjKeyContainerC::getCount;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "mGeom2d.h"
 #include "metaObjContainer.h"
 
 // A list of 2 values.
@@ -50,6 +51,29 @@ public:
 class metaObjListPoint2dContainerC : public metaObjKeyContainerTemplateC<mObjPoint2dC> {
 public:
     META_VIEW_CONSTRUCTORS(metaObjListPoint2dContainerC, metaObjKeyContainerTemplateC<mObjPoint2dC>)
+
+    // Whether the node (the view's own node) is a "POINT".
+    static bool isPointNode(metaTreePtrT node);
+    bool isPointNode() const { return isPointNode(getTreePtr()); }
+
+    // The index-th "POINT", after appending empty "POINT" children (in one
+    // chain) until there are index + 1; an empty view for a negative index
+    // or an empty container.
+    mObjPoint2dC getPoint(int index);
+    // The index-th existing "POINT"; an empty view when there is none.
+    mObjPoint2dC getPointAt(int index) const;
+    mObjPoint2dC getLastPoint() const;
+    // The coordinates of every "POINT" child in order into out (emptied
+    // first; a point not holding exactly two values reads as (0, 0)); their
+    // number.
+    int getPoints(point2dListT& out) const;
+    // Multiplies every value of every "POINT" child by the factor.
+    void scale(double factor);
+    // Maps every "POINT" child by the matrix and writes it back.
+    void transform(const matrix3x3S& matrix);
+    // A new "POINT" child at the end holding the coordinates; false when it
+    // could not be added.
+    bool appendPoint(const point2dS& point);
 };
 
 // The "POINT3D" children of a node.
@@ -63,6 +87,26 @@ public:
     // place when it holds three values); nothing when there is no such child.
     void setPoint(int index, double x, double y, double z);
     void setPoint(int index, const double xyz[3]);
+
+    // Whether the node (the view's own node) is a "POINT3D".
+    static bool isPoint3dNode(metaTreePtrT node);
+    bool isPoint3dNode() const { return isPoint3dNode(getTreePtr()); }
+
+    mObjPoint3dC getLastPoint() const;
+    // The coordinates of every "POINT3D" child in order into out (emptied
+    // first; a point not holding exactly three values reads as the origin);
+    // their number.
+    int getPoints(point3dListT& out) const;
+    // Multiplies every value of every "POINT3D" child by the factor.
+    void scale(double factor);
+    // Maps every "POINT3D" child by the 4x4 matrix (row vectors, the
+    // translation in elements 12 to 14) and writes it back.
+    void transform(const double matrix[16]);
+    // New "POINT3D" children holding the points, linked in order and
+    // appended after the existing children in one step; nothing for an
+    // empty container or no points.
+    void appendPoints(const point3dListT& points);
+    void appendPoints(const point3dS* points, int count);
 };
 
 // The position of text in s from start on, case-sensitive; -1 when absent.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "baseRuntime.h"
+#include "m2dDocument.h"
 #include "metaNodeIndex.h"
 #include "threadSlots.h"
 
@@ -120,6 +121,8 @@ metaTreePtrT metaObjectRefC::getTarget() const {
     if (id == 0) return metaTreePtrT();
     return metaNodeIndexC::searchIdNear(getTreePtr(), id, metaTreePtrT());
 }
+
+m2dShapeBaseC metaObjectRefC::getTargetShape() const { return m2dShapeBaseC(getTarget(), 0); }
 
 metaTreePtrT metaObjectRefC::findTarget(int up, int down) const {
     if (!isValid()) return metaTreePtrT();

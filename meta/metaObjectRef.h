@@ -34,6 +34,8 @@ public:
     static mzComStringC typeKey() { return mzComStringC("REFTRGPTR"); }
 };
 
+class m2dShapeBaseC;
+
 class metaObjectRefC : public metaObjectCustomStorageC {
 public:
     META_VIEW_CONSTRUCTORS(metaObjectRefC, metaObjectCustomStorageC)
@@ -47,6 +49,8 @@ public:
     metaTreePtrT getTarget() const;
     // The same search within the window [-|up|, down].
     metaTreePtrT findTarget(int up, int down) const;
+    // The target as a non-owning 2D shape view; empty when not found.
+    m2dShapeBaseC getTargetShape() const;
     // Stores the node's ID (0 for a null node).
     void setTarget(metaTreePtrT node);
     // The 4-byte form; 0 when missing or unreadable.

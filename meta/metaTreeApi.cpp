@@ -70,6 +70,19 @@ metaTreePtrT metaTreePtrT::getParent() const {
     return navigate(*this, &IMetaTreeApi::getParent);
 }
 
+bool metaTreePtrT::hasKey() const { return node_ && metaTreeHasKey(*this); }
+
+bool metaTreePtrT::appendChild(const metaTreePtrT& child, const metaTreePtrT& parent) {
+    return child && parent && metaTreeAppend(child, parent);
+}
+
+metaTreePtrT metaTreePtrT::detach(const metaTreePtrT& node) {
+    if (!node) return metaTreePtrT();
+    metaNodeH reported = nullptr;
+    if (!call([&](IMetaTreeApi* api) { return api->detach(node.node(), &reported); })) return metaTreePtrT();
+    return reported;
+}
+
 // ---------------------------------------------------------------------------
 // Wrappers
 

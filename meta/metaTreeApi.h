@@ -46,7 +46,9 @@ private:
 IMetaTreeApi* getMetaTreeApi();
 
 // One node of a meta tree, passed by value; null means no node. It never
-// owns or releases anything.
+// owns or releases anything. Code that works on bare nodes rather than on
+// views walks the children of a node this way:
+//   for (metaTreePtrT c = parent.getFirstChild(); c; c = c.getNext()) ...
 class metaTreePtrT {
 public:
     constexpr metaTreePtrT() noexcept = default;
@@ -65,6 +67,18 @@ public:
     metaTreePtrT getPrevious() const;
     // Null for a null pointer without asking the library.
     metaTreePtrT getParent() const;
+    // Whether the node has a key; false for null. Ask this before reading
+    // the key when a node without one must be told apart from an empty key.
+    bool hasKey() const;
+
+    // Appends child (with the unattached chain after it) as parent's last
+    // child; false when either is null or the library refuses.
+    static bool appendChild(const metaTreePtrT& child, const metaTreePtrT& parent);
+    // Unlinks the node from its parent and returns the node the library
+    // reports (null for null or when the library reports none). The caller
+    // owns a non-null result: it releases it or keeps it under an owning
+    // view.
+    static metaTreePtrT detach(const metaTreePtrT& node);
 
 private:
     metaNodeH node_ = nullptr;

@@ -5,23 +5,24 @@
 // depend on the key (the custom-storage passes, the geometry operations, ...)
 // look up, for a node's key, the prototype view of the class registered for
 // that key under the interface's name, bind it to the node for one call
-// (metaPrototypeGuardT) and call the operation on it.
+// (metaPrototypeRefT, metaPrototypeGuardT) and call the operation on it.
 //
-// Registration happens while the library loads: each view class's static
-// registration object (metaViewRegistrationT) hands a helper factory to the
-// registry under its interface. The maps from key to helper are built from
-// the factories on the first lookup, in registration order, so that of two
-// classes registered for one key under one interface the later wins. When
-// the catalog server stops the maps are cleared and the next lookup builds
-// them again from the same factories.
+// Registration happens while the library loads: each registration hands a
+// helper factory to the registry under its interface. The maps from key to
+// helper are built from the factories on the first lookup, in registration
+// order, so that of two classes registered for one key under one interface
+// the later wins. When the catalog server stops the maps are cleared (the
+// helpers and with them every thread's prototypes are deleted) and the next
+// lookup builds them again from the same factories.
 //
 // Prototypes are per thread: each helper keeps one prototype view for each
-// thread that asked, created on that thread's first call and never bound to
-// a node of its own.
+// thread that asked, created on that thread's first call. A prototype is
+// bound to a node only for the duration of one forwarded call.
 #pragma once
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "metaObject.h"
@@ -30,12 +31,14 @@
 #include "baseRuntime.h"
 #include "threadSlots.h"
 
-// A helper of one registered view class.
+// A helper of one registered view class: hands out the calling thread's
+// prototype of the class and tells the class's node key.
 class metaObjectInterfaceHlpC {
 public:
     virtual ~metaObjectInterfaceHlpC() = default;
     // The calling thread's prototype view of the class (created on the
-    // thread's first call).
+    // thread's first call), as the metaObjectC part reached through the
+    // helper's Base.
     virtual metaObjectC* getPrototype() = 0;
     // The node key of the class.
     virtual mzComStringC typeKey() = 0;
@@ -44,29 +47,43 @@ public:
 // Creates a new helper; the registry owns what it returns.
 typedef metaObjectInterfaceHlpC* (*metaHelperFactoryF)();
 
-// The helper of view class ViewT registered under interface IfaceT. ViewT
-// has a default constructor (the prototype form) and a static typeKey().
-template <class ViewT, class IfaceT>
+// The helper of view class T, handing its prototypes out through Base (T
+// derives from Base; where T reaches an interface on several paths, Base
+// picks the path whose overrides a forwarded call reaches). T has a default
+// constructor (the prototype form) and a static typeKey().
+//
+// The helper owns one thread-local slot; each thread's value is that
+// thread's prototype, an empty view created on the thread's first
+// getPrototype. Freeing the slot (the helper's destruction) releases every
+// thread's prototype.
+template <class T, class Base>
 class metaObjectInterfaceHelperC : public metaObjectInterfaceHlpC {
+    static_assert(std::is_base_of_v<Base, T>, "the prototype is handed out through a base of its class");
+
 public:
-    metaObjectInterfaceHelperC() : slot_(mzTlsAlloc(&destroyPrototype)) {}
-    // Freeing the slot destroys every thread's prototype.
-    ~metaObjectInterfaceHelperC() override { mzTlsFree(slot_); }
+    metaObjectInterfaceHelperC() : slot_(mzTlsAlloc(&releasePrototype)) {}
+    ~metaObjectInterfaceHelperC() override {
+        mzTlsFree(slot_);
+        slot_ = 0;
+    }
 
     metaObjectC* getPrototype() override {
         void** cell = mzTlsValue(slot_);
         if (!cell) return nullptr;
-        if (!*cell) *cell = new ViewT();
-        IfaceT* view = static_cast<ViewT*>(*cell);
-        return view;
+        if (!*cell) *cell = newObject();  // a throwing constructor leaves the cell empty
+        Base* base = static_cast<T*>(*cell);
+        return static_cast<metaObjectC*>(base);
     }
-    mzComStringC typeKey() override { return ViewT::typeKey(); }
+    mzComStringC typeKey() override { return T::typeKey(); }
 
-    static metaObjectInterfaceHlpC* create() { return new metaObjectInterfaceHelperC(); }
+    // What a registration hands to the registry.
+    static metaObjectInterfaceHlpC* createHelper() { return new metaObjectInterfaceHelperC(); }
+    // A new prototype: an empty view of the class.
+    static T* newObject() { return new T(); }
+    // The slot's release callback for one thread's prototype.
+    static void releasePrototype(void* prototype) { delete static_cast<T*>(prototype); }
 
 private:
-    static void destroyPrototype(void* value) { delete static_cast<ViewT*>(value); }
-
     unsigned slot_;
 };
 
@@ -121,18 +138,28 @@ private:
 // the caller's static (initialised to -1).
 int metaInterfaceIndex(int& cachedIndex, const char* interfaceClassName);
 
+// The index of interface class I, cached once for the process: one static
+// per interface class, shared by its registrations and its lookups. Threads
+// that fill it at the same time write the same value.
+template <class I>
+int interfaceIndexOf(const char* interfaceName) {
+    static int cachedIndex = -1;
+    return metaInterfaceIndex(cachedIndex, interfaceName);
+}
+
 // A registration object: while the library loads, registers the helper of
-// ViewT under the interface name.
+// T (handed out through Base) under the interface name. The registered
+// classes of the view layer are registered from one table
+// (metaViewClasses.cpp); this object serves registrations of their own.
 //
-//   static metaViewRegistrationT<metaObjectRefC, metaObjectCustomStorageC>
-//       registerRef("metaObjectCustomStorageC");
-template <class ViewT, class IfaceT>
+//   static metaViewRegistrationT<myViewC, myInterfaceC> registerMine("myInterfaceC");
+template <class T, class Base>
 class metaViewRegistrationT {
 public:
     explicit metaViewRegistrationT(const char* interfaceClassName) {
         metaObjectInterfaceHlpGlbC* registry = metaObjectInterfaceHlpGlbC::getInstance();
         int index = registry->getInterfaceIndex(interfaceClassName);
-        registered_ = registry->registerHelper(index, &metaObjectInterfaceHelperC<ViewT, IfaceT>::create);
+        registered_ = registry->registerHelper(index, &metaObjectInterfaceHelperC<T, Base>::createHelper);
     }
     bool registered() const { return registered_; }
 
@@ -140,25 +167,71 @@ private:
     bool registered_ = false;
 };
 
-// Binds a registered prototype to a node for one forwarded call: remembers
-// the prototype's node, attaches the target node (not owned), and on
-// destruction (also when an exception passes) attaches the remembered node
-// again (not owned).
-template <class IfaceT>
+// Binds a prototype to a node for one forwarded call. The constructor
+// remembers the prototype's node and attaches the target node (not owned);
+// once the caller has activated the guard, its destruction (also when an
+// exception passes) attaches the remembered node again (not owned). So a
+// nested call on the same prototype leaves it on the node of the enclosing
+// call, and the outermost call leaves it on the node it held before.
+template <class I>
 class metaPrototypeGuardT {
 public:
-    metaPrototypeGuardT(IfaceT* prototype, metaTreePtrT node) : prototype_(prototype) {
+    metaPrototypeGuardT(I* prototype, const metaTreePtrT& node) : prototype_(prototype) {
         if (!prototype_) return;
         previous_ = prototype_->getTreePtr();
         prototype_->attach(node, 0);
     }
     ~metaPrototypeGuardT() {
-        if (prototype_) prototype_->attach(previous_, 0);
+        if (active_ && prototype_) prototype_->attach(previous_, 0);
     }
     metaPrototypeGuardT(const metaPrototypeGuardT&) = delete;
     metaPrototypeGuardT& operator=(const metaPrototypeGuardT&) = delete;
 
+    void activate() noexcept { active_ = true; }
+    bool isActive() const noexcept { return active_; }
+
 private:
-    IfaceT* prototype_;
+    I* prototype_;
     metaTreePtrT previous_;
+    bool active_ = false;
 };
+
+// The class registered for a node's key under interface I (which names
+// itself in I::kInterfaceName): the calling thread's prototype of that
+// class as an I, or null when the node is null, has no key, or no class is
+// registered for the key under I (a class that is no I counts as none).
+template <class I>
+class metaPrototypeRefT {
+public:
+    explicit metaPrototypeRefT(const metaTreePtrT& node) : node_(node) {
+        if (!node.hasKey()) return;
+        metaObjectC* found = metaObjectInterfaceHlpGlbC::getInstance()->findPrototype(
+            interfaceIndexOf<I>(I::kInterfaceName), node.getKey());
+        prototype_ = dynamic_cast<I*>(found);
+    }
+
+    I* get() const noexcept { return prototype_; }
+    const metaTreePtrT& node() const noexcept { return node_; }
+    // A guard binding the prototype to the node; the caller activates it
+    // before calling the operation.
+    metaPrototypeGuardT<I> bind() const { return metaPrototypeGuardT<I>(prototype_, node_); }
+
+private:
+    I* prototype_ = nullptr;
+    metaTreePtrT node_;
+};
+
+// The forwarding of an interface operation by node key: op on the calling
+// thread's prototype of the class registered under I for self's node,
+// bound to that node for the call. none when there is no such prototype or
+// self is the prototype itself (the registered class keeps the forwarding
+// default, which must not call itself again).
+template <class I, class R, class OpF>
+R metaForwardToPrototype(const I* self, R none, OpF&& op) {
+    metaPrototypeRefT<I> ref(self->getTreePtr());
+    I* prototype = ref.get();
+    if (!prototype || prototype == self) return none;
+    metaPrototypeGuardT<I> guard = ref.bind();
+    guard.activate();
+    return op(prototype);
+}

@@ -45,6 +45,9 @@ velarix_wine_prefix() {
     wineboot -i >/dev/null 2>&1 || true
     # A crash must end the program, not wait on a crash dialog.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+    # Without a window manager, hiding a managed window waits about 2 s for
+    # an answer that never comes: let Wine draw the windows itself.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
     wineserver -w
     touch "$WINEPREFIX/.velarix-ready"
   fi

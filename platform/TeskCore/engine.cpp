@@ -21,12 +21,17 @@
 
 #include "marshaller.h"
 #include "registries.h"
+#include "serviceObjects.h"
 #include "services.h"
 
 namespace teskcore {
 
 // The component "tvntools.helpfu" (helpfuComponent.cpp), count 0.
 mzIUnknown* newHelpfuComponent();
+// "tvntools.pathname" (pathnameComponent.cpp) and "tvntools.geoformatmgr"
+// (geoFormatManagerComponent.cpp), count 0.
+mzIUnknown* newPathnameComponent();
+mzIUnknown* newGeoFormatManager();
 
 // The shapes of the add-in's interfaces the engine calls or offers. A
 // reference parameter and a pointer pass the same way. They have external
@@ -93,14 +98,6 @@ private:
 };
 
 // The thread marshaller (marshallerC) lives in marshaller.cpp.
-
-class frameworkC : public staticServiceT<mzIComServiceFramework> {
-public:
-    frameworkC() : staticServiceT<mzIComServiceFramework>("mzIComServiceFramework") {}
-    unsigned frameworkCall3(unsigned, void*) override { return 0; }
-    unsigned frameworkCall4(unsigned, unsigned) override { return 0; }
-    unsigned frameworkCall5() override { return 0; }
-};
 
 // The catalog's named services and creatable classes offered by the stand-in.
 const char* const kNamedServices[] = {
@@ -187,7 +184,8 @@ class engineC : public mzIComEngineRemote, public mzIComEngine, public mzIComEng
 public:
     engineC() {
         for (const char* name : kNamedServices) {
-            mzIUnknown* service = new standInObjectC(true);
+            mzIUnknown* service = newNamedService(name);  // the services with state (serviceObjects.h)
+            if (!service) service = new standInObjectC(true);
             service->AddRef();
             running_.emplace(mzIIDS(name), runningS{service, nextCookie_++});
         }
@@ -257,7 +255,7 @@ public:
     unsigned reserved7() override { return 1; }
     unsigned getFramework(mzIUnknown** cell) override {
         if (!cell) return 1;
-        storeInCell(cell, &framework_);
+        storeInCell(cell, theServiceFramework());
         return 0;
     }
 
@@ -299,6 +297,18 @@ public:
                 storeInCell(cell, newHelpfuComponent());
                 return 0;
             }
+            if (classId.equalsName("tvntools.pathname")) {
+                storeInCell(cell, newPathnameComponent());
+                return 0;
+            }
+            if (classId.equalsName("tvntools.geoformatmgr")) {
+                storeInCell(cell, newGeoFormatManager());
+                return 0;
+            }
+            if (mzIUnknown* object = newServiceClassObject(classId)) {
+                storeInCell(cell, object);
+                return 0;
+            }
             for (const char* name : kClasses) {
                 if (classId.equalsName(name)) {
                     storeInCell(cell, new standInObjectC(false));
@@ -332,6 +342,7 @@ public:
     // mzIComEngineROT2.
     unsigned getObject(const mzIIDS& name, const mzIIDS& iid, int, mzIUnknown** cell) override {
         if (!cell) return 1;
+        if (name.length == 0 && refused(name.name)) return 1;  // a service a test made absent
         mzIUnknown* object = nullptr;
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -393,6 +404,7 @@ public:
             refused_.erase(lowered(name));
     }
     void failStart(bool on) { failStart_ = on; }
+    bool refusesName(const char* name) { return refused(name); }
     int counter(const std::string& which) {
         std::lock_guard<std::recursive_mutex> hold(lock_);
         if (which == "refs") return count_;
@@ -435,7 +447,6 @@ private:
     std::vector<std::pair<unsigned, mzIUnknown*>> factories_;
     std::map<mzIIDS, runningS, idLessS> running_;
     marshallerC marshaller_;
-    frameworkC framework_;
 };
 
 engineC& engine() {
@@ -448,6 +459,9 @@ std::atomic<bool> failExport{false};
 }  // namespace
 
 mzIComEngineRemote* theEngine() { return &engine(); }
+
+bool engineRefuses(const mzIIDS& id) { return id.length == 0 && engine().refusesName(id.name); }
+bool engineRefuses(const char* name) { return name && engineRefuses(mzIIDS(name)); }
 
 std::vector<mzIUnknown*> registeredClassObjects() { return engine().classObjects(); }
 

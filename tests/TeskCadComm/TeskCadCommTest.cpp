@@ -12,6 +12,7 @@
 #include "engineTestHelpers.h"
 #include "mzComEngine.h"
 #include "mzComEngineInternal.h"
+#include "serviceTestHelpers.h"
 
 using namespace enginetest;
 using TeskCadComm::TeskCadCommInit;
@@ -251,4 +252,97 @@ TEST(TeskCadComm, AModuleUnloadedWhileConnectedWithdrawsItsListenersAndDropsTheE
     EXPECT_EQ(engineCounter("attached"), 0);
     EXPECT_EQ(engineCounter("disconnects"), disconnects + 1);
     EXPECT_EQ(engineCounter("refs"), 0);
+}
+
+TEST(TeskCadComm, InitInALibraryNamesTheLibraryAsTheModule) {
+    setLogLevel("tarvenn.codetrack", 10000);
+    std::wstring path = L"Z:" + testsupport::widen(TESKCADCOMM_PROBE_UNIX_PATH);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    HMODULE probe = LoadLibraryW(path.c_str());
+    ASSERT_NE(probe, nullptr);
+    auto start = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(probe, "probeStart")));
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start(), 1);
+    wchar_t loaded[1024];
+    GetModuleFileNameW(probe, loaded, 1024);
+    EXPECT_TRUE(hasLine(logLines(), "10000 Module:'" + testsupport::narrow(loaded) + "'"));
+    FreeLibrary(probe);
+}
+
+// ---------------------------------------------------------------------------
+// Hand-over at the stop, quitting, the environment check.
+
+TEST(TeskCadComm, TermHandsTheUserApplicationBackEvenWhenNoneIsRegistered) {
+    traceEverything();
+    ASSERT_TRUE(TeskCadCommInit(1));
+    servicetest::clearCalls();
+    clearLog();
+    EXPECT_TRUE(TeskCadCommTerm());
+    EXPECT_EQ(servicetest::callLines(), (linesT{"setApplicationObject(object:null|int:128)"}));
+    EXPECT_EQ(logLines(), (linesT{"10000 TeskCadCommTerm", "5000 Checkpoint", "5000 Checkpoint", "10000 at shutdown",
+                                  "5000 Enter Frame TeskCadComm Server Done",
+                                  "5000 Leave Frame TeskCadComm Server Done"}));
+    EXPECT_FALSE(TeskCadComm::isApplicationInitialised());
+}
+
+TEST(TeskCadComm, ServiceQuitAsksTheFrameworkWhenItOffersTheCall) {
+    traceEverything();
+    failEngineExport(true);
+    EXPECT_FALSE(TeskCadComm::TeskCadCommServiceQuit());
+    failEngineExport(false);
+
+    struct caseS {
+        const char* name;
+        const char* refused;  // interface the framework does not offer
+        bool quitFails;
+        bool expected;
+        linesT calls;
+        bool quitRecord;
+    };
+    const caseS cases[] = {
+        {"offered", nullptr, false, true, {"quit()"}, true},
+        {"quit fails", nullptr, true, false, {"quit() failed"}, true},
+        {"not offered", "mzIComServiceFramework", false, true, {}, false},
+        {"no framework", "mzIComAppFramework", false, false, {}, false},
+    };
+    for (const caseS& c : cases) {
+        if (c.refused) refuseInterface(c.refused);
+        servicetest::failCall("quit", c.quitFails);
+        servicetest::clearCalls();
+        clearLog();
+        EXPECT_EQ(TeskCadComm::TeskCadCommServiceQuit(), c.expected) << c.name;
+        EXPECT_EQ(servicetest::callLines(), c.calls) << c.name;
+        linesT lines = logLines();
+        EXPECT_EQ(hasLine(lines, "5000 quit was send"), c.quitRecord) << c.name;
+        EXPECT_EQ(lines.front(), "5000 Enter Frame TeskCadCommServiceQuit") << c.name;
+        EXPECT_EQ(lines.back(), "5000 Leave Frame TeskCadCommServiceQuit") << c.name;
+        if (c.refused) refuseInterface(c.refused, false);
+    }
+}
+
+TEST(TeskCadComm, EnvironmentCheckNeedsTheContextAndTheConfigurationService) {
+    traceEverything();
+    ASSERT_TRUE(TeskCadCommInit(1));
+    struct caseS {
+        const char* missing;
+        bool expected;
+        linesT records;
+    };
+    const caseS cases[] = {
+        {nullptr, true, {"5000 Enter Frame check enviroment", "5000 Leave Frame check enviroment"}},
+        {"iface.configservice",
+         false,
+         {"5000 Enter Frame check enviroment", "5000 configservice failed", "5000 Leave Frame check enviroment"}},
+        {"iface.contextservice",
+         false,
+         {"5000 Enter Frame check enviroment", "5000 contextservice failed", "5000 Leave Frame check enviroment"}},
+    };
+    for (const caseS& c : cases) {
+        if (c.missing) refuseInterface(c.missing);
+        clearLog();
+        EXPECT_EQ(TeskCadComm::TeskCadEnvironmentCheck(), c.expected) << (c.missing ? c.missing : "both");
+        EXPECT_EQ(logLines(), c.records) << (c.missing ? c.missing : "both");
+        if (c.missing) refuseInterface(c.missing, false);
+    }
 }

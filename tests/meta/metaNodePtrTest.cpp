@@ -2,7 +2,6 @@
 // with the ownership of the detached node passing to the caller.
 #include <gtest/gtest.h>
 
-#include "metaNodePtr.h"
 #include "metaTestHelpers.h"
 
 using metatest::childKeys;
@@ -13,10 +12,10 @@ TEST(NodePointers, KeyTestAndWalkingEndInNull) {
     metaObjectC tree = parsed("L { A { 5 } B }");
     metaTreePtrT a = tree.getTreePtr().getFirstChild();
     metaTreePtrT value = a.getFirstChild();
-    EXPECT_TRUE(metaTreePtrHasKey(tree.getTreePtr()));
-    EXPECT_TRUE(metaTreePtrHasKey(a));
-    EXPECT_FALSE(metaTreePtrHasKey(value));
-    EXPECT_FALSE(metaTreePtrHasKey(metaTreePtrT()));
+    EXPECT_TRUE(tree.getTreePtr().hasKey());
+    EXPECT_TRUE(a.hasKey());
+    EXPECT_FALSE(value.hasKey());
+    EXPECT_FALSE(metaTreePtrT().hasKey());
     EXPECT_EQ(value.getKey().toStdString(), "");
     EXPECT_TRUE(value.getFirstChild().isNull());
     EXPECT_TRUE(value.getNext().isNull());
@@ -29,17 +28,17 @@ TEST(NodePointers, AppendAndDetachHandTheNodeOver) {
     metaObjectC tree = parsed("L { A { X Y } B }");
     metaTreePtrT root = tree.getTreePtr();
 
-    EXPECT_TRUE(metaTreePtrAppendChild(metaTreeNewKeyNode(mzComStringC("C")), root));
+    EXPECT_TRUE(metaTreePtrT::appendChild(metaTreeNewKeyNode(mzComStringC("C")), root));
     EXPECT_EQ(childKeys(root), "A B C");
-    EXPECT_FALSE(metaTreePtrAppendChild(metaTreePtrT(), root));
+    EXPECT_FALSE(metaTreePtrT::appendChild(metaTreePtrT(), root));
     metaTreePtrT loose = metaTreeNewKeyNode(mzComStringC("D"));
-    EXPECT_FALSE(metaTreePtrAppendChild(loose, metaTreePtrT()));
+    EXPECT_FALSE(metaTreePtrT::appendChild(loose, metaTreePtrT()));
     metaTreeRelease(loose);
 
     // The detached subtree lives on until its new owner lets it go.
     int before = liveNodes();
     metaTreePtrT a = root.getFirstChild();
-    metaTreePtrT detached = metaTreePtrDetach(a);
+    metaTreePtrT detached = metaTreePtrT::detach(a);
     EXPECT_EQ(detached, a);
     EXPECT_EQ(childKeys(root), "B C");
     EXPECT_TRUE(detached.getParent().isNull());
@@ -52,8 +51,8 @@ TEST(NodePointers, AppendAndDetachHandTheNodeOver) {
 
     // A node without a parent: the library reports the node itself, and
     // nothing about the tree changes.
-    metaTreePtrT top = metaTreePtrDetach(root);
+    metaTreePtrT top = metaTreePtrT::detach(root);
     EXPECT_EQ(top, root);
     EXPECT_EQ(childKeys(root), "B C");
-    EXPECT_TRUE(metaTreePtrDetach(metaTreePtrT()).isNull());
+    EXPECT_TRUE(metaTreePtrT::detach(metaTreePtrT()).isNull());
 }

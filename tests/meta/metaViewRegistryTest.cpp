@@ -64,7 +64,7 @@ TEST(MetaRegistry, OneNameGivesOneIndexAndANewNameTheNext) {
     EXPECT_EQ(cached, registry()->getInterfaceIndex(kIfaceB));
 
     // Only indexes that were handed out take factories.
-    metaHelperFactoryF factory = &metaObjectInterfaceHelperC<regProbeViewT<1>, regProbeIfaceC>::create;
+    metaHelperFactoryF factory = &metaObjectInterfaceHelperC<regProbeViewT<1>, regProbeIfaceC>::createHelper;
     EXPECT_FALSE(registry()->registerHelper(-1, factory));
     EXPECT_FALSE(registry()->registerHelper(registry()->interfaceCount(), factory));
     EXPECT_TRUE(registerAlpha1.registered());

@@ -66,7 +66,9 @@ struct mzIComEngine : mzIUnknown {
     virtual unsigned reserved5() = 0;                                                // 5
     virtual unsigned reserved6() = 0;                                                // 6
     virtual unsigned reserved7() = 0;                                                // 7
-    // An object answering "mzIComServiceFramework".
+    // The service framework: an object answering "mzIComAppFramework" and,
+    // when the engine offers them, "mzIComServiceFramework" and the message
+    // interfaces "mzIComAppMessageIface" and "mzIComAppMessageIfaceExt".
     virtual unsigned getFramework(mzIUnknown** cell) = 0;                            // 8
 };
 
@@ -93,7 +95,53 @@ struct mzIComEngineROT2 : mzIComEngineROT {
 struct mzIComServiceFramework : mzIUnknown {
     virtual unsigned frameworkCall3(unsigned a, void* b) = 0;       // 3
     virtual unsigned frameworkCall4(unsigned a, unsigned b) = 0;    // 4
+    // quit: asks the catalog framework to quit.
     virtual unsigned frameworkCall5() = 0;                          // 5
+};
+
+struct mzStringCellS;
+
+// The service framework's part for the user application: the CAD
+// application announces itself, hands over its scripting object and is
+// initialised; the framework's dispatch connects the catalog's life-cycle
+// signals ("connectsignal") and runs its loops.
+struct mzIComAppFramework : mzIUnknown {
+    // The application name, its information text, the prefix and folder of
+    // its scripts ("tesk", "ifaces") and the name of its configuration.
+    virtual unsigned registerApplication(const mzStringCellS* name, const mzStringCellS* information,
+                                         const mzStringCellS* prefix, const mzStringCellS* folder,
+                                         const mzStringCellS* configName) = 0;         // 3
+    // flags 0 hands the object over, 128 takes it back at the end.
+    virtual unsigned setApplicationObject(mzIUnknown* application, unsigned flags) = 0;  // 4
+    // The framework's dispatch (an object answering "mzIDispatch").
+    virtual unsigned getDispatch(mzIUnknown** cell) = 0;                               // 5
+    virtual unsigned initApplication(int mode) = 0;                                    // 6
+    // The window that parents the catalog's dialogs.
+    virtual unsigned setParentWindow(uint64_t window) = 0;                             // 7
+};
+
+// Texts shown in the CAD application on the catalog's behalf. The CAD's
+// application scripting object offers the first; the framework may offer
+// both.
+struct mzIComAppMessageIface : mzIUnknown {
+    // A message box of the given type; the pressed button into result.
+    virtual unsigned showMessageBox(const mzStringCellS* text, int type, int* result) = 0;  // 3
+    virtual unsigned showWindowMessage(const mzStringCellS* text) = 0;                   // 4
+};
+struct mzIComAppMessageIfaceExt : mzIUnknown {
+    // An exception object (answering "mzIException") with an extra text.
+    virtual unsigned showException(mzIUnknown* exception, const mzStringCellS* text) = 0;  // 3
+};
+
+// Text conversion between character sets (class and interface
+// "mzICharsetFactory"). A text in a character set other than UTF-16 is held
+// one byte per character.
+struct mzICharsetFactory : mzIUnknown {
+    // A converter (answering "mzICharsetConverter") from one set to another.
+    virtual unsigned createConverter(const mzStringCellS* from, const mzStringCellS* to, mzIUnknown** cell) = 0;  // 3
+};
+struct mzICharsetConverter : mzIUnknown {
+    virtual unsigned convert(const mzStringCellS* source, mzStringCellS* target) = 0;  // 3
 };
 
 // The thread marshaller (class and interface "mzISystemMarshaller").
@@ -124,7 +172,6 @@ struct mzISystemMarshaller : mzIUnknown {
     virtual unsigned getFlag(int* flag) = 0;     // 26
 };
 
-struct mzStringCellS;
 struct mzVariantCellS;
 struct mzVariantArrayCellS;
 
@@ -203,16 +250,43 @@ struct mzITranslationRegistry : mzIUnknown {
 // One call recorded in the stand-in engine's call log (test exports
 // "tcTestEngineCallCount", "tcTestEngineCall", "tcTestEngineCallClear").
 // The texts live until the log is cleared.
+//
+// The named services, the service framework and the charset factory record
+// every call too: operation is the name of the call ("CreateContext",
+// "activate", "GetGlobalOption", "registerApplication", "connectsignal",
+// ...), argument the object called, text its arguments joined by "|" (a
+// string as it is, an int as "int:<n>", a double as "double:<v>", a bool as
+// "bool:<0|1>", an object as "object:<address of its mzIUnknown in hex>" or
+// "object:null", a list as "list:<size>", the empty value as "empty").
 struct tcEngineCallS {
-    const char* operation;  // "registerResource", "unregisterResource", "registerDomain"
-    const void* argument;   // the bundle record's address; null for a domain
-    const wchar_t* text;    // the domain; for a bundle empty, or what is wrong with it
+    const char* operation;  // "registerResource", "unregisterResource", "registerDomain", or a call's name
+    const void* argument;   // the bundle record's address; null for a domain; the object called
+    const wchar_t* text;    // the domain; for a bundle empty, or what is wrong with it; the arguments
     unsigned result;
 };
 typedef int (*tcTestEngineCallCountF)();
 // The call at index into out: 0, or 1 (out untouched) out of range.
 typedef int (*tcTestEngineCallF)(int index, tcEngineCallS* out);
 typedef void (*tcTestEngineCallClearF)();
+
+// Test switches of the services ("tcTestServiceFail", "tcTestServiceCallHook",
+// "tcTestConfigDirectory", "tcTestFrameworkEmit"):
+// - the named call (any letter case) fails from now on (1) or works again
+//   (0); a null name makes every call work again. A call by name whose
+//   first argument is a string can also be named "<name>:<that string>",
+//   so that one of several calls of the same name fails;
+typedef void (*tcTestServiceFailF)(const char* operation, int fail);
+// - the hook is called with the name of every recorded call while the call
+//   runs, before it is recorded (null: no hook);
+typedef void (*tcTestServiceHookF)(const char* operation);
+typedef void (*tcTestServiceCallHookF)(tcTestServiceHookF hook);
+// - the directory of the configuration files: "OpenWithConfigName" reads
+//   <directory>\<name>.cfg, "Open" <directory>\global.cfg;
+typedef void (*tcTestConfigDirectoryF)(const wchar_t* directory);
+// - the framework calls the method connected to the signal on each of its
+//   receivers; the number of calls that returned 0, -1 when none is
+//   connected.
+typedef int (*tcTestFrameworkEmitF)(const char* signal);
 
 // The export.
 typedef unsigned (*mzEngineExportF)(mzIUnknown** cell);

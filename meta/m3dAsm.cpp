@@ -1,0 +1,324 @@
+#include "m3dAsm.h"
+
+#include "m3dBoundingBox.h"
+#include "m3dMate.h"
+#include "m3dMatrix.h"
+#include "m3dPart.h"
+#include "mGeomRepresentation.h"
+
+namespace {
+
+mzComStringC key(const char* text) { return mzComStringC(text, -1); }
+
+const char* const kAnnotationSets = "ANNOTATIONSETS";
+const char* const kCosmeticSketch = "ANNOTATIONCOSSKETCH";
+
+bool nodeHasKey(const metaTreePtrT& node, const mzComStringC& wanted) {
+    return node && node.hasKey() && node.getKey() == wanted;
+}
+
+// The annotation sets are scaled and transformed set by set, through the
+// classes registered for the sets' keys.
+void scaleAnnotationSets(m3dAsmC& assembly, double factor) {
+    metaTreePtrT sets = assembly.m3dGeomOpBaseC::findChild(key(kAnnotationSets));
+    if (sets) m3dGeomOpBaseC(sets, 0).scaleChildren(factor, mzComStringC());
+}
+
+void transformAnnotationSets(m3dAsmC& assembly, const double matrix[16]) {
+    metaTreePtrT sets = assembly.m3dGeomOpBaseC::findChild(key(kAnnotationSets));
+    if (sets) m3dGeomOpBaseC(sets, 0).transformChildren(matrix, mzComStringC());
+}
+
+// op on the document of every member, in order (the count is read again
+// after each member, so a pass that changes the tree does not run past its
+// end).
+template <class OpF>
+void forEachMemberDocument(const m3dAsmC& assembly, OpF&& op) {
+    m3dMembersC members = assembly.getMembers();
+    for (int i = 0; i < members.getMemberCount(); ++i) {
+        m3dDocumentC document = members.getMember(i).getDocument();
+        op(members.getMember(i), document);
+    }
+}
+
+}  // namespace
+
+mzComStringC m3dAsmAttrC::typeKey() { return key("ASMATTR"); }
+
+int m3dAsmAttrC::getExcludeFromBom(int* found) {
+    return getTypedProperty<metaObjIntC>(*static_cast<m3dBaseObjC*>(this), "EXCLFROMBOM", found);
+}
+
+mzComStringC m3dAsmDocPrefsC::typeKey() { return key("ASMPREFS"); }
+
+mzComStringC m3dAsmC::typeKey() { return key("ASSEMBLY"); }
+
+int m3dAsmC::scale(double factor) {
+    if (factor == 1.0) return 1;
+    getMembers().scale(factor);
+    if (m3dGeomOpBaseC::hasChild(m3dMatesC::typeKey())) getMates().scale(factor);
+    if (hasBoundingBox()) getBoundingBox().scale(factor);
+    if (hasConnections()) getConnections().scale(factor);
+    scaleAnnotationSets(*this, factor);
+    return 1;
+}
+
+int m3dAsmC::transform(const double matrix[16]) {
+    if (!matrix) return 0;
+    getMembers().transformPlacements(matrix);
+    if (m3dGeomOpBaseC::hasChild(m3dMatesC::typeKey())) getMates().transform(matrix);
+    if (hasBoundingBox()) getBoundingBox().transform(matrix);
+    if (hasConnections()) getConnections().transform(matrix);
+    transformAnnotationSets(*this, matrix);
+    return 1;
+}
+
+metaNodeListT m3dAsmC::getPartNodes() {
+    metaNodeListT nodes;
+    forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
+        nodes.append(document.getPartNodes());
+    });
+    return nodes;
+}
+
+metaNodeListT m3dAsmC::getDocumentNodes() {
+    metaNodeListT nodes;
+    if (!getTreePtr()) return nodes;
+    nodes.pushBack(getTreePtr());
+    forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
+        nodes.append(document.getDocumentNodes());
+    });
+    return nodes;
+}
+
+void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
+    if (!matrix) return;
+    const mzComStringC sketchKey = key(kCosmeticSketch);
+    forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
+        double m[16], inverse[16], frame[16];
+        member.getMatrix(m);
+        invertMatrix4x4(m, inverse);
+        multMatrix4x4(inverse, matrix, frame);
+        int before = container.countChildrenWithKey(sketchKey);
+        document.getCosmeticSketches(frame, container);
+        int after = container.countChildrenWithKey(sketchKey);
+        for (int k = before; k < after; ++k) {
+            mObjMatrix4x4C sketchMatrix(
+                metaObjectC(container.findChildNr(k, sketchKey), 0).getOrCreateChild(mObjMatrix4x4C::typeKey()), 0);
+            double s[16], placed[16];
+            sketchMatrix.getMatrix4x4(s, nullptr);
+            multMatrix4x4(m, s, placed);
+            sketchMatrix.setValues(placed, 16);
+        }
+    });
+}
+
+void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
+    if (!matrix) return;
+    forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
+        double m[16], inverse[16], frame[16];
+        member.getMatrix(m);
+        invertMatrix4x4(m, inverse);
+        multMatrix4x4(inverse, matrix, frame);
+        uint64_t before = axes.size();
+        document.getAxes(frame, axes, all);
+        for (uint64_t k = before; k < axes.size(); ++k) {
+            applyMatrix4x4(m, axes[k].startPoint, axes[k].startPoint);
+            applyMatrix4x4(m, axes[k].endPoint, axes[k].endPoint);
+        }
+    });
+}
+
+void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
+    if (unit == 0.0 || !getTreePtr()) return;
+    m3dDocPrefsC prefs = getDocPrefs();
+    applyUnitBaseChange(
+        prefs, unit, [&](double f) { scaleOwnData(f, false); },
+        [&] { giveUnitToGeomRepresentations(*this, unit, true); });
+    if (!withDocuments) return;
+    metaNodeListT documents = getDocumentNodes();
+    metaTreePtrT self = getTreePtr();
+    for (uint64_t i = 0; i < documents.size(); ++i) {
+        if (documents[i] == self) continue;
+        m3dDocumentC(documents[i], 0).setUnitBase(unit, true);
+    }
+}
+
+void m3dAsmC::resolvePatterns(bool withSubDocuments) {
+    if (!withSubDocuments) return;
+    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.resolvePatterns(true); });
+}
+
+void m3dAsmC::copyBodySketches(bool withSubDocuments) {
+    if (!withSubDocuments) return;
+    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copyBodySketches(true); });
+}
+
+void m3dAsmC::copySweepSketches(bool withSubDocuments) {
+    if (!withSubDocuments) return;
+    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copySweepSketches(true); });
+}
+
+void m3dAsmC::buildTaperAlternates(bool withSubDocuments) {
+    if (!withSubDocuments) return;
+    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.buildTaperAlternates(true); });
+}
+
+m3dDocAttrC m3dAsmC::getDocAttr() { return getAsmAttr(); }
+
+m3dDocPrefsC m3dAsmC::getDocPrefs() { return getAsmPrefs(); }
+
+m3dMembersC m3dAsmC::getMembers() const { return m3dMembersC(getTreePtr(), 0); }
+
+m3dMatesC m3dAsmC::getMates() { return m3dMatesC(m3dGeomOpBaseC::getOrCreateChild(m3dMatesC::typeKey()), 0); }
+
+m3dAsmAttrC m3dAsmC::getAsmAttr() {
+    return m3dAsmAttrC(m3dGeomOpBaseC::getOrCreateChild(m3dAsmAttrC::typeKey()), 0);
+}
+
+m3dAsmDocPrefsC m3dAsmC::getAsmPrefs() {
+    return m3dAsmDocPrefsC(m3dGeomOpBaseC::getOrCreateChild(m3dAsmDocPrefsC::typeKey()), 0);
+}
+
+void m3dAsmC::getDocNamePrefixes(blockArrayT<mzComStringC, 8>& out) {
+    m3dAsmAttrC attr = getAsmAttr();
+    metaObjListStrContainerC prefixes(attr.m3dBaseObjC::getOrCreateChild(key("DOCNAMEPRE")), 0);
+    prefixes.getStrings(out);
+}
+
+void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
+    if (factor == 1.0 || !getTreePtr()) return;
+    m3dMembersC members = getMembers();
+    for (int i = 0; i < members.getMemberCount(); ++i) members.getMember(i).scalePlacement(factor);
+    if (m3dGeomOpBaseC::hasChild(m3dMatesC::typeKey())) getMates().scale(factor);
+    if (hasConnections()) getConnections().scale(factor);
+    if (hasBoundingBox()) getBoundingBox().scale(factor);
+    scaleAnnotationSets(*this, factor);
+    if (withGeomReps && hasGeomRepresentations()) getGeomRepresentations().scale(factor);
+}
+
+int m3dAsmC::removeNegativeMembers() {
+    int removed = 0;
+    m3dMembersC members = getMembers();
+    for (int i = members.getMemberCount() - 1; i >= 0; --i) {
+        m3dMemberC member = members.getMember(i);
+        if (member.hasAssembly()) {
+            m3dDocumentC document = member.getDocument();
+            if (isAssemblyNode(document.getTreePtr()))
+                removed += m3dAsmC(document.getTreePtr(), 0).removeNegativeMembers();
+        }
+        if (member.hasPart() && m3dPartC(member.m3dGeomOpBaseC::findChild(m3dPartC::typeKey()), 0).isNegative()) {
+            metaTreeRelease(metaTreePtrT::detach(member.getTreePtr()));
+            members.resetCache();
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+bool isAssemblyNode(const metaTreePtrT& node) { return nodeHasKey(node, m3dAsmC::typeKey()); }
+
+bool isMemberNode(const metaTreePtrT& node) { return nodeHasKey(node, m3dMemberC::typeKey()); }
+
+bool isConnPointNode(const metaTreePtrT& node) { return nodeHasKey(node, m3dConnPointC::typeKey()); }
+
+mzComStringC m3dMemberC::typeKey() { return key("MEMBER"); }
+
+m3dAsmC m3dMemberC::getOwnerAssembly() const {
+    return m3dAsmC(isValid() ? getTreePtr().getParent() : metaTreePtrT(), 0);
+}
+
+m3dMemberC m3dMembersC::getMember(int index) const {
+    if (index < 0 || index >= getMemberCount()) return m3dMemberC();
+    return getChild(index);
+}
+
+int m3dMembersC::getMemberCount() const { return metaObjKeyContainerTemplateC<m3dMemberC>::getCount(); }
+
+int m3dMembersC::indexOfMember(const metaObjectVirtualDataBaseC& member) const {
+    if (!member.getTreePtr()) return -1;
+    return metaObjKeyContainerC::indexOf(member.getTreePtr(), m3dMemberC::typeKey());
+}
+
+int m3dMembersC::transformPlacements(const double matrix[16]) {
+    if (!matrix) return 0;
+    for (int i = 0; i < getMemberCount(); ++i) getMember(i).transformPlacement(matrix);
+    return 1;
+}
+
+m3dAsmC m3dMembersC::getAssembly() const { return m3dAsmC(getTreePtr(), 0); }
+
+int m3dMembersC::scale(double factor) {
+    scaleChildren(factor, m3dMemberC::typeKey());
+    return 1;
+}
+
+mzComStringC m3dConnPointC::typeKey() { return key("CONNPOINT"); }
+
+mzComStringC m3dConnPointC::getName() const { return metaObjStrC(findChild(key("NAME")), 0).get(nullptr); }
+
+mObjMatrix4x4C m3dConnPointC::getMatrixList() { return mObjMatrix4x4C(getOrCreateChild(mObjMatrix4x4C::typeKey()), 0); }
+
+void m3dConnPointC::getMatrix(double out[16]) { getMatrixList().getMatrix4x4(out, nullptr); }
+
+int m3dConnPointC::scale(double factor) {
+    if (!isValid()) return 1;
+    double m[16];
+    getMatrix(m);
+    scaleMatrixTranslation(m, factor);
+    getMatrixList().setValues(m, 16);
+    return 1;
+}
+
+int m3dConnPointC::transform(const double matrix[16]) {
+    if (!matrix) return 0;
+    if (!isValid()) return 1;
+    double m[16], out[16];
+    getMatrix(m);
+    multMatrix4x4(matrix, m, out);
+    if (matrixHandedness(out) < 0.0)
+        for (int i = 4; i < 7; ++i) out[i] *= -1.0;
+    getMatrixList().setValues(out, 16);
+    return 1;
+}
+
+mzComStringC m3dConnectionsC::typeKey() { return key("CONNECT"); }
+
+m3dConnPointC m3dConnectionsC::findByName(const mzComStringC& name) const {
+    int count = metaObjKeyContainerTemplateC<m3dConnPointC>::getCount();
+    for (int i = 0; i < count; ++i) {
+        m3dConnPointC point = getChild(i);
+        if (point.getName() == name) return point;
+    }
+    return m3dConnPointC();
+}
+
+int m3dConnectionsC::scale(double factor) {
+    scaleChildren(factor, m3dConnPointC::typeKey());
+    return 1;
+}
+
+int m3dConnectionsC::transform(const double matrix[16]) {
+    if (!matrix) return 0;
+    transformChildren(matrix, m3dConnPointC::typeKey());
+    return 1;
+}
+
+bool computeMemberMatrix(const metaObjectVirtualDataBaseC& member, const metaObjectVirtualDataBaseC& assembly,
+                         double out[16]) {
+    identityMatrix4x4(out);
+    metaTreePtrT current = member.getTreePtr();
+    if (!isMemberNode(current)) return false;
+    metaTreePtrT target = assembly.getTreePtr();
+    for (;;) {
+        double m[16], product[16];
+        mObjMatrix4x4C(metaObjectC(current, 0).findChild(mObjMatrix4x4C::typeKey()), 0).getMatrix4x4(m, nullptr);
+        multMatrix4x4(m, out, product);
+        for (int i = 0; i < 16; ++i) out[i] = product[i];
+        metaTreePtrT holder = current.getParent();
+        if (!isAssemblyNode(holder)) return false;
+        if (holder == target) return true;
+        current = holder.getParent();
+        if (!isMemberNode(current)) return false;
+    }
+}

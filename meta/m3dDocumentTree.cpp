@@ -1,0 +1,140 @@
+// The document-tree operations of the 3D document interface and the
+// placement operations of a document holder.
+#include "m3dAsm.h"
+#include "m3dBoundingBox.h"
+#include "m3dMatrix.h"
+#include "m3dPart.h"
+#include "mGeomRepresentation.h"
+
+namespace {
+
+mzComStringC key(const char* text) { return mzComStringC(text, -1); }
+
+}  // namespace
+
+double m3dDocPrefsC::getDesignUnitBase(int* found) {
+    return getTypedProperty<metaObjDoubleC>(*this, "DESIGNUNITBASE", found);
+}
+
+int m3dDocumentC::getDocNr() { return getTypedProperty<metaObjIntC>(*static_cast<m3dGeomOpBaseC*>(this), "DOCNR"); }
+
+void m3dDocumentC::setDocNr(int number) {
+    setTypedProperty<metaObjIntC>(*static_cast<m3dGeomOpBaseC*>(this), "DOCNR", number);
+}
+
+m3dConnectionsC m3dDocumentC::getConnections() {
+    return m3dConnectionsC(m3dGeomOpBaseC::getOrCreateChild(m3dConnectionsC::typeKey()), 0);
+}
+
+m3dBoundingBoxC m3dDocumentC::getBoundingBox() {
+    return m3dBoundingBoxC(m3dGeomOpBaseC::getOrCreateChild(m3dBoundingBoxC::typeKey()), 0);
+}
+
+mGeomRepresentationsC m3dDocumentC::getGeomRepresentations() {
+    return mGeomRepresentationsC(m3dGeomOpBaseC::getOrCreateChild(mGeomRepresentationsC::typeKey()), 0);
+}
+
+bool m3dDocumentC::hasAnnotationSets() const { return m3dGeomOpBaseC::hasChild(key("ANNOTATIONSETS")); }
+bool m3dDocumentC::hasConnections() const { return m3dGeomOpBaseC::hasChild(m3dConnectionsC::typeKey()); }
+bool m3dDocumentC::hasBoundingBox() const { return m3dGeomOpBaseC::hasChild(m3dBoundingBoxC::typeKey()); }
+bool m3dDocumentC::hasGeomRepresentations() const {
+    return m3dGeomOpBaseC::hasChild(mGeomRepresentationsC::typeKey());
+}
+
+metaTreePtrT m3dDocumentC::findDocumentByNumber(int number) {
+    metaNodeListT documents = getDocumentNodes();
+    for (uint64_t i = 0; i < documents.size(); ++i) {
+        metaObjIntC nr(metaObjectC(documents[i], 0).findChild(key("DOCNR")), 0);
+        if (nr.get(nullptr) == number) return documents[i];
+    }
+    return metaTreePtrT();
+}
+
+int m3dDocumentC::renumberDocuments(int start) {
+    metaNodeListT documents = getDocumentNodes();
+    int number = start - 1;
+    for (uint64_t i = 0; i < documents.size(); ++i) m3dDocumentC(documents[i], 0).setDocNr(++number);
+    return number;
+}
+
+bool m3dDocumentC::isNegative() const {
+    metaTreePtrT type = m3dGeomOpBaseC::findChild(key("MTYP"));
+    return type && metaObjStrC(type, 0).get(nullptr) == key("NEG");
+}
+
+m3dMemberC m3dDocumentC::getParentMember() const {
+    return m3dMemberC(getTreePtr() ? getTreePtr().getParent() : metaTreePtrT(), 0);
+}
+
+m3dAsmC m3dDocumentC::getTopAssembly() const {
+    metaTreePtrT document = getTreePtr();
+    while (document) {
+        metaTreePtrT member = document.getParent();
+        if (!isMemberNode(member)) break;
+        metaTreePtrT holder = member.getParent();
+        if (!holder) break;
+        document = holder;
+    }
+    return m3dAsmC(document, 0);
+}
+
+m3dPartC m3dDocumentContainerC::getPart() { return m3dPartC(getOrCreateChild(m3dPartC::typeKey()), 0); }
+
+m3dAsmC m3dDocumentContainerC::getAssembly() { return m3dAsmC(getOrCreateChild(m3dAsmC::typeKey()), 0); }
+
+bool m3dDocumentContainerC::hasPart() const { return hasChild(m3dPartC::typeKey()); }
+
+bool m3dDocumentContainerC::hasAssembly() const { return hasChild(m3dAsmC::typeKey()); }
+
+mzComStringC m3dDocumentContainerC::getDocumentName() const {
+    m3dDocumentC document = getDocument();
+    if (!document.getTreePtr()) return mzComStringC();
+    return metaObjStrC(document.m3dGeomOpBaseC::findChild(key("NAME")), 0).get(nullptr);
+}
+
+mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
+    return mObjMatrix4x4C(getOrCreateChild(mObjMatrix4x4C::typeKey()), 0);
+}
+
+void m3dDocumentContainerC::getMatrix(double out[16]) { getMatrixList().getMatrix4x4(out, nullptr); }
+
+void m3dDocumentContainerC::scalePlacement(double factor) {
+    if (!isValid()) return;
+    double m[16];
+    getMatrix(m);
+    scaleMatrixTranslation(m, factor);
+    getMatrixList().setValues(m, 16);
+}
+
+void m3dDocumentContainerC::transformPlacement(const double matrix[16]) {
+    if (!isValid() || !matrix) return;
+    double m[16], out[16];
+    getMatrix(m);
+    multMatrix4x4(matrix, m, out);
+    getMatrixList().setValues(out, 16);
+}
+
+void m3dDocumentContainerC::setDocument(metaTreePtrT document, bool copy) {
+    if (!isValid()) return;
+    metaTreePtrT current = getDocument().getTreePtr();
+    if (current == document && !copy) return;  // already held: removing it would release it
+    if (current) metaTreeRelease(metaTreePtrT::detach(current));
+    if (document) appendChild(document, copy ? 1 : 0);
+}
+
+m3dMembersC m3dDocumentContainerC::getParentMembers() const {
+    return m3dMembersC(isValid() ? getTreePtr().getParent() : metaTreePtrT(), 0);
+}
+
+int m3dDocumentContainerC::scale(double factor) {
+    getDocument().scale(factor);
+    scalePlacement(factor);
+    return 1;
+}
+
+int m3dDocumentContainerC::transform(const double matrix[16]) {
+    if (!matrix) return 0;
+    getDocument().transform(matrix);
+    transformPlacement(matrix);
+    return 1;
+}

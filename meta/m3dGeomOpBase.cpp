@@ -1,0 +1,50 @@
+#include "m3dGeomOpBase.h"
+
+#include "metaViewRegistry.h"
+
+int m3dGeomOpBaseC::scale(double factor) {
+    return metaForwardToPrototype<m3dGeomOpBaseC>(this, 0, [&](m3dGeomOpBaseC* p) { return p->scale(factor); });
+}
+
+int m3dGeomOpBaseC::transform(const double matrix[16]) {
+    if (!matrix) return 0;
+    return metaForwardToPrototype<m3dGeomOpBaseC>(this, 0, [&](m3dGeomOpBaseC* p) { return p->transform(matrix); });
+}
+
+m3dGeomOpBaseC* m3dGeomOpBaseC::prototypeForKey(const mzComStringC& key) {
+    metaObjectC* found = metaObjectInterfaceHlpGlbC::getInstance()->findPrototype(
+        interfaceIndexOf<m3dGeomOpBaseC>(kInterfaceName), key);
+    return dynamic_cast<m3dGeomOpBaseC*>(found);
+}
+
+namespace {
+
+// op on the prototype registered for each matching child, bound to the
+// child for the call. A fixed enumerator, so that what the children's
+// operations change does not restart the walk.
+template <class OpF>
+void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, OpF&& op) {
+    metaObjEnumC live = parent.getChildEnum();
+    metaObjEnumC children(live, true);
+    bool every = key.isEmpty();
+    for (bool valid = children.isValid(); valid; valid = children.next()) {
+        m3dGeomOpBaseC child(children.getCurrent(), 0);
+        if (!every && !child.keyEquals(key)) continue;
+        metaPrototypeRefT<m3dGeomOpBaseC> ref(child.getTreePtr());
+        if (!ref.get()) continue;
+        metaPrototypeGuardT<m3dGeomOpBaseC> guard = ref.bind();
+        guard.activate();
+        op(ref.get());
+    }
+}
+
+}  // namespace
+
+void m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
+    forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
+}
+
+void m3dGeomOpBaseC::transformChildren(const double matrix[16], const mzComStringC& key) {
+    if (!matrix) return;
+    forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
+}

@@ -1,0 +1,13 @@
+#include "mDocument.h"
+
+mzComStringC mDocumentC::getName() { return getTypedProperty<metaObjStrC>(*this, "NAME"); }
+
+double mDocumentPrefsC::getUnitBase(int* found) {
+    metaObjDoubleC value(getOrCreateChild("UNITBASE"), 0);
+    return value.get(found);
+}
+
+void mDocumentPrefsC::setUnitBase(double unit) {
+    metaObjDoubleC value(getOrCreateChild("UNITBASE"), 0);
+    value.set(unit);
+}

@@ -1,0 +1,374 @@
+// What the stand-in's services with state share: the journal of their
+// calls, the test switches that make a call fail, the hook that lets a test
+// look around while a call runs, the reading of call arguments, results and
+// the exceptions of failed calls.
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "registries.h"
+#include "serviceObjects.h"
+
+namespace teskcore {
+
+namespace {
+
+std::mutex switchLock;
+std::set<std::string> failingCalls;  // lower case
+tcTestServiceHookF hook = nullptr;
+
+std::string lowered(const std::string& text) {
+    std::string s = text;
+    for (char& c : s) c = mzIIDS::foldCase(c);
+    return s;
+}
+
+// The journal keeps operation names as C strings for as long as the log
+// lives; each distinct name is kept once.
+const char* internedName(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string>* names = new std::set<std::string>();  // lives until the process ends
+    std::lock_guard<std::mutex> hold(lock);
+    return names->insert(name).first->c_str();
+}
+
+class standInExceptionC final : public exceptionShapeI {
+public:
+    standInExceptionC(const std::wstring& source, const std::wstring& description)
+        : source_(source), description_(description) {}
+
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        if (!cell) return 1;
+        if (id.equalsName("mzIUnknown") || id.equalsName("mzIException")) {
+            storeObject(cell, this);
+            return 0;
+        }
+        return 1;
+    }
+    int AddRef() override { return InterlockedIncrement(&count_); }
+    int Release() override {
+        LONG n = InterlockedDecrement(&count_);
+        if (n == 0) delete this;
+        return int(n);
+    }
+    unsigned getSource(mzStringCellS* out) override { return setCellText(out, source_); }
+    unsigned getDescription(mzStringCellS* out) override { return setCellText(out, description_); }
+    unsigned getInner(mzIUnknown** out) override {
+        if (!out) return 1;
+        storeObject(out, nullptr);
+        return 0;
+    }
+    unsigned setInner(mzIUnknown*) override { return 0; }
+    unsigned getCode(int* out) override {
+        if (!out) return 1;
+        *out = 1;
+        return 0;
+    }
+
+private:
+    volatile LONG count_ = 0;
+    std::wstring source_;
+    std::wstring description_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The engine's hooks.
+
+mzIUnknown* newNamedService(const char* name) {
+    if (!name) return nullptr;
+    if (_stricmp(name, "iface.contextservice") == 0) return newContextService();
+    if (_stricmp(name, "iface.configservice") == 0) return newConfigService();
+    return nullptr;
+}
+
+mzIUnknown* newServiceClassObject(const mzIIDS& classId) {
+    if (classId.equalsName("mzICharsetFactory")) return newCharsetFactory();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Texts.
+
+std::string narrowText(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring wideText(const std::string& text) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
+    return out;
+}
+
+bool sameNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
+
+// ---------------------------------------------------------------------------
+// The journal and the switches.
+
+bool callFails(const std::string& operation) {
+    std::lock_guard<std::mutex> hold(switchLock);
+    return failingCalls.count(lowered(operation)) != 0;
+}
+
+void callHook(const std::string& operation) {
+    tcTestServiceHookF current;
+    {
+        std::lock_guard<std::mutex> hold(switchLock);
+        current = hook;
+    }
+    if (current) current(operation.c_str());
+}
+
+void journalCall(const std::string& operation, const void* object, const std::wstring& arguments, unsigned result) {
+    recordEngineCall(internedName(operation), object, arguments, result);
+}
+
+std::wstring objectText(mzIUnknown* object) {
+    if (!object) return L"object:null";
+    mzIUnknown* identity = nullptr;
+    if (object->QueryInterface(mzIIDS("mzIUnknown"), &identity) != 0 || !identity) identity = nullptr;
+    wchar_t text[40];
+    swprintf(text, 40, L"object:%llx",
+             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(identity ? identity : object)));
+    if (identity) identity->Release();
+    return text;
+}
+
+std::wstring valueText(mzVarH value) {
+    mzIVariantService* variants = theVariantService();
+    int kind = 0;
+    if (!value || variants->kind(value, &kind) != 0) return L"empty";
+    switch (kind) {
+    case 0:
+        return L"empty";
+    case 1: {
+        bool b = false;
+        variants->getBool(value, &b);
+        return b ? L"bool:1" : L"bool:0";
+    }
+    case 2: {
+        int n = 0;
+        variants->getInt(value, &n);
+        return L"int:" + std::to_wstring(n);
+    }
+    case 3: {
+        double d = 0;
+        variants->getDouble(value, &d);
+        wchar_t text[40];
+        swprintf(text, 40, L"double:%g", d);
+        return text;
+    }
+    case 4: {
+        mzStringCellS cell{nullptr};
+        variants->getString(value, &cell);
+        std::wstring text = cellText(&cell);
+        theStringService()->release(&cell.handle);
+        return text;
+    }
+    case 5: {
+        mzVariantArrayCellS list{nullptr};
+        unsigned size = 0;
+        if (variants->getList(value, &list) == 0) theVariantArrayService()->size(list.handle, &size);
+        if (list.handle) theVariantArrayService()->release(&list.handle);
+        return L"list:" + std::to_wstring(size);
+    }
+    case 6: {
+        mzIUnknown* object = nullptr;
+        variants->getObject(value, &object);
+        std::wstring text = objectText(object);
+        if (object) object->Release();
+        return text;
+    }
+    default:
+        return L"kind:" + std::to_wstring(kind);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arguments and results.
+
+callArgumentsC::callArgumentsC(const mzVariantArrayCellS* list) {
+    if (!list || !list->handle) return;
+    unsigned size = 0;
+    theVariantArrayService()->size(list->handle, &size);
+    for (unsigned i = 0; i < size; ++i) {
+        mzVarH value = nullptr;
+        if (theVariantArrayService()->getElement(list->handle, int(i), &value) != 0) value = nullptr;
+        values_.push_back(value);
+    }
+}
+
+callArgumentsC::~callArgumentsC() {
+    for (mzVarH& value : values_)
+        if (value) theVariantService()->release(&value);
+}
+
+int callArgumentsC::kind(int i) const {
+    if (i < 0 || i >= count()) return -1;
+    int kind = 0;
+    if (!values_[size_t(i)] || theVariantService()->kind(values_[size_t(i)], &kind) != 0) return 0;
+    return kind;
+}
+
+bool callArgumentsC::text(int i, std::wstring& out) const {
+    if (kind(i) != 4) return false;
+    mzStringCellS cell{nullptr};
+    if (theVariantService()->getString(values_[size_t(i)], &cell) != 0) return false;
+    out = cellText(&cell);
+    theStringService()->release(&cell.handle);
+    return true;
+}
+
+mzIUnknown* callArgumentsC::object(int i) const {
+    if (kind(i) != 6) return nullptr;
+    mzIUnknown* object = nullptr;
+    if (theVariantService()->getObject(values_[size_t(i)], &object) != 0) return nullptr;
+    return object;
+}
+
+std::wstring callArgumentsC::journalText() const {
+    std::wstring text;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (i) text += L"|";
+        text += valueText(values_[i]);
+    }
+    return text;
+}
+
+namespace {
+
+template <class SetF, class CreateF>
+unsigned storeResult(mzVariantCellS* result, SetF&& set, CreateF&& create) {
+    if (!result) return 1;
+    return result->handle ? set(result->handle) : create(&result->handle);
+}
+
+}  // namespace
+
+unsigned setResultString(mzVariantCellS* result, const std::wstring& text) {
+    mzStringCellS cell{nullptr};
+    if (setCellText(&cell, text) != 0) return 1;
+    unsigned rc = storeResult(
+        result, [&](mzVarH h) { return theVariantService()->setString(h, &cell); },
+        [&](mzVarH* out) { return theVariantService()->createString(&cell, out); });
+    theStringService()->release(&cell.handle);
+    return rc;
+}
+
+unsigned setResultInt(mzVariantCellS* result, int value) {
+    return storeResult(
+        result, [&](mzVarH h) { return theVariantService()->setInt(h, value); },
+        [&](mzVarH* out) { return theVariantService()->createInt(&value, out); });
+}
+
+unsigned setResultObject(mzVariantCellS* result, mzIUnknown* object) {
+    return storeResult(
+        result, [&](mzVarH h) { return theVariantService()->setObject(h, object); },
+        [&](mzVarH* out) { return theVariantService()->createObject(object, out); });
+}
+
+unsigned setResultStrings(mzVariantCellS* result, const std::vector<std::wstring>& texts) {
+    mzIVariantArrayService* lists = theVariantArrayService();
+    mzVariantArrayCellS list{nullptr};
+    if (lists->createEmpty(&list.handle) != 0) return 1;
+    unsigned rc = 0;
+    for (const std::wstring& text : texts) {
+        mzVariantCellS element{nullptr};
+        if (setResultString(&element, text) != 0 || lists->append(list.handle, &element) != 0) rc = 1;
+        if (element.handle) theVariantService()->release(&element.handle);
+    }
+    if (rc == 0)
+        rc = storeResult(
+            result, [&](mzVarH h) { return theVariantService()->setList(h, &list); },
+            [&](mzVarH* out) { return theVariantService()->createList(&list, out); });
+    lists->release(&list.handle);
+    return rc;
+}
+
+void storeObject(mzIUnknown** cell, mzIUnknown* p) {
+    if (!cell) return;
+    if (p) p->AddRef();
+    mzIUnknown* old = *cell;
+    *cell = p;
+    if (old) old->Release();
+}
+
+void storeException(mzIUnknown** cell, const std::wstring& source, const std::wstring& description) {
+    if (!cell) return;
+    storeObject(cell, new standInExceptionC(source, description));
+}
+
+// ---------------------------------------------------------------------------
+// Objects called by name.
+
+serviceObjectC::serviceObjectC(const wchar_t* source, bool permanent) : source_(source), permanent_(permanent) {}
+
+unsigned serviceObjectC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
+    if (!cell) return 1;
+    if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch")) {
+        storeObject(cell, this);
+        return 0;
+    }
+    return 1;
+}
+
+int serviceObjectC::AddRef() { return ++count_; }
+
+int serviceObjectC::Release() {
+    int n = --count_;
+    if (n == 0 && !permanent_) delete this;
+    return n;
+}
+
+unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                                      mzVariantCellS* result, mzIUnknown** exception) {
+    std::wstring method = cellText(name);
+    std::string operation = narrowText(method);
+    callArgumentsC values(arguments);
+    callHook(operation);
+    std::wstring error;
+    unsigned rc;
+    std::wstring first;
+    if (callFails(operation) || (values.text(0, first) && callFails(operation + ":" + narrowText(first)))) {
+        rc = 1;
+        error = method + L" failed";
+    } else {
+        rc = call(method, flags, values, result, error);
+        if (rc != 0 && error.empty()) error = method + L" failed";
+    }
+    if (rc != 0) storeException(exception, source_, error);
+    journalCall(operation, this, values.journalText(), rc);
+    return rc;
+}
+
+}  // namespace teskcore
+
+extern "C" {
+
+__declspec(dllexport) void tcTestServiceFail(const char* operation, int fail) {
+    std::lock_guard<std::mutex> hold(teskcore::switchLock);
+    if (!operation)
+        teskcore::failingCalls.clear();
+    else if (fail)
+        teskcore::failingCalls.insert(teskcore::lowered(operation));
+    else
+        teskcore::failingCalls.erase(teskcore::lowered(operation));
+}
+
+__declspec(dllexport) void tcTestServiceCallHook(tcTestServiceHookF hook) {
+    std::lock_guard<std::mutex> hold(teskcore::switchLock);
+    teskcore::hook = hook;
+}
+
+}  // extern "C"
