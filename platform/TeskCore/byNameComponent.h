@@ -14,11 +14,8 @@
 
 namespace teskcore {
 
-// The call by name (slot 3 after the three of mzIUnknown).
-struct byNameCallI : mzIUnknown {
-    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                                  mzVariantCellS* result, mzIUnknown** exception) = 0;
-};
+// The call by name.
+using byNameCallI = dispatchLikeI;
 
 // Deleted when its count returns to 0.
 class byNameComponentC : public byNameCallI {

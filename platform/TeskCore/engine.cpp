@@ -41,10 +41,6 @@ struct classFactoryLikeI : mzIUnknown {
     virtual unsigned createInstance(mzIUnknown* outer, const mzIIDS& classId, mzIUnknown** cell) = 0;  // 3
     virtual unsigned listClasses(mzIUnknown* callback, int* changeCounter) = 0;                        // 4
 };
-struct dispatchLikeI : mzIUnknown {
-    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const void* arguments, void* result,
-                                  mzIUnknown** exception) = 0;  // 3
-};
 
 namespace {
 
@@ -90,7 +86,9 @@ public:
         }
         return n;
     }
-    unsigned invokeByName(const mzStringCellS*, unsigned, const void*, void*, mzIUnknown**) override { return 1; }
+    unsigned invokeByName(const mzStringCellS*, unsigned, const mzVariantArrayCellS*, mzVariantCellS*, mzIUnknown**) override {
+        return 1;
+    }
 
 private:
     std::atomic<int> count_{0};

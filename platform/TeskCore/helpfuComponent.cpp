@@ -14,16 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "byNameComponent.h"
 #include "services.h"
 
 namespace teskcore {
 
-// The call by name as the dispatch client makes it. External linkage: the
-// callers are built in other modules.
-struct helpfuCallI : mzIUnknown {
-    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                                  mzVariantCellS* result, mzIUnknown** exception) = 0;  // 3
-};
 
 namespace {
 
@@ -148,26 +143,8 @@ std::string describe(mzVarH value, std::wstring* text, int* number) {
     return "kind:" + std::to_string(kind);
 }
 
-class helpfuComponentC final : public helpfuCallI {
+class helpfuComponentC final : public byNameComponentC {
 public:
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
-        if (!cell) return 1;
-        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch")) {
-            AddRef();
-            mzIUnknown* old = *cell;
-            *cell = this;
-            if (old) old->Release();
-            return 0;
-        }
-        return 1;
-    }
-    int AddRef() override { return InterlockedIncrement(&count_); }
-    int Release() override {
-        LONG n = InterlockedDecrement(&count_);
-        if (n == 0) delete this;
-        return int(n);
-    }
-
     unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
                           mzVariantCellS* result, mzIUnknown**) override {
         if (_wcsicmp(cellText(name).c_str(), L"MD5Calculate") != 0 || !(flags & 1)) return 1;
@@ -213,9 +190,6 @@ public:
         theStringService()->release(&cell.handle);
         return rc;
     }
-
-private:
-    volatile LONG count_ = 0;
 };
 
 }  // namespace

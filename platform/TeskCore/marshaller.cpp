@@ -2,6 +2,7 @@
 // served by that thread when it waits in the engine or for a carried call of
 // its own. What the marshaller was asked is recorded for the tests.
 #include "marshaller.h"
+#include "services.h"
 
 #include <windows.h>
 
@@ -14,13 +15,8 @@
 
 namespace teskcore {
 
-// The add-in's call by name as the marshaller sees it: slot 3 after the three
-// of mzIUnknown, reference parameters passed as pointers. External linkage:
-// the objects behind it are built in other modules.
-struct marshalledTargetI : mzIUnknown {
-    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                                  mzVariantCellS* result, mzIUnknown** exception) = 0;  // 3
-};
+// The add-in's call by name as the marshaller sees it.
+using marshalledTargetI = dispatchLikeI;
 
 namespace {
 

@@ -49,12 +49,8 @@ std::wstring objectText(mzIUnknown* object);
 // ---------------------------------------------------------------------------
 // Calls by name.
 
-// The call as the add-in's dispatch client makes it. External linkage: the
-// callers are built in other modules.
-struct serviceDispatchI : mzIUnknown {
-    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                                  mzVariantCellS* result, mzIUnknown** exception) = 0;  // 3
-};
+// The call as the add-in's dispatch client makes it.
+using serviceDispatchI = dispatchLikeI;
 
 // The shape of an exception object as its callers see it (a string cell
 // and a reference pass the same way). External linkage: the callers are

@@ -20,6 +20,15 @@
 
 namespace teskcore {
 
+// The call by name of the add-in's dispatch objects and of the stand-in's
+// components (slot 3 after the three of mzIUnknown; reference parameters
+// pass as pointers). External linkage: objects of this shape are built in
+// other modules, which the compiler must not rule out.
+struct dispatchLikeI : mzIUnknown {
+    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                                  mzVariantCellS* result, mzIUnknown** exception) = 0;  // 3
+};
+
 mzIStringService* theStringService();
 mzIVariantService* theVariantService();
 mzIVariantArrayService* theVariantArrayService();

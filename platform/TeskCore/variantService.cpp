@@ -30,9 +30,7 @@ namespace teskcore {
 // name of a dispatch object, then the value and the flag word. A reference
 // parameter and a pointer pass the same way. External linkage, as the
 // callers' objects of this shape are built in other modules.
-struct symbolRefLikeI : mzIUnknown {
-    virtual unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                                  mzVariantCellS* result, mzIUnknown** exception) = 0;  // 3
+struct symbolRefLikeI : dispatchLikeI {
     virtual unsigned getValue(mzVariantCellS* out) = 0;                                  // 4
     virtual unsigned getFlags(int* out) = 0;                                             // 5
 };
