@@ -54,7 +54,7 @@ mObjVec3dC m3dAnnotationFaceC::getDirection() { return mObjVec3dC(getOrCreateChi
 mzComStringC m3dAnnotationCosSketchC::typeKey() { return key("ANNOTATIONCOSSKETCH"); }
 
 // ---------------------------------------------------------------------------
-// Thread specifications
+// Threads: the sizes, the axis and the diameter points of a thread annotation
 
 namespace {
 
@@ -64,11 +64,13 @@ const char* const kAxisDirection = "ANNOTHAXISDIR";
 const char* const kDiameterPoints[] = {"ANNOTHDIASTARTPNT", "ANNOTHDIAENDPNT", "ANNOFTDIASTARTPNT",
                                        "ANNOFTDIAENDPNT"};
 
-metaObjPoint3dC pointOf(metaObjectC& spec, const char* name) { return metaObjPoint3dC(spec.getOrCreateChild(name), 0); }
+metaObjPoint3dC pointOf(metaObjectC& thread, const char* name) {
+    return metaObjPoint3dC(thread.getOrCreateChild(name), 0);
+}
 
-void readPoint(metaObjectC& spec, const char* name, double out[3]) { pointOf(spec, name).getPoint3d(out, nullptr); }
+void readPoint(metaObjectC& thread, const char* name, double out[3]) { pointOf(thread, name).getPoint3d(out, nullptr); }
 
-void writePoint(metaObjectC& spec, const char* name, const double p[3]) { pointOf(spec, name).setValues(p, 3); }
+void writePoint(metaObjectC& thread, const char* name, const double p[3]) { pointOf(thread, name).setValues(p, 3); }
 
 }  // namespace
 

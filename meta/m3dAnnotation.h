@@ -5,9 +5,9 @@
 // dimension) carry a "POINT3D"; the face also a direction "VEC3D", which a
 // transform maps without translation and does not normalise, and which a
 // scale leaves alone. A thread annotation holds an "ANNOTATIONTHREADSPEC"
-// container whose first child is the thread specification; the
-// specification scales its lengths and points and transforms its points and
-// its axis direction. A set applies its operation to its children through
+// container whose first child holds the thread's sizes and points; that
+// child scales its lengths and points and transforms its points and its axis
+// direction. A set applies its operation to its children through
 // the registry, so that each child is handled by the class of its key.
 #pragma once
 
@@ -76,7 +76,7 @@ public:
     static mzComStringC typeKey();
 };
 
-// A thread specification: the lengths "THDIA", "THFEATDIA", "THLEN" and
+// The sizes and points of a thread: the lengths "THDIA", "THFEATDIA", "THLEN" and
 // "THPITCH", the axis point "ANNOTHAXISPNT" and direction "ANNOTHAXISDIR",
 // and the points "ANNOTHDIASTARTPNT", "ANNOTHDIAENDPNT",
 // "ANNOFTDIASTARTPNT", "ANNOFTDIAENDPNT". A missing double reads 0, a point
@@ -111,8 +111,8 @@ public:
     static mzComStringC typeKey();
 };
 
-// "ANNOTATIONTHREADSPEC": its first child, of either key, is the
-// specification.
+// "ANNOTATIONTHREADSPEC": its first child, of either thread key, holds the
+// thread's sizes and points.
 class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationThreadSpecificationContainerC, m3dGeomOpBaseC)
@@ -121,7 +121,7 @@ public:
 
     // The first child, whatever its key; an empty view when there is none.
     m3dAnnotationThreadSpecificationC getSpecification() const;
-    // The specification's scale (transform) and its result.
+    // The first child's scale (transform) and its result.
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };
@@ -134,10 +134,10 @@ public:
 
     // The "ANNOTATIONTHREADSPEC" child (found or created).
     m3dAnnotationThreadSpecificationContainerC getSpecificationContainer();
-    // Its specification; an empty view when the container has no child.
+    // The container's first child; an empty view when it has none.
     m3dAnnotationThreadSpecificationC getThreadSpecification();
-    // The specification's scale (transform) and its result (1 also for an
-    // empty specification).
+    // That child's scale (transform) and its result (1 also for an empty
+    // view).
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };

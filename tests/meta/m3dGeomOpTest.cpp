@@ -1,5 +1,5 @@
 // Scale and transform of 3D views forwarded by node key: point annotations,
-// annotation sets over their children, thread specifications, bounding
+// annotation sets over their children, thread sizes and points, bounding
 // boxes and tool documents.
 #include <gtest/gtest.h>
 
@@ -122,8 +122,8 @@ TEST(GeomOps, ASetKeepsProcessingItsOtherChildrenAroundOnesWithoutClass) {
     expectNear(valuesAt(draws, "POINT3D"), {1, 1, 1});
 }
 
-TEST(GeomOps, AThreadSpecificationScalesLengthsAndPointsAndTransformsPointsAndAxis) {
-    const char* spec =
+TEST(GeomOps, AThreadScalesLengthsAndPointsAndTransformsPointsAndAxis) {
+    const char* threadText =
         "ANNOTATIONTHREAD { THDESC { \"M10\" } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { "
         "THDIA { 10 } THFEATDIA { 8.5 } THLEN { 20 } THPITCH { 1.5 } ANNOTHAXISPNT { 1 0 0 } "
         "ANNOTHAXISDIR { 0 0 1 } ANNOTHDIASTARTPNT { 1 1 1 } ANNOTHDIAENDPNT { 2 2 2 } "
@@ -133,10 +133,10 @@ TEST(GeomOps, AThreadSpecificationScalesLengthsAndPointsAndTransformsPointsAndAx
         return metaObjDoubleC(metaObjectC::findMatch(cursor, mzComStringC(key), -1), 0).getValue();
     };
 
-    // Through the thread, the container and the specification itself.
+    // Through the thread, the container and the child holding the sizes.
     for (const char* start : {"ANNOTATIONTHREAD", "ANNOTATIONTHREADSPEC", "ANNOTATIONCYLTHREADSPEC"}) {
         SCOPED_TRACE(start);
-        metaObjectC thread = parsed(spec);
+        metaObjectC thread = parsed(threadText);
         metaTreePtrT cursor = thread.getTreePtr();
         m3dGeomOpBaseC view(metaObjectC::findMatch(cursor, mzComStringC(start), -1), 0);
         EXPECT_EQ(view.scale(2), 1);
@@ -150,7 +150,7 @@ TEST(GeomOps, AThreadSpecificationScalesLengthsAndPointsAndTransformsPointsAndAx
         EXPECT_EQ(metaObjStrC(thread.findChild(mzComStringC("THDESC")), 0).getValue().toStdString(), "M10");
     }
 
-    metaObjectC thread = parsed(spec);
+    metaObjectC thread = parsed(threadText);
     m3dGeomOpBaseC view(thread.getTreePtr(), 0);
     EXPECT_EQ(view.transform(translation(5, 0, 0).m), 1);
     expectNear(valuesAt(thread, "ANNOTHAXISPNT"), {6, 0, 0});
@@ -161,8 +161,8 @@ TEST(GeomOps, AThreadSpecificationScalesLengthsAndPointsAndTransformsPointsAndAx
     view.transform(uniformScale(2).m);
     expectNear(valuesAt(thread, "ANNOTHAXISDIR"), {0, 0, 2});
 
-    // A specification without pitch gets one; a thread without a
-    // specification changes nothing and still answers 1.
+    // Thread sizes without a pitch get one; a thread whose container holds
+    // no sizes changes nothing and still answers 1.
     metaObjectC bare = parsed("ANNOTATIONCONTHREADSPEC { THDIA { 1 } }");
     m3dGeomOpBaseC(bare.getTreePtr(), 0).scale(2);
     EXPECT_EQ(number(bare, "THPITCH"), 0);
