@@ -132,16 +132,17 @@ mDocClassifyInfoC mDocClassifyListC::findByName(const mzComStringC& name) const 
 // ---------------------------------------------------------------------------
 // The classification of a document
 
-mzComStringC getClassificationInfo(mDocumentAttrC& attributes) {
-    return getTypedProperty<metaObjStrC>(attributes, "CLASSIFICATIONINFO");
+mzComStringC mDocumentAttrC::getClassificationInfo() {
+    return getTypedProperty<metaObjStrC>(*this, "CLASSIFICATIONINFO");
 }
 
-mDocClassifyListC getClassificationList(mDocumentAttrC& attributes) {
+mDocClassifyListC mDocumentAttrC::getClassificationList() {
+    mDocumentAttrC& attributes = *this;
     metaTreePtrT existing = attributes.findChild(mDocClassifyListC::typeKey());
     if (existing || !attributes.isValid()) return mDocClassifyListC(existing, 0);
     // The parse hands over its root (and any nodes after it), owned by
     // nobody until it is linked or released here.
-    metaObjectC parsed(metaParseTextS{}, getClassificationInfo(attributes), 0, 1);
+    metaObjectC parsed(metaParseTextS{}, attributes.getClassificationInfo(), 0, 1);
     metaTreePtrT root = parsed.getTreePtr();
     if (!root) return mDocClassifyListC();
     metaTreePtrT list;
@@ -155,7 +156,8 @@ mDocClassifyListC getClassificationList(mDocumentAttrC& attributes) {
     return mDocClassifyListC(list, 0);
 }
 
-void setClassificationInfo(mDocumentAttrC& attributes, const mzComStringC& text) {
+void mDocumentAttrC::setClassificationInfo(const mzComStringC& text) {
+    mDocumentAttrC& attributes = *this;
     setTypedProperty<metaObjStrC>(attributes, "CLASSIFICATIONINFO", text);
     metaObjectC list(attributes.findChild(mDocClassifyListC::typeKey()), 0);
     if (!list.isValid()) return;
@@ -163,7 +165,8 @@ void setClassificationInfo(mDocumentAttrC& attributes, const mzComStringC& text)
     list.assignContent(parsed.getTreePtr(), 0);
 }
 
-void setClassificationList(mDocumentAttrC& attributes, const mDocClassifyListC& list) {
+void mDocumentAttrC::setClassificationList(const mDocClassifyListC& list) {
+    mDocumentAttrC& attributes = *this;
     metaObjectC existing(attributes.findChild(mDocClassifyListC::typeKey()), 0);
     if (existing.isValid()) existing.assignContent(list.getTreePtr(), 0);
     setTypedProperty<metaObjStrC>(attributes, "CLASSIFICATIONINFO", list.getText(1, 0));

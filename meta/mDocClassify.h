@@ -139,18 +139,5 @@ public:
     mDocClassifyInfoC findByName(const mzComStringC& name) const;
 };
 
-// The classification of a document, on its attribute node.
-//
-// CLASSIFICATIONINFO, created when missing.
-mzComStringC getClassificationInfo(mDocumentAttrC& attributes);
-// The DOCCLASSIFYLIST child; when there is none, the list parsed from
-// CLASSIFICATIONINFO is appended and returned. A text that is no
-// classification list (malformed, empty, or of another root) gives an empty
-// view and appends nothing, so that reading it again does not add nodes.
-mDocClassifyListC getClassificationList(mDocumentAttrC& attributes);
-// CLASSIFICATIONINFO becomes the text; an existing DOCCLASSIFYLIST takes the
-// content parsed from it.
-void setClassificationInfo(mDocumentAttrC& attributes, const mzComStringC& text);
-// An existing DOCCLASSIFYLIST takes the list's content (none is created);
-// CLASSIFICATIONINFO becomes the list written as meta text.
-void setClassificationList(mDocumentAttrC& attributes, const mDocClassifyListC& list);
+// The classification of a document is read and written on its attribute
+// node: mDocumentAttrC::getClassificationInfo and its companions.

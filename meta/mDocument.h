@@ -31,18 +31,50 @@ public:
 };
 
 // The document base view.
+class mDocumentCreationOptionsC;
+class mDocClassifyListC;
+
 class mDocumentC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(mDocumentC, metaObjectC)
 
     // The string "NAME" (found or created); empty when it holds none.
     mzComStringC getName();
+
+    // The CREAOPTS child, created when missing (mDocumentCreationOptions.cpp).
+    mDocumentCreationOptionsC getCreationOptions();
+
+    // Generated names (mDocumentName.cpp).
+    // SHORTNAME, created when missing.
+    mzComStringC getShortName();
+    // NAME when it is not empty and, unless maxLen is -1, has at most maxLen
+    // characters; else makeShortName with maxLen.
+    mzComStringC getNameLimited(int maxLen);
+    // A negative maxLen is 16. The short identifier of SHORTNAME when there
+    // is one; else the digest identifier of the document; else a unique name.
+    mzComStringC makeShortName(int maxLen);
 };
 
 // Base of the document attribute views.
 class mDocumentAttrC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(mDocumentAttrC, metaObjectC)
+
+    // The classification of the document (mDocClassify.cpp).
+    // CLASSIFICATIONINFO, created when missing.
+    mzComStringC getClassificationInfo();
+    // The DOCCLASSIFYLIST child; when there is none, the list parsed from
+    // CLASSIFICATIONINFO is appended and returned. A text that is no
+    // classification list (malformed, empty, or of another root) gives an
+    // empty view and appends nothing, so that reading it again does not add
+    // nodes.
+    mDocClassifyListC getClassificationList();
+    // CLASSIFICATIONINFO becomes the text; an existing DOCCLASSIFYLIST takes
+    // the content parsed from it.
+    void setClassificationInfo(const mzComStringC& text);
+    // An existing DOCCLASSIFYLIST takes the list's content (none is
+    // created); CLASSIFICATIONINFO becomes the list written as meta text.
+    void setClassificationList(const mDocClassifyListC& list);
 };
 
 // Base of the document preference views; holds the unit base.

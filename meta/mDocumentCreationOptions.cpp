@@ -98,6 +98,6 @@ mExtAttrListC mDocumentCreationOptionsC::getFirstAttributeList() {
     return map.getAt(0).getValue();
 }
 
-mDocumentCreationOptionsC getCreationOptions(mDocumentC& document) {
-    return mDocumentCreationOptionsC(document.getOrCreateChild(mDocumentCreationOptionsC::typeKey()), 0);
+mDocumentCreationOptionsC mDocumentC::getCreationOptions() {
+    return mDocumentCreationOptionsC(getOrCreateChild(mDocumentCreationOptionsC::typeKey()), 0);
 }

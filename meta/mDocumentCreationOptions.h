@@ -102,5 +102,4 @@ public:
     mExtAttrListC getFirstAttributeList();
 };
 
-// The document's CREAOPTS child, created when missing.
-mDocumentCreationOptionsC getCreationOptions(mDocumentC& document);
+// A document's options: mDocumentC::getCreationOptions.

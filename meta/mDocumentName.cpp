@@ -9,19 +9,19 @@
 #include "mzComDispatch.h"
 #include "proxyAutoTypeCast.h"
 
-mzComStringC getShortName(mDocumentC& document) { return getTypedProperty<metaObjStrC>(document, "SHORTNAME"); }
+mzComStringC mDocumentC::getShortName() { return getTypedProperty<metaObjStrC>(*this, "SHORTNAME"); }
 
-mzComStringC getNameLimited(mDocumentC& document, int maxLen) {
-    mzComStringC name = document.getName();
-    if (name.isEmpty() || (maxLen != -1 && name.length() > maxLen)) return makeShortName(document, maxLen);
+mzComStringC mDocumentC::getNameLimited(int maxLen) {
+    mzComStringC name = getName();
+    if (name.isEmpty() || (maxLen != -1 && name.length() > maxLen)) return makeShortName(maxLen);
     return name;
 }
 
-mzComStringC makeShortName(mDocumentC& document, int maxLen) {
+mzComStringC mDocumentC::makeShortName(int maxLen) {
     if (maxLen < 0) maxLen = 16;
-    mzComStringC shortName = getShortName(document);
-    if (!shortName.isEmpty()) return makeShortIdent(document.getTreePtr(), shortName, maxLen);
-    mzComStringC digest = makeDigestIdent(document.getTreePtr(), maxLen);
+    mzComStringC shortName = getShortName();
+    if (!shortName.isEmpty()) return makeShortIdent(getTreePtr(), shortName, maxLen);
+    mzComStringC digest = makeDigestIdent(getTreePtr(), maxLen);
     if (!digest.isEmpty()) return digest;
     return makeUniqueName();
 }

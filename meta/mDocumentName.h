@@ -26,14 +26,8 @@
 // The characters of a digest identifier.
 inline constexpr const char* kShortIdentAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-// SHORTNAME, created when missing.
-mzComStringC getShortName(mDocumentC& document);
-// NAME when it is not empty and, unless maxLen is -1, has at most maxLen
-// characters; else makeShortName with maxLen.
-mzComStringC getNameLimited(mDocumentC& document, int maxLen);
-// A negative maxLen is 16. The short identifier of SHORTNAME when there is
-// one; else the digest identifier of the document; else a unique name.
-mzComStringC makeShortName(mDocumentC& document, int maxLen);
+// A document's generated names: mDocumentC::getShortName, getNameLimited
+// and makeShortName.
 
 // The text unchanged when it is shorter than maxLen; else its letters and
 // digits when they are 10 or more and fewer than maxLen; else the digest

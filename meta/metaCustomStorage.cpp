@@ -94,26 +94,7 @@ int perNodePass(metaTreePtrT start, int single, OpF op) {
 }  // namespace
 
 bool hasCustomStorage(metaTreePtrT start, int single) {
-    metaTreePtrT node = start;
-    int depth = 0;
-    while (node) {
-        if (getCustomStorage(node)) return true;
-        metaTreePtrT next = node.getFirstChild();
-        if (next) {
-            ++depth;
-            node = next;
-            continue;
-        }
-        for (;;) {
-            if (depth == 0 && single) return false;
-            next = node.getNext();
-            if (next || depth == 0) break;
-            node = node.getParent();
-            --depth;
-        }
-        node = next;
-    }
-    return false;
+    return metaTreeWalkPreOrder(start, single != 0, [](metaTreePtrT node) { return getCustomStorage(node) != nullptr; });
 }
 
 void resolveStorage(metaTreePtrT root, int single) {

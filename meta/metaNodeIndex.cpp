@@ -32,30 +32,13 @@ void metaNodeIndexC::rebuild(int force) {
     stamp_ = int64_t(metaTreeGetStamp());
 }
 
-// Depth-first pre-order from the root over the root's sibling chain. The
-// walk keeps no stack: it climbs back through the parents, which stops at
-// the root's level.
+// Document order from the root over the root's sibling chain.
 void metaNodeIndexC::collect() {
     nodes_.resize(0);
-    metaTreePtrT node = root_;
-    int depth = 0;
-    while (node) {
+    metaTreeWalkPreOrder(root_, false, [this](metaTreePtrT node) {
         nodes_.pushBack(node);
-        metaTreePtrT next = node.getFirstChild();
-        if (next) {
-            ++depth;
-            node = next;
-            continue;
-        }
-        for (;;) {
-            next = node.getNext();
-            if (next) break;
-            if (depth == 0) break;
-            node = node.getParent();
-            --depth;
-        }
-        node = next;
-    }
+        return false;
+    });
 }
 
 template <class KeyF>

@@ -111,6 +111,35 @@ metaTreePtrT metaTreeCopySingle(metaTreePtrT node);
 // Deep copies: withSiblings takes the following siblings along.
 metaTreePtrT metaTreeCopy(metaTreePtrT node, bool withSiblings);
 
+// Visits start (and, unless single, each of its following siblings) and
+// every node below, in document order: a node before its children. The walk
+// keeps no stack: it climbs back through the parents and never above
+// start's level, so trees deeper than the stack are walked too. visit
+// returns true to end the walk; the result tells whether it ended so.
+template <class VisitF>
+bool metaTreeWalkPreOrder(metaTreePtrT start, bool single, VisitF&& visit) {
+    metaTreePtrT node = start;
+    int depth = 0;
+    while (node) {
+        if (visit(node)) return true;
+        metaTreePtrT next = node.getFirstChild();
+        if (next) {
+            ++depth;
+            node = next;
+            continue;
+        }
+        for (;;) {
+            if (depth == 0 && single) return false;
+            next = node.getNext();
+            if (next || depth == 0) break;
+            node = node.getParent();
+            --depth;
+        }
+        node = next;
+    }
+    return false;
+}
+
 // Frees an unattached node with its subtree (and the siblings chained after
 // it); does nothing for null.
 void metaTreeRelease(metaTreePtrT node);

@@ -164,34 +164,34 @@ TEST(MetaDocClassify, TheDocumentsListIsParsedFromItsTextOnceAndKeptInStepByTheS
     metaObjectC tree =
         parsed("DOCATTR { CLASSIFICATIONINFO { \"DOCCLASSIFYLIST { DOCCLASSIFYINFO { NAME { \\\"tvn\\\" } } }\" } }");
     mDocumentAttrC attributes(tree.getTreePtr(), 0);
-    mDocClassifyListC list = getClassificationList(attributes);
+    mDocClassifyListC list = attributes.getClassificationList();
     ASSERT_TRUE(list.isValid());
     EXPECT_EQ(list.getAt(0).getName().toStdString(), "tvn");
     EXPECT_EQ(childKeys(tree), "CLASSIFICATIONINFO DOCCLASSIFYLIST");
     // The second read returns the node, without parsing the text again.
     setTypedProperty<metaObjStrC>(attributes, "CLASSIFICATIONINFO", mzComStringC("DOCCLASSIFYLIST"));
-    EXPECT_EQ(getClassificationList(attributes).getTreePtr(), list.getTreePtr());
+    EXPECT_EQ(attributes.getClassificationList().getTreePtr(), list.getTreePtr());
     EXPECT_EQ(list.getCount(), 1);
 
     // Setting the text refreshes the list in place.
-    setClassificationInfo(attributes, mzComStringC("DOCCLASSIFYLIST { DOCCLASSIFYINFO { NAME { \"din\" } } }"));
-    EXPECT_EQ(getClassificationList(attributes).getTreePtr(), list.getTreePtr());
+    attributes.setClassificationInfo(mzComStringC("DOCCLASSIFYLIST { DOCCLASSIFYINFO { NAME { \"din\" } } }"));
+    EXPECT_EQ(attributes.getClassificationList().getTreePtr(), list.getTreePtr());
     EXPECT_EQ(list.getAt(0).getName().toStdString(), "din");
 
     // Setting the list refreshes the node and writes the text.
     mDocClassifyListC made = mDocClassifyListC::create(1);
     made.add().setName(mzComStringC("iso"));
-    setClassificationList(attributes, made);
+    attributes.setClassificationList(made);
     EXPECT_EQ(list.getAt(0).getName().toStdString(), "iso");
-    metaObjectC back = parsed(getClassificationInfo(attributes).toStdString().c_str());
+    metaObjectC back = parsed(attributes.getClassificationInfo().toStdString().c_str());
     EXPECT_EQ(textOf(back.getTreePtr()), textOf(made.getTreePtr()));
 
     // Without a list node only the text changes.
     metaObjectC textOnly = parsed("DOCATTR");
     mDocumentAttrC plain(textOnly.getTreePtr(), 0);
-    setClassificationList(plain, made);
+    plain.setClassificationList(made);
     EXPECT_EQ(childKeys(textOnly), "CLASSIFICATIONINFO");
-    setClassificationInfo(plain, mzComStringC("DOCCLASSIFYLIST"));
+    plain.setClassificationInfo(mzComStringC("DOCCLASSIFYLIST"));
     EXPECT_EQ(childKeys(textOnly), "CLASSIFICATIONINFO");
 }
 
@@ -213,14 +213,14 @@ TEST(MetaDocClassify, ATextThatIsNoClassificationListAppendsNothing) {
         mDocumentAttrC attributes(tree.getTreePtr(), 0);
         setTypedProperty<metaObjStrC>(attributes, "CLASSIFICATIONINFO", mzComStringC(c.text));
         int live = liveNodes();
-        for (int read = 0; read < 3; ++read) getClassificationList(attributes);
+        for (int read = 0; read < 3; ++read) attributes.getClassificationList();
         metaTreePtrT appended = attributes.findChild(mzComStringC("DOCCLASSIFYLIST"));
         if (*c.list) {
             EXPECT_EQ(textOf(appended), c.list);
             EXPECT_EQ(childKeys(tree), "CLASSIFICATIONINFO DOCCLASSIFYLIST");
         } else {
             EXPECT_EQ(childKeys(tree), "CLASSIFICATIONINFO");
-            EXPECT_FALSE(getClassificationList(attributes).isValid());
+            EXPECT_FALSE(attributes.getClassificationList().isValid());
             EXPECT_EQ(liveNodes(), live);  // nothing parsed was left over
         }
     }

@@ -161,12 +161,12 @@ TEST(MetaCreationOptions, ABuilderReadsItsSettingsFromTheDocument) {
     metaObjectC tree = parsed("PART { NAME { \"p\" } }");
     mDocumentC document(tree.getTreePtr(), 0);
     // The shell writes under one spelling, the builder reads under another.
-    getCreationOptions(document).getSetting(mzComStringC("PoolPath"), 1).setValue(mzComStringC("D:/pool"));
-    EXPECT_EQ(getCreationOptions(document).getSetting(mzComStringC("poolPath"), 0).getValue().toStdString(), "D:/pool");
+    document.getCreationOptions().getSetting(mzComStringC("PoolPath"), 1).setValue(mzComStringC("D:/pool"));
+    EXPECT_EQ(document.getCreationOptions().getSetting(mzComStringC("poolPath"), 0).getValue().toStdString(), "D:/pool");
     EXPECT_EQ(
-        getCreationOptions(document).getSetting(mzComStringC("Missing"), 0).getValueOr(mzComStringC("x")).toStdString(),
+        document.getCreationOptions().getSetting(mzComStringC("Missing"), 0).getValueOr(mzComStringC("x")).toStdString(),
         "x");
     EXPECT_EQ(childKeys(tree), "NAME CREAOPTS");
     mDocumentC empty;
-    EXPECT_FALSE(getCreationOptions(empty).isValid());
+    EXPECT_FALSE(empty.getCreationOptions().isValid());
 }

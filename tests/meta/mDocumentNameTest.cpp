@@ -57,7 +57,7 @@ TEST(MetaDocumentName, ANameThatFitsIsKeptAndALongerOneReplaced) {
         SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(c.maxLen));
         metaObjectC tree = document(c.name, c.shortName);
         mDocumentC doc(tree.getTreePtr(), 0);
-        std::string result = getNameLimited(doc, c.maxLen).toStdString();
+        std::string result = doc.getNameLimited(c.maxLen).toStdString();
         if (std::string(c.result) == "<digest>")
             EXPECT_TRUE(isDigest(result, c.maxLen < 0 ? 16 : size_t(c.maxLen))) << result;
         else
@@ -127,8 +127,8 @@ TEST(MetaDocumentName, WithoutShortNameOrDigestTheNamesAreUniqueInTheProcess) {
     // Each test runs in a process of its own: these are its first names.
     helpfu.fail(1);
     long long start = static_cast<long long>(std::time(nullptr));
-    std::string first = getNameLimited(doc, 8).toStdString();
-    std::string second = makeShortName(doc, -5).toStdString();
+    std::string first = doc.getNameLimited(8).toStdString();
+    std::string second = doc.makeShortName(-5).toStdString();
     long long end = static_cast<long long>(std::time(nullptr));
     helpfu.fail(0);
 
