@@ -144,6 +144,8 @@ public:
     // it does not hold exactly 16).
     mObjMatrix4x4C getMatrixList();
     void getMatrix(double out[16]);
+    // Writes the 16 values of "MAT" (found or created) (m3dPart.cpp).
+    void setMatrix(const double matrix[16]);
 
     // The position times the factor, the axes unchanged; 1.
     int scale(double factor) override;
@@ -163,6 +165,9 @@ public:
     // The first "CONNPOINT" whose "NAME" equals the text (case-sensitive);
     // an empty view when there is none.
     m3dConnPointC findByName(const mzComStringC& name) const;
+    // The nearest ancestor of the view's node keyed "CONNECT"; an empty
+    // view when there is none (m3dPart.cpp).
+    static m3dConnectionsC getEnclosing(const metaObjectVirtualDataBaseC& view);
 
     // Every "CONNPOINT" through its registered class; 1.
     int scale(double factor) override;

@@ -16,12 +16,15 @@
 #include "metaGeom.h"
 #include "metaObjMatrix.h"
 
+class m3dAnnotationSetsC;
 class m3dAsmC;
 class m3dBoundingBoxC;
 class m3dConnectionsC;
 class m3dMemberC;
 class m3dMembersC;
 class m3dPartC;
+class m3dPartDetailLevelC;
+class m3dPartItemsC;
 class mGeomRepresentationsC;
 
 // The attributes of a 3D document ("ASMATTR", "PARTATTR").
@@ -79,7 +82,13 @@ public:
     // nothing. The annotation sets are reached through their own views.
     m3dConnectionsC getConnections();
     m3dBoundingBoxC getBoundingBox();
+    // "ANNOTATIONSETS", found or created (m3dAnnotation.cpp).
+    m3dAnnotationSetsC getAnnotationSets();
     mGeomRepresentationsC getGeomRepresentations();
+    // The part's "ITEMS" and "PARTLOD" children, found or created
+    // (m3dFeature.cpp).
+    m3dPartItemsC getPartItems();
+    m3dPartDetailLevelC getPartDetailLevel();
     bool hasAnnotationSets() const;
     bool hasConnections() const;
     bool hasBoundingBox() const;
@@ -93,6 +102,9 @@ public:
     // empty list).
     int renumberDocuments(int start);
 
+    // The model type: the key of the first child of "MTYP" (found or
+    // created), empty with *found 0 when it has none (m3dPart.cpp).
+    void getModelType(mzComStringC& out, int* found);
     // Whether the model type "MTYP" is "NEG" (a negative part); creates
     // nothing.
     bool isNegative() const;

@@ -59,7 +59,9 @@ int m3dDocumentC::renumberDocuments(int start) {
 
 bool m3dDocumentC::isNegative() const {
     metaTreePtrT type = m3dGeomOpBaseC::findChild(key("MTYP"));
-    return type && metaObjStrC(type, 0).get(nullptr) == key("NEG");
+    if (!type) return false;
+    // The model type is a name token ("MTYP { NEG }"); a string "NEG" counts too.
+    return metaObjKeyC(type, 0).get(nullptr) == key("NEG") || metaObjStrC(type, 0).get(nullptr) == key("NEG");
 }
 
 m3dMemberC m3dDocumentC::getParentMember() const {

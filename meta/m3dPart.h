@@ -1,12 +1,19 @@
-// The part document view ("PART") with its tool documents.
+// The part document view ("PART") with the records directly below a part:
+// attributes, preferences, tool documents, and the lookup of expression
+// references.
 //
-// A part's scale and transform, its cosmetic sketches and axes and its own
-// share of the feature passes belong to the part model and arrive with it;
-// until then they are the forwarding defaults of the 3D document interface.
+// A part holds no data of its own: every attribute is a keyed child. Its
+// scale and transform decide which children follow a change of size or
+// placement; its unit change and its passes hand most of the work to the
+// feature list ("ITEMS") and, when asked, to the documents of its tool
+// documents. Cosmetic sketches and axes (slots 4 and 5) keep the
+// forwarding defaults of the document interface here.
 #pragma once
 
 #include "m3dDocument.h"
+#include "m3dFeature.h"
 #include "metaObjContainer.h"
+#include "metaObjectRef.h"
 
 // A tool document: holds a "PART" or an "ASSEMBLY" that is used to shape
 // the part.
@@ -36,6 +43,21 @@ public:
     int transform(const double matrix[16]) override;
 };
 
+// The attributes of a part ("PARTATTR"), with the document-name prefixes
+// "DOCNAMEPRE".
+class m3dPartAttrC : public m3dDocAttrC {
+public:
+    META_VIEW_CONSTRUCTORS(m3dPartAttrC, m3dDocAttrC)
+    static mzComStringC typeKey();
+};
+
+// The preferences of a part ("PARTPREFS"), with the unit base "UNITBASE".
+class m3dPartDocPrefsC : public m3dDocPrefsC {
+public:
+    META_VIEW_CONSTRUCTORS(m3dPartDocPrefsC, m3dDocPrefsC)
+    static mzComStringC typeKey();
+};
+
 class m3dPartC : public m3dDocumentC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartC, m3dDocumentC)
@@ -43,29 +65,78 @@ public:
 
     static mzComStringC typeKey();
 
-    // The unit-base rule on "PARTPREFS": the part is scaled by current /
-    // new through its own scale, its geometry representations get the new
-    // unit, then the new unit is stored; with
-    // withToolDocuments the document of every "TOOLDOC" of "TOOLDOCS"
-    // (found or created) is scaled by the same factor.
-    void setUnitBase(double unit, bool withToolDocuments) override;
-    // The "PARTPREFS" child (found or created).
-    m3dDocPrefsC getDocPrefs() override;
-    // The "PARTATTR" child (found or created).
-    m3dDocAttrC getDocAttr() override;
+    // The content scaled (geometry representations included), then the
+    // document of every tool document ("TOOLDOCS" found or created), also
+    // for a factor of 1. 1.
+    int scale(double factor) override;
+    // Items ("ITEMS" found or created), then the existing connection
+    // points, tool documents, annotation sets, bounding box and geometry
+    // representations. The construction items are not moved. 1.
+    int transform(const double matrix[16]) override;
     // Both lists hold only the part's own node (tool documents are not
     // listed).
     metaNodeListT getPartNodes() override;
     metaNodeListT getDocumentNodes() override;
-    // The part's own share of these passes arrives with the feature model;
-    // with the flag the same pass then runs on the document of every tool
+    // The unit-base rule on "PARTPREFS": a unit of 0 (or no number)
+    // changes nothing at all; an unchanged unit scales nothing; otherwise
+    // the content is scaled by current / new (the geometry representations
+    // get the new unit instead), the new unit is stored and, with
+    // withToolDocuments, the document of every tool document is scaled by
+    // the same factor.
+    void setUnitBase(double unit, bool withToolDocuments) override;
+    // The pattern, body-sketch and sweep-sketch passes of the items; with
+    // the flag the same pass then runs on the document of every tool
     // document.
     void resolvePatterns(bool withToolDocuments) override;
     void copyBodySketches(bool withToolDocuments) override;
     void copySweepSketches(bool withToolDocuments) override;
-    // Runs on the part's items only; the flag is ignored.
+    // The taper pass of the items only; the flag is ignored.
     void buildTaperAlternates(bool withToolDocuments) override;
+    // The "PARTATTR" ("PARTPREFS") child, found or created.
+    m3dDocAttrC getDocAttr() override;
+    m3dDocPrefsC getDocPrefs() override;
 
-    // The "TOOLDOCS" child (found or created).
+    // Lengths of the part itself: items, connection points, annotation
+    // sets, construction items, bounding box and, with withGeomReps, the
+    // geometry representations (each only when present, the items found
+    // or created). Nothing for a factor of exactly 1.
+    void scaleContent(double factor, bool withGeomReps);
+    // Base features become cuts and cuts base features, in the items and
+    // in the alternate histories of the other items.
+    void swapBaseAndCutFeatures();
+    void invertSolidOperations() { swapBaseAndCutFeatures(); }
+
+    // -- Records (found or created unless said otherwise) -----------------
+    m3dPartAttrC getPartAttr();
+    m3dPartDocPrefsC getPartDocPrefs();
+    m3dPartConstructionItemsC getConstructionItems();
+    bool hasConstructionItems() const;
     m3dToolDocumentsC getToolDocuments();
+    bool hasToolDocuments() const;
+    // Every string of "DOCNAMEPRE" under "PARTATTR" (both found or
+    // created), in order.
+    m3dNameListT getDocumentNamePrefixes();
+    // The part over the parent node of the view's node.
+    static m3dPartC getParentPart(const metaObjectVirtualDataBaseC& view);
 };
+
+// The builder's part context: a part view with no slot of its own.
+class gen3dPartC : public m3dPartC {
+public:
+    META_VIEW_CONSTRUCTORS(gen3dPartC, m3dPartC)
+    ~gen3dPartC() override = default;
+};
+
+// The exchange of base and cut features over a feature list: by index,
+// the count read again after each item, "BASE" becomes "CUT" and "CUT"
+// becomes "BASE"; another item with an alternate history has the walk run
+// over that history. Feature patterns are skipped: their alternate history
+// is their expansion, which the walk must neither compute nor invert, so
+// that running it twice restores every key.
+void invertSolidOperations(m3dFeatureBaseCollectionC& items);
+
+// The "MOREF" reference of an expression reference (found or created).
+metaObjectRefC getPartExprRefReference(m3dPartExprRefC& entry);
+// The first entry whose "MOREF" resolves to the node (by identity); an
+// empty view when none does.
+m3dPartExprRefC findPartExprRefByTarget(const m3dPartExprRefsC& refs, metaTreePtrT node);

@@ -99,6 +99,9 @@ public:
     void setKey(int index, const mzComStringC& key, int* found);
     // Position among all children, -1 when absent.
     int indexOf(metaTreePtrT node) const;
+    // The first child, of any key, as a double node view (unbound for an
+    // empty list).
+    metaObjDoubleNodeC getFirstValueNode() const { return metaObjDoubleNodeC(getFirst(), 0); }
 
     metaTreePtrT appendChild(const mzComStringC& key);
     bool removeChild(int index);
@@ -179,6 +182,8 @@ public:
     // else zeros (the identity matrix), found 0.
     void getPoint2d(double out[2], int* found) const { getExactly(out, 2, found); }
     void getPoint3d(double out[3], int* found) const { getExactly(out, 3, found); }
+    // The three values, (0, 0, 0) unless the list holds exactly three.
+    void getVec3(double out[3]) const { getExactly(out, 3, nullptr); }
     void getMatrix4x4(double out[16], int* found) const {
         if (getExactly(out, 16, found)) return;
         for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0 : 0.0;

@@ -138,7 +138,8 @@ TEST(DocumentViews, AUnitBaseChangeScalesByCurrentOverNewAndStoresTheNewUnit) {
         const char* text;
         const char* prefsKey;
     };
-    const kindS kinds[] = {{"PART { GEOMREPS { UNITPROBEREP } }", "PARTPREFS"},
+    const kindS kinds[] = {{"PART { GEOMREPS { UNITPROBEREP } CONNECT { CONNPOINT { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1 } } } }",
+                            "PARTPREFS"},
                            {"ASSEMBLY { GEOMREPS { UNITPROBEREP } MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1 } } }",
                             "ASMPREFS"},
                            {"FIGURE", "FIGUREPREFS"}};
@@ -153,7 +154,15 @@ TEST(DocumentViews, AUnitBaseChangeScalesByCurrentOverNewAndStoresTheNewUnit) {
             SCOPED_TRACE(step.unit);
             std::vector<double>* factors = &part.factors;
             if (std::string(kind.text).rfind("PART", 0) == 0) {
+                // A part converts its content, not through its scale: the
+                // factor shows in its connection point.
+                metaObjectC connect(metaObjectC(node, 0).findChild(mzComStringC("CONNECT")), 0);
+                m3dConnPointC point(connect.findChild(mzComStringC("CONNPOINT")), 0);
+                double before[16], after[16];
+                point.getMatrix(before);
                 part.setUnitBase(step.unit, true);
+                point.getMatrix(after);
+                if (after[12] != before[12]) part.factors.push_back(after[12] / before[12]);
             } else if (std::string(kind.text).rfind("ASSEMBLY", 0) == 0) {
                 // An assembly converts its own data, not through its scale:
                 // the factor shows in its member's translation.

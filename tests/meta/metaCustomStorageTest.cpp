@@ -59,6 +59,7 @@ int copyCalls() { return metatest::counter(TM_TEST_COPY_CALLS); }
 }  // namespace
 
 TEST(MetaCustomStorage, ATreeWithoutRegisteredNodesIsWrittenWithoutAnyCopy) {
+    journal.clear();  // every case reads only its own calls, also when all run in one process
     metaObjectC tree = parsed("R { A { B = 1 } STORE { C } 'tstore' } S { TSTORE { x } }");
     EXPECT_FALSE(hasCustomStorage(tree.getTreePtr(), 1));
     EXPECT_TRUE(hasCustomStorage(tree.getTreePtr(), 0));  // the following sibling has one
@@ -79,6 +80,7 @@ TEST(MetaCustomStorage, ATreeWithoutRegisteredNodesIsWrittenWithoutAnyCopy) {
 }
 
 TEST(MetaCustomStorage, NestedRegisteredNodesAreHandledInnerFirstInEveryPass) {
+    journal.clear();
     const char* text = "R { TSTORE { outer TSTORE { inner } } }";
     metaObjectC tree = parsed(text);
     storeProbeC::expectedRoot = tree.getTreePtr();
@@ -107,6 +109,7 @@ TEST(MetaCustomStorage, NestedRegisteredNodesAreHandledInnerFirstInEveryPass) {
 }
 
 TEST(MetaCustomStorage, AReplacementCopyStandsForTheWholeSubtree) {
+    journal.clear();
     metaObjectC tree = parsed("R { A TREPL { X { Y } } TSTORE { s } Z }");
     std::string source = textOf(tree.getTreePtr());
     std::string written = tree.getText(1, 0).toStdString();
@@ -117,6 +120,7 @@ TEST(MetaCustomStorage, AReplacementCopyStandsForTheWholeSubtree) {
 }
 
 TEST(MetaCustomStorage, WithSingleTheFollowingSiblingsAreNeitherTestedNorCopiedNorResolved) {
+    journal.clear();
     metaObjectC tree = parsed("TSTORE { first } TSTORE { second }");
     storeProbeC::expectedRoot = tree.getTreePtr();
     metaTreePtrT copy = prepareCopy(tree.getTreePtr(), 1);
@@ -136,6 +140,7 @@ TEST(MetaCustomStorage, WithSingleTheFollowingSiblingsAreNeitherTestedNorCopiedN
 }
 
 TEST(MetaCustomStorage, ForwardingFindsTheRegisteredClassAndAnswersNeutrallyWithout) {
+    journal.clear();
     metaObjectC tree = parsed("R { TREPL TSTORE { f } PLAIN }");
     metaTreePtrT repl = tree.getTreePtr().getFirstChild();
     metaTreePtrT store = repl.getNext();

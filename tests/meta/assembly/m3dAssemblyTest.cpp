@@ -49,6 +49,12 @@ public:
         count("MOVED");
         return 1;
     }
+    // The part's unit change scales its content; the probe's content is "LEN".
+    void setUnitBase(double unit, bool flag) override {
+        if (!probeActive) return m3dPartC::setUnitBase(unit, flag);
+        m3dPartDocPrefsC prefs = getPartDocPrefs();
+        applyUnitBaseChange(prefs, unit, [&](double f) { scale(f); }, [] {});
+    }
     void resolvePatterns(bool flag) override {
         if (probeActive) count("RESOLVED");
         m3dPartC::resolvePatterns(flag);
