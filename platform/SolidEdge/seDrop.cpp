@@ -181,9 +181,22 @@ void detachViewDropTarget(IDropTarget* target) {
     if (target) static_cast<seViewDropTargetC*>(target)->detach();
 }
 
+pointerTurnC::pointerTurnC() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\velarix.mouse_pointer")) {
+    if (mutex_) {
+        DWORD r = WaitForSingleObject(mutex_, 60000);
+        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    }
+}
+
+pointerTurnC::~pointerTurnC() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+}
+
 HRESULT dragFilesOntoHere(HWND window, const std::vector<std::wstring>& files, DWORD& effect) {
     effect = DROPEFFECT_NONE;
     if (!IsWindow(window) || files.empty()) return E_INVALIDARG;
+    pointerTurnC turn;
     RECT rc;
     if (!GetWindowRect(window, &rc)) return HRESULT_FROM_WIN32(GetLastError());
     // The drop lands on the window under the cursor: keep the target's

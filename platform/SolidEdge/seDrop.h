@@ -22,6 +22,22 @@ seComPtrT<IDropTarget> makeViewDropTarget(seWindowC* window);
 // The window goes away: the target answers no more drops.
 void detachViewDropTarget(IDropTarget* target);
 
+// One turn with the display's mouse pointer: a drag moves the one pointer
+// that every program on the display shares, so the drags of different
+// programs (test programs running side by side) take turns. A named mutex of
+// the session, waited for at most 60 seconds (then the drag goes ahead).
+class pointerTurnC {
+public:
+    pointerTurnC();
+    ~pointerTurnC();
+    pointerTurnC(const pointerTurnC&) = delete;
+    pointerTurnC& operator=(const pointerTurnC&) = delete;
+
+private:
+    HANDLE mutex_;
+    bool held_ = false;
+};
+
 // Drags the files onto the window from a new thread (the cursor is put on the
 // window's centre and the drop is made there) while the calling thread keeps
 // dispatching its messages, so that a target of the calling thread answers.

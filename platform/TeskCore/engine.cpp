@@ -23,6 +23,7 @@
 #include "registries.h"
 #include "serviceObjects.h"
 #include "services.h"
+#include "xchgComponents.h"
 
 namespace teskcore {
 
@@ -102,6 +103,7 @@ const char* const kNamedServices[] = {
     "iface.commservice",        "iface.configservice",       "iface.contextservice", "iface.menuservice",
     "iface.cadassistdlgmgr",    "iface.xchgservice",         "iface.metaoptionservice",
     "iface.cadattributeutils",  "iface.cadconstantfactory",  "iface.cadobjectfactory", "iface.solidedge",
+    "Nerrowdesk.application",
 };
 const char* const kClasses[] = {
     "tvntools.scriptmanager", "tvntools.matrix4x4", "tvntools.pathname", "tvntools.geoformatmgr",
@@ -183,6 +185,7 @@ public:
     engineC() {
         for (const char* name : kNamedServices) {
             mzIUnknown* service = newNamedService(name);  // the services with state (serviceObjects.h)
+            if (!service) service = newXchgNamedService(name);  // the exchange services (xchgComponents.h)
             if (!service) service = new standInObjectC(true);
             service->AddRef();
             running_.emplace(mzIIDS(name), runningS{service, nextCookie_++});
@@ -304,6 +307,10 @@ public:
                 return 0;
             }
             if (mzIUnknown* object = newServiceClassObject(classId)) {
+                storeInCell(cell, object);
+                return 0;
+            }
+            if (mzIUnknown* object = newXchgClassObject(classId)) {
                 storeInCell(cell, object);
                 return 0;
             }

@@ -84,11 +84,13 @@ mzIUnknown* newNamedService(const char* name) {
     if (!name) return nullptr;
     if (_stricmp(name, "iface.contextservice") == 0) return newContextService();
     if (_stricmp(name, "iface.configservice") == 0) return newConfigService();
+    if (mzIUnknown* ui = newUiNamedService(name)) return ui;  // uiServices.cpp
     return nullptr;
 }
 
 mzIUnknown* newServiceClassObject(const mzIIDS& classId) {
     if (classId.equalsName("mzICharsetFactory")) return newCharsetFactory();
+    if (mzIUnknown* ui = newUiClassObject(classId)) return ui;  // uiComponents.cpp
     return nullptr;
 }
 
@@ -228,6 +230,10 @@ bool callArgumentsC::text(int i, std::wstring& out) const {
     out = cellText(&cell);
     theStringService()->release(&cell.handle);
     return true;
+}
+
+bool callArgumentsC::integer(int i, int& out) const {
+    return kind(i) == 2 && theVariantService()->getInt(values_[size_t(i)], &out) == 0;
 }
 
 mzIUnknown* callArgumentsC::object(int i) const {

@@ -31,6 +31,12 @@ bool engineRefuses(const char* name);
 mzIUnknown* newContextService();
 mzIUnknown* newConfigService();
 mzIUnknown* newCharsetFactory();
+// The user-interface services ("iface.menuservice", "iface.commservice",
+// "iface.cadassistdlgmgr", uiServices.cpp) and classes ("tvntools.config",
+// "tvntools.scriptmanager", "comadapter.dspwrapper", uiComponents.cpp);
+// null for other names.
+mzIUnknown* newUiNamedService(const char* name);
+mzIUnknown* newUiClassObject(const mzIIDS& classId);
 
 // ---------------------------------------------------------------------------
 // The journal.
@@ -76,6 +82,8 @@ public:
     int kind(int i) const;
     // The value when it is a string (else false).
     bool text(int i, std::wstring& out) const;
+    // The value when it is an int (else false).
+    bool integer(int i, int& out) const;
     // The held object with a reference (null when it holds none).
     mzIUnknown* object(int i) const;
     // Every argument in the journal's form, joined by "|".

@@ -1,0 +1,408 @@
+// The remote CAD connection "tvntools.remotecadconn" of the stand-in, with
+// simulated server applications that call the connection's owner back.
+//
+// A connection keeps the properties put on it ("CadName", "CadDesc",
+// "insertHandler", "cancelHandler", "updateHandler", "Owner", "OutFormat",
+// "OutVersion"; each readable again) and an option dictionary (property
+// "Options", a "scripting.dictionary"). Its methods: "Register" (int)
+// registers it with the server applications, "Remove" () withdraws it
+// (both answer 1), "ServerCount" () answers how many server applications
+// it reaches (the number a test set, 1 at first, while it is registered;
+// else 0), "ActivateServerApplications" (flag) answers 1 and runs the
+// actions a test set for activation, "GetServerApplications" () answers a
+// list of one object per server application reached. The answer table
+// (object "remotecad") can change each method's answer.
+//
+// A simulated server application calls the owner ("Owner") from a thread
+// of its own, by the handler names put on the connection ("InsertHandler",
+// "CancelHandler" and "UpdateHandler" when none was put), with a new export
+// handler as the one argument. The call goes through the owner's own call
+// by name, which carries it to the owner's thread when the owner is bound
+// to one. The export handler's "Export" (connection, target) or
+// (target, second, third) writes the target file as the line
+// "part <OutFormat> <OutVersion>" and answers 1, unless the answer table
+// (object "handler") says otherwise; every call is journaled.
+#include <mutex>
+
+#include "xchgComponents.h"
+
+namespace teskcore {
+
+// The value as the result of a call (dictionaryComponent.cpp).
+unsigned setResultValue(mzVariantCellS* result, mzVarH value);
+
+namespace {
+
+class connectionC;
+
+struct simulatorS {
+    std::mutex lock;
+    std::vector<connectionC*> made;  // in order of creation; null once destroyed
+    int servers = 1;
+    std::wstring activateActions;
+    int activateDelay = 0;
+    std::vector<HANDLE> threads;
+    std::vector<std::string> answers;
+};
+
+simulatorS& simulator() {
+    static simulatorS* s = new simulatorS();  // lives until the process ends
+    return *s;
+}
+
+bool writeTextFile(const std::wstring& path, const std::string& text) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
+    CloseHandle(file);
+    return ok;
+}
+
+class exportHandlerC final : public xchgObjectC {
+public:
+    exportHandlerC(const std::wstring& format, const std::wstring& version)
+        : xchgObjectC(L"export handler", false), format_(format), version_(version) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        std::wstring target;
+        bool withConnection = arguments.count() == 2 && arguments.text(1, target);
+        bool withTexts = arguments.count() == 3 && arguments.text(0, target);
+        if (!(flags & 1) || !sameNoCase(name, L"Export") || (!withConnection && !withTexts)) {
+            error = L"no method " + name;
+            return 1;
+        }
+        std::wstring answer;
+        if (xchgAnswerFor("handler", name, answer) && answer != L"write") return xchgStoreAnswer(result, answer);
+        if (!writeTextFile(target, "part " + narrowText(format_) + " " + narrowText(version_) + "\n")) {
+            error = L"cannot write " + target;
+            return 1;
+        }
+        return setResultInt(result, 1);
+    }
+
+private:
+    std::wstring format_, version_;
+};
+
+class connectionC final : public xchgObjectC {
+public:
+    // The base's own count is not used (permanent): the connection counts
+    // itself, so that it leaves the simulator's list in the same step in
+    // which its count reaches 0.
+    connectionC() : xchgObjectC(L"tvntools.remotecadconn", true) {
+        options_ = newDictionary();
+        options_->AddRef();
+        std::lock_guard<std::mutex> hold(simulator().lock);
+        index_ = int(simulator().made.size());
+        simulator().made.push_back(this);
+    }
+    ~connectionC() override {
+        if (owner_) owner_->Release();
+        options_->Release();
+    }
+
+    int AddRef() override { return InterlockedIncrement(&count_); }
+    int Release() override {
+        LONG n;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            n = InterlockedDecrement(&count_);
+            if (n == 0) simulator().made[size_t(index_)] = nullptr;
+        }
+        if (n == 0) delete this;
+        return int(n);
+    }
+
+    // What a server application needs for a callback, read under the
+    // simulator's lock: the owner (with a reference) and the handler name.
+    mzIUnknown* ownerFor(const std::wstring& action, std::wstring& method, std::wstring& format,
+                         std::wstring& version) {
+        std::lock_guard<std::mutex> hold(lock_);
+        method = action == L"insert" ? insertHandler_ : action == L"cancel" ? cancelHandler_ : updateHandler_;
+        format = outFormat_;
+        version = outVersion_;
+        if (owner_) owner_->AddRef();
+        return owner_;
+    }
+    bool registered() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return registered_;
+    }
+
+protected:
+    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override;
+
+private:
+    std::wstring* textProperty(const std::wstring& name) {
+        if (sameNoCase(name, L"CadName")) return &cadName_;
+        if (sameNoCase(name, L"CadDesc")) return &cadDesc_;
+        if (sameNoCase(name, L"insertHandler")) return &insertHandler_;
+        if (sameNoCase(name, L"cancelHandler")) return &cancelHandler_;
+        if (sameNoCase(name, L"updateHandler")) return &updateHandler_;
+        if (sameNoCase(name, L"OutFormat")) return &outFormat_;
+        if (sameNoCase(name, L"OutVersion")) return &outVersion_;
+        return nullptr;
+    }
+
+    volatile LONG count_ = 0;
+    std::mutex lock_;
+    int index_ = 0;
+    bool registered_ = false;
+    std::wstring cadName_, cadDesc_, outFormat_, outVersion_;
+    std::wstring insertHandler_ = L"InsertHandler", cancelHandler_ = L"CancelHandler",
+                 updateHandler_ = L"UpdateHandler";
+    mzIUnknown* owner_ = nullptr;
+    mzIUnknown* options_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The server threads.
+
+struct fireS {
+    int index;
+    std::vector<std::wstring> actions;
+    int delay;
+};
+
+std::vector<std::wstring> splitActions(const std::wstring& text) {
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(L',', start);
+        if (comma == std::wstring::npos) comma = text.size();
+        if (comma > start) out.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return out;
+}
+
+void recordAnswer(const std::string& answer) {
+    std::lock_guard<std::mutex> hold(simulator().lock);
+    simulator().answers.push_back(answer);
+}
+
+// One callback of the owner; the owner's answer is recorded.
+void callOwner(int index, const std::wstring& action) {
+    std::wstring method, format, version;
+    mzIUnknown* owner = nullptr;
+    connectionC* connection = nullptr;
+    {
+        // A connection listed is alive: it leaves the list under this lock
+        // when its last reference goes.
+        std::lock_guard<std::mutex> hold(simulator().lock);
+        connection = simulator().made[size_t(index)];
+        if (connection) connection->AddRef();
+    }
+    if (connection) {
+        owner = connection->ownerFor(action, method, format, version);
+        connection->Release();
+    }
+    if (!owner) {
+        recordAnswer(narrowText(action) + " without owner");
+        return;
+    }
+    exportHandlerC* handler = new exportHandlerC(format, version);
+    handler->AddRef();
+    mzVariantArrayCellS list{nullptr};
+    theVariantArrayService()->createEmpty(&list.handle);
+    mzVariantCellS argument{nullptr};
+    theVariantService()->createObject(handler, &argument.handle);
+    theVariantArrayService()->append(list.handle, &argument);
+    theVariantService()->release(&argument.handle);
+    mzStringCellS name{nullptr};
+    setCellText(&name, method);
+    mzVariantCellS result{nullptr};
+    mzIUnknown* exception = nullptr;
+    unsigned rc = static_cast<dispatchLikeI*>(owner)->invokeByName(&name, 1, &list, &result, &exception);
+    int answer = 0;
+    if (rc == 0 && result.handle && theVariantService()->toInt(result.handle, &answer) != 0) answer = 0;
+    recordAnswer(rc == 0 ? narrowText(method) + "=" + std::to_string(answer) : narrowText(method) + " failed");
+    if (result.handle) theVariantService()->release(&result.handle);
+    if (exception) exception->Release();
+    theStringService()->release(&name.handle);
+    theVariantArrayService()->release(&list.handle);
+    handler->Release();
+    owner->Release();
+}
+
+DWORD WINAPI serverThread(void* parameter) {
+    fireS* fire = static_cast<fireS*>(parameter);
+    if (fire->delay > 0) Sleep(DWORD(fire->delay));
+    for (const std::wstring& action : fire->actions) callOwner(fire->index, action);
+    delete fire;
+    return 0;
+}
+
+int startServerThread(int index, const std::wstring& actions, int delay) {
+    std::vector<std::wstring> list = splitActions(actions);
+    for (const std::wstring& action : list)
+        if (action != L"insert" && action != L"cancel" && action != L"update") return 1;
+    {
+        std::lock_guard<std::mutex> hold(simulator().lock);
+        if (index < 0 || size_t(index) >= simulator().made.size()) return 1;
+    }
+    fireS* fire = new fireS{index, list, delay};
+    HANDLE thread = CreateThread(nullptr, 0, &serverThread, fire, 0, nullptr);
+    if (!thread) {
+        delete fire;
+        return 1;
+    }
+    std::lock_guard<std::mutex> hold(simulator().lock);
+    simulator().threads.push_back(thread);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The connection's calls.
+
+unsigned connectionC::call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments,
+                           mzVariantCellS* result, std::wstring& error) {
+    std::wstring answer;
+    if (flags & 4) {
+        if (arguments.count() != 1) {
+            error = L"a property takes one value";
+            return 1;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        if (sameNoCase(name, L"Owner")) {
+            mzIUnknown* owner = arguments.object(0);
+            if (owner_) owner_->Release();
+            owner_ = owner;
+            return 0;
+        }
+        std::wstring* property = textProperty(name);
+        if (!property || !arguments.text(0, *property)) {
+            error = L"no text property " + name;
+            return 1;
+        }
+        return 0;
+    }
+    if (flags & 2) {
+        if (sameNoCase(name, L"Options")) return setResultObject(result, options_);
+        std::lock_guard<std::mutex> hold(lock_);
+        if (sameNoCase(name, L"Owner")) return setResultObject(result, owner_);
+        if (std::wstring* property = textProperty(name)) return setResultString(result, *property);
+        error = L"no property " + name;
+        return 1;
+    }
+    if (xchgAnswerFor("remotecad", name, answer)) return xchgStoreAnswer(result, answer);
+    int number = 0;
+    if (sameNoCase(name, L"Register") && arguments.count() == 1 && arguments.number(0, number)) {
+        std::lock_guard<std::mutex> hold(lock_);
+        registered_ = true;
+        return setResultInt(result, 1);
+    }
+    if (sameNoCase(name, L"Remove") && arguments.count() == 0) {
+        std::lock_guard<std::mutex> hold(lock_);
+        registered_ = false;
+        return setResultInt(result, 1);
+    }
+    if (sameNoCase(name, L"ServerCount") && arguments.count() == 0) {
+        int servers;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            servers = simulator().servers;
+        }
+        return setResultInt(result, registered() ? servers : 0);
+    }
+    if (sameNoCase(name, L"ActivateServerApplications") && arguments.count() == 1 && arguments.number(0, number)) {
+        std::wstring actions;
+        int delay;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            actions = simulator().activateActions;
+            delay = simulator().activateDelay;
+        }
+        if (!actions.empty() && startServerThread(index_, actions, delay) != 0) {
+            error = L"the server applications cannot be started";
+            return 1;
+        }
+        return setResultInt(result, 1);
+    }
+    if (sameNoCase(name, L"GetServerApplications") && arguments.count() == 0) {
+        int servers;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            servers = simulator().servers;
+        }
+        std::vector<mzIUnknown*> applications;
+        for (int i = 0; registered() && i < servers; ++i) {
+            applications.push_back(newAnsweringObject());
+            applications.back()->AddRef();
+        }
+        unsigned rc = setResultObjects(result, applications);
+        for (mzIUnknown* application : applications) application->Release();
+        return rc;
+    }
+    error = L"no method " + name;
+    return 1;
+}
+
+}  // namespace
+
+mzIUnknown* newRemoteCadConnection() { return new connectionC(); }
+
+}  // namespace teskcore
+
+extern "C" {
+
+__declspec(dllexport) void tcTestRemoteCadServers(int count) {
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    teskcore::simulator().servers = count;
+}
+
+__declspec(dllexport) int tcTestRemoteCadCount(const char* which) {
+    std::string w = which ? which : "";
+    std::vector<teskcore::connectionC*> made;
+    {
+        std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+        made = teskcore::simulator().made;
+    }
+    if (w == "made") return int(made.size());
+    if (w != "registered") return -1;
+    int n = 0;
+    // Counted under the lock again, so that no connection goes meanwhile.
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    for (teskcore::connectionC* connection : teskcore::simulator().made) n += connection && connection->registered();
+    return n;
+}
+
+__declspec(dllexport) int tcTestRemoteCadFire(int index, const char* actions, int delay) {
+    return teskcore::startServerThread(index, teskcore::wideText(actions ? actions : ""), delay);
+}
+
+__declspec(dllexport) void tcTestRemoteCadOnActivate(const char* actions, int delay) {
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    teskcore::simulator().activateActions = teskcore::wideText(actions ? actions : "");
+    teskcore::simulator().activateDelay = delay;
+}
+
+__declspec(dllexport) int tcTestRemoteCadJoin(int timeout) {
+    std::vector<HANDLE> threads;
+    {
+        std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+        threads = teskcore::simulator().threads;
+    }
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(timeout > 0 ? timeout : 0);
+    int running = 0;
+    for (HANDLE thread : threads) {
+        ULONGLONG now = GetTickCount64();
+        DWORD left = now >= end ? 0 : DWORD(end - now);
+        if (WaitForSingleObject(thread, left) != WAIT_OBJECT_0) ++running;
+    }
+    return running;
+}
+
+__declspec(dllexport) const char* tcTestRemoteCadAnswer(int index) {
+    static std::string last;
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    if (index < 0 || size_t(index) >= teskcore::simulator().answers.size()) return nullptr;
+    last = teskcore::simulator().answers[size_t(index)];
+    return last.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,343 @@
+// The catalog's user-interface services of the stand-in:
+// - "iface.menuservice": "GetMenu" gives the catalog menu; on it "Open"
+//   (1), the name and icon getters ("GetMenuName", "GetToolbarSmallIcon",
+//   ...: texts), "GetMenuListForEnvironment" (environment) gives the list of
+//   that environment (empty when the test gave it no items), "ExecuteMenu"
+//   (key) answers 1, "TestMenu" (key, text) true when the key is an item's;
+//   a list answers "Count" and "Item" (index), an item the properties
+//   "DisplayText", "DisplayShortText", "HelpText", "Key", "Parent",
+//   "Separator", "Callback", "SmallIcon", "LargeIcon", "ExtraLargeIcon".
+//   "TranslateResourceText" (text, application) answers the test's
+//   translation of the text, the text itself when the table has none.
+// - "iface.commservice": "ShowMessageBox" (four texts), "ShowAbout",
+//   "ShowHelp" (topic), "openFileDialog" (three texts: the test's answer),
+//   "GetWorkingDialog" (an object with "Show" (text) and "Hide"),
+//   "EvalVBSExpression" (code: run by the stand-in's script evaluator; a
+//   failed evaluation fails the call with the evaluator's error).
+// - "iface.cadassistdlgmgr": "HasDialog" (name: 1 for "ConfirmUI", else 0),
+//   "CreateDialog" (name: a dialog), on a dialog "SetProperty" (name,
+//   value) and "ShowModal" (the test's answer, "ok" at first).
+// Every call is journaled; the service switches make any of them fail.
+#include <windows.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scriptEvaluator.h"
+#include "serviceObjects.h"
+
+namespace teskcore {
+namespace {
+
+struct menuItemS {
+    std::wstring environment;
+    std::wstring text;
+    int key = 0;
+    bool separator = false;
+};
+
+std::mutex uiLock;
+// The test's menu items, translations, odd answers and dialog answer; they
+// live until the process ends.
+std::vector<menuItemS>& menuItems() {
+    static auto* items = new std::vector<menuItemS>();
+    return *items;
+}
+std::map<std::wstring, std::wstring>& translations() {
+    static auto* table = new std::map<std::wstring, std::wstring>();
+    return *table;
+}
+std::set<std::string>& oddAnswers() {
+    static auto* calls = new std::set<std::string>();
+    return *calls;
+}
+std::wstring& dialogAnswer() {
+    static auto* answer = new std::wstring(L"ok");
+    return *answer;
+}
+
+bool odd(const char* call) {
+    std::lock_guard<std::mutex> hold(uiLock);
+    return oddAnswers().count(call) != 0;
+}
+
+unsigned newResultObject(mzVariantCellS* result, serviceObjectC* object) {
+    object->AddRef();
+    unsigned rc = setResultObject(result, object);
+    object->Release();
+    return rc;
+}
+
+unsigned noMember(const std::wstring& name, std::wstring& error) {
+    error = L"no member " + name;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The menu service.
+
+class menuItemC final : public serviceObjectC {
+public:
+    explicit menuItemC(menuItemS item) : serviceObjectC(L"iface.menuservice", false), item_(std::move(item)) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        if (!(flags & 2) || arguments.count() != 0) return noMember(name, error);
+        if (sameNoCase(name, L"Key"))
+            return odd("Key") ? setResultString(result, L"no number") : setResultInt(result, item_.key);
+        if (sameNoCase(name, L"Separator")) {
+            if (odd("Separator")) return setResultString(result, L"perhaps");
+            if (!result) return 1;
+            return result->handle ? theVariantService()->setBool(result->handle, item_.separator)
+                                  : theVariantService()->createBool(item_.separator, &result->handle);
+        }
+        if (sameNoCase(name, L"DisplayText") || sameNoCase(name, L"DisplayShortText"))
+            return setResultString(result, item_.text);
+        if (sameNoCase(name, L"HelpText")) return setResultString(result, L"help:" + item_.text);
+        if (sameNoCase(name, L"Parent")) return setResultString(result, item_.environment);
+        if (sameNoCase(name, L"Callback")) return setResultString(result, L"callback:" + item_.text);
+        if (sameNoCase(name, L"SmallIcon") || sameNoCase(name, L"LargeIcon") ||
+            sameNoCase(name, L"ExtraLargeIcon"))
+            return setResultString(result, name + L":" + item_.text);
+        return noMember(name, error);
+    }
+
+private:
+    menuItemS item_;
+};
+
+class menuListC final : public serviceObjectC {
+public:
+    explicit menuListC(std::vector<menuItemS> items)
+        : serviceObjectC(L"iface.menuservice", false), items_(std::move(items)) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        if (sameNoCase(name, L"Count") && arguments.count() == 0)
+            return odd("Count") ? setResultString(result, L"several") : setResultInt(result, int(items_.size()));
+        if (sameNoCase(name, L"Item") && arguments.count() == 1 && arguments.kind(0) == 2) {
+            int index = 0;
+            arguments.integer(0, index);
+            if (index < 0 || size_t(index) >= items_.size()) {
+                error = L"no item " + std::to_wstring(index);
+                return 1;
+            }
+            return newResultObject(result, new menuItemC(items_[size_t(index)]));
+        }
+        return noMember(name, error);
+    }
+
+private:
+    std::vector<menuItemS> items_;
+};
+
+class catalogMenuC final : public serviceObjectC {
+public:
+    catalogMenuC() : serviceObjectC(L"iface.menuservice", false) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        if (sameNoCase(name, L"Open") && arguments.count() == 0)
+            return odd("Open") ? setResultString(result, L"opened") : setResultInt(result, 1);
+        if (sameNoCase(name, L"GetMenuListForEnvironment") && arguments.count() == 1) {
+            std::wstring environment;
+            if (!arguments.text(0, environment)) return noMember(name, error);
+            if (odd("GetMenuListForEnvironment")) return setResultInt(result, 7);
+            std::vector<menuItemS> items;
+            {
+                std::lock_guard<std::mutex> hold(uiLock);
+                for (const menuItemS& item : menuItems())
+                    if (item.environment == environment) items.push_back(item);
+            }
+            return newResultObject(result, new menuListC(std::move(items)));
+        }
+        if (sameNoCase(name, L"ExecuteMenu") && arguments.count() == 1 && arguments.kind(0) == 2)
+            return setResultInt(result, 1);
+        if (sameNoCase(name, L"TestMenu") && arguments.count() == 2 && arguments.kind(0) == 2) {
+            int key = 0;
+            arguments.integer(0, key);
+            bool known = false;
+            {
+                std::lock_guard<std::mutex> hold(uiLock);
+                for (const menuItemS& item : menuItems()) known = known || item.key == key;
+            }
+            if (!result) return 1;
+            return result->handle ? theVariantService()->setBool(result->handle, known)
+                                  : theVariantService()->createBool(known, &result->handle);
+        }
+        for (const wchar_t* getter : {L"GetMenuName", L"GetMenuSmallIcon", L"GetMenuLargeIcon",
+                                      L"GetMenuExtraLargeIcon", L"GetToolbarName", L"GetToolbarSmallIcon",
+                                      L"GetToolbarLargeIcon", L"GetToolbarExtraLargeIcon"})
+            if (sameNoCase(name, getter) && arguments.count() == 0) return setResultString(result, L"Quorvane:" + name);
+        return noMember(name, error);
+    }
+};
+
+class menuServiceC final : public serviceObjectC {
+public:
+    menuServiceC() : serviceObjectC(L"iface.menuservice", true) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        if (sameNoCase(name, L"GetMenu") && arguments.count() == 0) return newResultObject(result, new catalogMenuC());
+        if (sameNoCase(name, L"TranslateResourceText") && arguments.count() == 2) {
+            std::wstring text, application;
+            if (!arguments.text(0, text) || !arguments.text(1, application)) return noMember(name, error);
+            std::wstring translation = text;
+            {
+                std::lock_guard<std::mutex> hold(uiLock);
+                auto found = translations().find(text);
+                if (found != translations().end()) translation = found->second;
+            }
+            return setResultString(result, translation);
+        }
+        return noMember(name, error);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The comm service and the dialog manager.
+
+class workingDialogC final : public serviceObjectC {
+public:
+    workingDialogC() : serviceObjectC(L"iface.commservice", false) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        if ((sameNoCase(name, L"Show") && arguments.count() == 1) || (sameNoCase(name, L"Hide") && arguments.count() == 0))
+            return setResultInt(result, 1);
+        return noMember(name, error);
+    }
+};
+
+class commServiceC final : public serviceObjectC {
+public:
+    commServiceC() : serviceObjectC(L"iface.commservice", true) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        int n = arguments.count();
+        if (sameNoCase(name, L"ShowMessageBox") && n == 4) return setResultInt(result, 1);
+        if ((sameNoCase(name, L"ShowAbout") && n == 0) || (sameNoCase(name, L"ShowHelp") && n == 1))
+            return setResultInt(result, 1);
+        if (sameNoCase(name, L"openFileDialog") && n == 3) {
+            std::lock_guard<std::mutex> hold(uiLock);
+            return setResultString(result, dialogAnswer());
+        }
+        if (sameNoCase(name, L"GetWorkingDialog") && n == 0) return newResultObject(result, new workingDialogC());
+        if (sameNoCase(name, L"EvalVBSExpression") && n == 1) {
+            std::wstring code;
+            if (!arguments.text(0, code)) return noMember(name, error);
+            scriptOutcomeS outcome = evaluateScript(code, {}, result);
+            if (!outcome.ok) {
+                error = outcome.error;
+                return 1;
+            }
+            return 0;
+        }
+        return noMember(name, error);
+    }
+};
+
+class assistDialogC final : public serviceObjectC {
+public:
+    assistDialogC() : serviceObjectC(L"iface.cadassistdlgmgr", false) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        if (sameNoCase(name, L"SetProperty") && arguments.count() == 2) {
+            std::wstring property;
+            if (!arguments.text(0, property)) return noMember(name, error);
+            return setResultInt(result, 1);
+        }
+        if (sameNoCase(name, L"ShowModal") && arguments.count() == 0) {
+            std::lock_guard<std::mutex> hold(uiLock);
+            return setResultString(result, dialogAnswer());
+        }
+        return noMember(name, error);
+    }
+};
+
+class dialogManagerC final : public serviceObjectC {
+public:
+    dialogManagerC() : serviceObjectC(L"iface.cadassistdlgmgr", true) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring& error) override {
+        std::wstring dialog;
+        if (arguments.count() != 1 || !arguments.text(0, dialog)) return noMember(name, error);
+        if (sameNoCase(name, L"HasDialog")) return setResultInt(result, dialog == L"ConfirmUI" ? 1 : 0);
+        if (sameNoCase(name, L"CreateDialog")) {
+            if (dialog != L"ConfirmUI") {
+                error = L"no dialog " + dialog;
+                return 1;
+            }
+            return newResultObject(result, new assistDialogC());
+        }
+        return noMember(name, error);
+    }
+};
+
+}  // namespace
+
+mzIUnknown* newUiNamedService(const char* name) {
+    if (_stricmp(name, "iface.menuservice") == 0) return new menuServiceC();
+    if (_stricmp(name, "iface.commservice") == 0) return new commServiceC();
+    if (_stricmp(name, "iface.cadassistdlgmgr") == 0) return new dialogManagerC();
+    return nullptr;
+}
+
+}  // namespace teskcore
+
+extern "C" {
+
+// Back to the start: no menu items, no translations, no odd answers, the
+// dialogs answer "ok".
+__declspec(dllexport) void tcTestUiReset() {
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    teskcore::menuItems().clear();
+    teskcore::translations().clear();
+    teskcore::oddAnswers().clear();
+    teskcore::dialogAnswer() = L"ok";
+}
+// Appends an item to the menu list of the environment.
+__declspec(dllexport) void tcTestMenuAddItem(const wchar_t* environment, const wchar_t* text, int key, int separator) {
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    teskcore::menuItems().push_back(
+        {environment ? environment : L"", text ? text : L"", key, separator != 0});
+}
+// The text's translation for "TranslateResourceText".
+__declspec(dllexport) void tcTestTranslationSet(const wchar_t* text, const wchar_t* translation) {
+    if (!text) return;
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    teskcore::translations()[text] = translation ? translation : L"";
+}
+// From now on (1) or no longer (0) the call answers a value of the wrong
+// kind: "Open" and "Count" a text, "GetMenuListForEnvironment" the number
+// 7, an item's "Key" and "Separator" a text.
+__declspec(dllexport) void tcTestUiOddAnswer(const char* call, int on) {
+    if (!call) return;
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    if (on)
+        teskcore::oddAnswers().insert(call);
+    else
+        teskcore::oddAnswers().erase(call);
+}
+// What "ShowModal" and "openFileDialog" answer.
+__declspec(dllexport) void tcTestDialogAnswer(const wchar_t* answer) {
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    teskcore::dialogAnswer() = answer ? answer : L"";
+}
+
+}  // extern "C"

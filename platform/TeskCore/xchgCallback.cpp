@@ -1,0 +1,135 @@
+// "ExecuteCallback" (code, dictionary) of the stand-in's exchange service:
+// the callback code runs in the stand-in's script evaluator with one
+// variable per entry of the dictionary (its key as the name, its value),
+// read through the dictionary's "Keys", "Count", "Item" calls in the
+// dictionary's order. What the callback saw is journaled first as
+// "ExecuteCallback.saw" ("<key>=<value>" per entry, joined by "|").
+//
+// The callback's outcome: a script that fails (a "throw", a syntax or run
+// error) fails the call with its error text; a script that ran a "raise"
+// fails the call with the raised text, its result value still handed back;
+// otherwise the call answers the script's value.
+#include "scriptEvaluator.h"
+#include "xchgComponents.h"
+
+namespace teskcore {
+
+unsigned setResultValue(mzVariantCellS* result, mzVarH value);
+
+namespace {
+
+// A call by name on the object with the given arguments (released by the
+// caller); the result into out (owned by the caller). 0 on success.
+unsigned callByName(mzIUnknown* object, const wchar_t* name, unsigned flags, std::vector<mzVarH> arguments,
+                    mzVarH* out) {
+    mzIUnknown* dispatch = nullptr;
+    if (!object || object->QueryInterface(mzIIDS("mzIDispatch"), &dispatch) != 0 || !dispatch) return 1;
+    mzVariantArrayCellS list{nullptr};
+    theVariantArrayService()->createEmpty(&list.handle);
+    for (mzVarH argument : arguments) {
+        mzVariantCellS cell{argument};
+        theVariantArrayService()->append(list.handle, &cell);
+    }
+    mzStringCellS method{nullptr};
+    setCellText(&method, name);
+    mzVariantCellS result{nullptr};
+    mzIUnknown* exception = nullptr;
+    unsigned rc = static_cast<dispatchLikeI*>(dispatch)->invokeByName(&method, flags, &list, &result, &exception);
+    if (exception) exception->Release();
+    theStringService()->release(&method.handle);
+    theVariantArrayService()->release(&list.handle);
+    dispatch->Release();
+    if (rc == 0)
+        *out = result.handle;
+    else if (result.handle)
+        theVariantService()->release(&result.handle);
+    return rc;
+}
+
+mzVarH intValue(int value) {
+    mzVarH out = nullptr;
+    theVariantService()->createInt(&value, &out);
+    return out;
+}
+
+mzVarH textValue(const std::wstring& text) {
+    mzVariantCellS cell{nullptr};
+    setResultString(&cell, text);
+    return cell.handle;
+}
+
+void releaseValue(mzVarH value) {
+    if (value) theVariantService()->release(&value);
+}
+
+// The dictionary's entries in its order; empty when it cannot be read.
+std::vector<scriptVariableS> dictionaryEntries(mzIUnknown* dictionary) {
+    std::vector<scriptVariableS> entries;
+    mzVarH keys = nullptr;
+    if (callByName(dictionary, L"Keys", 1, {}, &keys) != 0) return entries;
+    mzIUnknown* keyList = nullptr;
+    theVariantService()->getObject(keys, &keyList);
+    releaseValue(keys);
+    mzVarH count = nullptr;
+    int n = 0;
+    if (callByName(keyList, L"Count", 1, {}, &count) == 0) theVariantService()->toInt(count, &n);
+    releaseValue(count);
+    for (int i = 0; i < n; ++i) {
+        mzVarH index = intValue(i);
+        mzVarH key = nullptr;
+        unsigned rc = callByName(keyList, L"Item", 1, {index}, &key);
+        releaseValue(index);
+        if (rc != 0) break;
+        mzStringCellS keyText{nullptr};
+        theVariantService()->toString(key, &keyText);
+        scriptVariableS entry;
+        entry.name = cellText(&keyText);
+        theStringService()->release(&keyText.handle);
+        mzVarH lookup = textValue(entry.name);
+        if (callByName(dictionary, L"Item", 1, {lookup}, &entry.value) != 0) entry.value = nullptr;
+        releaseValue(lookup);
+        releaseValue(key);
+        entries.push_back(entry);
+    }
+    if (keyList) keyList->Release();
+    return entries;
+}
+
+}  // namespace
+
+unsigned executeCallbackCode(const xchgArgsC& arguments, mzVariantCellS* result, std::wstring& error) {
+    std::wstring code;
+    if (!arguments.text(0, code)) {
+        error = L"the callback code is no text";
+        return 1;
+    }
+    mzIUnknown* dictionary = arguments.object(1);
+    std::vector<scriptVariableS> variables = dictionaryEntries(dictionary);
+    if (dictionary) dictionary->Release();
+
+    std::wstring saw;
+    for (const scriptVariableS& variable : variables) {
+        if (!saw.empty()) saw += L"|";
+        saw += variable.name + L"=" + valueText(variable.value);
+    }
+    journalCall("ExecuteCallback.saw", nullptr, saw, 0);
+
+    mzVariantCellS value{nullptr};
+    scriptOutcomeS outcome = evaluateScript(code, variables, &value);
+    for (scriptVariableS& variable : variables) releaseValue(variable.value);
+    unsigned rc = 0;
+    if (!outcome.ok) {
+        error = outcome.error;
+        rc = 1;
+    } else {
+        if (value.handle) setResultValue(result, value.handle);
+        if (outcome.hasRaised) {
+            error = outcome.raised;
+            rc = 1;
+        }
+    }
+    releaseValue(value.handle);
+    return rc;
+}
+
+}  // namespace teskcore

@@ -1,0 +1,248 @@
+// The shared part of the stand-in's exchange components: argument reading,
+// the base object called by name, the answer table and the engine's hooks.
+#include <map>
+#include <mutex>
+
+#include "xchgComponents.h"
+
+namespace teskcore {
+
+namespace {
+
+std::mutex answerLock;
+std::map<std::string, std::wstring> answers;  // key lower case
+
+std::string lowered(const std::string& text) {
+    std::string s = text;
+    for (char& c : s) c = mzIIDS::foldCase(c);
+    return s;
+}
+
+// Answers every call with 1.
+class answeringObjectC final : public xchgObjectC {
+public:
+    answeringObjectC() : xchgObjectC(L"answering object", false) {}
+
+protected:
+    unsigned call(const std::wstring&, unsigned, const xchgArgsC&, mzVariantCellS* result, std::wstring&) override {
+        return setResultInt(result, 1);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Arguments.
+
+xchgArgsC::xchgArgsC(const mzVariantArrayCellS* list) {
+    if (!list || !list->handle) return;
+    unsigned size = 0;
+    theVariantArrayService()->size(list->handle, &size);
+    for (unsigned i = 0; i < size; ++i) {
+        mzVarH value = nullptr;
+        if (theVariantArrayService()->getElement(list->handle, int(i), &value) != 0) value = nullptr;
+        values_.push_back(value);
+    }
+}
+
+xchgArgsC::~xchgArgsC() {
+    for (mzVarH& value : values_)
+        if (value) theVariantService()->release(&value);
+}
+
+int xchgArgsC::kind(int i) const {
+    if (i < 0 || i >= count()) return -1;
+    int kind = 0;
+    if (!values_[size_t(i)] || theVariantService()->kind(values_[size_t(i)], &kind) != 0) return 0;
+    return kind;
+}
+
+bool xchgArgsC::text(int i, std::wstring& out) const {
+    if (kind(i) != 4) return false;
+    mzStringCellS cell{nullptr};
+    if (theVariantService()->getString(values_[size_t(i)], &cell) != 0) return false;
+    out = cellText(&cell);
+    theStringService()->release(&cell.handle);
+    return true;
+}
+
+bool xchgArgsC::number(int i, int& out) const {
+    if (kind(i) != 2) return false;
+    return theVariantService()->getInt(values_[size_t(i)], &out) == 0;
+}
+
+mzIUnknown* xchgArgsC::object(int i) const {
+    if (kind(i) != 6) return nullptr;
+    mzIUnknown* object = nullptr;
+    if (theVariantService()->getObject(values_[size_t(i)], &object) != 0) return nullptr;
+    return object;
+}
+
+mzVarH xchgArgsC::copy(int i) const {
+    if (i < 0 || i >= count()) return nullptr;
+    mzVarH out = nullptr;
+    if (!values_[size_t(i)]) {
+        theVariantService()->createEmpty(&out);
+        return out;
+    }
+    if (theVariantService()->createCopy(values_[size_t(i)], &out) != 0) return nullptr;
+    return out;
+}
+
+std::wstring xchgArgsC::journalText() const {
+    std::wstring text;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (i) text += L"|";
+        text += valueText(values_[i]);
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The base object.
+
+unsigned xchgObjectC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
+    if (!cell) return 1;
+    if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch")) {
+        storeObject(cell, this);
+        return 0;
+    }
+    return answersInterface(id, cell) ? 0 : 1;
+}
+
+int xchgObjectC::Release() {
+    int n = --count_;
+    if (n == 0 && !permanent_) delete this;
+    return n;
+}
+
+unsigned xchgObjectC::invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                                   mzVariantCellS* result, mzIUnknown** exception) {
+    // The object stays alive while its call runs, also when the call lets
+    // go of the last outside reference.
+    AddRef();
+    std::wstring method = cellText(name);
+    std::string operation = narrowText(method);
+    xchgArgsC values(arguments);
+    callHook(operation);
+    std::wstring error;
+    unsigned rc;
+    std::wstring first;
+    if (callFails(operation) || (values.text(0, first) && callFails(operation + ":" + narrowText(first)))) {
+        rc = 1;
+        error = method + L" failed";
+    } else {
+        rc = call(method, flags, values, result, error);
+        if (rc != 0 && error.empty()) error = method + L" failed";
+    }
+    if (rc != 0) storeException(exception, source_, error);
+    journalCall(operation, this, values.journalText(), rc);
+    Release();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Answers.
+
+bool xchgAnswerFor(const char* object, const std::wstring& method, std::wstring& out) {
+    std::lock_guard<std::mutex> hold(answerLock);
+    auto found = answers.find(lowered(std::string(object) + "." + narrowText(method)));
+    if (found == answers.end()) return false;
+    out = found->second;
+    return true;
+}
+
+unsigned xchgStoreAnswer(mzVariantCellS* result, const std::wstring& answer) {
+    if (answer.rfind(L"int:", 0) == 0) return setResultInt(result, _wtoi(answer.c_str() + 4));
+    if (answer.rfind(L"text:", 0) == 0) return setResultString(result, answer.substr(5));
+    if (answer.rfind(L"double:", 0) == 0) {
+        if (!result) return 1;
+        double value = _wtof(answer.c_str() + 7);
+        return result->handle ? theVariantService()->setDouble(result->handle, value)
+                              : theVariantService()->createDouble(&value, &result->handle);
+    }
+    if (answer == L"empty") {
+        if (!result) return 1;
+        return result->handle ? theVariantService()->clear(result->handle)
+                              : theVariantService()->createEmpty(&result->handle);
+    }
+    if (answer == L"none") return 0;
+    if (answer == L"object") {
+        mzIUnknown* object = newAnsweringObject();
+        object->AddRef();
+        unsigned rc = setResultObject(result, object);
+        object->Release();
+        return rc;
+    }
+    return 1;
+}
+
+unsigned xchgAnswer(const char* object, const std::wstring& method, const std::wstring& defaultAnswer,
+                    mzVariantCellS* result) {
+    std::wstring answer;
+    if (!xchgAnswerFor(object, method, answer)) answer = defaultAnswer;
+    return xchgStoreAnswer(result, answer);
+}
+
+mzIUnknown* newAnsweringObject() { return new answeringObjectC(); }
+
+unsigned setResultObjects(mzVariantCellS* result, const std::vector<mzIUnknown*>& objects) {
+    mzIVariantArrayService* lists = theVariantArrayService();
+    mzVariantArrayCellS list{nullptr};
+    if (lists->createEmpty(&list.handle) != 0) return 1;
+    unsigned rc = 0;
+    for (mzIUnknown* object : objects) {
+        mzVariantCellS element{nullptr};
+        if (setResultObject(&element, object) != 0 || lists->append(list.handle, &element) != 0) rc = 1;
+        if (element.handle) theVariantService()->release(&element.handle);
+    }
+    if (rc == 0) {
+        if (!result)
+            rc = 1;
+        else
+            rc = result->handle ? theVariantService()->setList(result->handle, &list)
+                                : theVariantService()->createList(&list, &result->handle);
+    }
+    lists->release(&list.handle);
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's hooks.
+
+mzIUnknown* newXchgNamedService(const char* name) {
+    if (!name) return nullptr;
+    if (_stricmp(name, "iface.xchgservice") == 0) return newXchgService();
+    if (_stricmp(name, "iface.metaoptionservice") == 0) return newMetaOptionService();
+    if (_stricmp(name, "Nerrowdesk.application") == 0) return theNerrowdesk();
+    return nullptr;
+}
+
+mzIUnknown* newXchgClassObject(const mzIIDS& classId) {
+    if (classId.equalsName("tvntools.metaobjectfactory")) return newMetaObjectFactory();
+    if (classId.equalsName("scripting.dictionary")) return newDictionary();
+    if (classId.equalsName("progress.factory")) return newProgressFactory();
+    if (classId.equalsName("Nerrowdesk.application")) return theNerrowdesk();
+    if (classId.equalsName("dllhost64.application")) return newSurrogateHost();
+    if (classId.equalsName("tvntools.remotecadconn")) return newRemoteCadConnection();
+    return nullptr;
+}
+
+}  // namespace teskcore
+
+extern "C" {
+
+__declspec(dllexport) void tcTestXchgAnswer(const char* key, const char* value) {
+    std::lock_guard<std::mutex> hold(teskcore::answerLock);
+    if (!key) {
+        teskcore::answers.clear();
+        return;
+    }
+    std::string k = teskcore::lowered(key);
+    if (!value)
+        teskcore::answers.erase(k);
+    else
+        teskcore::answers[k] = teskcore::wideText(value);
+}
+
+}  // extern "C"

@@ -1,0 +1,109 @@
+// What the stand-in's exchange components share: their base object called
+// by name (journaled and made to fail like the other services), the reading
+// of call arguments with their raw values, the answer table the tests fill,
+// and the constructors the engine calls.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "serviceObjects.h"
+#include "tesk/xchgStandIn.h"
+
+namespace teskcore {
+
+// The engine's hooks: the exchange services the engine keeps running
+// ("iface.xchgservice", "iface.metaoptionservice", "Nerrowdesk.application";
+// count 0, kept for the process's life), null for other names; a new
+// object of an exchange class (count 0), null for other classes.
+mzIUnknown* newXchgNamedService(const char* name);
+mzIUnknown* newXchgClassObject(const mzIIDS& classId);
+
+// The arguments of one call, with their values kept (copies).
+class xchgArgsC {
+public:
+    explicit xchgArgsC(const mzVariantArrayCellS* list);
+    ~xchgArgsC();
+    xchgArgsC(const xchgArgsC&) = delete;
+    xchgArgsC& operator=(const xchgArgsC&) = delete;
+
+    int count() const { return int(values_.size()); }
+    // The kind number of the variant service; -1 past the end.
+    int kind(int i) const;
+    bool text(int i, std::wstring& out) const;
+    bool number(int i, int& out) const;
+    // The held object with a reference (null when it holds none).
+    mzIUnknown* object(int i) const;
+    // A new copy of the value (owned by the caller); null past the end.
+    mzVarH copy(int i) const;
+    // Every argument in the journal's form, joined by "|".
+    std::wstring journalText() const;
+
+private:
+    std::vector<mzVarH> values_;
+};
+
+// An exchange object called by name: answers "mzIUnknown" and
+// "mzIDispatch" (and what answersInterface adds). Each call is looked up in
+// the test switches (tcTestServiceFail), passed to the hook, run by call()
+// and journaled under its name; a failed call leaves an exception whose
+// source is the object's source text. Permanent objects live until the
+// process ends.
+class xchgObjectC : public dispatchLikeI {
+public:
+    xchgObjectC(const wchar_t* source, bool permanent) : source_(source), permanent_(permanent) {}
+    virtual ~xchgObjectC() = default;
+
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override;
+    int AddRef() override { return ++count_; }
+    int Release() override;
+    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                          mzVariantCellS* result, mzIUnknown** exception) override;
+
+protected:
+    // Runs the call; 0 on success, else 1 with what went wrong in error.
+    virtual unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments,
+                          mzVariantCellS* result, std::wstring& error) = 0;
+    // A further interface the object answers with itself (cell set), or
+    // false.
+    virtual bool answersInterface(const mzIIDS&, mzIUnknown** cell) { return false; }
+
+private:
+    std::wstring source_;
+    bool permanent_;
+    std::atomic<int> count_{0};
+};
+
+// The answer table. The entry of "<object>.<method>" (any letter case) into
+// out; false when the table has none.
+bool xchgAnswerFor(const char* object, const std::wstring& method, std::wstring& out);
+// Stores the answer into the result: "int:", "text:", "double:", "empty",
+// "none", "object"; 1 for an answer of another form.
+unsigned xchgStoreAnswer(mzVariantCellS* result, const std::wstring& answer);
+// The entry when the table has one, else the default answer; stored.
+unsigned xchgAnswer(const char* object, const std::wstring& method, const std::wstring& defaultAnswer,
+                    mzVariantCellS* result);
+
+// The components (count 0): the two services, the part data manager (one
+// instance for the process), the meta object factory, the dictionary, the
+// progress factory, the surrogate application and the remote connection.
+mzIUnknown* newXchgService();
+mzIUnknown* newMetaOptionService();
+mzIUnknown* theNerrowdesk();
+mzIUnknown* newMetaObjectFactory();
+mzIUnknown* newDictionary();
+mzIUnknown* newProgressFactory();
+mzIUnknown* newSurrogateHost();
+mzIUnknown* newRemoteCadConnection();
+
+// A new object that answers every call with 1 (count 0).
+mzIUnknown* newAnsweringObject();
+// The geometry format manager (geoFormatManagerComponent.cpp), count 0.
+mzIUnknown* newGeoFormatManager();
+// A new empty list into the result, with the objects appended in order.
+unsigned setResultObjects(mzVariantCellS* result, const std::vector<mzIUnknown*>& objects);
+
+}  // namespace teskcore

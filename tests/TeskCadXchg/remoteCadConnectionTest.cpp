@@ -1,0 +1,446 @@
+// The remote CAD connection, its owner target, the wait on connections and
+// the direct export, against the stand-in's simulated server applications,
+// which call the owner targets back from threads of their own.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mzComEngine.h"
+#include "proxyFactory.h"
+#include "remoteCadConnection.h"
+#include "xchgTestHelpers.h"
+
+using namespace xchgtest;
+using servicetest::callLines;
+using servicetest::countCalls;
+using TeskCadXchg::remoteCadConnectionCallbackC;
+
+namespace {
+
+void servers(int count) {
+    if (auto fn = standInExport<tcTestRemoteCadServersF>("tcTestRemoteCadServers")) fn(count);
+}
+int connectionCount(const char* which) {
+    auto fn = standInExport<tcTestRemoteCadCountF>("tcTestRemoteCadCount");
+    return fn ? fn(which) : -100;
+}
+// The index-th connection made is called back after delay milliseconds.
+void fire(int index, const char* actions, int delay) {
+    auto fn = standInExport<tcTestRemoteCadFireF>("tcTestRemoteCadFire");
+    ASSERT_TRUE(fn);
+    ASSERT_EQ(fn(index, actions, delay), 0);
+}
+void onActivate(const char* actions, int delay) {
+    if (auto fn = standInExport<tcTestRemoteCadOnActivateF>("tcTestRemoteCadOnActivate")) fn(actions, delay);
+}
+int join(int timeout) {
+    auto fn = standInExport<tcTestRemoteCadJoinF>("tcTestRemoteCadJoin");
+    return fn ? fn(timeout) : -100;
+}
+// Lets the server threads end: the calls they carry to this thread are
+// served meanwhile. The number still running afterwards.
+int settle() {
+    for (int i = 0; i < 50; ++i) {
+        if (join(0) == 0) return 0;
+        mzComEngineWait(100, 0, 0);
+    }
+    return join(0);
+}
+// What the owner targets answered the server applications, in order.
+linesT serverAnswers() {
+    linesT out;
+    auto fn = standInExport<tcTestRemoteCadAnswerF>("tcTestRemoteCadAnswer");
+    for (int i = 0; fn && fn(i); ++i) out.push_back(fn(i));
+    return out;
+}
+int marshallerRecord(const char* which) {
+    auto fn = standInExport<int (*)(const char*)>("tcTestMarshallerRecord");
+    return fn ? fn(which) : -100;
+}
+
+// A connection whose operations count their calls and run what the test
+// gives them.
+class testTargetC : public remoteCadConnectionCallbackC {
+public:
+    int onInsert(mzIDispatchC handler) override {
+        ++inserts;
+        insertThread = GetCurrentThreadId();
+        return insert ? insert(handler) : 1;
+    }
+    int onCancel(mzIDispatchC handler) override {
+        ++cancels;
+        return cancel ? cancel(handler) : 1;
+    }
+    int onUpdate(mzIDispatchC handler) override {
+        ++updates;
+        return update ? update(handler) : 1;
+    }
+    bool connect(int anyThread = 0) {
+        return initCadConnection(mzComStringC("SE"), mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                 mzComStringC("1"), anyThread);
+    }
+
+    std::function<int(mzIDispatchC)> insert, cancel, update;
+    int inserts = 0, cancels = 0, updates = 0;
+    DWORD insertThread = 0;
+};
+
+// A connection whose memory is filled with garbage (and kept) when it is
+// deleted, so that any later use of it fails loudly.
+class poisonedTargetC : public testTargetC {
+public:
+    static void operator delete(void* p, std::size_t size) {
+        volatile unsigned char* bytes = static_cast<unsigned char*>(p);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = 0xDD;
+    }
+};
+
+// A call by name on the owner target, as the catalog makes it.
+unsigned callOwner(TeskCadXchg::ownerTargetC* owner, const char* method, const mzComVariantArrayC& arguments,
+                   mzComVariantC& result) {
+    mzComPtrT<mzIException> exception;
+    return owner->invokeByName(mzComStringC(method), 1, arguments, result, exception);
+}
+
+int intOf(const mzComVariantC& value) {
+    int n = -1;
+    value.getInt(&n);
+    return n;
+}
+
+typedef std::vector<remoteCadConnectionCallbackC*> handlersT;
+
+}  // namespace
+
+class RemoteConnection : public xchgFixtureC {};
+class RemoteWait : public xchgFixtureC {};
+
+TEST_F(RemoteConnection, InitMakesThePropertyPutsInOrderAndRegisters) {
+    EXPECT_TRUE(proxyFactory().hasClass(TeskCadXchg::ownerTargetC::className()));
+    testTargetC target;
+    EXPECT_TRUE(target.connect());
+    ASSERT_TRUE(target.getOwnerTarget());
+    std::string owner = servicetest::objectText(static_cast<mzIDispatch*>(target.getOwnerTarget()));
+    EXPECT_EQ(callLines({"CadName", "CadDesc", "insertHandler", "cancelHandler", "updateHandler", "Owner",
+                         "OutFormat", "OutVersion", "Register"}),
+              (linesT{"CadName(SE)", "CadDesc(Solid Edge)", "insertHandler(InsertHandler)",
+                      "cancelHandler(CancelHandler)", "Owner(" + owner + ")", "OutFormat(PAR)", "OutVersion(1)",
+                      "Register(int:4)"}));
+    EXPECT_EQ(connectionCount("registered"), 1);
+    EXPECT_EQ(target.connected(), 1);
+    EXPECT_EQ(target.getOutFormat().toStdString(), "PAR");
+    EXPECT_EQ(target.getOutVersion().toStdString(), "1");
+    linesT records = recordsBetween(
+        "Enter Frame initCadConnection(cadName, cadDescription, formatName, formatVersion, anyThread)",
+        "Leave Frame initCadConnection(cadName, cadDescription, formatName, formatVersion, anyThread)");
+    ASSERT_GE(records.size(), 6u);
+    EXPECT_EQ(records[1], "create Server object");
+    EXPECT_EQ(records[2], "create Server object ok");
+    EXPECT_TRUE(servicetest::hasLine(records, "setup properties"));
+    EXPECT_TRUE(servicetest::hasLine(records, "Enter Call remoteCadConnection.setProperty(\"Owner\",dspOwner.iface())"));
+    EXPECT_TRUE(servicetest::hasLine(records, "Leave Call remoteCadConnection.setProperty(\"OutVersion\",formatVersion) -> 0"));
+    EXPECT_EQ(records[records.size() - 2], "register handler");
+
+    // enable and disable register again and withdraw, the connection staying.
+    servicetest::clearCalls();
+    target.disable();
+    EXPECT_EQ(target.connected(), 0);
+    target.enable();
+    EXPECT_EQ(target.connected(), 1);
+    EXPECT_EQ(callLines({"Register", "Remove"}), (linesT{"Remove()", "Register(int:4)"}));
+}
+
+TEST_F(RemoteConnection, TheFormsOptionsAndFailures) {
+    // An empty name sets no "CadName"; the four-argument form takes the description.
+    testTargetC unnamed;
+    EXPECT_TRUE(unnamed.initCadConnection(mzComStringC(), mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                          mzComStringC("1"), 0));
+    EXPECT_EQ(callLines({"CadName", "CadDesc"}), (linesT{"CadDesc(Solid Edge)"}));
+    servicetest::clearCalls();
+    testTargetC described;
+    EXPECT_TRUE(described.initCadConnection(mzComStringC("Solid Edge"), mzComStringC("PAR"), mzComStringC("1"), 0));
+    EXPECT_EQ(callLines({"CadName", "CadDesc"}), (linesT{"CadName(Solid Edge)", "CadDesc(Solid Edge)"}));
+    EXPECT_TRUE(hasRecord("Enter Frame initCadConnection(cadDescription, formatName, formatVersion, anyThread)"));
+
+    // Three options: three "Add" calls in the order of the list.
+    TeskComApi::DictionaryObj options(mzIDispatchC::createByName("scripting.dictionary"));
+    for (const char* key : {"Units", "Colors", "Layers"})
+        options.invoke(mzComStringC("add"), mzComStringC(key), mzComStringC((std::string("v-") + key).c_str()));
+    servicetest::clearCalls();
+    testTargetC withOptions;
+    EXPECT_TRUE(withOptions.initCadConnection(mzComStringC("SE"), mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                              mzComStringC("1"), options, 0));
+    EXPECT_EQ(callLines({"Add"}), (linesT{"Add(Units|v-Units)", "Add(Colors|v-Colors)", "Add(Layers|v-Layers)"}));
+
+    // addOption replaces an option; resetOptions removes them all.
+    servicetest::clearCalls();
+    enginetest::clearLog();
+    withOptions.addOption(mzComStringC("Units"), mzComVariantC(25));
+    withOptions.resetOptions();
+    EXPECT_EQ(callLines({"Remove", "add", "RemoveAll"}), (linesT{"Remove(Units)", "add(Units|int:25)", "RemoveAll()"}));
+    EXPECT_TRUE(hasRecord("add option Units='25'"));
+
+    // A property that cannot be set ends the function; nothing after it is set.
+    servicetest::failCall("Owner");
+    servicetest::clearCalls();
+    testTargetC refused;
+    EXPECT_FALSE(refused.connect());
+    EXPECT_EQ(countCalls("OutFormat"), 0);
+    EXPECT_EQ(countCalls("Register"), 0);
+    EXPECT_TRUE(hasRecord("Leave Call remoteCadConnection.setProperty(\"Owner\",dspOwner.iface()) -> 1"));
+    servicetest::failCall("Owner", false);
+    // No connection object: false, nothing made.
+    enginetest::refuseInterface("tvntools.remotecadconn");
+    testTargetC none;
+    EXPECT_FALSE(none.connect());
+    EXPECT_FALSE(none.getOwnerTarget());
+    EXPECT_EQ(none.connected(), 0);
+}
+
+TEST_F(RemoteConnection, TerminationAndTheEndOfTheEngineConnection) {
+    testTargetC target;
+    enginetest::clearLog();
+    EXPECT_TRUE(target.terminateCadConnection());  // nothing to end
+    EXPECT_TRUE(recordTexts().empty());
+
+    ASSERT_TRUE(target.connect());
+    enginetest::clearLog();
+    servicetest::clearCalls();
+    EXPECT_EQ(target.serverDone(), 0u);
+    EXPECT_EQ(recordsBetween("Enter Frame remoteCadConnectionCallbackC::serverDone",
+                             "handler terminate in ServerDone is maybe not safe")
+                  .size(),
+              2u);
+    EXPECT_EQ(callLines({"Remove"}), (linesT{"Remove()"}));
+    EXPECT_FALSE(target.getConnection());
+    EXPECT_FALSE(target.getOwnerTarget());
+    EXPECT_EQ(connectionCount("registered"), 0);
+    // The connection can be made again; the end of the engine connection ends it too.
+    ASSERT_TRUE(target.connect());
+    EXPECT_TRUE(TeskCadComm::TeskCadCommTerm());
+    EXPECT_FALSE(target.getConnection());
+    EXPECT_TRUE(hasRecord("handler terminate in ServerDone is maybe not safe"));
+}
+
+TEST_F(RemoteConnection, TheOwnerTargetCountsItsCallsAndAnswersZeroOnceTheConnectionEnded) {
+    testTargetC target;
+    ASSERT_TRUE(target.connect());
+    ProxyPtrT<TeskCadXchg::ownerTargetC> owner = target.getOwnerTarget();  // the catalog's own reference
+    mzComVariantArrayC handler = dispatchPackArguments(mzIDispatchC::createByName("scripting.dictionary"));
+    mzComVariantC result;
+    target.cancel = [](mzIDispatchC) { return 7; };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(callOwner(owner.get(), "CancelHandler", handler, result), 0u);
+        EXPECT_EQ(intOf(result), 7);
+    }
+    EXPECT_EQ(owner->cancelCount, 2);
+    ASSERT_EQ(callOwner(owner.get(), "UpdateHandler", handler, result), 0u);
+    ASSERT_EQ(callOwner(owner.get(), "InsertHandler", handler, result), 0u);
+    EXPECT_EQ(owner->insertCount, 1);
+    EXPECT_EQ(target.updates, 1);
+    EXPECT_TRUE(hasRecord("Enter Frame InsertHandler"));
+    // The one argument must be an object.
+    EXPECT_NE(callOwner(owner.get(), "InsertHandler", dispatchPackArguments("no object"), result), 0u);
+
+    // After the end of the connection a late call reaches nothing and answers 0.
+    EXPECT_TRUE(target.terminateCadConnection());
+    ASSERT_EQ(callOwner(owner.get(), "InsertHandler", handler, result), 0u);
+    EXPECT_EQ(intOf(result), 0);
+    EXPECT_EQ(owner->insertCount, 1);
+    EXPECT_EQ(target.inserts, 1);
+}
+
+TEST_F(RemoteConnection, ExportFileAndServerApplications) {
+    std::wstring file = testsupport::scratchDir(L"remote") + L"\\part.par";
+    mzComStringC target(testsupport::narrow(file).c_str());
+    testTargetC connection;
+    EXPECT_EQ(connection.exportFile(mzIDispatchC(), target), 0);  // no connection
+    ASSERT_TRUE(connection.connect());
+
+    // The simulated server hands an export handler to "InsertHandler".
+    struct caseS {
+        const char* name;
+        const char* handlerAnswer;
+        int expected;
+        bool fileThere;
+    };
+    const caseS cases[] = {
+        {"written", nullptr, 1, true},
+        {"answers 1 but writes nothing", "int:1", 0, false},
+        {"answers 0", "int:0", 0, false},
+    };
+    int expectedInserts = 0;
+    for (const caseS& c : cases) {
+        answer("handler.Export", c.handlerAnswer);
+        FILE* stale = _wfopen(file.c_str(), L"wb");  // deleted before the export
+        ASSERT_TRUE(stale);
+        std::fclose(stale);
+        int exported = -1;
+        connection.insert = [&](mzIDispatchC handler) { return exported = connection.exportFile(handler, target); };
+        fire(0, "insert", 0);
+        handlersT handlers{&connection};
+        EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(handlers), 0) << c.name;
+        EXPECT_EQ(settle(), 0);
+        EXPECT_EQ(exported, c.expected) << c.name;
+        EXPECT_EQ(fileText(file) == "part PAR 1\n", c.fileThere) << c.name;
+        EXPECT_TRUE(hasRecord("Export=" + std::to_string(c.expected))) << c.name;
+        EXPECT_EQ(connection.inserts, ++expectedInserts);
+    }
+    linesT exports = callLines({"Export"});
+    ASSERT_FALSE(exports.empty());
+    EXPECT_EQ(exports[0], "Export(" + servicetest::objectText(connection.getConnection().get()) + "|" +
+                              testsupport::narrow(file) + ")");
+
+    // Server applications: the exchange service's wrapper where it has one.
+    servers(2);
+    servicetest::clearCalls();
+    EXPECT_EQ(connection.getServerApplications().size(), 2);
+    EXPECT_EQ(countCalls("GetServerApplicationWrapper"), 2);
+    answer("xchg.GetServerApplicationWrapper", "empty");
+    EXPECT_EQ(connection.getServerApplications().size(), 2);
+}
+
+TEST_F(RemoteWait, EmptyListsAndConnectionsWithoutServers) {
+    handlersT none;
+    EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(none), -1);
+    EXPECT_EQ(recordTexts(), (linesT{"Enter Frame waitRemoteCadConnectionComplete(handler)", "get current state",
+                                     "fall back no valid", "Leave Frame waitRemoteCadConnectionComplete(handler)"}));
+    testTargetC target;
+    ASSERT_TRUE(target.connect());
+    servers(0);
+    handlersT one{&target};
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(one), -1);
+    EXPECT_LT(GetTickCount64() - start, 100u);  // at once, without an engine wait
+}
+
+TEST_F(RemoteWait, InsertsAndCancelsFromTheServersThread) {
+    testTargetC first, second;
+    ASSERT_TRUE(first.connect());
+    ASSERT_TRUE(second.connect());
+    handlersT handlers{&first, &second};
+    struct caseS {
+        const char* name;
+        int index;
+        const char* actions;
+        int expected;
+        const char* record;
+    };
+    const caseS cases[] = {
+        {"an insert to the second", 1, "insert", 1, "valid found"},
+        {"a cancel", 0, "cancel", -1, "cancel found"},
+        {"an insert and a cancel between two passes", 1, "insert,cancel", 1, "valid found"},
+    };
+    for (const caseS& c : cases) {
+        int carried = marshallerRecord("carried");
+        enginetest::clearLog();
+        fire(c.index, c.actions, 150);
+        ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(handlers), c.expected) << c.name;
+        EXPECT_GE(GetTickCount64() - start, 100u) << c.name;  // it waited through the engine's wait
+        EXPECT_TRUE(hasRecord(c.record)) << c.name;
+        EXPECT_EQ(settle(), 0);
+        // The calls were carried to this thread and run here.
+        EXPECT_GT(marshallerRecord("carried"), carried) << c.name;
+    }
+    EXPECT_EQ(first.cancels, 1);
+    EXPECT_EQ(second.inserts, 2);
+    EXPECT_EQ(second.cancels, 1);
+    EXPECT_EQ(second.insertThread, GetCurrentThreadId());
+    EXPECT_EQ(serverAnswers(), (linesT{"InsertHandler=1", "CancelHandler=1", "InsertHandler=1", "CancelHandler=1"}));
+}
+
+TEST_F(RemoteWait, AFreeThreadedConnectionIsCalledOnTheServersThread) {
+    testTargetC target;
+    ASSERT_TRUE(target.connect(1));
+    handlersT handlers{&target};
+    fire(0, "insert", 150);
+    EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(handlers), 0);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_NE(target.insertThread, GetCurrentThreadId());
+}
+
+TEST_F(RemoteWait, HandlersConnectedOrDestroyedDuringTheWait) {
+    // A handler not connected at the start counts from zero once it is.
+    testTargetC early, late;
+    ASSERT_TRUE(early.connect());
+    ASSERT_TRUE(late.connect());
+    late.disable();
+    early.update = [&](mzIDispatchC) {
+        late.enable();
+        return 1;
+    };
+    handlersT handlers{&early, &late};
+    fire(0, "update", 100);
+    fire(1, "insert", 400);
+    EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(handlers), 1);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(late.getOwnerTarget()->insertCount, 1);
+
+    // A handler destroyed by a call the wait serves is not used afterwards.
+    auto* doomed = new poisonedTargetC;
+    testTargetC survivor;
+    ASSERT_TRUE(doomed->connect());    // connection 2
+    ASSERT_TRUE(survivor.connect());   // connection 3
+    survivor.update = [&](mzIDispatchC) {
+        delete doomed;
+        return 1;
+    };
+    handlersT withDoomed{doomed, &survivor};
+    fire(3, "update", 100);
+    fire(3, "insert", 400);
+    EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(withDoomed), 1);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(survivor.updates, 1);
+    EXPECT_EQ(connectionCount("registered"), 3);  // early, late and survivor stay; doomed is gone
+}
+
+TEST_F(RemoteWait, TheDirectExportWritesTheChosenPart) {
+    std::wstring file = testsupport::scratchDir(L"direct") + L"\\chosen.par";
+    mzComStringC target(testsupport::narrow(file).c_str());
+    auto stale = [&] {
+        FILE* f = _wfopen(file.c_str(), L"wb");
+        std::fputs("stale", f);
+        std::fclose(f);
+    };
+    stale();
+    onActivate("insert", 150);
+    EXPECT_TRUE(TeskCadXchg::exportFileFromNerrowdeskDirect(mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                                            mzComStringC("V20"), target));
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(fileText(file), "part PAR V20\n");
+    EXPECT_TRUE(hasRecord("Format =PAR"));
+    EXPECT_TRUE(hasRecord("Version=V20"));
+    EXPECT_TRUE(hasRecord("Target =" + testsupport::narrow(file)));
+    EXPECT_EQ(connectionCount("registered"), 0);  // the private connection is gone
+
+    struct caseS {
+        const char* name;
+        const char* actions;
+        const char* handlerAnswer;
+        int servers;
+        bool refuseManager;
+    };
+    const caseS cases[] = {
+        {"cancelled", "cancel", nullptr, 1, false},
+        {"exported nothing", "insert", "int:1", 1, false},
+        {"no server application", nullptr, nullptr, 0, false},
+        {"no part data manager", nullptr, nullptr, 1, true},
+    };
+    for (const caseS& c : cases) {
+        stale();
+        onActivate(c.actions, 150);
+        answer("handler.Export", c.handlerAnswer);
+        servers(c.servers);
+        enginetest::refuseInterface("Nerrowdesk.application", c.refuseManager);
+        EXPECT_FALSE(TeskCadXchg::exportFileFromNerrowdeskDirect(mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                                                 mzComStringC("V20"), target))
+            << c.name;
+        // The stale file went before the connection was made (unless nothing was tried).
+        EXPECT_EQ(fileText(file).empty(), !c.refuseManager) << c.name;
+        EXPECT_EQ(connectionCount("registered"), 0) << c.name;
+        settle();
+    }
+}
