@@ -7,20 +7,6 @@ namespace TeskCadXchg {
 
 namespace {
 
-// The answer read as an int without conversion; 0 when it is no int.
-int plainInt(const mzComVariantC& value) {
-    int number = 0;
-    if (value.getInt(&number) != 0) return 0;
-    return number;
-}
-
-// A method call answering an int without conversion; 0 when the call fails.
-int intCall(const mzIDispatchC& target, const char* method, const mzComVariantArrayC& arguments) {
-    mzComVariantC result;
-    if (target.invokeByName(mzComStringC(method), 1, arguments, result) != 0) return 0;
-    return plainInt(result);
-}
-
 // "Get Result=" with 1 or 0.
 void recordGetResult(const char* signature, int line, bool found) {
     xchgRecord(kXchgSource, logLevelTrace, signature, line, found ? "Get Result=1" : "Get Result=0");

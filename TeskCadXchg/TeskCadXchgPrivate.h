@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TeskCadCommLog.h"
+#include "mzComDispatch.h"
 #include "mzComLog.h"
 #include "mzComString.h"
 
@@ -27,6 +28,16 @@ template <class TextF>
 void xchgRecordLazy(const char* source, int level, const char* signature, int line, TextF&& makeText) {
     logChannelS& channel = codetrackChannel();
     if (logChannelAllows(channel, level)) logChannelWrite(channel, unsigned(level), source, signature, line, makeText());
+}
+
+// A method call by name whose answer is read as an int without conversion;
+// 0 when the call fails or answers no int.
+inline int intCall(const mzIDispatchC& target, const char* method, const mzComVariantArrayC& arguments) {
+    mzComVariantC result;
+    int number = 0;
+    if (target.invokeByName(mzComStringC(method), 1, arguments, result) != 0) return 0;
+    if (result.getInt(&number) != 0) return 0;
+    return number;
 }
 
 }  // namespace TeskCadXchg

@@ -55,19 +55,6 @@ uint64_t liveSerial(const remoteCadConnectionCallbackC* connection) {
     return found == liveConnections().end() ? 0 : found->second;
 }
 
-// The answer read as an int without conversion; 0 when it is no int.
-int plainInt(const mzComVariantC& value) {
-    int number = 0;
-    if (value.getInt(&number) != 0) return 0;
-    return number;
-}
-
-int intCall(const mzIDispatchC& target, const char* method, const mzComVariantArrayC& arguments) {
-    mzComVariantC result;
-    if (target.invokeByName(mzComStringC(method), 1, arguments, result) != 0) return 0;
-    return plainInt(result);
-}
-
 void quietCall(const mzIDispatchC& target, const char* method, const mzComVariantArrayC& arguments) {
     mzComVariantC ignored;
     target.invokeByName(mzComStringC(method), 1, arguments, ignored);

@@ -57,20 +57,13 @@ void reverseShape(metaTreePtrT node) { mBaseShape2dC(node, 0).reverse(); }
 int snapLinesToCenterLine(m3dSketchBaseC& sketch, double tolerance) {
     point2dS origin, unit;
     if (!centreAxis(sketch, origin, unit)) return 1;
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) {
-        m3dLoopC loop = loops.getLoop(i);
-        for (metaTreePtrT c = loop.getTreePtr().getFirstChild(); c; c = c.getNext()) {
-            if (!isLineNode(c)) continue;
-            m3dLineC line(c, 0);
-            point2dS s = line.getStartPoint(), e = line.getEndPoint();
-            point2dS sOnAxis = projectOnAxis(s, origin, unit), eOnAxis = projectOnAxis(e, origin, unit);
-            if (distance(s, sOnAxis) < tolerance) s = sOnAxis;
-            if (distance(e, eOnAxis) < tolerance) e = eOnAxis;
-            line.setEndPoints(s, e);
-        }
-    }
+    forEachLoopLine(sketch, [&](m3dLineC& line) {
+        point2dS s = line.getStartPoint(), e = line.getEndPoint();
+        point2dS sOnAxis = projectOnAxis(s, origin, unit), eOnAxis = projectOnAxis(e, origin, unit);
+        if (distance(s, sOnAxis) < tolerance) s = sOnAxis;
+        if (distance(e, eOnAxis) < tolerance) e = eOnAxis;
+        line.setEndPoints(s, e);
+    });
     return 1;
 }
 

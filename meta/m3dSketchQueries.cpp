@@ -91,16 +91,9 @@ bool isLineOnCenterLine(const m3dSketchBaseC& sketch, mBaseLine2dC& line) {
 m3dLineListT getLinesOnCenterLine(const m3dSketchBaseC& sketch) {
     m3dLineListT lines;
     if (!sketch.hasCenterLine()) return lines;
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) {
-        m3dLoopC loop = loops.getLoop(i);
-        for (metaTreePtrT c = loop.getTreePtr().getFirstChild(); c; c = c.getNext()) {
-            if (!isLineNode(c)) continue;
-            m3dLineC line(c, 0);
-            if (isLineOnCenterLine(sketch, line)) lines.pushBack(line);
-        }
-    }
+    forEachLoopLine(sketch, [&](m3dLineC& line) {
+        if (isLineOnCenterLine(sketch, line)) lines.pushBack(line);
+    });
     return lines;
 }
 

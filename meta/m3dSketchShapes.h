@@ -398,6 +398,21 @@ m3dShapeBaseC getNextShape(const m3dShapesC& list, const metaObjectVirtualDataBa
 m3dShapeBaseC getPreviousShape(const m3dShapesC& list, const metaObjectVirtualDataBaseC& shape);
 // The node exists, has a key and the key is "LINE".
 bool isLineNode(metaTreePtrT node);
+// Calls f with a view of every "LINE" of every loop of the sketch, loop by
+// loop in order.
+template <class F>
+void forEachLoopLine(const m3dSketchBaseC& sketch, F&& f) {
+    m3dLoopsC loops = sketch.getLoops();
+    int count = loops.getLoopCount();
+    for (int i = 0; i < count; ++i) {
+        m3dLoopC loop = loops.getLoop(i);
+        for (metaTreePtrT c = loop.getTreePtr().getFirstChild(); c; c = c.getNext()) {
+            if (!isLineNode(c)) continue;
+            m3dLineC line(c, 0);
+            f(line);
+        }
+    }
+}
 // The view's node is keyed "LINE" ("ITEMS").
 bool isLineView(const metaObjectVirtualDataBaseC& view);
 bool isItemsView(const metaObjectVirtualDataBaseC& view);

@@ -31,7 +31,7 @@ protected:
                   std::wstring& error) override {
         if (sameNoCase(name, L"Count") && arguments.count() == 0) return setResultInt(result, int(keys_.size()));
         int index = -1;
-        if (sameNoCase(name, L"Item") && arguments.count() == 1 && arguments.number(0, index)) {
+        if (sameNoCase(name, L"Item") && arguments.count() == 1 && arguments.integer(0, index)) {
             if (index < 0 || size_t(index) >= keys_.size()) {
                 error = L"index out of range";
                 return 1;

@@ -291,7 +291,7 @@ unsigned connectionC::call(const std::wstring& name, unsigned flags, const xchgA
     }
     if (xchgAnswerFor("remotecad", name, answer)) return xchgStoreAnswer(result, answer);
     int number = 0;
-    if (sameNoCase(name, L"Register") && arguments.count() == 1 && arguments.number(0, number)) {
+    if (sameNoCase(name, L"Register") && arguments.count() == 1 && arguments.integer(0, number)) {
         std::lock_guard<std::mutex> hold(lock_);
         registered_ = true;
         return setResultInt(result, 1);
@@ -309,7 +309,7 @@ unsigned connectionC::call(const std::wstring& name, unsigned flags, const xchgA
         }
         return setResultInt(result, registered() ? servers : 0);
     }
-    if (sameNoCase(name, L"ActivateServerApplications") && arguments.count() == 1 && arguments.number(0, number)) {
+    if (sameNoCase(name, L"ActivateServerApplications") && arguments.count() == 1 && arguments.integer(0, number)) {
         std::wstring actions;
         int delay;
         {

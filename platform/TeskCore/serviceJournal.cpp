@@ -243,6 +243,17 @@ mzIUnknown* callArgumentsC::object(int i) const {
     return object;
 }
 
+mzVarH callArgumentsC::copy(int i) const {
+    if (i < 0 || i >= count()) return nullptr;
+    mzVarH out = nullptr;
+    if (!values_[size_t(i)]) {
+        theVariantService()->createEmpty(&out);
+        return out;
+    }
+    if (theVariantService()->createCopy(values_[size_t(i)], &out) != 0) return nullptr;
+    return out;
+}
+
 std::wstring callArgumentsC::journalText() const {
     std::wstring text;
     for (size_t i = 0; i < values_.size(); ++i) {

@@ -86,6 +86,8 @@ public:
     bool integer(int i, int& out) const;
     // The held object with a reference (null when it holds none).
     mzIUnknown* object(int i) const;
+    // A new copy of the value (owned by the caller); null past the end.
+    mzVarH copy(int i) const;
     // Every argument in the journal's form, joined by "|".
     std::wstring journalText() const;
 

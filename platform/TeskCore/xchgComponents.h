@@ -22,29 +22,9 @@ namespace teskcore {
 mzIUnknown* newXchgNamedService(const char* name);
 mzIUnknown* newXchgClassObject(const mzIIDS& classId);
 
-// The arguments of one call, with their values kept (copies).
-class xchgArgsC {
-public:
-    explicit xchgArgsC(const mzVariantArrayCellS* list);
-    ~xchgArgsC();
-    xchgArgsC(const xchgArgsC&) = delete;
-    xchgArgsC& operator=(const xchgArgsC&) = delete;
-
-    int count() const { return int(values_.size()); }
-    // The kind number of the variant service; -1 past the end.
-    int kind(int i) const;
-    bool text(int i, std::wstring& out) const;
-    bool number(int i, int& out) const;
-    // The held object with a reference (null when it holds none).
-    mzIUnknown* object(int i) const;
-    // A new copy of the value (owned by the caller); null past the end.
-    mzVarH copy(int i) const;
-    // Every argument in the journal's form, joined by "|".
-    std::wstring journalText() const;
-
-private:
-    std::vector<mzVarH> values_;
-};
+// The arguments of one call (copies of their values), read as every
+// stand-in object reads them.
+using xchgArgsC = callArgumentsC;
 
 // An exchange object called by name: answers "mzIUnknown" and
 // "mzIDispatch" (and what answersInterface adds). Each call is looked up in

@@ -135,7 +135,9 @@ TEST(AnnotationSets, TheClassNameSearchIsExactAndCoversEverySetInOrder) {
             m3dAnnotationListT inAll = sets.getAnnotationsByClassName(c.name);
             EXPECT_EQ(tagsOf(inAll), c.inAll);
         }
-        if (round == 1) EXPECT_EQ(liveNodes(), before);
+        if (round == 1) {
+            EXPECT_EQ(liveNodes(), before);
+        }
     }
     EXPECT_EQ(first.getAnnotationsByClassName(nullptr).size(), 3u);
 

@@ -174,7 +174,9 @@ TEST(MetaAttachment, AConversionTriesTheFormatsInOrderAndAlwaysRemovesItsFile) {
         ASSERT_EQ(calls.size(), c.tried.size());
         // The catalog's path component is asked to remove the file, once.
         ASSERT_EQ(standIn.unlinkCount(), unlinks + 1);
-        if (!calls.empty()) EXPECT_EQ(std::wstring(standIn.unlinked(unlinks)), calls[0].source);
+        if (!calls.empty()) {
+            EXPECT_EQ(std::wstring(standIn.unlinked(unlinks)), calls[0].source);
+        }
         for (size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(calls[i].format, c.tried[i]);
             EXPECT_EQ(calls[i].target, target);

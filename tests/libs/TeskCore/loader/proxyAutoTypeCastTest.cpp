@@ -35,7 +35,9 @@ namespace {
 mzComPtrT<mzScriptSymbolRefI> boundSymbol(const mzComVariantC& value) {
     mzComPtrT<mzScriptSymbolRefI> symbol;
     EXPECT_EQ(mzComCreateSymbolRef(value, symbol), 0u);
-    if (symbol) EXPECT_EQ(mzIDispatchC(symbol).setProperty("flags", mzComVariantC(1)), 0u);
+    if (symbol) {
+        EXPECT_EQ(mzIDispatchC(symbol).setProperty("flags", mzComVariantC(1)), 0u);
+    }
     return symbol;
 }
 
