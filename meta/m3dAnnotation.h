@@ -47,6 +47,8 @@ public:
     // The "FACD" string (the child is found or created); empty with found 0
     // when it holds no string.
     void getFacd(mzComStringC& out, int* found = nullptr);
+    // Writes the "FACD" string (found or created).
+    void setFacd(const mzComStringC& text);
     // The instance parsed from the "FACD" text, owned by the returned view
     // (so the parsed tree goes with it); an empty view when the text is
     // empty or cannot be parsed.
@@ -399,6 +401,8 @@ M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetFaceC)
 M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetCustomDimC)
 // Only the "ANNOTATIONCOSSKETCH" children.
 M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetCosmeticDrawsC)
+// "ANNOTATIONSETTHREAD": the thread annotations of a feature, every child.
+M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetThreadC)
 
 #undef M3D_ANNOTATION_SET_CLASS
 

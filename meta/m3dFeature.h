@@ -16,6 +16,7 @@
 // test. Names are compared exactly and case-sensitively.
 #pragma once
 
+#include <array>
 #include <utility>
 
 #include "blockArray.h"
@@ -29,12 +30,15 @@
 #include "metaObjValue.h"
 
 class m3dAnnotationSetsC;
+class m3dAnnotationSetThreadC;
 class m3dFeatAlternateHistoryC;
 class m3dFeatPatternC;
 class m3dFeatPatternBaseFeatC;
 class m3dFeatPatternSketchC;
 class m3dFeatureBaseCollectionC;
+class m3dOffsetPlaneParamC;
 class m3dPartC;
+class m3dRotPlaneParamC;
 class m3dSketchC;
 
 // A list of names (feature names, node keys), in order.
@@ -82,6 +86,14 @@ double pointLineDistance2d(const double p[2], const double a[2], const double b[
 void projectPointOnLine2d(const double p[2], const double a[2], const double b[2], double out[2]);
 // The sketch point (x, y, 0, 1) times the matrix, first three components.
 void sketchPointTo3d(const double matrix[16], const double p[2], double out[3]);
+// The matrix that turns row vectors by angleDegrees about the axis (x, y,
+// z) through the origin, counter-clockwise seen from the axis tip; the axis
+// need not be of unit length. A zero (or non-finite) axis gives the
+// identity. Translation 0, element 15 1.
+void rotationMatrix(double x, double y, double z, double angleDegrees, double out[16]);
+std::array<double, 16> rotationMatrix(double x, double y, double z, double angleDegrees);
+// The node's parent; null for a null, root or detached node.
+metaTreePtrT getParentNode(metaTreePtrT node);
 
 // -- Records of features ---------------------------------------------------------
 
@@ -97,6 +109,13 @@ public:
     // else 1 (against the normal) when it holds three and the second is 1.0;
     // else 0.
     int getExtentMode() const;
+
+    // The list is read as three values (zeros unless it holds exactly
+    // three), one or two of them changed and the three written back.
+    // setExtent: the first value. setExtentMode: the second and third, (0,
+    // 1) for 2, (1, 0) for 1, (0, 0) for any other mode.
+    void setExtent(double value);
+    void setExtentMode(int mode);
 };
 
 // "FEATDATA": the file of a foreign-format feature, kept as binary data.
@@ -140,9 +159,19 @@ public:
 
     static constexpr const char* kInterfaceName = "m3dFeatGenC";
 
-    // Slots 0 scale and 1 transform come from m3dGeomOpBaseC. Slots 2 to 9
-    // forward by node key; the defaults below are what runs without a
-    // registered class.
+    // Slots 0 scale and 1 transform: a plain m3dFeatGenC view answers as
+    // the class registered for its node's key under "m3dFeatGenC"; without
+    // one, and whenever a feature class runs them as its first step, they
+    // scale (transform) the feature's annotation sets and then the items of
+    // its alternate history. 1; transform 0 without a matrix.
+    int scale(double factor) override;
+    int transform(const double matrix[16]) override;
+    // The annotation sets, then the alternate history; never forwarded.
+    void scaleFeatureContent(double factor);
+    void transformFeatureContent(const double matrix[16]);
+
+    // Slots 2 to 9 forward by node key; the defaults below are what runs
+    // without a registered class.
     // 2: appends the feature's axis records; nothing and 0 by default.
     virtual unsigned getAxes(featureAxisListT& axes);
     // 3: 0 adds material, 1 removes it, 2 neither (the default).
@@ -187,6 +216,9 @@ public:
     int getExtentSide() { return getExtentMode(); }
     // The number of the first child of "PARAM"; 0.0 without one.
     double getFirstParam();
+    // The writers of m3dFeatParamFieldC on "PARAM" (found or created).
+    void setExtent(double value);
+    void setExtentMode(int mode);
     double getDraftAngle();
     bool hasDraftAngle() const;
     mObjMatrix4x4C getMatrixNode();
@@ -196,6 +228,36 @@ public:
     bool hasAnnotationSets() const;
     // "ANNOTATIONSETS" (found or created).
     m3dAnnotationSetsC getAnnotationSets();
+
+    // -- Face colour ---------------------------------------------------------------
+    // The colour is a feature annotation whose "FACD" instance is named
+    // "SYS_FaceAttributeColor", with the double properties "R", "G", "B".
+    // getFaceColor: true, rgb written, when the annotation sets hold exactly
+    // one such annotation (a missing property reads 0.0); false, rgb and
+    // the node untouched, otherwise.
+    bool getFaceColor(double rgb[3]);
+    // Removes, from every annotation set, each annotation whose "FACD" text
+    // contains "SYS_FaceAttributeColor"; true when one was removed. Creates
+    // nothing.
+    bool removeFaceColor();
+    // Removes the colour annotations of every set, then appends one
+    // "ANNOTATIONFEAT" holding the colour to "ANNOTATIONSETFEAT" (the sets
+    // and the set found or created).
+    void setFaceColor(const double rgb[3]);
+    // The thread set "ANNOTATIONSETTHREAD" of the annotation sets, found or
+    // created there; an unbound set, creating nothing, when the feature has
+    // no "ANNOTATIONSETS".
+    m3dAnnotationSetThreadC getAnnotationSetThread();
+
+    // -- Plane definitions ("PARAM", found or created) ------------------------
+    m3dOffsetPlaneParamC getOffsetPlaneParam();
+    m3dRotPlaneParamC getRotPlaneParam();
+    // The readers of the two PARAM forms on this feature's "PARAM".
+    int getOffsetDefinition(int& flip, double& distance, mzComStringC& referenceName);
+    int getRotDefinition(double& angle, mzComStringC& referenceName, int& axis);
+    // "TYP" := "OFF_TO_PLANE" ("ROT_TO_PLANE"), then the PARAM writer.
+    void setOffsetDefinition(int flip, double distance, const mzComStringC& referenceName);
+    void setRotDefinition(double angle, const mzComStringC& referenceName, int axis);
 
     // -- Foreign data -----------------------------------------------------------
     // Writes the decoded bytes of "FEATDATA" into the file; the save's result.
@@ -370,19 +432,53 @@ public:
     int getUsedFeatures(m3dNameListT& names) override;
     // "USED" when it equals oldName (1), then the default.
     int renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
+
+    // The generic feature scale, then, for "TYP" "EXTRUDE", the extent
+    // times the factor (a "PARAM" not holding three values becomes (e, 0,
+    // 0)). A revolution keeps its angle. 1.
+    int scale(double factor) override;
+    // "TYP" := "EXTRUDE" ("ROTATE").
+    void setExtrudeType();
+    void setRotateType();
+
+    // "TYP" "ROTATE": the revolve axis (one record or none); "EXTRUDE": one
+    // record per circular loop of the profile. The list's count afterwards.
+    unsigned getAxes(featureAxisListT& axes) override;
+    // "ROTATE": the centre line is parallel to the vector; "EXTRUDE": the
+    // sketch normal is parallel to it and the profile is one full circle.
+    // False for any other type.
+    bool isAxisParallel(const double vector[3]) override;
 };
 
 class m3dFeatExtrudeC : public m3dFeatBodyC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatExtrudeC, m3dFeatBodyC)
     ~m3dFeatExtrudeC() override = default;
+
+    // One record per loop of the profile sketch that holds exactly one
+    // "CIRCLE" (the first loop of a cut with several loops is its outline
+    // and skipped): the centre extruded by the extent along the sketch
+    // normal as the extent mode says, diameter twice the radius. The list's
+    // count afterwards.
+    unsigned getCircularAxes(featureAxisListT& axes);
 };
 
 class m3dFeatRotateC : public m3dFeatBodyC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatRotateC, m3dFeatBodyC)
     ~m3dFeatRotateC() override = default;
+
+    // The axis of the revolved body in part coordinates: the part of the
+    // profile sketch's centre line that the profile's bounding box spans,
+    // and the diameter of the cylinder around it. False without a "SKETCH"
+    // profile, without a usable centre line, or for a half disc whose arc
+    // lies on the centre line.
+    bool getRevolveAxis(double start[3], double end[3], double& diameter);
 };
+
+// Whether two 3D directions are parallel or antiparallel: |1 - |cos a||
+// within 1e-10. A zero vector counts as parallel to every direction.
+bool vectorsParallel(const double a[3], const double b[3]);
 
 class m3dFeatBaseC : public m3dFeatBodyC {
 public:
@@ -457,6 +553,12 @@ public:
     static mzComStringC typeKey();
     double getOffset1();
     double getOffset2();
+    void setOffset1(double value);
+    void setOffset2(double value);
+    // Both offsets times the factor. 1.
+    int scale(double factor) override;
+    // Offsets are lengths only: nothing changes. 1.
+    int transform(const double matrix[16]) override;
 };
 
 class m3dFeatBlendRoundC : public m3dGeomOpBaseC {
@@ -465,6 +567,11 @@ public:
     ~m3dFeatBlendRoundC() override = default;
     static mzComStringC typeKey();
     double getRadius();
+    void setRadius(double value);
+    // The radius times the factor. 1.
+    int scale(double factor) override;
+    // Nothing changes. 1.
+    int transform(const double matrix[16]) override;
 };
 
 // "BLENDSURREF": a point on a surface and a direction there.
@@ -478,6 +585,10 @@ public:
     // The three values, (0, 0, 0) unless exactly three.
     void getDirection(double out[3]);
     void getPoint(double out[3]);
+    // Every value of "POINT3D" times the factor. 1.
+    int scale(double factor) override;
+    // "POINT3D" as a point, "VEC3D" as a direction (not normalised). 1.
+    int transform(const double matrix[16]) override;
 };
 
 class m3dFeatBlendFacesC : public m3dGeomOpBaseC, public metaObjKeyContainerTemplateC<m3dBlendRefSurfaceC> {
@@ -486,6 +597,9 @@ public:
     m3dFeatBlendFacesC(metaTreePtrT node, int owned) : m3dGeomOpBaseC(node, owned) {}
     ~m3dFeatBlendFacesC() override = default;
     static mzComStringC typeKey();
+    // Every child through the registry. 1.
+    int scale(double factor) override;
+    int transform(const double matrix[16]) override;
 };
 
 class m3dFeatBlendFacesIntersectionC : public m3dGeomOpBaseC,
@@ -495,6 +609,9 @@ public:
     m3dFeatBlendFacesIntersectionC(metaTreePtrT node, int owned) : m3dGeomOpBaseC(node, owned) {}
     ~m3dFeatBlendFacesIntersectionC() override = default;
     static mzComStringC typeKey();
+    // Every child through the registry. 1.
+    int scale(double factor) override;
+    int transform(const double matrix[16]) override;
 };
 
 // "BLENDSEL": the faces ("BLENDFACES") and intersections ("BLENDFACESINTER").
@@ -518,6 +635,11 @@ public:
     m3dFeatBlendSelectionC getSelection();
     bool hasRound() const;
     bool hasChamfer() const;
+    // The chamfer when there is one, else the round (found or created),
+    // then every child of "BLENDSEL" (found or created) through the
+    // registry. The annotation sets and the alternate history stay. 1.
+    int scale(double factor) override;
+    int transform(const double matrix[16]) override;
 };
 
 // -- Foreign-format features ------------------------------------------------------
@@ -539,8 +661,7 @@ public:
     bool setForeignData(const mzComStringC& formatName, const mzComStringC& formatVersion, const mzComStringC& path);
 };
 
-// -- Patterns and drillings: their records; the pattern and drilling operations --
-// -- beyond the solid operation arrive with their models --------------------------
+// -- Patterns and drillings ---------------------------------------------------------
 
 // "FPBASEFEAT": the name and reference position of a pattern's base feature.
 class m3dFeatPatternBaseFeatC : public m3dGeomOpBaseC {
@@ -552,6 +673,16 @@ public:
     void setName(const mzComStringC& name);
     // "POINT3D" (found or created).
     mObjPoint3dC getPosition();
+    mObjPoint3dC getPositionPoint() { return getPosition(); }
+    // The three values of "POINT3D" (found or created); (0, 0, 0) with
+    // found 0 unless it holds exactly three.
+    void getPositionValue(double out[3], int* found = nullptr);
+    void setPosition(const double xyz[3]);
+
+    // The position times the factor. 1.
+    int scale(double factor) override;
+    // The position mapped as a point. 1.
+    int transform(const double matrix[16]) override;
 };
 
 // "FPSKETCHPOINTS": the target points of a pattern, "POINT" children in
@@ -582,6 +713,25 @@ public:
     bool hasRotationCenter() const;
     // "FPSKETCHROTCP" (found or created).
     m3dFeatPatternRotCenterPointC getRotationCenter();
+    m3dFeatPatternSketchPointsC getPoints() { return getSketchPoints(); }
+
+    // The index-th target point (the "POINT" child, found or created like
+    // getSketchPoints, nothing beyond it); (0, 0) with found 0 unless it
+    // holds exactly two values.
+    void getPointValue(int index, double out[2], int* found = nullptr);
+    // The rotation centre's two values (the child found or created); (0, 0)
+    // with found 0 unless it holds exactly two.
+    void getRotationCenterValue(double out[2], int* found = nullptr);
+
+    // The sketch's own geometry, every target point and the rotation centre
+    // times the factor. 1.
+    int scale(double factor) override;
+    // The sketch's own transform: the frame moves, the points keep their
+    // sketch coordinates. When the moved frame mirrors, the sketch turns
+    // its Y axis round to stay right-handed, and the y of every point and
+    // of the rotation centre is negated with it, so that each point stays
+    // where the matrix puts it. 1; 0 without a matrix.
+    int transform(const double matrix[16]) override;
 };
 
 class m3dFeatPatternC : public m3dFeatGenC {
@@ -590,19 +740,192 @@ public:
     ~m3dFeatPatternC() override = default;
     static mzComStringC typeKey();
     m3dFeatPatternBaseFeatC getBaseFeatureRef() { return getPatternBaseFeature(); }
+
+    // Slot 0: the annotation sets, then the cached copies ("HISTORY") are
+    // dropped, then the base position and the pattern sketch are scaled.
+    // The base feature is an item of its own and stays. 1.
+    int scale(double factor) override;
+    // Slot 1: the same order with the transform: annotation sets, cache
+    // dropped, pattern sketch, base position. 1; 0 without a matrix.
+    int transform(const double matrix[16]) override;
+    // Slot 2: the axes of the copies in the alternate history.
+    unsigned getAxes(featureAxisListT& axes) override;
+    // Slot 3: the base feature's answer (2 for a base that cannot be found,
+    // and for a chain of patterns that leads back to this one).
+    int getSolidOperation() override;
+    // Slot 4: the pattern is not replaced by copies here; 0, changing
+    // nothing.
+    int buildAlternateHistory() override;
+    // Slot 5: the base feature's NAME (nothing when it cannot be found). 1.
+    int getUsedFeatures(m3dNameListT& names) override;
+    // Slot 6: the base name when it is oldName (1), the pattern sketch's
+    // plane reference (1 when renamed), then the feature default (the
+    // renames inside the alternate history).
+    int renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
+    // Slot 8: the cached copies, "HISTORY" (found or created).
+    m3dFeatAlternateHistoryC getAlternateHistory() override;
+    // Slot 9: a pattern always has an alternate history.
+    bool hasAlternateHistory() override;
+
+    // The pattern's own face colour, else its base feature's; false, rgb
+    // untouched, when neither has one.
+    bool getFaceColor(double rgb[3]);
+
+    // The feature of the pattern's collection named by "FPBASEFEAT" (found
+    // through the alternate histories too); unbound when there is none.
+    m3dFeatGenC getBaseFeature();
+    // The profile sketch of the base feature: the item named by "USED" of a
+    // "BASE" or "CUT" base, the first sketch of a "SWEEP" base's list; an
+    // empty sketch for any other base.
+    m3dSketchC getBaseFeatureSketch();
+
+    // Tests between the pattern sketch (normal n, origin o from its "MAT")
+    // and the base feature.
+    // |n . (POINT3D - o)| < 1e-8.
+    bool isBasePositionInSketchPlane();
+    // The profile sketch's normal is parallel or antiparallel to n.
+    bool isProfileSketchNormalParallel();
+    // Parallel normals and the profile origin within 1e-8 of the plane.
+    bool isProfileSketchCoplanar();
+    // The unit normals point the same way: dot product above 0.999999.
+    bool isProfileSketchParallel();
+    // |n_profile . n| < 1e-10.
+    bool isProfileSketchPerpendicular();
+    // The base feature's slot 7 with n.
+    bool isBaseAxisParallelToSketchNormal();
 };
 
+// Small geometry of the pattern code: the distance of p from the plane
+// through o with the unit normal n, |(p - o) . n|; the foot of p on that
+// plane, p - n ((p - o) . n); all three coordinates within the tolerance;
+// the dot product; |a . b| < 1e-10.
+double pointPlaneDistance(const double p[3], const double o[3], const double n[3]);
+void projectPointOnPlane(const double p[3], const double o[3], const double n[3], double out[3]);
+bool pointsEqualWithin(const double a[3], const double b[3], double tolerance);
+double vectorDot(const double a[3], const double b[3]);
+bool areVectorsPerpendicular(const double a[3], const double b[3]);
+// The node exists and its key is "DRILLING".
+bool isDrillingNode(metaTreePtrT node);
+
+// The three-value points of a drilling: its start point, the direction it
+// runs in and the reference direction across its axis.
+class mDrillingStartPointC : public metaObjPoint3dC {
+public:
+    META_VIEW_CONSTRUCTORS(mDrillingStartPointC, metaObjPoint3dC)
+    ~mDrillingStartPointC() override = default;
+    static mzComStringC typeKey();
+};
+
+class mDrillingDirectionC : public metaObjPoint3dC {
+public:
+    META_VIEW_CONSTRUCTORS(mDrillingDirectionC, metaObjPoint3dC)
+    ~mDrillingDirectionC() override = default;
+    static mzComStringC typeKey();
+};
+
+class mDrillingOrientationC : public metaObjPoint3dC {
+public:
+    META_VIEW_CONSTRUCTORS(mDrillingOrientationC, metaObjPoint3dC)
+    ~mDrillingOrientationC() override = default;
+    static mzComStringC typeKey();
+};
+
+// "DRILLING": a hole of DIAMETER and DEPTH from STARTPOINT along DIRECTION,
+// with optional counterbores and countersinks at its start and, under keys
+// beginning with "END", at its far end.
+//
+// The getters find or create their child (an absent one is appended empty)
+// and read its value: 0 with found 0 unless it holds a number. The "has"
+// tests create nothing.
 class m3dFeatDrillingC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatDrillingC, m3dFeatGenC)
     ~m3dFeatDrillingC() override = default;
     static mzComStringC typeKey();
+
+    // -- Values -------------------------------------------------------------------
+    double getDepth(int* found = nullptr);
+    double getDiameter(int* found = nullptr);
+    double getCounterboreDepth(int* found = nullptr);
+    double getCounterboreDiameter(int* found = nullptr);
+    double getCountersinkDepth(int* found = nullptr);
+    double getCountersinkAngle(int* found = nullptr);
+    double getEndCounterboreDepth(int* found = nullptr);
+    double getEndCounterboreDiameter(int* found = nullptr);
+    double getEndCountersinkDepth(int* found = nullptr);
+    double getEndCountersinkAngle(int* found = nullptr);
+    double getConeAngle(int* found = nullptr);
+    int getInverted(int* found = nullptr);
+    int getConic(int* found = nullptr);
+
+    void setDepth(double value);
+    void setDiameter(double value);
+    void setCounterboreDepth(double value);
+    void setCounterboreDiameter(double value);
+    void setCountersinkDepth(double value);
+    void setCountersinkAngle(double value);
+    void setEndCounterboreDepth(double value);
+    void setEndCounterboreDiameter(double value);
+    void setEndCountersinkDepth(double value);
+    void setEndCountersinkAngle(double value);
+    void setConeAngle(double value);
+    void setInverted(int value);
+    void setConic(int value);
+
+    bool hasCounterboreDepth() const;
+    bool hasCounterboreDiameter() const;
+    bool hasCountersinkDepth() const;
+    bool hasEndCounterboreDepth() const;
+    bool hasEndCounterboreDiameter() const;
+    bool hasEndCountersinkDepth() const;
+
+    // -- Points (found or created) ----------------------------------------------------
+    mDrillingStartPointC getStartPointPoint();
+    mDrillingDirectionC getDirectionPoint();
+    mDrillingOrientationC getOrientationPoint();
+    // The three values; (0, 0, 0) unless the child holds exactly three.
+    void getStartPoint(double out[3]);
+    void getDirection(double out[3]);
+    void getOrientation(double out[3]);
+    // Three values, in place when the child holds three, else rebuilt.
+    void setStartPoint(const double xyz[3]);
+    void setDirection(const double xyz[3]);
+    void setOrientation(const double xyz[3]);
+
+    // The drilling's frame: origin STARTPOINT, X axis ORIENTATION, Y axis
+    // DIRECTION x ORIENTATION, Z their cross product.
+    void getCoordinateSystem(double out[16]);
+    // Turns the drilling end for end: the start moves by DEPTH along
+    // DIRECTION, both directions are negated, INVERTED toggles and the
+    // counterbore and countersink values trade places with their "END"
+    // twins (all eight are written, 0 where one was absent).
+    void invert();
+
+    // -- Feature slots ------------------------------------------------------------------
+    // Slot 0: the generic feature scale, then DEPTH, DIAMETER and STARTPOINT
+    // (always written) and the present optional lengths times the factor.
+    // Directions and angles stay. 1.
+    int scale(double factor) override;
+    // Slot 1: the generic feature transform, STARTPOINT as a point,
+    // DIRECTION and ORIENTATION as directions of unit length (one that
+    // comes out zero is left as it was), then the lengths and the moved
+    // start point times element 15 of the matrix. 1; 0 without a matrix.
+    int transform(const double matrix[16]) override;
+    // Slot 2: the axes of the features of an existing alternate history; a
+    // drilling without one adds none and gets no "HISTORY". The list's count.
+    unsigned getAxes(featureAxisListT& axes) override;
     // 1: a drilling removes material.
     int getSolidOperation() override;
+    // Slot 4: replaced by its alternate history; 0 without one.
+    int buildAlternateHistory() override;
+    // Slot 7: DIRECTION is parallel or antiparallel to the vector (true for
+    // a zero vector on either side).
+    bool isAxisParallel(const double vector[3]) override;
 };
 
-// -- Reference planes: the views and the creating constructors; the plane --------
-// -- operations arrive with the plane model -----------------------------------------
+// -- Reference planes ----------------------------------------------------------------
+// Every plane operation decides by "TYP", so a plane node behaves the same
+// whichever of the plane views is put on it.
 
 class m3dPlaneC : public m3dFeatGenC {
 public:
@@ -611,11 +934,43 @@ public:
     explicit m3dPlaneC(int owned);
     ~m3dPlaneC() override = default;
     static mzComStringC typeKey();
+
+    // The token of "TYP" (found or created).
+    mzComStringC getType(int* found = nullptr);
+    void getType(mzComStringC& out, int* found) { out = getType(found); }
+    // "TYP" equals "ABS_PLANE", "OFF_TO_PLANE", "ROT_TO_PLANE"; "XY", "ZX"
+    // or "YZ"; each principal kind alone. They create nothing.
+    bool isAbsolute() const;
+    bool isOffset() const;
+    bool isRotated() const;
+    bool isBasic() const;
+    bool isPlaneXY() const;
+    bool isPlaneYZ() const;
+    bool isPlaneZX() const;
+    // The view's node is a "PLANE" node.
+    bool isPlane() const;
+
+    // The generic feature scale, then the origin of "MAT" times the factor
+    // and, for an offset plane, its distance (a PARAM that cannot be read
+    // stays as it is). 1.
+    int scale(double factor) override;
+    // The generic feature transform, then "MAT" := "MAT" * matrix kept
+    // right-handed (a mirrored result gets its Y row negated); the plane
+    // becomes "ABS_PLANE". 0 for an unbound view.
+    int transform(const double matrix[16]) override;
+    // The reference plane of an offset or rotated plane (as far as PARAM
+    // could be read: the empty name when nothing could); nothing for the
+    // other kinds. 1.
+    int getUsedFeatures(m3dNameListT& names) override;
+    // The reference of an offset or rotated plane when it is oldName (1),
+    // plus the feature default.
+    int renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
 };
 
 // A principal plane.
 class m3dBasicPlaneC : public m3dPlaneC {
 public:
+    m3dBasicPlaneC(const m3dBasicPlaneC& source) = default;
     m3dBasicPlaneC(const metaObjectVirtualDataBaseC& source, int owned) : m3dPlaneC(source, owned) {}
     // A new plane of the kind "XY", "ZX" or "YZ" (case-sensitive); any other
     // kind gives a plane node without children.
@@ -632,6 +987,7 @@ public:
 // A plane given by its matrix alone.
 class m3dAbsPlaneC : public m3dPlaneC {
 public:
+    m3dAbsPlaneC(const m3dAbsPlaneC& source) = default;
     m3dAbsPlaneC(const metaObjectVirtualDataBaseC& source, int owned) : m3dPlaneC(source, owned) {}
     // A new plane: NAME, MAT, then TYP "ABS_PLANE".
     m3dAbsPlaneC(const mzComStringC& name, const double matrix[16], int owned);
@@ -655,6 +1011,14 @@ public:
     META_VIEW_CONSTRUCTORS(m3dRotPlaneParamC, metaObjListContainerC)
     ~m3dRotPlaneParamC() override = default;
     static mzComStringC typeKey();
+    // Child 0 a number (angle), child 1 a string (reference name), child 2
+    // a key "PA_X", "PA_Y" or "PA_Z" (axis 0, 1, 2). Each output is set
+    // right after its child is read; 0 at the first child that is missing
+    // or fails its test, else 1.
+    int getRotation(double& angle, mzComStringC& referenceName, int& axis) const;
+    // The children replaced by the angle, the name and the axis token (an
+    // empty key for an axis other than 0, 1, 2). Nothing on an unbound view.
+    void setRotation(double angle, const mzComStringC& referenceName, int axis);
 };
 
 // A plane parallel to a reference plane.
@@ -674,6 +1038,10 @@ public:
     m3dRotPlaneC(metaTreePtrT node, int owned) : m3dPlaneC(node, owned) {}
     ~m3dRotPlaneC() override = default;
 };
+
+// The view's node is keyed "PLANE" and, as a plane, principal (offset).
+bool isBasicPlaneView(const m3dGeomOpBaseC& view);
+bool isOffsetPlaneView(const m3dGeomOpBaseC& view);
 
 // -- Part records -----------------------------------------------------------------
 

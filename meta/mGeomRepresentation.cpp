@@ -40,6 +40,40 @@ mzComStringC mGeomRepAltFormatContentC::getFormatName() const {
     return getTypedProperty<metaObjStrC>(const_cast<mGeomRepAltFormatContentC&>(*this), "FMTNAME");
 }
 
+mGeomRepAltFormatContentC mGeomRepAltFormatContentC::createNode(int owned) {
+    return mGeomRepAltFormatContentC(metaTreeNewKeyNode(typeKey()), owned);
+}
+
+void mGeomRepAltFormatContentC::setFileName(const mzComStringC& name) { setTypedProperty<metaObjStrC>(*this, "FILENAME", name); }
+
+void mGeomRepAltFormatContentC::setFormatName(const mzComStringC& name) {
+    setTypedProperty<metaObjStrC>(*this, "FMTNAME", name);
+}
+
+void mGeomRepAltFormatContentC::setFormatVersion(const mzComStringC& version) {
+    setTypedProperty<metaObjStrC>(*this, "FMTVERSION", version);
+}
+
+void mGeomRepAltFormatContentC::setFormatOptions(const mzComStringC& options) {
+    setTypedProperty<metaObjStrC>(*this, "FMTOPTIONS", options);
+}
+
+void mGeomRepAltFormatC::addContentFromFile(metaObjectC& target, const mzComStringC& sourcePath,
+                                            const mzComStringC& fileName, const mzComStringC& formatName,
+                                            const mzComStringC& formatVersion, const mzComStringC& formatOptions) {
+    if (!target.isValid()) return;
+    mGeomRepAltFormatContentC content = mGeomRepAltFormatContentC::createNode(0);
+    if (!content.isValid() || !target.appendChild(content.getTreePtr(), 0)) {
+        metaTreeRelease(content.getTreePtr());
+        return;
+    }
+    content.loadFromFile(sourcePath);  // an unreadable file leaves the content without data
+    content.setFormatName(formatName);
+    content.setFormatVersion(formatVersion);
+    content.setFormatOptions(formatOptions);
+    content.setFileName(fileName);
+}
+
 int mGeomRepAltFormatC::scale(double) { return 0; }
 int mGeomRepAltFormatC::transform(const double*) { return 0; }
 

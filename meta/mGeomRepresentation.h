@@ -45,6 +45,15 @@ public:
 
     // FMTNAME, created when missing.
     mzComStringC getFormatName() const;
+
+    // A view over a new unattached "ALTFMTREPCONTENT" node; with owned set
+    // the view frees it, otherwise the caller attaches it to a tree.
+    static mGeomRepAltFormatContentC createNode(int owned);
+    // Each writes its string child (found or created).
+    void setFileName(const mzComStringC& name);
+    void setFormatName(const mzComStringC& name);
+    void setFormatVersion(const mzComStringC& version);
+    void setFormatOptions(const mzComStringC& options);
 };
 
 class mGeomRepAltFormatC : public mGeomRepresentationC {
@@ -60,6 +69,14 @@ public:
     // The ALTFMTREPCONTENT child, not created when missing (then an empty
     // view); not owned.
     metaObjectC getContent() override;
+
+    // Appends a new "ALTFMTREPCONTENT" to the target's node holding the
+    // bytes of the file at sourcePath, then "FMTNAME", "FMTVERSION",
+    // "FMTOPTIONS" and "FILENAME". A file that cannot be read leaves the
+    // content without data; the four strings are written all the same.
+    static void addContentFromFile(metaObjectC& target, const mzComStringC& sourcePath, const mzComStringC& fileName,
+                                   const mzComStringC& formatName, const mzComStringC& formatVersion,
+                                   const mzComStringC& formatOptions);
 };
 
 class mGeomRepresentationsC : public metaObjListObjectCommonBaseTemplateC<mGeomRepresentationC> {

@@ -260,6 +260,7 @@ public:
 
     mzComStringC getName(int* found = nullptr);
     void setName(const mzComStringC& name);
+    void setName(const char* name);
     mRCClassInstancePropertiesC getProperties();
     mRCClassInstanceBaseClassesC getBaseClasses();
     // Whether "RCCIBC" is there; creates nothing.

@@ -100,13 +100,27 @@ void applyMatrix4x4ToDirection(const double m[16], const double d[3], double out
 
 // One axis of a feature: start and end point, the alignment class (1
 // parallel to the reference direction, 2 perpendicular to it, the
-// producer's value otherwise) and the DOCNR of the document that holds the
-// feature (set by the collecting document).
+// producer's value otherwise), the DOCNR of the document that holds the
+// feature (set by the collecting document; -1 in a default record) and the
+// diameter of the cylinder around the axis.
 struct featureAxisS {
-    double startPoint[3];
-    double endPoint[3];
-    int32_t alignment;
-    int32_t documentNumber;
+    double startPoint[3] = {0.0, 0.0, 0.0};
+    double endPoint[3] = {0.0, 0.0, 0.0};
+    int32_t alignment = 0;
+    int32_t documentNumber = -1;
+    double diameter = 0.0;
+
+    // The record of a feature's axis: alignment 0, the rest as given.
+    static featureAxisS make(const double start[3], const double end[3], double diameter, int32_t documentNumber) {
+        featureAxisS axis;
+        for (int i = 0; i < 3; ++i) {
+            axis.startPoint[i] = start[i];
+            axis.endPoint[i] = end[i];
+        }
+        axis.documentNumber = documentNumber;
+        axis.diameter = diameter;
+        return axis;
+    }
 
     static constexpr int32_t kParallel = 1;
     static constexpr int32_t kPerpendicular = 2;

@@ -256,6 +256,7 @@ public:
         applyMatrix4x4ToDirection(matrix, d, d);
         setValues(d, 3);
     }
+    void transformDirection3d(const double matrix[16]) { transformVector3d(matrix); }
 
     // Multiplies the translation (elements 12 to 14) of a 16-value matrix
     // list by the factor; a list that is not a matrix is left alone.

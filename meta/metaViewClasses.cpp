@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "m2dDocument.h"
+#include "m2dText.h"
 #include "m3dAnnotation.h"
 #include "m3dAsm.h"
 #include "m3dBoundingBox.h"
@@ -66,6 +67,7 @@ const metaRegisteredViewS registeredViews[] = {
     META_VIEW_ROW("DRILLING", m3dGeomOpBaseC, m3dFeatDrillingC, m3dGeomOpBaseC),
     META_VIEW_ROW("FEATPATTERN", m3dGeomOpBaseC, m3dFeatPatternC, m3dGeomOpBaseC),
     META_VIEW_ROW("FPBASEFEAT", m3dGeomOpBaseC, m3dFeatPatternBaseFeatC, m3dGeomOpBaseC),
+    META_VIEW_ROW("FPSKETCH", m3dGeomOpBaseC, m3dFeatPatternSketchC, m3dGeomOpBaseC),
     META_VIEW_ROW("ITEMS", m3dGeomOpBaseC, m3dPartItemsC, m3dGeomOpBaseC),
     META_VIEW_ROW("PLANE", m3dGeomOpBaseC, m3dPlaneC, m3dGeomOpBaseC),
     META_VIEW_ROW("SWEEP", m3dGeomOpBaseC, m3dFeatSweepC, m3dGeomOpBaseC),
@@ -89,6 +91,7 @@ const metaRegisteredViewS registeredViews[] = {
     META_VIEW_ROW("ANNOTATIONSETFACE", m3dGeomOpBaseC, m3dAnnotationSetFaceC, m3dGeomOpBaseC),
     META_VIEW_ROW("ANNOTATIONSETPOINT", m3dGeomOpBaseC, m3dAnnotationSetPointC, m3dGeomOpBaseC),
     META_VIEW_ROW("ANNOTATIONSETS", m3dGeomOpBaseC, m3dAnnotationSetsC, m3dGeomOpBaseC),
+    META_VIEW_ROW("ANNOTATIONSETTHREAD", m3dGeomOpBaseC, m3dAnnotationSetThreadC, m3dGeomOpBaseC),
     META_VIEW_ROW("ANNOTATIONTHREAD", m3dGeomOpBaseC, m3dAnnotationThreadC, m3dGeomOpBaseC),
     META_VIEW_ROW("ANNOTATIONTHREADSPEC", m3dGeomOpBaseC, m3dAnnotationThreadSpecificationContainerC,
                   m3dGeomOpBaseC),
@@ -114,6 +117,7 @@ const metaRegisteredViewS registeredViews[] = {
     META_VIEW_ROW("ICRV2D", mBaseShape2dC, mBaseIntCrv2dC, mBaseShape2dC),
     META_VIEW_ROW("LINE", mBaseShape2dC, mBaseLine2dC, mBaseShape2dC),
     META_VIEW_ROW("SPOINT", mBaseShape2dC, mBasePoint2dC, mBaseShape2dC),
+    META_VIEW_ROW("TEXT", mBaseShape2dC, m2dTextC, mBaseShape2dC),
 
     // Extended attribute values and geometry representations.
     META_VIEW_ROW("EXTATTRSTR", mExtAttrBaseC, mExtAttrStrC, mExtAttrBaseC),

@@ -178,10 +178,10 @@ TEST(MetaPrototypes, EveryRowOfTheTableResolvesToItsClassAndTheCountsShowWhatIsM
     };
     const countS counts[] = {
         {"m2dDocumentC", 2, 2},
-        {"mBaseShape2dC", 8, 9},
+        {"mBaseShape2dC", 9, 9},
         {"m3dDocumentC", 3, 3},
         {"m3dFeatGenC", 8, 8},
-        {"m3dGeomOpBaseC", 43, 45},
+        {"m3dGeomOpBaseC", 45, 45},
         {"m3dParamEntityC", 0, 21},
         {"m3dParamModelC", 0, 2},
         {"m3dParamModelInstanceC", 0, 2},
