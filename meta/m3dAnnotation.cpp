@@ -190,38 +190,13 @@ M3D_THREAD_POINT_KEY(m3dAnnotationThreadFeatureDiameterEndPointC, "ANNOFTDIAENDP
 
 #undef M3D_THREAD_POINT_KEY
 
-#define M3D_THREAD_DOUBLE(getter, setter, keyText)                                       \
-    double m3dAnnotationThreadSpecificationC::getter(int* found) {                      \
-        return getTypedProperty<metaObjDoubleC>(*this, keyText, found);                 \
-    }                                                                                   \
-    void m3dAnnotationThreadSpecificationC::setter(double value) {                      \
-        setTypedProperty<metaObjDoubleC>(*this, keyText, value);                        \
-    }
+double threadSizeValue(metaObjectC& sizes, const char* key, int* found) {
+    return getTypedProperty<metaObjDoubleC>(sizes, key, found);
+}
 
-M3D_THREAD_DOUBLE(getDiameter, setDiameter, "THDIA")
-M3D_THREAD_DOUBLE(getFeatureDiameter, setFeatureDiameter, "THFEATDIA")
-M3D_THREAD_DOUBLE(getLength, setLength, "THLEN")
-M3D_THREAD_DOUBLE(getPitch, setPitch, "THPITCH")
-
-#undef M3D_THREAD_DOUBLE
-
-#define M3D_THREAD_POINT(getter, setter, cls)                                            \
-    void m3dAnnotationThreadSpecificationC::getter(double out[3]) {                     \
-        cls(getOrCreateChild(cls::typeKey()), 0).getPoint3d(out, nullptr);              \
-    }                                                                                   \
-    void m3dAnnotationThreadSpecificationC::setter(const double p[3]) {                 \
-        cls(getOrCreateChild(cls::typeKey()), 0).setValues(p, 3);                        \
-    }
-
-M3D_THREAD_POINT(getAxisPoint, setAxisPoint, m3dAnnotationThreadAxisStartPointC)
-M3D_THREAD_POINT(getAxisDirection, setAxisDirection, m3dAnnotationThreadAxisDirectionC)
-M3D_THREAD_POINT(getDiameterStartPoint, setDiameterStartPoint, m3dAnnotationThreadDiameterStartPointC)
-M3D_THREAD_POINT(getDiameterEndPoint, setDiameterEndPoint, m3dAnnotationThreadDiameterEndPointC)
-M3D_THREAD_POINT(getFeatureDiameterStartPoint, setFeatureDiameterStartPoint,
-                 m3dAnnotationThreadFeatureDiameterStartPointC)
-M3D_THREAD_POINT(getFeatureDiameterEndPoint, setFeatureDiameterEndPoint, m3dAnnotationThreadFeatureDiameterEndPointC)
-
-#undef M3D_THREAD_POINT
+void setThreadSizeValue(metaObjectC& sizes, const char* key, double value) {
+    setTypedProperty<metaObjDoubleC>(sizes, key, value);
+}
 
 mzComStringC m3dAnnotationThreadC::getThreadDescription(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "THDESC", found);

@@ -177,6 +177,21 @@ M3D_THREAD_POINT_CLASS(m3dAnnotationThreadFeatureDiameterEndPointC)
 
 #undef M3D_THREAD_POINT_CLASS
 
+// A length of a thread's sizes (0 when missing) and its writer.
+double threadSizeValue(metaObjectC& sizes, const char* key, int* found);
+void setThreadSizeValue(metaObjectC& sizes, const char* key, double value);
+// A point of a thread's sizes, the child of the point class's key (found or
+// created), as three values (the origin unless it holds three), and its
+// writer.
+template <class PointT>
+void threadSizePoint(metaObjectC& sizes, double out[3]) {
+    PointT(sizes.getOrCreateChild(PointT::typeKey()), 0).getPoint3d(out, nullptr);
+}
+template <class PointT>
+void setThreadSizePoint(metaObjectC& sizes, const double p[3]) {
+    PointT(sizes.getOrCreateChild(PointT::typeKey()), 0).setValues(p, 3);
+}
+
 // The sizes and points of a thread: the lengths "THDIA", "THFEATDIA", "THLEN" and
 // "THPITCH", the axis point "ANNOTHAXISPNT" and direction "ANNOTHAXISDIR",
 // and the points "ANNOTHDIASTARTPNT", "ANNOTHDIAENDPNT",
@@ -197,27 +212,37 @@ public:
     // lengths stay. 1.
     int transform(const double matrix[16]) override;
 
-    double getDiameter(int* found = nullptr);
-    void setDiameter(double value);
-    double getFeatureDiameter(int* found = nullptr);
-    void setFeatureDiameter(double value);
-    double getLength(int* found = nullptr);
-    void setLength(double value);
-    double getPitch(int* found = nullptr);
-    void setPitch(double value);
+    double getDiameter(int* found = nullptr) { return threadSizeValue(*this, "THDIA", found); }
+    void setDiameter(double value) { setThreadSizeValue(*this, "THDIA", value); }
+    double getFeatureDiameter(int* found = nullptr) { return threadSizeValue(*this, "THFEATDIA", found); }
+    void setFeatureDiameter(double value) { setThreadSizeValue(*this, "THFEATDIA", value); }
+    double getLength(int* found = nullptr) { return threadSizeValue(*this, "THLEN", found); }
+    void setLength(double value) { setThreadSizeValue(*this, "THLEN", value); }
+    double getPitch(int* found = nullptr) { return threadSizeValue(*this, "THPITCH", found); }
+    void setPitch(double value) { setThreadSizeValue(*this, "THPITCH", value); }
 
-    void getAxisPoint(double out[3]);
-    void setAxisPoint(const double p[3]);
-    void getAxisDirection(double out[3]);
-    void setAxisDirection(const double d[3]);
-    void getDiameterStartPoint(double out[3]);
-    void setDiameterStartPoint(const double p[3]);
-    void getDiameterEndPoint(double out[3]);
-    void setDiameterEndPoint(const double p[3]);
-    void getFeatureDiameterStartPoint(double out[3]);
-    void setFeatureDiameterStartPoint(const double p[3]);
-    void getFeatureDiameterEndPoint(double out[3]);
-    void setFeatureDiameterEndPoint(const double p[3]);
+    void getAxisPoint(double out[3]) { threadSizePoint<m3dAnnotationThreadAxisStartPointC>(*this, out); }
+    void setAxisPoint(const double p[3]) { setThreadSizePoint<m3dAnnotationThreadAxisStartPointC>(*this, p); }
+    void getAxisDirection(double out[3]) { threadSizePoint<m3dAnnotationThreadAxisDirectionC>(*this, out); }
+    void setAxisDirection(const double d[3]) { setThreadSizePoint<m3dAnnotationThreadAxisDirectionC>(*this, d); }
+    void getDiameterStartPoint(double out[3]) { threadSizePoint<m3dAnnotationThreadDiameterStartPointC>(*this, out); }
+    void setDiameterStartPoint(const double p[3]) {
+        setThreadSizePoint<m3dAnnotationThreadDiameterStartPointC>(*this, p);
+    }
+    void getDiameterEndPoint(double out[3]) { threadSizePoint<m3dAnnotationThreadDiameterEndPointC>(*this, out); }
+    void setDiameterEndPoint(const double p[3]) { setThreadSizePoint<m3dAnnotationThreadDiameterEndPointC>(*this, p); }
+    void getFeatureDiameterStartPoint(double out[3]) {
+        threadSizePoint<m3dAnnotationThreadFeatureDiameterStartPointC>(*this, out);
+    }
+    void setFeatureDiameterStartPoint(const double p[3]) {
+        setThreadSizePoint<m3dAnnotationThreadFeatureDiameterStartPointC>(*this, p);
+    }
+    void getFeatureDiameterEndPoint(double out[3]) {
+        threadSizePoint<m3dAnnotationThreadFeatureDiameterEndPointC>(*this, out);
+    }
+    void setFeatureDiameterEndPoint(const double p[3]) {
+        setThreadSizePoint<m3dAnnotationThreadFeatureDiameterEndPointC>(*this, p);
+    }
 };
 
 class m3dAnnotationCylinderThreadSpecificationC : public m3dAnnotationThreadSpecificationC {
@@ -244,7 +269,6 @@ public:
 
     // The first child, whatever its key; an empty view when there is none.
     m3dAnnotationThreadSpecificationC getSpecification() const;
-    m3dAnnotationThreadSpecificationC getThreadSpecification() const { return getSpecification(); }
     // The first child's scale (transform) and its result.
     int scale(double factor) override;
     int transform(const double matrix[16]) override;

@@ -242,7 +242,7 @@ TEST(AnnotationThreads, AccessorsReadAndWriteTheSizesAndPoints) {
     m3dAnnotationThreadC thread(tree.getTreePtr(), 0);
     EXPECT_EQ(thread.getThreadDescription().toStdString(), "M10");
     EXPECT_EQ(thread.getStandardName().toStdString(), "ISO");
-    m3dAnnotationThreadSpecificationC sizes = thread.getThreadSpecification();
+    auto sizes = thread.getSpecificationContainer().getSpecification();
     ASSERT_TRUE(sizes.isValid());
     int found = 0;
     EXPECT_EQ(sizes.getPitch(&found), 0.0);
