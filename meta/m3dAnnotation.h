@@ -137,10 +137,18 @@ public:
     void setMatrix(const double matrix[16]);
     // "COSSHAPES" (found or created).
     m3dCosShapesC getShapes();
+    m3dCosShapesC getCosShapes() { return getShapes(); }
     // "CENTER" (found or created).
     m3dCenterLineC getCenterLine();
     bool hasCenterLine() const;
     void setOwnerPartNr(int partNr);
+    // The first and second "POINT" of the centre line and the line's
+    // getEndPoints answer; "CENTER" and its points are found or created.
+    int getCenterLineEndPoints(point2dS& start, point2dS& end);
+    // Both ends of the centre line (found or created, so a line without
+    // points starts from (0, 0)) mapped through "MAT", (x, y, 0, 1) x MAT.
+    // 1 (m3dCosmeticSketch.cpp).
+    int getCenterLinePoints3d(point3dS& start, point3dS& end);
 
     // The translation of "MAT", every shape and the centre line (when
     // there is one) times the factor. 1.
@@ -423,12 +431,27 @@ M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetPointC)
 M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetEdgeC)
 M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetFaceC)
 M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetCustomDimC)
-// Only the "ANNOTATIONCOSSKETCH" children.
-M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetCosmeticDrawsC)
 // "ANNOTATIONSETTHREAD": the thread annotations of a feature, every child.
 M3D_ANNOTATION_SET_CLASS(m3dAnnotationSetThreadC)
 
 #undef M3D_ANNOTATION_SET_CLASS
+
+typedef blockArrayT<m3dAnnotationCosSketchC, 8> m3dCosSketchListT;
+
+// "ANNOTATIONSETCOSDRAWS": the cosmetic sketches of a part or a feature.
+// scale and transform run on the "ANNOTATIONCOSSKETCH" children only.
+class m3dAnnotationSetCosmeticDrawsC : public m3dAnnotationSetC {
+public:
+    META_VIEW_CONSTRUCTORS(m3dAnnotationSetCosmeticDrawsC, m3dAnnotationSetC)
+    ~m3dAnnotationSetCosmeticDrawsC() override = default;
+    static mzComStringC typeKey();
+    int scale(double factor) override;
+    int transform(const double matrix[16]) override;
+
+    // A cosmetic-sketch view of every child, whatever its key, in order
+    // (m3dCosmeticSketch.cpp).
+    m3dCosSketchListT getCosmeticSketches() const;
+};
 
 // "ANNOTATIONSETFEAT": the feature annotations of a feature. No class is
 // registered for the key: scale and transform keep the forwarding

@@ -74,6 +74,11 @@ public:
     virtual m3dDocAttrC getDocAttr();
     virtual m3dDocPrefsC getDocPrefs();
 
+    // Replaces every "FEATPATTERN" item of the "ITEMS" of every part node of
+    // getPartNodes by its copies (the pattern's slot 4); the number of
+    // patterns replaced (m3dFeatPatternExpand.cpp).
+    int expandAllPatterns();
+
     // The int "DOCNR" (found or created); 0 when it holds none.
     int getDocNr();
     void setDocNr(int number);
@@ -89,6 +94,11 @@ public:
     // (m3dFeature.cpp).
     m3dPartItemsC getPartItems();
     m3dPartDetailLevelC getPartDetailLevel();
+    // Applies the first detail level named name ("PARTLOD" found or
+    // created): the items of "ITEMS" it excludes are removed and freed,
+    // then every detail level. False, changing nothing, when no level has
+    // the name or the document is no part (m3dPartDetailLevel.cpp).
+    bool applyDetailLevel(const mzComStringC& name);
     bool hasAnnotationSets() const;
     bool hasConnections() const;
     bool hasBoundingBox() const;

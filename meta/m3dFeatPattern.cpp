@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "m3dAnnotation.h"
+#include "m3dFeatPatternExpand.h"
 #include "m3dFeature.h"
 #include "m3dMatrix.h"
+#include "m3dPart.h"
 #include "m3dSketch.h"
 
 namespace {
@@ -16,13 +18,6 @@ void planeOf(const double m[16], double normal[3], double origin[3]) {
     for (int i = 0; i < 3; ++i) {
         normal[i] = m[8 + i];
         origin[i] = m[12 + i];
-    }
-}
-
-// Removes every "HISTORY" child: the copies cached there were computed
-// from the values about to change.
-void dropCachedCopies(m3dFeatGenC& pattern) {
-    while (pattern.removeChild(m3dFeatAlternateHistoryC::typeKey())) {
     }
 }
 
@@ -165,7 +160,9 @@ int m3dFeatPatternSketchC::transform(const double matrix[16]) {
 int m3dFeatPatternC::scale(double factor) {
     if (!isValid()) return 1;
     if (hasAnnotationSets()) getAnnotationSets().scale(factor);
-    dropCachedCopies(*this);
+    // The copies cached in "HISTORY" were computed from the values about
+    // to change.
+    dropAlternateHistory();
     getBaseFeatureRef().scale(factor);
     getPatternSketch().scale(factor);
     return 1;
@@ -175,7 +172,9 @@ int m3dFeatPatternC::transform(const double matrix[16]) {
     if (!matrix) return 0;
     if (!isValid()) return 1;
     if (hasAnnotationSets()) getAnnotationSets().transform(matrix);
-    dropCachedCopies(*this);
+    // The copies cached in "HISTORY" were computed from the values about
+    // to change.
+    dropAlternateHistory();
     getPatternSketch().transform(matrix);
     getBaseFeatureRef().transform(matrix);
     return 1;
@@ -193,9 +192,36 @@ int m3dFeatPatternC::getSolidOperation() {
 }
 
 int m3dFeatPatternC::buildAlternateHistory() {
-    // Replacing the pattern needs its copies; without them the pattern must
-    // stay where it is, and the answer says that it was not replaced.
-    return 0;
+    metaTreePtrT node = getTreePtr();
+    metaTreePtrT collection = node ? node.getParent() : metaTreePtrT();
+    metaTreePtrT partNode = collection ? collection.getParent() : metaTreePtrT();
+    // The copies go into the part's "ITEMS" next to the pattern, so the
+    // pattern must stand there; anywhere else it stays as it is.
+    if (!nodeKeyIs(partNode, "PART") || !isItemsNode(collection)) return 0;
+    m3dFeatAlternateHistoryC history = getAlternateHistory();
+    if (!history.isValid()) return 0;
+    // The cached copies move (no second copy) into the pattern's place, in
+    // their order.
+    m3dNameListT names;
+    metaTreePtrT previous = node;
+    while (metaTreePtrT child = history.getTreePtr().getFirstChild()) {
+        metaTreePtrT moved = metaTreePtrT::detach(child);
+        if (!moved) break;
+        if (!metaTreeInsertAfter(moved, previous)) {
+            metaTreeRelease(moved);
+            continue;
+        }
+        previous = moved;
+        names.pushBack(m3dFeatGenC(moved, 0).getName());
+    }
+    // A detail level that excluded the pattern now excludes its copies.
+    m3dPartC part(partNode, 0);
+    if (metaObjectC(partNode, 0).hasChild(m3dPartDetailLevelC::typeKey()))
+        part.getPartDetailLevel().replaceExcludedFeature(getName(), names);
+    // The pattern leaves the part; this view owns it from now on and
+    // releases it, its "HISTORY" with it.
+    detach(1);
+    return 1;
 }
 
 int m3dFeatPatternC::getUsedFeatures(m3dNameListT& names) {
@@ -206,22 +232,38 @@ int m3dFeatPatternC::getUsedFeatures(m3dNameListT& names) {
 
 int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
     int count = 0;
+    bool dropped = false;
     m3dFeatPatternBaseFeatC reference = getBaseFeatureRef();
     if (reference.getName() == oldName) {
         reference.setName(newName);
         count = 1;
+        // The cached copies were made from the base under its old name (and
+        // are named after it); they are made anew when next asked for.
+        dropAlternateHistory();
+        dropped = true;
     }
     if (getPatternSketch().renameReference(oldName, newName) != 0) ++count;
     // The renames inside the copies, as the feature default makes them; run
     // here directly, since forwarding by key would only come back to this
-    // class.
-    if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
+    // class. A dropped cache has nothing to rename.
+    if (!dropped && hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
     return count;
 }
 
 m3dFeatAlternateHistoryC m3dFeatPatternC::getAlternateHistory() {
-    // The cache of the copies; a pattern without one gets an empty one.
-    return m3dFeatAlternateHistoryC(getOrCreateChild(m3dFeatAlternateHistoryC::typeKey()), 0);
+    // A "HISTORY" that exists is the cache, whoever wrote it.
+    if (metaTreePtrT cached = findChild(m3dFeatAlternateHistoryC::typeKey())) return m3dFeatAlternateHistoryC(cached, 0);
+    if (!isValid()) return m3dFeatAlternateHistoryC();
+    // Created before the copies are made: a lookup that comes back to this
+    // pattern while they are made finds it and does not start again.
+    m3dFeatAlternateHistoryC history(getOrCreateChild(m3dFeatAlternateHistoryC::typeKey()), 0);
+    // A view of its own: this one may be a prototype that the lookups
+    // below bind to other nodes for a while.
+    m3dFeatPatternC pattern(getTreePtr(), 0);
+    featPatternExpansionC set(pattern.getName());
+    featPatternExpansionC::collectCopies(pattern, set);
+    featPatternExpansionC::emitCopies(set, history, metaTreePtrT());
+    return history;
 }
 
 bool m3dFeatPatternC::hasAlternateHistory() { return true; }

@@ -428,26 +428,25 @@ void m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& name, const
         metaObjectC entryView(entry, 0);
         metaTreePtrT list = entryView.findChild(key("PARTLODEXCFEATLST"));
         if (!list) continue;
-        metaTreePtrT item = list.getFirstChild();
-        while (item) {
-            metaTreePtrT next = item.getNext();
+        // Only the last occurrence is replaced; earlier duplicates of the
+        // name stay, and a list without the name is left untouched.
+        metaTreePtrT match;
+        for (metaTreePtrT item = list.getFirstChild(); item; item = item.getNext()) {
             mzComStringC text;
-            if (metaTreeGetString(item, text) && text == name) {
-                // The replacement names take the excluded name's place, in
-                // order; the names inserted are not looked at again.
-                metaTreePtrT previous = item;
-                for (uint64_t i = 0; i < names.size(); ++i) {
-                    metaTreePtrT added = metaTreeNewStringNode(names[i]);
-                    if (!added) continue;
-                    if (metaTreeInsertAfter(added, previous))
-                        previous = added;
-                    else
-                        metaTreeRelease(added);
-                }
-                metaTreeRelease(metaTreePtrT::detach(item));
-            }
-            item = next;
+            if (metaTreeGetString(item, text) && text == name) match = item;
         }
+        if (!match) continue;
+        // The replacement names take the excluded name's place, in order.
+        metaTreePtrT previous = match;
+        for (uint64_t i = 0; i < names.size(); ++i) {
+            metaTreePtrT added = metaTreeNewStringNode(names[i]);
+            if (!added) continue;
+            if (metaTreeInsertAfter(added, previous))
+                previous = added;
+            else
+                metaTreeRelease(added);
+        }
+        metaTreeRelease(metaTreePtrT::detach(match));
     }
 }
 

@@ -32,6 +32,7 @@
 class m3dAnnotationSetsC;
 class m3dAnnotationSetThreadC;
 class m3dFeatAlternateHistoryC;
+class m3dFeatMirrorBaseFeatsC;
 class m3dFeatPatternC;
 class m3dFeatPatternBaseFeatC;
 class m3dFeatPatternSketchC;
@@ -287,6 +288,12 @@ public:
     // "FPSKETCH" of a pattern (found or created).
     m3dFeatPatternSketchC getPatternSketch();
 
+    // -- Mirror records (m3dFeatMirror.h) -----------------------------------------
+    // "MIRRORPLANENAME" of a mirror (found or created): the NAME of its plane.
+    mzComStringC getMirrorPlaneName();
+    // "FPBASEFEATS" of a mirror (found or created): its base features.
+    m3dFeatMirrorBaseFeatsC getMirrorBaseFeats();
+
     // -- Alternate histories ------------------------------------------------------
     // Whether the feature has an "EXTDFTANGLE" of at least 1e-12 in
     // magnitude and an existing alternate history (creates nothing but a
@@ -320,6 +327,9 @@ public:
 
     // The last item; unbound for an empty list.
     m3dFeatGenC getLast() const;
+    // A new empty child with the key at the end of the list, as a view that
+    // does not own it; unbound for an unbound collection.
+    m3dFeatGenC appendNewFeature(const mzComStringC& key);
     using metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>::getAt;
 
     // Inserts the value's node (a deep copy when deepCopy is set) before
@@ -349,6 +359,10 @@ public:
 
     // Slot 2 of every item, appended to the list; the list's element count.
     unsigned getAxes(featureAxisListT& axes);
+    unsigned collectAxes(featureAxisListT& axes) { return getAxes(axes); }
+    // "BASE" items become "CUT" and "CUT" items "BASE", here and in the
+    // alternate histories of the other items (see ::invertSolidOperations).
+    void invertSolidOperations();
 
     // A part view over the parent node.
     m3dPartC getPart() const;
@@ -440,6 +454,15 @@ public:
     // "TYP" := "EXTRUDE" ("ROTATE").
     void setExtrudeType();
     void setRotateType();
+
+    // An extent to both sides of the profile sketch ("PARAM" mode 2) made
+    // one-sided: a drafted extrusion becomes two halves (a copy of the body
+    // and of its sketch, "_CPY"), any other extrusion or revolution starts
+    // from its sketch moved to the far end onto a new plane. True when the
+    // feature list was changed; false, nothing changed, for a body that is
+    // not in "ITEMS", not two-sided, without its profile sketch, or a
+    // revolution without a centre line.
+    bool makeExtentOneSided();
 
     // "TYP" "ROTATE": the revolve axis (one record or none); "EXTRUDE": one
     // record per circular loop of the profile. The list's count afterwards.
@@ -542,6 +565,11 @@ public:
     int getUsedFeatures(m3dNameListT& names) override;
     // Every entry equal to oldName, then the default.
     int renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
+
+    // A sweep of more than two sketches keeps the first two and is followed
+    // by copies (its name, the number, "_CPY") over each next pair. True
+    // when it was split.
+    bool splitSketchPairs();
 };
 
 // -- Blends -------------------------------------------------------------------------
@@ -753,19 +781,33 @@ public:
     // Slot 3: the base feature's answer (2 for a base that cannot be found,
     // and for a chain of patterns that leads back to this one).
     int getSolidOperation() override;
-    // Slot 4: the pattern is not replaced by copies here; 0, changing
-    // nothing.
+    // Slot 4: the copies (slot 8) move into the part's "ITEMS" at the
+    // pattern's place, the detail levels that excluded the pattern exclude
+    // them instead, and the pattern node leaves the part (this view then
+    // owns and releases it). 1; 0, changing nothing, when the pattern does
+    // not stand in the "ITEMS" of a "PART".
     int buildAlternateHistory() override;
     // Slot 5: the base feature's NAME (nothing when it cannot be found). 1.
     int getUsedFeatures(m3dNameListT& names) override;
-    // Slot 6: the base name when it is oldName (1), the pattern sketch's
-    // plane reference (1 when renamed), then the feature default (the
-    // renames inside the alternate history).
+    // Slot 6: the base name when it is oldName (1; the cached copies are
+    // dropped then), the pattern sketch's plane reference (1 when renamed),
+    // then the feature default (the renames inside the alternate history).
     int renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
-    // Slot 8: the cached copies, "HISTORY" (found or created).
+    // Slot 8: the cached copies, "HISTORY" as it is when it exists; else
+    // it is created and filled with the copies for every pattern point.
     m3dFeatAlternateHistoryC getAlternateHistory() override;
     // Slot 9: a pattern always has an alternate history.
     bool hasAlternateHistory() override;
+    // Removes the cached copies (every "HISTORY" child), so that the next
+    // slot 8 computes them anew; for whoever changes, replaces or renames
+    // the base feature or the pattern's values.
+    void dropAlternateHistory();
+    // The matrix that carries the base feature to the pattern point (x, y)
+    // of the pattern sketch: a translation from the base position to the
+    // point and, with a rotation centre the point is not on, the turn about
+    // the sketch normal that the point's angle round the centre asks
+    // (m3dFeatPatternExpand.cpp).
+    std::array<double, 16> computeCopyTransform(const double point[2]);
 
     // The pattern's own face colour, else its base feature's; false, rgb
     // untouched, when neither has one.
@@ -1045,6 +1087,44 @@ bool isOffsetPlaneView(const m3dGeomOpBaseC& view);
 
 // -- Part records -----------------------------------------------------------------
 
+// "PARTLODEXCFEATLST": the names of the features a detail level leaves
+// out, in order.
+class m3dPartDetailLevelExcludeFeatureListC : public metaObjListStrContainerC {
+public:
+    META_VIEW_CONSTRUCTORS(m3dPartDetailLevelExcludeFeatureListC, metaObjListStrContainerC)
+    ~m3dPartDetailLevelExcludeFeatureListC() override = default;
+    static mzComStringC typeKey();
+};
+
+// "PARTLODENT": one detail level, its "NAME" (names may repeat) and its
+// exclusion list (m3dPartDetailLevel.cpp).
+class m3dPartDetailLevelEntryC : public m3dBaseObjC {
+public:
+    META_VIEW_CONSTRUCTORS(m3dPartDetailLevelEntryC, m3dBaseObjC)
+    ~m3dPartDetailLevelEntryC() override = default;
+    static mzComStringC typeKey();
+
+    // "NAME" (found or created); empty with *found 0 when it holds none.
+    void getName(mzComStringC& out, int* found);
+    mzComStringC getName(int* found = nullptr);
+    // The "NAME" string without creating it; empty when there is none.
+    mzComStringC readName() const;
+    // "PARTLODEXCFEATLST" (found or created).
+    m3dPartDetailLevelExcludeFeatureListC getExcludeFeatureList();
+    // Whether the exclusion list holds the name; creates nothing.
+    bool excludes(const mzComStringC& featureName) const;
+};
+
+// "PARTLODENTS": the detail levels, the "PARTLODENT" children in order.
+class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC> {
+public:
+    META_VIEW_CONSTRUCTORS(m3dPartDetailLevelEntriesC, metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC>)
+    ~m3dPartDetailLevelEntriesC() override = default;
+    static mzComStringC typeKey();
+    // Detaches and frees every "PARTLODENT" child; other children stay.
+    void removeAll();
+};
+
 // "PARTLOD": the detail levels of a part ("PARTLODENTS" > "PARTLODENT" >
 // "PARTLODEXCFEATLST", lists of excluded feature names).
 class m3dPartDetailLevelC : public m3dBaseObjC {
@@ -1052,6 +1132,17 @@ public:
     META_VIEW_CONSTRUCTORS(m3dPartDetailLevelC, m3dBaseObjC)
     ~m3dPartDetailLevelC() override = default;
     static mzComStringC typeKey();
+
+    // "PARTLODENTS" (found or created).
+    m3dPartDetailLevelEntriesC getEntries();
+    // The first entry named name (exact); an empty view when none is. The
+    // searches below create nothing.
+    m3dPartDetailLevelEntryC findEntry(const mzComStringC& name) const;
+    // The "NAME" of every entry, in order (empty for an entry without one).
+    m3dNameListT getEntryNames() const;
+    // Whether any entry named entryName (all of them, not only the first)
+    // excludes the feature.
+    bool isFeatureExcluded(const mzComStringC& entryName, const mzComStringC& featureName) const;
 
     // In every entry's exclusion list, each entry equal to name is replaced
     // by the names of the list, in order. Creates nothing.

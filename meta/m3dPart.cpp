@@ -226,7 +226,9 @@ void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
             // here and inverting it would turn the part's patterned cuts
             // into material and leave keys behind that a second run cannot
             // restore. The pattern repeats its base feature, which the walk
-            // inverts where it stands.
+            // inverts where it stands; copies cached before hold the old
+            // operation and go.
+            m3dFeatPatternC(node, 0).dropAlternateHistory();
             continue;
         } else if (item.hasAlternateHistory()) {
             m3dFeatAlternateHistoryC history = item.getAlternateHistory();

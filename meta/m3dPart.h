@@ -6,14 +6,16 @@
 // scale and transform decide which children follow a change of size or
 // placement; its unit change and its passes hand most of the work to the
 // feature list ("ITEMS") and, when asked, to the documents of its tool
-// documents. Cosmetic sketches and axes (slots 4 and 5) keep the
-// forwarding defaults of the document interface here.
+// documents. Its cosmetic sketches and axes (slots 4 and 5) are collected
+// toward a reference direction (m3dPartCosmetic.cpp).
 #pragma once
 
 #include "m3dDocument.h"
 #include "m3dFeature.h"
 #include "metaObjContainer.h"
 #include "metaObjectRef.h"
+
+class m3dAnnotationCosSketchC;
 
 // A tool document: holds a "PART" or an "ASSEMBLY" that is used to shape
 // the part.
@@ -96,6 +98,26 @@ public:
     m3dDocAttrC getDocAttr() override;
     m3dDocPrefsC getDocPrefs() override;
 
+    // Slot 4: copies of the part's cosmetic sketches appended under the
+    // container, each facing the Z row (elements 8 to 10) of the matrix:
+    // one whose normal is already along it keeps its "MAT", a tilted one is
+    // turned about its centre line when that line runs across the Z row,
+    // and is left out otherwise. Each copy carries the part's "DOCNR" in
+    // "COSSKETCHOWNERPARTNR". A part with feature patterns is read through
+    // an expanded copy; the part itself is not changed.
+    void getCosmeticSketches(const double matrix[16], metaObjectC& container) override;
+    // Slot 5: the axes of the items, each tagged with the part's "DOCNR";
+    // with all every one, else only those across the Z row of the matrix
+    // (alignment 2) or along it (alignment 1).
+    void getAxes(const double matrix[16], featureAxisListT& axes, bool all) override;
+    // The cosmetic sketches of the part's own "ANNOTATIONSETCOSDRAWS" set,
+    // then those of each item's, in item order; creates nothing but a
+    // missing "ITEMS".
+    blockArrayT<m3dAnnotationCosSketchC, 8> collectCosmeticSketches();
+    // The cosmetic sketches of a "SKETCH" item (m3dSketchC's list, which
+    // creates the sets); an empty list for any other item.
+    static blockArrayT<m3dAnnotationCosSketchC, 8> getItemCosmeticSketches(const m3dFeatGenC& item);
+
     // Lengths of the part itself: items, connection points, annotation
     // sets, construction items, bounding box and, with withGeomReps, the
     // geometry representations (each only when present, the items found
@@ -134,6 +156,11 @@ public:
 // is their expansion, which the walk must neither compute nor invert, so
 // that running it twice restores every key.
 void invertSolidOperations(m3dFeatureBaseCollectionC& items);
+
+// The angle in degrees, in [0, 360), that turns u into v about the axis a
+// by the right-hand rule, for u and v across a; the three vectors are
+// normalised in place.
+double angleAboutAxis(double a[3], double u[3], double v[3]);
 
 // The "MOREF" reference of an expression reference (found or created).
 metaObjectRefC getPartExprRefReference(m3dPartExprRefC& entry);

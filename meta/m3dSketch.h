@@ -9,6 +9,8 @@
 #include "m3dFeature.h"
 #include "m3dSketchShapes.h"
 
+class m3dAnnotationCosSketchC;
+
 // A sketch of a part ("SKETCH"): an item of the feature list with a
 // placement matrix, a placement reference, profile loops, optional further
 // shapes and an optional centre line. The sketch base and the feature part
@@ -43,6 +45,10 @@ public:
     // Feature slot 6: the plane reference (a face reference stays), plus
     // the feature default; the number of renames.
     int renameReference(const mzComStringC& oldName, const mzComStringC& newName) override;
+    // The cosmetic sketches of the "ANNOTATIONSETCOSDRAWS" set of the
+    // feature's annotation sets, both found or created, in order
+    // (m3dCosmeticSketch.cpp).
+    blockArrayT<m3dAnnotationCosSketchC, 8> getCosmeticSketches();
 
     using m3dSketchBaseC::getMatrix;
     using m3dSketchBaseC::getMatrixNode;

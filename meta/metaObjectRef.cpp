@@ -27,7 +27,8 @@ unsigned passSlot = 0;
 
 void freePassStateSlot() { mzTlsFree(passSlot); }
 
-// Allocated on first use, released when the library unloads.
+// Allocated by the first caller, at the latest when the library loads (the
+// static below), and released when the library unloads.
 unsigned passStateSlot() {
     static const bool allocated = [] {
         passSlot = mzTlsAlloc(&destroyPassState);
@@ -37,6 +38,8 @@ unsigned passStateSlot() {
     (void)allocated;
     return passSlot;
 }
+
+[[maybe_unused]] const unsigned passSlotAtLoad = passStateSlot();
 
 refPassStateS& passState() {
     void** cell = mzTlsValue(passStateSlot());
@@ -210,3 +213,5 @@ metaTreePtrT metaObjectRefC::copyFor(metaTreePtrT root) {
     written.setPosition(position);
     return copy;
 }
+
+unsigned metaReferencePassSlot() { return passStateSlot(); }

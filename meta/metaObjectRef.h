@@ -72,3 +72,7 @@ public:
 private:
     uint64_t storedId() const;
 };
+
+// The thread slot of the reference passes' per-thread state; allocated when
+// the library loads.
+unsigned metaReferencePassSlot();

@@ -337,7 +337,7 @@ unsigned serviceObjectC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
         storeObject(cell, this);
         return 0;
     }
-    return 1;
+    return answersInterface(id, cell) ? 0 : 1;
 }
 
 int serviceObjectC::AddRef() { return ++count_; }
@@ -350,6 +350,10 @@ int serviceObjectC::Release() {
 
 unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
                                       mzVariantCellS* result, mzIUnknown** exception) {
+    // An owned object stays alive while its call runs, also when the call
+    // lets go of the last outside reference; one that nobody holds yet (a
+    // fresh component) is left as it was.
+    const bool owned = ++count_ > 1;
     std::wstring method = cellText(name);
     std::string operation = narrowText(method);
     callArgumentsC values(arguments);
@@ -366,6 +370,7 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
     }
     if (rc != 0) storeException(exception, source_, error);
     journalCall(operation, this, values.journalText(), rc);
+    if (--count_ == 0 && owned && !permanent_) delete this;
     return rc;
 }
 

@@ -128,6 +128,9 @@ protected:
     // Runs the call; 0 on success, else 1 with what went wrong in error.
     virtual unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
                           mzVariantCellS* result, std::wstring& error) = 0;
+    // A further interface the object answers with itself (cell set), or
+    // false.
+    virtual bool answersInterface(const mzIIDS&, mzIUnknown** /*cell*/) { return false; }
 
 private:
     std::wstring source_;

@@ -1,5 +1,5 @@
-// The shared part of the stand-in's exchange components: argument reading,
-// the base object called by name, the answer table and the engine's hooks.
+// The shared part of the stand-in's exchange components: the answer table
+// and the engine's hooks.
 #include <map>
 #include <mutex>
 
@@ -30,49 +30,6 @@ protected:
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The base object.
-
-unsigned xchgObjectC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
-    if (!cell) return 1;
-    if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch")) {
-        storeObject(cell, this);
-        return 0;
-    }
-    return answersInterface(id, cell) ? 0 : 1;
-}
-
-int xchgObjectC::Release() {
-    int n = --count_;
-    if (n == 0 && !permanent_) delete this;
-    return n;
-}
-
-unsigned xchgObjectC::invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                                   mzVariantCellS* result, mzIUnknown** exception) {
-    // The object stays alive while its call runs, also when the call lets
-    // go of the last outside reference.
-    AddRef();
-    std::wstring method = cellText(name);
-    std::string operation = narrowText(method);
-    xchgArgsC values(arguments);
-    callHook(operation);
-    std::wstring error;
-    unsigned rc;
-    std::wstring first;
-    if (callFails(operation) || (values.text(0, first) && callFails(operation + ":" + narrowText(first)))) {
-        rc = 1;
-        error = method + L" failed";
-    } else {
-        rc = call(method, flags, values, result, error);
-        if (rc != 0 && error.empty()) error = method + L" failed";
-    }
-    if (rc != 0) storeException(exception, source_, error);
-    journalCall(operation, this, values.journalText(), rc);
-    Release();
-    return rc;
-}
 
 // ---------------------------------------------------------------------------
 // Answers.

@@ -26,36 +26,12 @@ mzIUnknown* newXchgClassObject(const mzIIDS& classId);
 // stand-in object reads them.
 using xchgArgsC = callArgumentsC;
 
-// An exchange object called by name: answers "mzIUnknown" and
-// "mzIDispatch" (and what answersInterface adds). Each call is looked up in
-// the test switches (tcTestServiceFail), passed to the hook, run by call()
-// and journaled under its name; a failed call leaves an exception whose
-// source is the object's source text. Permanent objects live until the
-// process ends.
-class xchgObjectC : public dispatchLikeI {
-public:
-    xchgObjectC(const wchar_t* source, bool permanent) : source_(source), permanent_(permanent) {}
-    virtual ~xchgObjectC() = default;
-
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override;
-    int AddRef() override { return ++count_; }
-    int Release() override;
-    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                          mzVariantCellS* result, mzIUnknown** exception) override;
-
-protected:
-    // Runs the call; 0 on success, else 1 with what went wrong in error.
-    virtual unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments,
-                          mzVariantCellS* result, std::wstring& error) = 0;
-    // A further interface the object answers with itself (cell set), or
-    // false.
-    virtual bool answersInterface(const mzIIDS&, mzIUnknown** cell) { return false; }
-
-private:
-    std::wstring source_;
-    bool permanent_;
-    std::atomic<int> count_{0};
-};
+// An exchange object is the stand-in's plain service object called by name:
+// it answers "mzIUnknown" and "mzIDispatch" (and what answersInterface
+// adds); each call is looked up in the test switches (tcTestServiceFail),
+// passed to the hook, run by call() and journaled under its name; a failed
+// call leaves an exception whose source is the object's source text.
+using xchgObjectC = serviceObjectC;
 
 // The answer table. The entry of "<object>.<method>" (any letter case) into
 // out; false when the table has none.

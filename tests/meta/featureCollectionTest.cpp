@@ -306,12 +306,13 @@ TEST(FeatureRenaming, ExcludedFeaturesAreReplacedByTheGivenNamesInOrder) {
     m3dPartDetailLevelC levels(lod.getTreePtr(), 0);
     levels.replaceExcludedFeature(str("A"), listOf({"B", "C"}));
     EXPECT_EQ(textOf(lod.getTreePtr()),
-              "PARTLOD { PARTLODENTS { PARTLODENT { PARTLODEXCFEATLST { \"B\" \"C\" \"D\" \"B\" \"C\" } } "
-              "PARTLODENT OTHER } }");
+              "PARTLOD { PARTLODENTS { PARTLODENT { PARTLODEXCFEATLST { \"A\" \"D\" \"B\" \"C\" } } "
+              "PARTLODENT OTHER } }")
+        << "only the last occurrence is replaced";
     levels.replaceExcludedFeature(str("D"), listOf({}));
     levels.replaceExcludedFeature(str("X"), listOf({"Y"}));
     EXPECT_EQ(textOf(lod.getTreePtr()),
-              "PARTLOD { PARTLODENTS { PARTLODENT { PARTLODEXCFEATLST { \"B\" \"C\" \"B\" \"C\" } } "
+              "PARTLOD { PARTLODENTS { PARTLODENT { PARTLODEXCFEATLST { \"A\" \"B\" \"C\" } } "
               "PARTLODENT OTHER } }");
     // Nothing to replace in: nothing is created.
     metaObjectC bare = parsed("PARTLOD");

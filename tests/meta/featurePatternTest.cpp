@@ -201,7 +201,9 @@ TEST(FeaturePatterns, TheBaseFeatureItsSketchSolidOperationAndUsedNames) {
         EXPECT_EQ(m3dFeatGenC(pattern.getTreePtr(), 0).getUsedFeatures(used), 1);
         bool found = c.solid != 2 || std::string(c.base).rfind("BLEND", 0) == 0;
         ASSERT_EQ(used.size(), found ? 1u : 0u);
-        if (found) EXPECT_EQ(used[0].toStdString(), "B");
+        if (found) {
+            EXPECT_EQ(used[0].toStdString(), "B");
+        }
     }
 }
 
@@ -272,14 +274,15 @@ TEST(FeaturePatterns, TheFaceColourIsThePatternsOwnElseTheBaseFeatures) {
 
 TEST(FeaturePatterns, TheSlotsOfTheCopiesAnswerWithoutReplacingThePattern) {
     partS part;
-    const std::string before = textOf(part.tree.getTreePtr());
-    EXPECT_EQ(m3dFeatGenC(part.pattern.getTreePtr(), 0).buildAlternateHistory(), 0);
-    EXPECT_EQ(textOf(part.tree.getTreePtr()), before);
     featureAxisListT axes;
     EXPECT_EQ(m3dFeatGenC(part.pattern.getTreePtr(), 0).getAxes(axes), 0u);  // the cached copy has no axis
 
-    // A pattern without a cache gets an empty one from the axis lookup.
+    // Outside a part the pattern is not replaced. A pattern without a cache
+    // gets an empty one from the axis lookup.
     metaObjectC bare = parsed("ITEMS { FEATPATTERN { NAME { \"P\" } } }");
+    const std::string before = textOf(bare.getTreePtr());
+    EXPECT_EQ(m3dFeatGenC(bare.getChildAt(0), 0).buildAlternateHistory(), 0);
+    EXPECT_EQ(textOf(bare.getTreePtr()), before);
     EXPECT_EQ(m3dFeatGenC(bare.getChildAt(0), 0).getAxes(axes), 0u);
     EXPECT_EQ(childKeys(bare.getChildAt(0)), "NAME HISTORY");
     double p[2] = {9, 9};

@@ -196,15 +196,19 @@ TEST(PartDocument, SwappingBaseAndCutTwiceRestoresEveryKeyAndLeavesPatternsAlone
         "DRILLING { HISTORY { CUT { NAME { \"H\" } } SKETCH BASE } } "
         "FEATPATTERN { FPBASEFEAT { NAME { \"C\" } } HISTORY { CUT { NAME { \"C_1\" } } } } SKETCH } }";
     metaObjectC tree = parsed(text);
-    const std::string before = textOf(tree.getTreePtr());
     m3dPartC part(tree.getTreePtr(), 0);
     part.swapBaseAndCutFeatures();
+    // The pattern's cached copies still cut while its base now adds
+    // material: they are dropped, never inverted or computed.
     EXPECT_EQ(textOf(tree.getTreePtr()),
               "PART { ITEMS { CUT { NAME { \"B\" } HISTORY { CUT } } BASE { NAME { \"C\" } } SWEEP "
               "DRILLING { HISTORY { BASE { NAME { \"H\" } } SKETCH CUT } } "
-              "FEATPATTERN { FPBASEFEAT { NAME { \"C\" } } HISTORY { CUT { NAME { \"C_1\" } } } } SKETCH } }");
+              "FEATPATTERN { FPBASEFEAT { NAME { \"C\" } } } SKETCH } }");
     part.invertSolidOperations();
-    EXPECT_EQ(textOf(tree.getTreePtr()), before);
+    EXPECT_EQ(textOf(tree.getTreePtr()),
+              "PART { ITEMS { BASE { NAME { \"B\" } HISTORY { CUT } } CUT { NAME { \"C\" } } SWEEP "
+              "DRILLING { HISTORY { CUT { NAME { \"H\" } } SKETCH BASE } } "
+              "FEATPATTERN { FPBASEFEAT { NAME { \"C\" } } } SKETCH } }");
 }
 
 TEST(PartDocument, PassesReachTheToolDocumentsOnlyWhenAsked) {

@@ -23,24 +23,32 @@
 #include "moduleStartup.h"
 
 #include "TeskCadComm.h"
+#include "TeskCadCommMenu.h"
+#include "TeskCadXchgMeasure.h"
 #include "cadApplicationProxy.h"
 #include "mBaseShape2d.h"
 #include "mExtAttr.h"
 #include "mGeomRepresentation.h"
 #include "metaViewClasses.h"
 #include "mzComAutoResource.h"
+#include "metaObjectRef.h"
 #include "proxyScriptModule.h"
+#include "remoteCadConnection.h"
 #include "startupError.h"
 #include "startupRegistrations.h"
 
 struct moduleUnitAnchorsS {
     bool (*connectionLayer)();                          // user application holder, clean-up listener
     const proxyClassInfoS& (*cadApplicationProxy)();    // its registration event
+    TeskCadComm::cadIfaceUIC (*menuService)();          // the opened menu's dispatch holder
     const metaRegisteredViewS* (*viewClasses)(std::size_t*);  // the registered view table
     mBaseShape2dC* (*shapeViews)(metaTreePtrT);         // 2D shape registrations
     mExtAttrLanguageIdentC (*extAttrViews)(int);        // extended attribute registrations
     int (mGeomRepresentationC::*geomRepViews)(double);  // geometry representation registrations
     const proxyClassInfoS& (*cppScriptModule)();        // both script module registrations
+    unsigned (*metaReferences)();                       // the reference passes' thread slot
+    const proxyClassInfoS& (*ownerTarget)();            // exchange layer registrations
+    const proxyClassInfoS& (*measureProxy)();
 };
 
 // External linkage keeps the table, and so the references, in every build.
@@ -48,11 +56,15 @@ extern const moduleUnitAnchorsS moduleUnitAnchors;
 const moduleUnitAnchorsS moduleUnitAnchors = {
     &TeskCadComm::isApplicationInitialised,
     &TeskCadComm::cadApplicationProxyC::classInfo,
+    &TeskCadComm::getCadIfaceUI,
     &metaRegisteredViews,
     &mBaseShape2dC::findShapePrototype,
     &mExtAttrLanguageIdentC::create,
     &mGeomRepresentationC::scale,
     &cppProxyModuleC::classInfo,
+    &metaReferencePassSlot,
+    &TeskCadXchg::ownerTargetC::classInfo,
+    &TeskCadXchg::cadMeasureProxyC::classInfo,
 };
 
 namespace {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engineTestHelpers.h"
+#include "metaObjectRef.h"
 #include "metaViewClasses.h"
 #include "metaViewRegistry.h"
 #include "moduleStartup.h"
@@ -46,6 +47,8 @@ struct loadStateS {
     std::map<int, int> histogram = linkedEventHistogram();
     std::vector<std::string> order = linkedEventTypes();
     bool coreLoaded = GetModuleHandleW(L"TeskCore.dll") != nullptr;
+    // A slot taken now comes after every slot the load allocated.
+    unsigned firstSlotAfterLoad = mzTlsAlloc(nullptr);
 };
 const loadStateS& loadState() {
     static const loadStateS state;
@@ -131,7 +134,7 @@ TEST(ModuleStartup, EventsLinkedAtLoadByPriority) {
         int full;
     };
     const rowS rows[] = {
-        {100, 2, 2}, {90, 2, 2}, {80, 3, 77}, {0, 4, 5}, {-5000, 1, 1},
+        {100, 2, 2}, {90, 2, 2}, {80, 5, 77}, {0, 5, 5}, {-5000, 1, 1},
     };
     std::size_t n = 0;
     const startupEventCountS* full = startupEventCounts(&n);
@@ -225,6 +228,13 @@ TEST(ModuleStartup, ComInitialisationFlagSlotIsAllocatedAtLoad) {
 
 // Another thread's flag destroyed on this thread (as freeing the slot or
 // the unload does) leaves this thread's COM initialisation alone.
+TEST(ModuleStartup, ReferencePassSlotIsAllocatedAtLoad) {
+    const unsigned probe = loadState().firstSlotAfterLoad;
+    EXPECT_LT(metaReferencePassSlot(), probe);
+    EXPECT_LT(comInitFlagSlot(), probe);
+    mzTlsFree(probe);
+}
+
 TEST(ModuleStartup, AnotherThreadsComFlagIsNotBalancedOnThisThread) {
     loadState();
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
