@@ -14,11 +14,7 @@ int m3dAnnotationCosSketchC::getCenterLinePoints3d(point3dS& start, point3dS& en
     point2dS s = line.getStartPoint(), e = line.getEndPoint();
     double m[16];
     getMatrix(m);
-    double a[3] = {s.x, s.y, 0.0}, b[3] = {e.x, e.y, 0.0};
-    applyMatrix4x4(m, a, a);
-    applyMatrix4x4(m, b, b);
-    start = point3dS{a[0], a[1], a[2]};
-    end = point3dS{b[0], b[1], b[2]};
+    sketchLineToSpace(m, s, e, start, end);
     return 1;
 }
 

@@ -92,16 +92,6 @@ metaTreePtrT appendCopy(metaObjectC& container, metaTreePtrT node) {
     return metaTreePtrT();
 }
 
-// The position of the node among all children of its parent; -1 without
-// one.
-int childIndex(metaTreePtrT node) {
-    metaTreePtrT parent = node ? node.getParent() : metaTreePtrT();
-    if (!parent) return -1;
-    int index = 0;
-    for (metaTreePtrT child = parent.getFirstChild(); child; child = child.getNext(), ++index)
-        if (child == node) return index;
-    return -1;
-}
 
 // -- The three kinds of base -----------------------------------------------------
 
@@ -284,7 +274,7 @@ bool featPatternExpansionC::collectCopies(m3dFeatPatternC& pattern, featPatternE
     // A pattern without a base reference has no base; none is created.
     m3dFeatGenC base = pattern.hasChild(m3dFeatPatternBaseFeatC::typeKey()) ? pattern.getBaseFeature() : m3dFeatGenC();
     m3dFeatureBaseCollectionC collection = pattern.getCollection();
-    const int idx = childIndex(pattern.getTreePtr());
+    const int idx = metaTreeIndexInParent(pattern.getTreePtr());
     if (isDrillingNode(base.getTreePtr()))
         collectDrillingCopies(pattern, set, base, collection, idx);
     else if (nodeKeyIs(base.getTreePtr(), "SWEEP"))

@@ -1183,3 +1183,10 @@ public:
     ~m3dPartExprC() override = default;
     static mzComStringC typeKey();
 };
+
+// The "NAME" of an item without creating it; empty when it has none.
+mzComStringC itemNameOf(metaTreePtrT node);
+// The first child of the collection named name. Only the collection's own
+// items are looked at: an item of the same name inside another item's
+// alternate history belongs to that history and must stay where it is.
+metaTreePtrT findOwnItem(metaTreePtrT collection, const mzComStringC& name);

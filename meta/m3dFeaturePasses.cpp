@@ -19,16 +19,6 @@ namespace {
 
 mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
-mzComStringC itemNameOf(metaTreePtrT node) {
-    metaTreePtrT name = metaObjectC(node, 0).findChild(key("NAME"));
-    return name ? getNodeStringValue(name.getFirstChild()) : mzComStringC();
-}
-
-metaTreePtrT findOwnItem(metaTreePtrT collection, const mzComStringC& name) {
-    for (metaTreePtrT c = collection ? collection.getFirstChild() : metaTreePtrT(); c; c = c.getNext())
-        if (itemNameOf(c) == name) return c;
-    return metaTreePtrT();
-}
 
 // Whether an item of the collection, or of an alternate history already
 // held by one of them, carries the name.

@@ -23,20 +23,20 @@ struct nameLessS {
 typedef std::map<mzComStringC, std::vector<mzComStringC>, nameLessS> usedMapT;
 typedef std::map<mzComStringC, int32_t, nameLessS> countMapT;
 
-// The "NAME" of an item without creating it; empty when it has none.
+}  // namespace
+
 mzComStringC itemNameOf(metaTreePtrT node) {
     metaTreePtrT name = metaObjectC(node, 0).findChild(key("NAME"));
     return name ? getNodeStringValue(name.getFirstChild()) : mzComStringC();
 }
 
-// The first child of the collection named name. Only the collection's own
-// items are looked at: an item of the same name inside another item's
-// alternate history belongs to that history and must stay where it is.
 metaTreePtrT findOwnItem(metaTreePtrT collection, const mzComStringC& name) {
     for (metaTreePtrT c = collection ? collection.getFirstChild() : metaTreePtrT(); c; c = c.getNext())
         if (itemNameOf(c) == name) return c;
     return metaTreePtrT();
 }
+
+namespace {
 
 void releaseItem(metaTreePtrT node) {
     metaTreePtrT detached = metaTreePtrT::detach(node);

@@ -69,16 +69,6 @@ bool threadsFitHole(metaTreePtrT threads, double diameter) {
     return true;
 }
 
-// The position of the node among its parent's children; -1 when it has no
-// parent.
-int indexInParent(metaTreePtrT node) {
-    metaTreePtrT parent = node ? node.getParent() : metaTreePtrT();
-    if (!parent) return -1;
-    int index = 0;
-    for (metaTreePtrT child = parent.getFirstChild(); child; child = child.getNext(), ++index)
-        if (child == node) return index;
-    return -1;
-}
 
 // The profile sketch of the feature among the items themselves: the item
 // named by the feature's "USED". Only when the items hold none is the
@@ -310,7 +300,7 @@ void convertPartHoles(holeDescriptionS& hole, m3dPartC& part) {
         ++counter;
         // The walk goes on after the drilling, wherever the removed items
         // stood.
-        index = indexInParent(drilling.getTreePtr());
+        index = metaTreeIndexInParent(drilling.getTreePtr());
         if (index < 0) break;
     }
     updateDetailLevels(part);

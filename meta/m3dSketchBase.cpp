@@ -202,16 +202,20 @@ int m3dSketchBaseC::getCenterLine(double start[2], double end[2]) const {
     return 1;
 }
 
-int m3dSketchBaseC::getCenterLinePoints3d(point3dS& start, point3dS& end) const {
-    point2dS s, e;
-    if (!getCenterLinePoints(s, e)) return 0;
-    double m[16];
-    getMatrix(m);
+void sketchLineToSpace(const double m[16], const point2dS& s, const point2dS& e, point3dS& start, point3dS& end) {
     double a[3] = {s.x, s.y, 0.0}, b[3] = {e.x, e.y, 0.0};
     applyMatrix4x4(m, a, a);
     applyMatrix4x4(m, b, b);
     start = point3dS{a[0], a[1], a[2]};
     end = point3dS{b[0], b[1], b[2]};
+}
+
+int m3dSketchBaseC::getCenterLinePoints3d(point3dS& start, point3dS& end) const {
+    point2dS s, e;
+    if (!getCenterLinePoints(s, e)) return 0;
+    double m[16];
+    getMatrix(m);
+    sketchLineToSpace(m, s, e, start, end);
     return 1;
 }
 

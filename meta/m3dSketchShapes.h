@@ -273,6 +273,10 @@ public:
 // ---------------------------------------------------------------------------
 // The sketch base
 
+// The two points of a line in sketch coordinates, taken into the space
+// of the sketch frame m (4x4, row vectors).
+void sketchLineToSpace(const double m[16], const point2dS& s, const point2dS& e, point3dS& start, point3dS& end);
+
 class m3dSketchBaseC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dSketchBaseC, m3dGeomOpBaseC)

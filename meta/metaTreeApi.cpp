@@ -298,3 +298,12 @@ uint32_t metaTreeGetLocation(metaTreePtrT node) {
 bool metaTreeAppendText(metaTreePtrT node, mzComStringC& out) {
     return node && call([&](IMetaTreeApi* api) { return api->appendText(node.node(), *out.cell()); });
 }
+
+int metaTreeIndexInParent(metaTreePtrT node) {
+    metaTreePtrT parent = node ? node.getParent() : metaTreePtrT();
+    if (!parent) return -1;
+    int index = 0;
+    for (metaTreePtrT child = parent.getFirstChild(); child; child = child.getNext(), ++index)
+        if (child == node) return index;
+    return -1;
+}

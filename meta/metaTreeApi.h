@@ -145,6 +145,9 @@ bool metaTreeWalkPreOrder(metaTreePtrT start, bool single, VisitF&& visit) {
 void metaTreeRelease(metaTreePtrT node);
 
 bool metaTreeHasKey(metaTreePtrT node);
+// The position of the node among all children of its parent; -1 when it
+// has none.
+int metaTreeIndexInParent(metaTreePtrT node);
 // The node has a key and it equals key exactly (case-sensitive).
 bool metaTreeKeyEquals(metaTreePtrT node, const mzComStringC& key);
 bool metaTreeHasString(metaTreePtrT node);

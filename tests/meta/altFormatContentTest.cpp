@@ -11,9 +11,9 @@
 
 using metatest::childKeys;
 using metatest::parsed;
+using metatest::str;
 
 namespace {
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 std::string stringOf(const metaObjectC& view, const char* key) {
     mzComStringC value;
     metaTreeGetString(metaObjectC(view.findChild(str(key)), 0).getTreePtr().getFirstChild(), value);

@@ -16,12 +16,10 @@
 using metatest::liveNodes;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
+using metatest::valuesT;
 
 namespace {
-
-typedef std::vector<double> valuesT;
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 struct matrixS {
     double m[16];

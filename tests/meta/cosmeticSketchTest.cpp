@@ -13,10 +13,9 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 struct matrixS {
     double m[16];

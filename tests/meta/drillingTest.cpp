@@ -14,23 +14,17 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
+using metatest::expectNear;
+using metatest::valuesT;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
-
-typedef std::vector<double> valuesT;
 
 // The numbers of the keyed child; nothing is created.
 valuesT valuesAt(const metaObjectC& parent, const char* key) {
     metaTreePtrT child = parent.findChild(str(key));
     if (!child) return {};
     return metaObjListValContainerT<double>(child, 0).getValues();
-}
-
-void expectNear(const valuesT& actual, const valuesT& expected, double tolerance = 1e-12) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "value " << i;
 }
 
 double lengthOf(const valuesT& v) {

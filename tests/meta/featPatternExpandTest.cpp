@@ -15,12 +15,11 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
+using metatest::valuesOf;
+using metatest::valuesT;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
-
-typedef std::vector<double> valuesT;
 
 // The NAMEs of the children, joined by spaces.
 std::string childNames(metaTreePtrT node) {
@@ -49,14 +48,8 @@ std::string stringOf(metaTreePtrT node, const char* key) {
     return c ? textOf(c.getFirstChild()) : "<none>";
 }
 
-valuesT valuesOf(metaTreePtrT node) {
-    if (!node) return {};
-    return metaObjListValContainerT<double>(node, 0).getValues();
-}
-
 void expectNear(const valuesT& actual, const valuesT& expected, double tolerance = 1e-9) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "value " << i;
+    metatest::expectNear(actual, expected, tolerance);
 }
 
 valuesT movedBy(const std::array<double, 16>& m, const valuesT& p) {

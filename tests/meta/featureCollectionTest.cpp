@@ -17,10 +17,9 @@ using metatest::childKeys;
 using metatest::liveNodes;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 m3dNameListT listOf(std::initializer_list<const char*> names) {
     m3dNameListT list;

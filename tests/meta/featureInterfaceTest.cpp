@@ -12,10 +12,9 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 std::vector<std::string> namesOf(const m3dNameListT& list) {
     std::vector<std::string> out;

@@ -16,22 +16,12 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
+using metatest::valuesOf;
+using metatest::expectNear;
+using metatest::valuesT;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
-
-typedef std::vector<double> valuesT;
-
-valuesT valuesOf(metaTreePtrT node) {
-    if (!node) return {};
-    return metaObjListValContainerT<double>(node, 0).getValues();
-}
-
-void expectNear(const valuesT& actual, const valuesT& expected, double tolerance = 1e-12) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "value " << i;
-}
 
 std::string nameOf(metaTreePtrT item) { return m3dFeatGenC(item, 0).getName().toStdString(); }
 

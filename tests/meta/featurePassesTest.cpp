@@ -16,10 +16,9 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 metaTreePtrT child(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(str(key)); }
 

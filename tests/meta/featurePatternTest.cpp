@@ -13,22 +13,12 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
+using metatest::valuesOf;
+using metatest::expectNear;
+using metatest::valuesT;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
-
-typedef std::vector<double> valuesT;
-
-valuesT valuesOf(metaTreePtrT node) {
-    if (!node) return {};
-    return metaObjListValContainerT<double>(node, 0).getValues();
-}
-
-void expectNear(const valuesT& actual, const valuesT& expected, double tolerance = 1e-12) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "value " << i;
-}
 
 // A pattern in a part's items: base extrusion E1 on sketch S1, the pattern
 // sketch in the plane z = 5 with two points and a rotation centre, and a

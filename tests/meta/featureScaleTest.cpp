@@ -16,10 +16,9 @@
 
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 const double kShiftX5[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
 

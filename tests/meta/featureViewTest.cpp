@@ -19,10 +19,9 @@ using metatest::childKeys;
 using metatest::liveNodes;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 std::wstring scratchFile(const wchar_t* name) { return testsupport::scratchDir(L"meta-feature") + L"\\" + name; }
 

@@ -16,10 +16,9 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 const char* const kIdentityMat = "MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 }";
 

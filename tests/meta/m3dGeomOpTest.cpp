@@ -14,10 +14,9 @@
 
 using metatest::parsed;
 using metatest::textOf;
+using metatest::valuesT;
 
 namespace {
-
-typedef std::vector<double> valuesT;
 
 struct matrixS {
     double m[16];

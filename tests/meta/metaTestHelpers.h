@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "metaObjContainer.h"
 #include "metaObject.h"
 #include "tesk/IMetaTreeApi.h"
 
@@ -55,6 +60,24 @@ inline std::string textOf(metaTreePtrT node) {
         out += c;
     }
     return out;
+}
+
+// A string of the core library from 8-bit text.
+inline mzComStringC str(const char* text) { return mzComStringC(text, -1); }
+
+typedef std::vector<double> valuesT;
+
+// The numbers of a value list node; empty for a missing node.
+inline valuesT valuesOf(metaTreePtrT node) {
+    if (!node) return {};
+    return metaObjListValContainerT<double>(node, 0).getValues();
+}
+
+// Two lists of numbers agree in length and, value by value, within the
+// tolerance.
+inline void expectNear(const valuesT& actual, const valuesT& expected, double tolerance = 1e-12) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "value " << i;
 }
 
 }  // namespace metatest

@@ -13,10 +13,9 @@ using metatest::childKeys;
 using metatest::liveNodes;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 std::string joined(const m3dNameListT& names) {
     std::string out;

@@ -17,10 +17,9 @@
 using metatest::childKeys;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 // A geometry representation that notes what reached it: "S" factor for a
 // scale, "T" for a transform, "U" unit and flag for a unit change.

@@ -12,10 +12,9 @@
 
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 std::vector<double> matrixOf(m3dFeatGenC plane) {
     double m[16];

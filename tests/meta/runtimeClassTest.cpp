@@ -12,10 +12,9 @@
 using metatest::liveNodes;
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 // A container of definitions parsed from text, viewed as a keyed container.
 struct definitionsS {

@@ -22,12 +22,11 @@
 
 using metatest::parsed;
 using metatest::textOf;
+using metatest::str;
 
 namespace {
 
 bool probeActive = false;
-
-mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 
 // A part whose scale multiplies its "LEN", whose transform counts in
 // "MOVED", whose passes count in "RESOLVED" (and so on), whose cosmetic
