@@ -10,6 +10,7 @@
 
 #include "m3dAnnotation.h"
 #include "m3dDocument.h"
+#include "m3dHoleAnalysis.h"
 #include "mDocClassify.h"
 #include "metaTestHelpers.h"
 
@@ -240,34 +241,36 @@ TEST(AnnotationThreads, AccessorsReadAndWriteTheSizesAndPoints) {
     m3dAnnotationThreadC thread(tree.getTreePtr(), 0);
     EXPECT_EQ(thread.getThreadDescription().toStdString(), "M10");
     EXPECT_EQ(thread.getStandardName().toStdString(), "ISO");
-    auto sizes = thread.getSpecificationContainer().getSpecification();
+    // The sizes record, read and written through the helpers its accessors
+    // forward to.
+    metaObjectC sizes(threadSizesNode(tree.getTreePtr()), 0);
     ASSERT_TRUE(sizes.isValid());
     int found = 0;
-    EXPECT_EQ(sizes.getPitch(&found), 0.0);
+    EXPECT_EQ(threadSizeValue(sizes, "THPITCH", &found), 0.0);
     EXPECT_EQ(found, 0);
 
     EXPECT_EQ(thread.scale(2), 1);
-    EXPECT_EQ(sizes.getDiameter(&found), 20);
+    EXPECT_EQ(threadSizeValue(sizes, "THDIA", &found), 20);
     EXPECT_EQ(found, 1);
-    EXPECT_EQ(sizes.getFeatureDiameter(), 17);
-    EXPECT_EQ(sizes.getLength(), 40);
-    EXPECT_EQ(sizes.getPitch(&found), 0.0);  // created by the scale
+    EXPECT_EQ(threadSizeValue(sizes, "THFEATDIA", nullptr), 17);
+    EXPECT_EQ(threadSizeValue(sizes, "THLEN", nullptr), 40);
+    EXPECT_EQ(threadSizeValue(sizes, "THPITCH", &found), 0.0);  // created by the scale
     EXPECT_EQ(found, 1);
     double p[3];
-    sizes.getAxisPoint(p);
+    threadSizePoint<m3dAnnotationThreadAxisStartPointC>(sizes, p);
     expectNear(valuesOf(p, 3), {2, 0, 0});
-    sizes.getAxisDirection(p);
+    threadSizePoint<m3dAnnotationThreadAxisDirectionC>(sizes, p);
     expectNear(valuesOf(p, 3), {0, 0, 1});
     // A point that does not hold three values reads as the origin; a setter
     // rebuilds it with three.
-    sizes.getFeatureDiameterEndPoint(p);
+    threadSizePoint<m3dAnnotationThreadFeatureDiameterEndPointC>(sizes, p);
     expectNear(valuesOf(p, 3), {0, 0, 0});
     const double end[3] = {4, 5, 6};
-    sizes.setFeatureDiameterEndPoint(end);
-    sizes.getFeatureDiameterEndPoint(p);
+    setThreadSizePoint<m3dAnnotationThreadFeatureDiameterEndPointC>(sizes, end);
+    threadSizePoint<m3dAnnotationThreadFeatureDiameterEndPointC>(sizes, p);
     expectNear(valuesOf(p, 3), {4, 5, 6});
-    sizes.setPitch(1.25);
-    EXPECT_EQ(sizes.getPitch(), 1.25);
+    setThreadSizeValue(sizes, "THPITCH", 1.25);
+    EXPECT_EQ(threadSizeValue(sizes, "THPITCH", nullptr), 1.25);
     EXPECT_EQ(thread.getThreadDescription().toStdString(), "M10");
 }
 
