@@ -14,18 +14,13 @@
 #include "m3dFeature.h"
 #include "metaTestHelpers.h"
 
+using metatest::num;
 using metatest::parsed;
 using metatest::textOf;
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-std::string num(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 // A pattern feature whose base sits at the first point and whose sketch
 // lists the others (identity placement).

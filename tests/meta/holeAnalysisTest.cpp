@@ -11,18 +11,13 @@
 #include "m3dHoleAnalysis.h"
 #include "metaTestHelpers.h"
 
+using metatest::num;
 using metatest::parsed;
 using metatest::textOf;
 
 namespace {
 
 const double kPiValue = 3.141592653589793;
-
-std::string num(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
 
 struct xyS {
     double x, y;

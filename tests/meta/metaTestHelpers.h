@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ inline valuesT valuesOf(metaTreePtrT node) {
 inline void expectNear(const valuesT& actual, const valuesT& expected, double tolerance = 1e-12) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "value " << i;
+}
+
+// A number as text with every digit it has, for building trees.
+inline std::string num(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
 }
 
 }  // namespace metatest
