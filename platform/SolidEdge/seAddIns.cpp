@@ -594,14 +594,21 @@ const seClassS& seAddInsC::classInfoOf() {
                               fw::IID_AddIns,
                               {},
                               {
-                                  memberOf<A>(L"Item", did::addIns::Item, seMethod | seGet, &A::item),
-                                  memberOf<A>(L"Application", did::addIns::Application, seGet, &A::getApplication),
-                                  memberOf<A>(L"Count", did::addIns::Count, seGet, &A::getCount),
+                                  A::itemMember(did::addIns::Item, &A::hasKey),
+                                  A::applicationMember(did::addIns::Application),
+                                  A::countMember(did::addIns::Count),
+                                  A::newEnumMember(),
                               }};
     return cls;
 }
 
-seAddInsC::seAddInsC(seApplicationC* app) : seObjectC(classInfoOf()), app_(app) {}
+seAddInsC::seAddInsC(seApplicationC* app) : seCollectionT(classInfoOf()), app_(app) {}
+
+IDispatch* seAddInsC::applicationObject() const { return app_ ? app_->dispatch() : nullptr; }
+
+bool seAddInsC::hasKey(const seAddInC& addIn, const std::wstring& key) {
+    return equalsNoCase(addIn.registration().classIdText, key) || equalsNoCase(addIn.registration().progId, key);
+}
 
 seAddInC* seAddInsC::add(seAddInRegistrationS registration) {
     if (seAddInC* existing = find(registration.classIdText)) return existing;
@@ -630,36 +637,6 @@ void seAddInsC::detach() {
     if (app_) app_->releaseDeferred();
     items_.clear();
     app_ = nullptr;
-}
-
-HRESULT seAddInsC::getApplication(seCallC& c) {
-    if (!app_) return E_UNEXPECTED;
-    c.returnObject(app_->dispatch());
-    return S_OK;
-}
-
-HRESULT seAddInsC::getCount(seCallC& c) {
-    c.returnLong(long(items_.size()));
-    return S_OK;
-}
-
-HRESULT seAddInsC::item(seCallC& c) {
-    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
-    const VARIANT& v = c.arg(0);
-    if (V_VT(&v) == VT_BSTR) {
-        std::wstring key(V_BSTR(&v) ? V_BSTR(&v) : L"");
-        for (const auto& a : items_)
-            if (equalsNoCase(a->registration().classIdText, key) || equalsNoCase(a->registration().progId, key)) {
-                c.returnObject(a->dispatch());
-                return S_OK;
-            }
-        return E_INVALIDARG;
-    }
-    long index = 0;
-    if (HRESULT hr = c.longArg(0, index); FAILED(hr)) return hr;
-    if (index < 1 || size_t(index) > items_.size()) return DISP_E_BADINDEX;
-    c.returnObject(items_[size_t(index - 1)]->dispatch());
-    return S_OK;
 }
 
 }  // namespace sestandin

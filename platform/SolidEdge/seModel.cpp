@@ -500,16 +500,23 @@ const seClassS& seDocumentsC::classInfoOf() {
                               fw::IID_Documents,
                               {},
                               {
-                                  memberOf<D>(L"Item", did::documents::Item, seMethod | seGet, &D::item),
-                                  memberOf<D>(L"Application", did::documents::Application, seGet, &D::getApplication),
+                                  D::itemMember(did::documents::Item, &D::hasKey),
+                                  D::applicationMember(did::documents::Application),
                                   memberOf<D>(L"Add", did::documents::Add, seMethod, &D::addMember),
-                                  memberOf<D>(L"Count", did::documents::Count, seGet, &D::getCount),
+                                  D::countMember(did::documents::Count),
                                   memberOf<D>(L"Open", did::documents::Open, seMethod, &D::openMember),
+                                  D::newEnumMember(),
                               }};
     return cls;
 }
 
-seDocumentsC::seDocumentsC(seApplicationC* app) : seObjectC(classInfoOf()), app_(app) {}
+seDocumentsC::seDocumentsC(seApplicationC* app) : seCollectionT(classInfoOf()), app_(app) {}
+
+IDispatch* seDocumentsC::applicationObject() const { return app_ ? app_->dispatch() : nullptr; }
+
+bool seDocumentsC::hasKey(const seDocumentC& doc, const std::wstring& key) {
+    return equalsNoCase(doc.name(), key) || equalsNoCase(doc.fullName(), key);
+}
 
 void seDocumentsC::detach() {
     docs_.clear();
@@ -598,36 +605,6 @@ HRESULT seDocumentsC::open(const std::wstring& fileName, seComPtrT<seDocumentC>&
         return hr;
     }
     return adopt(std::move(state), full, true, out);
-}
-
-HRESULT seDocumentsC::getApplication(seCallC& c) {
-    if (!app_) return E_UNEXPECTED;
-    c.returnObject(app_->dispatch());
-    return S_OK;
-}
-
-HRESULT seDocumentsC::getCount(seCallC& c) {
-    c.returnLong(long(docs_.size()));
-    return S_OK;
-}
-
-HRESULT seDocumentsC::item(seCallC& c) {
-    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
-    const VARIANT& v = c.arg(0);
-    if (V_VT(&v) == VT_BSTR) {
-        std::wstring name(V_BSTR(&v) ? V_BSTR(&v) : L"");
-        for (const auto& d : docs_)
-            if (equalsNoCase(d->name(), name) || equalsNoCase(d->fullName(), name)) {
-                c.returnObject(d->dispatch());
-                return S_OK;
-            }
-        return E_INVALIDARG;
-    }
-    long index = 0;
-    if (HRESULT hr = c.longArg(0, index); FAILED(hr)) return hr;
-    if (index < 1 || size_t(index) > docs_.size()) return DISP_E_BADINDEX;
-    c.returnObject(docs_[size_t(index - 1)]->dispatch());
-    return S_OK;
 }
 
 HRESULT seDocumentsC::addMember(seCallC& c) {
@@ -859,41 +836,26 @@ const seClassS& sePropertySetsC::classInfoOf() {
                               fw::IID_PropertySets,
                               {},
                               {
-                                  memberOf<P>(L"Item", did::propertySets::Item, seMethod | seGet, &P::item),
-                                  memberOf<P>(L"Count", did::propertySets::Count, seGet, &P::getCount),
+                                  P::itemMember(did::propertySets::Item, &P::hasKey),
+                                  P::countMember(did::propertySets::Count),
                                   memberOf<P>(L"Save", did::propertySets::Save, seMethod, &P::saveMember),
+                                  P::newEnumMember(),
                               }};
     return cls;
 }
 
-sePropertySetsC::sePropertySetsC(seDocumentC* doc) : seObjectC(classInfoOf()), doc_(doc) {}
+sePropertySetsC::sePropertySetsC(seDocumentC* doc) : seCollectionT(classInfoOf()), doc_(doc) {}
 
 std::wstring sePropertySetsC::label() const { return L"PropertySets of " + doc_->name(); }
 
-HRESULT sePropertySetsC::getCount(seCallC& c) {
-    c.returnLong(long(doc_->state().propertySets.size()));
-    return S_OK;
+size_t sePropertySetsC::count() const { return doc_->state().propertySets.size(); }
+
+seComPtrT<sePropertySetC> sePropertySetsC::at(size_t index) const {
+    return makeObject<sePropertySetC>(doc_.get(), index);
 }
 
-HRESULT sePropertySetsC::item(seCallC& c) {
-    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
-    auto& sets = doc_->state().propertySets;
-    const VARIANT& v = c.arg(0);
-    size_t index = sets.size();
-    if (V_VT(&v) == VT_BSTR) {
-        std::wstring name(V_BSTR(&v) ? V_BSTR(&v) : L"");
-        for (size_t i = 0; i < sets.size(); ++i)
-            if (equalsNoCase(sets[i].name, name)) index = i;
-        if (index == sets.size()) return E_INVALIDARG;
-    } else {
-        long i = 0;
-        if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
-        if (i < 1 || size_t(i) > sets.size()) return DISP_E_BADINDEX;
-        index = size_t(i - 1);
-    }
-    auto set = makeObject<sePropertySetC>(doc_.get(), index);
-    c.returnObject(set->dispatch());
-    return S_OK;
+bool sePropertySetsC::hasKey(const sePropertySetC& set, const std::wstring& key) {
+    return equalsNoCase(set.name(), key);
 }
 
 HRESULT sePropertySetsC::saveMember(seCallC& c) {
@@ -908,46 +870,29 @@ const seClassS& sePropertySetC::classInfoOf() {
                               fw::IID_PropertySet,
                               {},
                               {
-                                  memberOf<P>(L"Item", did::propertySet::Item, seMethod | seGet, &P::item),
-                                  memberOf<P>(L"Count", did::propertySet::Count, seGet, &P::getCount),
+                                  P::itemMember(did::propertySet::Item, &P::hasKey),
+                                  P::countMember(did::propertySet::Count),
                                   memberOf<P>(L"Name", did::propertySet::Name, seGet, &P::getName),
                                   memberOf<P>(L"Add", did::propertySet::Add, seMethod, &P::addMember),
+                                  P::newEnumMember(),
                               }};
     return cls;
 }
 
-sePropertySetC::sePropertySetC(seDocumentC* doc, size_t set) : seObjectC(classInfoOf()), doc_(doc), set_(set) {}
+sePropertySetC::sePropertySetC(seDocumentC* doc, size_t set) : seCollectionT(classInfoOf()), doc_(doc), set_(set) {}
 
 std::wstring sePropertySetC::label() const { return L"PropertySet " + set().name; }
 
-HRESULT sePropertySetC::getCount(seCallC& c) {
-    c.returnLong(long(set().properties.size()));
-    return S_OK;
+seComPtrT<sePropertyC> sePropertySetC::at(size_t index) const {
+    return makeObject<sePropertyC>(doc_.get(), set_, index);
+}
+
+bool sePropertySetC::hasKey(const sePropertyC& property, const std::wstring& key) {
+    return equalsNoCase(property.name(), key);
 }
 
 HRESULT sePropertySetC::getName(seCallC& c) {
     c.returnString(set().name);
-    return S_OK;
-}
-
-HRESULT sePropertySetC::item(seCallC& c) {
-    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
-    auto& props = set().properties;
-    const VARIANT& v = c.arg(0);
-    size_t index = props.size();
-    if (V_VT(&v) == VT_BSTR) {
-        std::wstring name(V_BSTR(&v) ? V_BSTR(&v) : L"");
-        for (size_t i = 0; i < props.size(); ++i)
-            if (equalsNoCase(props[i].name, name)) index = i;
-        if (index == props.size()) return E_INVALIDARG;
-    } else {
-        long i = 0;
-        if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
-        if (i < 1 || size_t(i) > props.size()) return DISP_E_BADINDEX;
-        index = size_t(i - 1);
-    }
-    auto p = makeObject<sePropertyC>(doc_.get(), set_, index);
-    c.returnObject(p->dispatch());
     return S_OK;
 }
 
@@ -1012,30 +957,20 @@ const seClassS& seUnitsC::classInfoOf() {
                               fw::IID_UnitsOfMeasure,
                               {},
                               {
-                                  memberOf<U>(L"Count", did::unitsOfMeasure::Count, seGet, &U::getCount),
-                                  memberOf<U>(L"Item", did::unitsOfMeasure::Item, seMethod | seGet, &U::item),
+                                  U::countMember(did::unitsOfMeasure::Count),
+                                  U::itemMember(did::unitsOfMeasure::Item),
+                                  U::newEnumMember(),
                               }};
     return cls;
 }
 
-seUnitsC::seUnitsC(seDocumentC* doc) : seObjectC(classInfoOf()), doc_(doc) {}
+seUnitsC::seUnitsC(seDocumentC* doc) : seCollectionT(classInfoOf()), doc_(doc) {}
 
 std::wstring seUnitsC::label() const { return L"UnitsOfMeasure of " + doc_->name(); }
 
-HRESULT seUnitsC::getCount(seCallC& c) {
-    c.returnLong(long(doc_->state().units.size()));
-    return S_OK;
-}
+size_t seUnitsC::count() const { return doc_->state().units.size(); }
 
-HRESULT seUnitsC::item(seCallC& c) {
-    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
-    long i = 0;
-    if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
-    if (i < 1 || size_t(i) > doc_->state().units.size()) return DISP_E_BADINDEX;
-    auto unit = makeObject<seUnitC>(doc_.get(), size_t(i - 1));
-    c.returnObject(unit->dispatch());
-    return S_OK;
-}
+seComPtrT<seUnitC> seUnitsC::at(size_t index) const { return makeObject<seUnitC>(doc_.get(), index); }
 
 const seClassS& seUnitC::classInfoOf() {
     using U = seUnitC;
@@ -1203,36 +1138,27 @@ const seClassS& seWindowsC::classInfoOf() {
                               fw::IID_Windows,
                               {},
                               {
-                                  memberOf<W>(L"Item", did::windows::Item, seMethod | seGet, &W::item),
-                                  memberOf<W>(L"Count", did::windows::Count, seGet, &W::getCount),
+                                  W::itemMember(did::windows::Item),
+                                  W::countMember(did::windows::Count),
+                                  W::newEnumMember(),
                               }};
     return cls;
 }
 
-seWindowsC::seWindowsC(seApplicationC* app) : seObjectC(classInfoOf()), app_(app) {}
+seWindowsC::seWindowsC(seApplicationC* app) : seCollectionT(classInfoOf()), app_(app) {}
 
-HRESULT seWindowsC::getCount(seCallC& c) {
-    long n = 0;
-    if (seDocumentsC* docs = app_->documents())
-        for (size_t i = 0; i < docs->count(); ++i)
-            if (docs->at(i)->window()) ++n;
-    c.returnLong(n);
-    return S_OK;
+size_t seWindowsC::count() const {
+    size_t n = 0;
+    while (at(n)) ++n;
+    return n;
 }
 
-HRESULT seWindowsC::item(seCallC& c) {
-    if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
-    long index = 0;
-    if (HRESULT hr = c.longArg(0, index); FAILED(hr)) return hr;
-    long n = 0;
+seWindowC* seWindowsC::at(size_t index) const {
     if (seDocumentsC* docs = app_->documents())
         for (size_t i = 0; i < docs->count(); ++i)
             if (seWindowC* w = docs->at(i)->window())
-                if (++n == index) {
-                    c.returnObject(w->dispatch());
-                    return S_OK;
-                }
-    return DISP_E_BADINDEX;
+                if (index-- == 0) return w;
+    return nullptr;
 }
 
 }  // namespace sestandin

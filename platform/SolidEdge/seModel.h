@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "seCollection.h"
 #include "seDocumentState.h"
 #include "seObject.h"
 #include "solidedge/seIds.h"
@@ -31,10 +32,13 @@ class seAddInsC;
 class seAddInC;
 class seEnvironmentC;
 class seWindowC;
+class sePropertySetC;
+class sePropertyC;
+class seUnitC;
 
 // --- Documents -------------------------------------------------------------------
 
-class seDocumentsC final : public seObjectC {
+class seDocumentsC final : public seCollectionT<seDocumentsC, seDocumentC> {
 public:
     explicit seDocumentsC(seApplicationC* app);
     static const seClassS& classInfoOf();
@@ -51,11 +55,11 @@ public:
     seDocumentC* findByFullName(const std::wstring& fullName) const;
     void remove(seDocumentC* doc);
     void detach();
+    IDispatch* applicationObject() const;
+    // Item takes a document's name or full name.
+    static bool hasKey(const seDocumentC& doc, const std::wstring& key);
 
 private:
-    HRESULT getApplication(seCallC& c);
-    HRESULT getCount(seCallC& c);
-    HRESULT item(seCallC& c);
     HRESULT addMember(seCallC& c);
     HRESULT openMember(seCallC& c);
     HRESULT adopt(seDocumentStateS state, const std::wstring& fullName, bool opened, seComPtrT<seDocumentC>& out);
@@ -114,29 +118,32 @@ private:
 
 // PropertySets of a document, its property sets and their properties: views
 // over the document's state that keep the document alive.
-class sePropertySetsC final : public seObjectC {
+class sePropertySetsC final : public seCollectionT<sePropertySetsC, sePropertySetC> {
 public:
     explicit sePropertySetsC(seDocumentC* doc);
     static const seClassS& classInfoOf();
     std::wstring label() const override;
+    size_t count() const;
+    seComPtrT<sePropertySetC> at(size_t index) const;
+    static bool hasKey(const sePropertySetC& set, const std::wstring& key);
 
 private:
-    HRESULT getCount(seCallC& c);
-    HRESULT item(seCallC& c);
     HRESULT saveMember(seCallC& c);
     seComPtrT<seDocumentC> doc_;
 };
 
-class sePropertySetC final : public seObjectC {
+class sePropertySetC final : public seCollectionT<sePropertySetC, sePropertyC> {
 public:
     sePropertySetC(seDocumentC* doc, size_t set);
     static const seClassS& classInfoOf();
     std::wstring label() const override;
+    const std::wstring& name() const { return set().name; }
+    size_t count() const { return set().properties.size(); }
+    seComPtrT<sePropertyC> at(size_t index) const;
+    static bool hasKey(const sePropertyC& property, const std::wstring& key);
 
 private:
     sePropertySetS& set() const { return doc_->state().propertySets[set_]; }
-    HRESULT getCount(seCallC& c);
-    HRESULT item(seCallC& c);
     HRESULT getName(seCallC& c);
     HRESULT addMember(seCallC& c);
     seComPtrT<seDocumentC> doc_;
@@ -148,6 +155,7 @@ public:
     sePropertyC(seDocumentC* doc, size_t set, size_t property);
     static const seClassS& classInfoOf();
     std::wstring label() const override;
+    const std::wstring& name() const { return property().name; }
 
 private:
     sePropertyS& property() const { return doc_->state().propertySets[set_].properties[property_]; }
@@ -158,15 +166,16 @@ private:
     size_t property_;
 };
 
-class seUnitsC final : public seObjectC {
+// Item takes the unit type (1-based) only.
+class seUnitsC final : public seCollectionT<seUnitsC, seUnitC> {
 public:
     explicit seUnitsC(seDocumentC* doc);
     static const seClassS& classInfoOf();
     std::wstring label() const override;
+    size_t count() const;
+    seComPtrT<seUnitC> at(size_t index) const;
 
 private:
-    HRESULT getCount(seCallC& c);
-    HRESULT item(seCallC& c);
     seComPtrT<seDocumentC> doc_;
 };
 
@@ -232,14 +241,16 @@ private:
     long windowState_ = 0;
 };
 
-class seWindowsC final : public seObjectC {
+// The windows of the open documents, in the order of the documents; Item
+// takes an index only.
+class seWindowsC final : public seCollectionT<seWindowsC, seWindowC> {
 public:
     explicit seWindowsC(seApplicationC* app);
     static const seClassS& classInfoOf();
+    size_t count() const;
+    seWindowC* at(size_t index) const;
 
 private:
-    HRESULT getCount(seCallC& c);
-    HRESULT item(seCallC& c);
     seComPtrT<seApplicationC> app_;
 };
 
@@ -492,7 +503,7 @@ private:
 
 };
 
-class seAddInsC final : public seObjectC {
+class seAddInsC final : public seCollectionT<seAddInsC, seAddInC> {
 public:
     explicit seAddInsC(seApplicationC* app);
     static const seClassS& classInfoOf();
@@ -503,11 +514,11 @@ public:
     seAddInC* find(const std::wstring& classIdText) const;
     long indexOf(const seAddInC* addIn) const;  // 1-based, 0 when absent
     void detach();
+    IDispatch* applicationObject() const;
+    // Item takes an add-in's class id text or program id.
+    static bool hasKey(const seAddInC& addIn, const std::wstring& key);
 
 private:
-    HRESULT getApplication(seCallC& c);
-    HRESULT getCount(seCallC& c);
-    HRESULT item(seCallC& c);
     seApplicationC* app_;
     std::vector<seComPtrT<seAddInC>> items_;
 };

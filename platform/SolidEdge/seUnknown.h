@@ -28,6 +28,8 @@ public:
         if (n == 0) delete static_cast<Derived*>(this);
         return ULONG(n);
     }
+    // The references held now (a test checks what others keep of it).
+    LONG references() const { return refs_; }
 
 private:
     LONG refs_ = 1;

@@ -13,6 +13,7 @@
 #include "seDrop.h"
 #include "seModel.h"
 #include "solidedge/seDispIds.h"
+#include "standInFixture.h"
 #include "testSupport.h"
 
 using namespace sestandin;
@@ -21,25 +22,11 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-class Documents : public testing::Test {
+class Documents : public standInFixtureC {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        seJournalC::instance().clear();
-        app = makeObject<seApplicationC>();
-        docs = getObject(app->dispatch(), did::application::Documents);
+        standInFixtureC::SetUp();
         dir = testsupport::scratchDir(L"solidedge-documents");
-    }
-    void TearDown() override {
-        docs.reset();
-        app->shutdown();
-        app.reset();
-        OleUninitialize();
-    }
-    seComPtrT<IDispatch> add(const wchar_t* progId, std::vector<seVariantC> more = {}) {
-        std::vector<seVariantC> args = {seVariantC::ofString(progId)};
-        for (auto& m : more) args.push_back(m);
-        return callObject(docs.get(), did::documents::Add, args);
     }
     seComPtrT<IDispatch> propertySet(IDispatch* doc, const wchar_t* name) {
         auto sets = getObject(doc, did::document::PropertySets);
@@ -56,8 +43,6 @@ protected:
         out << text;
     }
 
-    seComPtrT<seApplicationC> app;
-    seComPtrT<IDispatch> docs;
     std::wstring dir;
 };
 

@@ -9,6 +9,7 @@
 
 #include "dispatchCall.h"
 #include "seModel.h"
+#include "seUnknown.h"
 #include "solidedge/seDispIds.h"
 #include "testSupport.h"
 #include "vtableSlot.h"
@@ -52,23 +53,11 @@ protected:
 
 // Records the application events it receives; answers E_NOTIMPL for all but
 // the command-run event, like a sink that handles one event.
-class appSinkC final : public fw::ISEApplicationEvents {
+class appSinkC final : public seUnknownT<appSinkC, fw::ISEApplicationEvents, fw::IID_ISEApplicationEvents> {
 public:
     std::vector<std::wstring> seen;
     std::function<void()> onCommand;
-    LONG refs = 1;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISEApplicationEvents)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
-    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
     HRESULT note(const wchar_t* name) {
         seen.push_back(name);
         return E_NOTIMPL;
@@ -248,13 +237,7 @@ TEST_F(StandInTest, ConnectionPointsDeliverEventsAndSurviveASinkLeavingDuringThe
     EXPECT_NE(cookie1, cookie2);
 
     // A sink that does not offer the interface is refused; so is an unknown cookie.
-    struct plainC final : IUnknown {
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-            *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-            return *out ? S_OK : E_NOINTERFACE;
-        }
-        ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    struct plainC final : seUnknownT<plainC, IUnknown, IID_IUnknown> {
     } plain;
     DWORD cookie3 = 0;
     EXPECT_EQ(point->Advise(&plain, &cookie3), CONNECT_E_CANNOTCONNECT);
@@ -278,8 +261,8 @@ TEST_F(StandInTest, ConnectionPointsDeliverEventsAndSurviveASinkLeavingDuringThe
     EXPECT_EQ(second.seen, (std::vector<std::wstring>{L"AfterNewDocumentOpen", L"AfterNewWindow", L"AfterWindowActivate",
                                                       L"AfterActiveDocumentChange"}));
     EXPECT_EQ(point->Unadvise(cookie2), S_OK);
-    EXPECT_EQ(first.refs, 1);
-    EXPECT_EQ(second.refs, 1) << "the point keeps no reference after Unadvise";
+    EXPECT_EQ(first.references(), 1);
+    EXPECT_EQ(second.references(), 1) << "the point keeps no reference after Unadvise";
 
     auto advise = entriesOf(L"Advise");
     auto unadvise = entriesOf(L"Unadvise");

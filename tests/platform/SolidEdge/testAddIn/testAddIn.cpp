@@ -20,10 +20,12 @@
 
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+#include "seUnknown.h"
 #include "solidedge/seInterfaces.h"
 
 namespace fw = SolidEdgeFramework;
 namespace did = solidedge::dispid;
+using sestandin::seUnknownT;
 
 namespace {
 
@@ -157,25 +159,10 @@ IConnectionPoint* pointOf(IUnknown* source, REFIID iid) {
 
 class testAddInC;
 
-class appSinkC final : public fw::ISEApplicationEvents {
+class appSinkC final : public seUnknownT<appSinkC, fw::ISEApplicationEvents, fw::IID_ISEApplicationEvents> {
 public:
     explicit appSinkC(IDispatch* app) : app_(app) { InterlockedIncrement(&objects); }
     ~appSinkC() { InterlockedDecrement(&objects); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISEApplicationEvents)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (!n) delete this;
-        return ULONG(n);
-    }
     void forget() { app_ = nullptr; }
     HRESULT STDMETHODCALLTYPE AfterActiveDocumentChange(IDispatch*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AfterCommandRun(long id) override {
@@ -198,61 +185,29 @@ public:
     HRESULT STDMETHODCALLTYPE BeforeDocumentSave(IDispatch*) override { return E_NOTIMPL; }
 
 private:
-    LONG refs_ = 1;
     IDispatch* app_;  // not counted: the add-in holds the application
 };
 
-class addInSinkC final : public fw::ISEAddInEvents {
+class addInSinkC final : public seUnknownT<addInSinkC, fw::ISEAddInEvents, fw::IID_ISEAddInEvents> {
 public:
     addInSinkC(testAddInC* owner, roleE role);
     ~addInSinkC();
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISEAddInEvents)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (!n) delete this;
-        return ULONG(n);
-    }
     HRESULT STDMETHODCALLTYPE OnCommand(long commandId) override;
     HRESULT STDMETHODCALLTYPE OnCommandHelp(long, long, long) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnCommandUpdateUI(long, long*) override { return S_OK; }
 
 private:
-    LONG refs_ = 1;
     testAddInC* owner_;  // counted: the sink keeps its add-in alive
     roleE role_;
 };
 
-class testAddInC final : public fw::ISolidEdgeAddIn {
+class testAddInC final : public seUnknownT<testAddInC, fw::ISolidEdgeAddIn, fw::IID_ISolidEdgeAddIn> {
 public:
     explicit testAddInC(const classS& cls) : cls_(cls) { InterlockedIncrement(&objects); }
     ~testAddInC() {
         if (app_) app_->Release();
         if (addIn_) addIn_->Release();
         InterlockedDecrement(&objects);
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISolidEdgeAddIn)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (!n) delete this;
-        return ULONG(n);
     }
 
     HRESULT STDMETHODCALLTYPE OnConnection(IDispatch* application, long, IDispatch* addIn) override {
@@ -379,7 +334,6 @@ private:
         return hr;
     }
 
-    LONG refs_ = 1;
     const classS& cls_;
     IDispatch* app_ = nullptr;
     IDispatch* addIn_ = nullptr;
@@ -418,24 +372,9 @@ HRESULT addInSinkC::OnCommand(long commandId) {
     return S_OK;
 }
 
-class factoryC final : public IClassFactory {
+class factoryC final : public seUnknownT<factoryC, IClassFactory, IID_IClassFactory> {
 public:
     explicit factoryC(const classS& cls) : cls_(cls) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = InterlockedDecrement(&refs_);
-        if (!n) delete this;
-        return ULONG(n);
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -452,7 +391,6 @@ public:
     }
 
 private:
-    LONG refs_ = 1;
     const classS& cls_;
 };
 
