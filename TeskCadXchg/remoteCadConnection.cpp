@@ -2,7 +2,10 @@
 // the direct export from the part data manager.
 #include "remoteCadConnection.h"
 
+#include <condition_variable>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "TeskCadSystem.h"
 #include "TeskCadXchgPrivate.h"
@@ -27,8 +30,11 @@ proxyAutoRegisterT<ownerTargetC> registerOwnerTarget;
 // connection from a destroyed one (or from a new one at the same address)
 // without touching it.
 
-std::recursive_mutex& liveLock() {
-    static std::recursive_mutex* lock = new std::recursive_mutex();  // lives until the process ends
+// The lock is never held across a call out of this file: a call into the
+// catalog may serve calls, and a call on another thread may make or destroy
+// a connection meanwhile.
+std::mutex& liveLock() {
+    static std::mutex* lock = new std::mutex();  // lives until the process ends
     return *lock;
 }
 
@@ -39,12 +45,12 @@ std::map<const remoteCadConnectionCallbackC*, uint64_t>& liveConnections() {
 
 uint64_t fileLive(const remoteCadConnectionCallbackC* connection) {
     static uint64_t next = 0;
-    std::lock_guard<std::recursive_mutex> hold(liveLock());
+    std::lock_guard<std::mutex> hold(liveLock());
     return liveConnections()[connection] = ++next;
 }
 
 void unfileLive(const remoteCadConnectionCallbackC* connection) {
-    std::lock_guard<std::recursive_mutex> hold(liveLock());
+    std::lock_guard<std::mutex> hold(liveLock());
     liveConnections().erase(connection);
 }
 
@@ -53,6 +59,63 @@ void unfileLive(const remoteCadConnectionCallbackC* connection) {
 uint64_t liveSerial(const remoteCadConnectionCallbackC* connection) {
     auto found = liveConnections().find(connection);
     return found == liveConnections().end() ? 0 : found->second;
+}
+
+// ---------------------------------------------------------------------------
+// Calls of the catalog running in a connection, with their threads. An owner
+// target enters a call while it holds its lock, so that a connection it has
+// let go of gets no new calls, and leaves it without the lock. The
+// connection's destructor waits for those running on other threads.
+
+struct runningCallsS {
+    std::mutex lock;
+    std::condition_variable left;
+    std::multimap<const remoteCadConnectionCallbackC*, std::thread::id> calls;
+};
+
+runningCallsS& runningCalls() {
+    static auto* calls = new runningCallsS();  // lives until the process ends
+    return *calls;
+}
+
+// Enters a call at construction and leaves it at destruction.
+class runningCallC {
+public:
+    explicit runningCallC(const remoteCadConnectionCallbackC* target) : target(target) {
+        std::lock_guard<std::mutex> hold(runningCalls().lock);
+        runningCalls().calls.emplace(target, std::this_thread::get_id());
+    }
+    ~runningCallC() {
+        runningCallsS& r = runningCalls();
+        {
+            std::lock_guard<std::mutex> hold(r.lock);
+            auto [first, last] = r.calls.equal_range(target);
+            for (auto it = first; it != last; ++it)
+                if (it->second == std::this_thread::get_id()) {
+                    r.calls.erase(it);
+                    break;
+                }
+        }
+        r.left.notify_all();
+    }
+    runningCallC(const runningCallC&) = delete;
+    runningCallC& operator=(const runningCallC&) = delete;
+
+private:
+    const remoteCadConnectionCallbackC* target;
+};
+
+// Waits until no call runs in the connection on a thread other than this one
+// (a call on this thread is the caller's own, further up its stack).
+void waitForCallsOnOtherThreads(const remoteCadConnectionCallbackC* target) {
+    runningCallsS& r = runningCalls();
+    std::unique_lock<std::mutex> hold(r.lock);
+    r.left.wait(hold, [&] {
+        auto [first, last] = r.calls.equal_range(target);
+        for (auto it = first; it != last; ++it)
+            if (it->second != std::this_thread::get_id()) return false;
+        return true;
+    });
 }
 
 void quietCall(const mzIDispatchC& target, const char* method, const mzComVariantArrayC& arguments) {
@@ -100,6 +163,9 @@ remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC() {
     connection.release();
     if (ownerTarget) ownerTarget->detachTarget();
     ownerTarget.release();
+    // No owner target reaches this object any more; a call that reached it
+    // before may still run on another thread.
+    waitForCallsOnOtherThreads(this);
 }
 
 unsigned remoteCadConnectionCallbackC::serverDone() {
@@ -215,13 +281,20 @@ void remoteCadConnectionCallbackC::disable() {
     if (connection) quietCall(connection, "Remove", mzComVariantArrayC());
 }
 
-int remoteCadConnectionCallbackC::connected() {
+namespace {
+
+// "ServerCount" of a connection; 0 without one.
+int serverCount(const mzIDispatchC& connection) {
     return logTracedFrameT(kXchgSource, "int __cdecl TeskCadXchg::remoteCadConnectionCallbackC::connected(void)",
                            __LINE__, "connected()", logLevelTrace, [&]() -> int {
                                if (!connection) return 0;
                                return intCall(connection, "ServerCount", mzComVariantArrayC());
                            });
 }
+
+}  // namespace
+
+int remoteCadConnectionCallbackC::connected() { return serverCount(connection); }
 
 void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzComVariantC& value) {
     xchgRecordLazy(kXchgSource, logLevelTrace,
@@ -340,12 +413,19 @@ int remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(std::vector<re
         };
         std::vector<snapshotS> snapshot;
         // The counters of a live, connected handler into entry; false when
-        // the handler is not alive or not connected. Under the lock, so that
-        // no other thread destroys it meanwhile.
+        // the handler is not alive or not connected. The handler is touched
+        // only under the lock, so that no other thread destroys it meanwhile;
+        // the call by name goes out without the lock, on a reference of its
+        // own to the connection.
         auto look = [](remoteCadConnectionCallbackC* handler, uint64_t serial, LONG& inserts, LONG& cancels) {
-            std::lock_guard<std::recursive_mutex> hold(liveLock());
-            if (serial == 0 || liveSerial(handler) != serial) return false;
-            if (handler->connected() == 0) return false;
+            mzIDispatchC connection;
+            {
+                std::lock_guard<std::mutex> hold(liveLock());
+                if (serial == 0 || liveSerial(handler) != serial) return false;
+                connection = handler->connection;
+            }
+            if (serverCount(connection) == 0) return false;
+            std::lock_guard<std::mutex> hold(liveLock());
             // The call into the catalog may have served calls of its own.
             if (liveSerial(handler) != serial || !handler->ownerTarget) return false;
             inserts = handler->ownerTarget->insertCount;
@@ -353,7 +433,7 @@ int remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(std::vector<re
             return true;
         };
         auto serialAt = [&](size_t i) {
-            std::lock_guard<std::recursive_mutex> hold(liveLock());
+            std::lock_guard<std::mutex> hold(liveLock());
             return liveSerial(handlers[i]);
         };
         for (size_t i = 0; i < handlers.size(); ++i) {
@@ -411,7 +491,7 @@ ownerTargetC::~ownerTargetC() {
 }
 
 void ownerTargetC::detachTarget() {
-    std::lock_guard<std::recursive_mutex> hold(targetLock);
+    std::lock_guard<std::mutex> hold(targetLock);
     target = nullptr;
 }
 
@@ -419,12 +499,18 @@ template <class F>
 int ownerTargetC::callTarget(const char* text, const char* signature, int line, F&& operation,
                              volatile LONG* counter) {
     logFrameC frame(kXchgSource, signature, line, text, logLevelTrace);
-    int result;
+    remoteCadConnectionCallbackC* called = nullptr;
+    std::optional<runningCallC> running;
     {
-        std::lock_guard<std::recursive_mutex> hold(targetLock);
+        std::lock_guard<std::mutex> hold(targetLock);
         if (!target) return 0;  // the connection has ended
-        result = operation(*target);
+        called = target;
+        running.emplace(called);
     }
+    // The operation runs without the lock: it may wait for the thread that
+    // ends the connection. The target's destructor waits for it instead.
+    int result = operation(*called);
+    running.reset();
     // Counted once the operation has returned, so that a waiter sees the
     // call only when it has been handled.
     if (counter) atomicAdd(counter, 1);

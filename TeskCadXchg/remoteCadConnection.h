@@ -51,7 +51,9 @@ class remoteCadConnectionCallbackC : public mzComServerStateEventC {
 public:
     // No connection, no owner target.
     remoteCadConnectionCallbackC();
-    // Ends the connection and lets go of the connection and the owner target.
+    // Ends the connection and lets go of the connection and the owner target;
+    // then waits for the calls of the catalog still running in this object on
+    // other threads, so that none goes on in a destroyed object.
     ~remoteCadConnectionCallbackC() override;
     remoteCadConnectionCallbackC(const remoteCadConnectionCallbackC&) = delete;
     remoteCadConnectionCallbackC& operator=(const remoteCadConnectionCallbackC&) = delete;
@@ -109,8 +111,10 @@ public:
                    const mzComStringC& third);
     // Withdraws the connection ("Remove") and lets go of it and of the owner
     // target, whose pointer to this object is cleared first (a later call of
-    // the catalog on it answers 0). True without a connection; else whether
-    // "Remove" answered nonzero. The object can be connected again.
+    // the catalog on it answers 0). A call already running on another thread
+    // goes on undisturbed and is not waited for: it may itself wait for the
+    // thread that ends the connection. True without a connection; else
+    // whether "Remove" answered nonzero. The object can be connected again.
     bool terminateCadConnection();
 
     // Blocks until a connection of the list delivers a part (its position
@@ -145,8 +149,9 @@ public:
     int CancelHandler(mzIDispatchC handler);
     int UpdateHandler(mzIDispatchC handler);
 
-    // Clears the pointer to the target; a call running on another thread
-    // is waited for. Calls after it answer 0 and count nothing.
+    // Clears the pointer to the target: calls after it answer 0 and count
+    // nothing. A call already running is not waited for (the target's
+    // destructor waits for it).
     void detachTarget();
 
     // The class record "ownerTargetC", its name and its ID.
@@ -164,7 +169,7 @@ private:
     int callTarget(const char* text, const char* signature, int line, F&& operation, volatile LONG* counter);
 
     remoteCadConnectionCallbackC* target;  // not owned; null once the connection ended
-    std::recursive_mutex targetLock;       // held while the target is used or cleared
+    std::mutex targetLock;                 // held while the target is read or cleared, never across a call
 };
 
 // Exports the part chosen in the part data manager into outputTarget

@@ -1,6 +1,7 @@
 // The remote CAD connection, its owner target, the wait on connections and
 // the direct export, against the stand-in's simulated server applications,
 // which call the owner targets back from threads of their own.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,6 +96,25 @@ public:
         volatile unsigned char* bytes = static_cast<unsigned char*>(p);
         for (std::size_t i = 0; i < size; ++i) bytes[i] = 0xDD;
     }
+};
+
+// A connection whose insert tells when it starts and, after a pause, when it
+// has ended; after the pause it touches nothing of its own, so that it may
+// be destroyed meanwhile.
+class slowTargetC : public remoteCadConnectionCallbackC {
+public:
+    slowTargetC(HANDLE entered, std::atomic<bool>* finished) : entered(entered), finished(finished) {}
+    int onInsert(mzIDispatchC) override {
+        std::atomic<bool>* done = finished;
+        SetEvent(entered);
+        Sleep(300);
+        done->store(true);
+        return 1;
+    }
+
+private:
+    HANDLE entered;
+    std::atomic<bool>* finished;
 };
 
 // A call by name on the owner target, as the catalog makes it.
@@ -250,6 +270,50 @@ TEST_F(RemoteConnection, TheOwnerTargetCountsItsCallsAndAnswersZeroOnceTheConnec
     EXPECT_EQ(intOf(result), 0);
     EXPECT_EQ(owner->insertCount, 1);
     EXPECT_EQ(target.inserts, 1);
+}
+
+TEST_F(RemoteConnection, ACallbackOnAnotherThreadMayWaitForTheEndOfItsConnection) {
+    // A free-threaded connection is called on the server's thread; its insert
+    // waits until this thread has ended the connection.
+    testTargetC target;
+    ASSERT_TRUE(target.connect(1));
+    ProxyPtrT<TeskCadXchg::ownerTargetC> owner = target.getOwnerTarget();
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD waited = WAIT_FAILED;
+    target.insert = [&](mzIDispatchC) {
+        SetEvent(entered);
+        waited = WaitForSingleObject(ended, 5000);
+        return 1;
+    };
+    fire(0, "insert", 0);
+    ASSERT_EQ(WaitForSingleObject(entered, 5000), WAIT_OBJECT_0);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(target.terminateCadConnection());
+    ULONGLONG took = GetTickCount64() - start;
+    SetEvent(ended);
+    EXPECT_LT(took, 2000u) << "the end of the connection waited for the callback that waited for it";
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0)) << "the callback saw the connection end while it ran";
+    // The call that began before the end is answered and counted.
+    EXPECT_EQ(owner->insertCount, 1);
+    EXPECT_EQ(serverAnswers(), (linesT{"InsertHandler=1"}));
+    CloseHandle(entered);
+    CloseHandle(ended);
+
+    // Destroying a connection still waits for a callback running on another
+    // thread: the object outlives every call that reached it.
+    entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> finished{false};
+    auto* slow = new slowTargetC(entered, &finished);
+    ASSERT_TRUE(slow->initCadConnection(mzComStringC("SE"), mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                        mzComStringC("1"), 1));  // connection 1
+    fire(1, "insert", 0);
+    ASSERT_EQ(WaitForSingleObject(entered, 5000), WAIT_OBJECT_0);
+    delete slow;
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(settle(), 0);
+    CloseHandle(entered);
 }
 
 TEST_F(RemoteConnection, ExportFileAndServerApplications) {
