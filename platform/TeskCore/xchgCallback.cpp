@@ -97,7 +97,7 @@ std::vector<scriptVariableS> dictionaryEntries(mzIUnknown* dictionary) {
 
 }  // namespace
 
-unsigned executeCallbackCode(const xchgArgsC& arguments, mzVariantCellS* result, std::wstring& error) {
+unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* result, std::wstring& error) {
     std::wstring code;
     if (!arguments.text(0, code)) {
         error = L"the callback code is no text";
