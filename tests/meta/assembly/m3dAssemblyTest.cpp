@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../metaTestHelpers.h"
+#include "metaTestHelpers.h"
 #include "m3dBoundingBox.h"
 #include "m3dMate.h"
 #include "m3dMatrix.h"

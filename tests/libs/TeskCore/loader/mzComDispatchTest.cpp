@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../runtime/engineTestHelpers.h"
+#include "engineTestHelpers.h"
 #include "mzComEngine.h"
 #include "mzComLog.h"
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../runtime/engineTestHelpers.h"
+#include "engineTestHelpers.h"
 #include "moduleRegistry.h"
 #include "mzComEngine.h"
 #include "mzComServerState.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../runtime/engineTestHelpers.h"
+#include "engineTestHelpers.h"
 #include "mzComException.h"
 #include "mzComLog.h"
 #include "proxyObjectPrivate.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../runtime/engineTestHelpers.h"
+#include "engineTestHelpers.h"
 #include "metaObject.h"
 #include "reader.h"
 

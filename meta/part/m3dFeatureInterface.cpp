@@ -1,0 +1,131 @@
+// The feature interface: slots 2 to 9 of m3dFeatGenC forward by node key to
+// the class registered under "m3dFeatGenC"; the body, cut, base, sweep and
+// drilling answers of slots 3, 5 and 6.
+#include "m3dFeatBody.h"
+#include "m3dFeatDrilling.h"
+#include "m3dFeature.h"
+#include "m3dFeatureCollection.h"
+
+#include "metaViewRegistry.h"
+
+namespace {
+
+// op on the prototype registered for self's node, bound to that node for
+// the call; fallback() when there is none or self is that prototype.
+template <class R, class OpF, class FallbackF>
+R forwardFeature(m3dFeatGenC* self, OpF&& op, FallbackF&& fallback) {
+    std::pair<m3dFeatGenC*, metaTreePtrT> found = findFeaturePrototype(self->getTreePtr());
+    m3dFeatGenC* prototype = found.first;
+    if (!prototype || prototype == self) return fallback();
+    metaPrototypeGuardT<m3dFeatGenC> guard(prototype, found.second);
+    guard.activate();
+    return op(prototype);
+}
+
+}  // namespace
+
+int m3dFeatGenC::interfaceIndex() { return interfaceIndexOf<m3dFeatGenC>(kInterfaceName); }
+
+m3dFeatGenC* m3dFeatGenC::prototypeForKey(const mzComStringC& nodeKey) {
+    metaObjectC* found = metaObjectInterfaceHlpGlbC::getInstance()->findPrototype(interfaceIndex(), nodeKey);
+    return dynamic_cast<m3dFeatGenC*>(found);
+}
+
+std::pair<m3dFeatGenC*, metaTreePtrT> findFeaturePrototype(metaTreePtrT node) {
+    if (!node || !node.hasKey()) return {nullptr, node};
+    return {m3dFeatGenC::prototypeForKey(node.getKey()), node};
+}
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+unsigned m3dFeatGenC::getAxes(featureAxisListT& axes) {
+    return forwardFeature<unsigned>(
+        this, [&](m3dFeatGenC* p) { return p->getAxes(axes); }, [] { return 0u; });
+}
+
+int m3dFeatGenC::getSolidOperation() {
+    return forwardFeature<int>(
+        this, [](m3dFeatGenC* p) { return p->getSolidOperation(); }, [] { return 2; });
+}
+
+int m3dFeatGenC::buildAlternateHistory() {
+    return forwardFeature<int>(
+        this, [](m3dFeatGenC* p) { return p->buildAlternateHistory(); }, [] { return 1; });
+}
+
+int m3dFeatGenC::getUsedFeatures(m3dNameListT& names) {
+    return forwardFeature<int>(
+        this, [&](m3dFeatGenC* p) { return p->getUsedFeatures(names); }, [] { return 1; });
+}
+
+int m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    int count = forwardFeature<int>(
+        this, [&](m3dFeatGenC* p) { return p->renameReference(oldName, newName); }, [] { return 0; });
+    // The history is renamed on the view the call came in on, also when the
+    // call was forwarded. A forwarded call has renamed it on the prototype
+    // already; this second pass finds no old name left and counts nothing.
+    if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
+    return count;
+}
+
+bool m3dFeatGenC::isAxisParallel(const double vector[3]) {
+    return forwardFeature<bool>(
+        this, [&](m3dFeatGenC* p) { return p->isAxisParallel(vector); }, [] { return false; });
+}
+
+m3dFeatAlternateHistoryC m3dFeatGenC::getAlternateHistory() {
+    return forwardFeature<m3dFeatAlternateHistoryC>(
+        this, [](m3dFeatGenC* p) { return p->getAlternateHistory(); },
+        [this] { return m3dFeatAlternateHistoryC(getOrCreateChild("HISTORY"), 0); });
+}
+
+bool m3dFeatGenC::hasAlternateHistory() {
+    return forwardFeature<bool>(
+        this, [](m3dFeatGenC* p) { return p->hasAlternateHistory(); },
+        [this] { return hasChild(m3dFeatAlternateHistoryC::typeKey()); });
+}
+
+// ---------------------------------------------------------------------------
+// Body features
+
+int m3dFeatBodyC::getUsedFeatures(m3dNameListT& names) {
+    names.pushBack(getUsed());
+    return 1;
+}
+
+int m3dFeatBodyC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    int count = 0;
+    if (getUsed() == oldName) {
+        setUsed(newName);
+        count = 1;
+    }
+    return count + m3dFeatGenC::renameReference(oldName, newName);
+}
+
+int m3dFeatBaseC::getSolidOperation() { return 0; }
+int m3dFeatCutC::getSolidOperation() { return 1; }
+int m3dFeatDrillingC::getSolidOperation() { return 1; }
+
+// ---------------------------------------------------------------------------
+// Sweeps
+
+int m3dFeatSweepC::getSolidOperation() { return getSolidOp() != 0 ? 1 : 0; }
+
+int m3dFeatSweepC::getUsedFeatures(m3dNameListT& names) {
+    m3dFeatSweepSketchListC list = getSketchList();
+    int n = list.getCount();
+    for (int i = 0; i < n; ++i) names.pushBack(list.getString(i, nullptr));
+    return 1;
+}
+
+int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    int count = 0;
+    m3dFeatSweepSketchListC list = getSketchList();
+    for (int i = 0; i < list.getCount(); ++i) {
+        if (list.getString(i, nullptr) != oldName) continue;
+        list.setString(i, newName, nullptr);
+        ++count;
+    }
+    return count + m3dFeatGenC::renameReference(oldName, newName);
+}

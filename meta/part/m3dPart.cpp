@@ -1,0 +1,257 @@
+#include "m3dPart.h"
+
+#include <cmath>
+
+#include "m3dAnnotation.h"
+#include "m3dAsm.h"
+#include "m3dBoundingBox.h"
+#include "m3dFeatBody.h"
+#include "m3dFeatPattern.h"
+#include "m3dFeatureCollection.h"
+#include "mGeomRepresentation.h"
+
+namespace {
+
+mzComStringC key(const char* text) { return mzComStringC(text, -1); }
+
+// op on the document of every tool document, in order. The count is read
+// again after each step, so a tool document that a step appends is
+// visited too.
+template <class OpF>
+void forEachToolDocument(m3dToolDocumentsC tools, OpF&& op) {
+    for (int i = 0; i < tools.getCount(); ++i) {
+        m3dDocumentC document = tools.getChild(i).getDocument();
+        op(document);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+mzComStringC m3dToolDocumentC::typeKey() { return key("TOOLDOC"); }
+
+int m3dToolDocumentC::scale(double factor) { return getDocument().scale(factor); }
+
+int m3dToolDocumentC::transform(const double matrix[16]) { return getDocument().transform(matrix); }
+
+mzComStringC m3dToolDocumentsC::typeKey() { return key("TOOLDOCS"); }
+
+int m3dToolDocumentsC::scale(double factor) {
+    scaleChildren(factor, m3dToolDocumentC::typeKey());
+    return 1;
+}
+
+int m3dToolDocumentsC::transform(const double matrix[16]) {
+    transformChildren(matrix, m3dToolDocumentC::typeKey());
+    return 1;
+}
+
+mzComStringC m3dPartAttrC::typeKey() { return key("PARTATTR"); }
+
+mzComStringC m3dPartDocPrefsC::typeKey() { return key("PARTPREFS"); }
+
+// ---------------------------------------------------------------------------
+// Document base
+
+void m3dDocumentC::getModelType(mzComStringC& out, int* found) {
+    out = mzComStringC();
+    if (found) *found = 0;
+    if (!getTreePtr()) return;
+    out = metaObjKeyC(m3dGeomOpBaseC::getOrCreateChild(key("MTYP")), 0).get(found);
+}
+
+// ---------------------------------------------------------------------------
+// Connection points
+
+void m3dConnPointC::setMatrix(const double matrix[16]) {
+    if (isValid() && matrix) getMatrixList().setValues(matrix, 16);
+}
+
+m3dConnectionsC m3dConnectionsC::getEnclosing(const metaObjectVirtualDataBaseC& view) {
+    return m3dConnectionsC(metaObjectC(view.getTreePtr(), 0).findAncestor(m3dConnectionsC::typeKey()), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Part accessors
+
+mzComStringC m3dPartC::typeKey() { return key("PART"); }
+
+m3dPartAttrC m3dPartC::getPartAttr() {
+    return m3dPartAttrC(m3dGeomOpBaseC::getOrCreateChild(m3dPartAttrC::typeKey()), 0);
+}
+
+m3dPartDocPrefsC m3dPartC::getPartDocPrefs() {
+    return m3dPartDocPrefsC(m3dGeomOpBaseC::getOrCreateChild(m3dPartDocPrefsC::typeKey()), 0);
+}
+
+m3dDocAttrC m3dPartC::getDocAttr() { return getPartAttr(); }
+
+m3dDocPrefsC m3dPartC::getDocPrefs() { return getPartDocPrefs(); }
+
+m3dPartConstructionItemsC m3dPartC::getConstructionItems() {
+    return m3dPartConstructionItemsC(m3dGeomOpBaseC::getOrCreateChild(m3dPartConstructionItemsC::typeKey()), 0);
+}
+
+bool m3dPartC::hasConstructionItems() const {
+    return m3dGeomOpBaseC::hasChild(m3dPartConstructionItemsC::typeKey());
+}
+
+m3dToolDocumentsC m3dPartC::getToolDocuments() {
+    return m3dToolDocumentsC(m3dGeomOpBaseC::getOrCreateChild(m3dToolDocumentsC::typeKey()), 0);
+}
+
+bool m3dPartC::hasToolDocuments() const { return m3dGeomOpBaseC::hasChild(m3dToolDocumentsC::typeKey()); }
+
+m3dNameListT m3dPartC::getDocumentNamePrefixes() {
+    m3dNameListT prefixes;
+    if (!getTreePtr()) return prefixes;
+    m3dPartAttrC attr = getPartAttr();
+    metaObjListStrContainerC(attr.m3dBaseObjC::getOrCreateChild(key("DOCNAMEPRE")), 0).getStrings(prefixes);
+    return prefixes;
+}
+
+m3dPartC m3dPartC::getParentPart(const metaObjectVirtualDataBaseC& view) {
+    return m3dPartC(view.getTreePtr().getParent(), 0);
+}
+
+metaNodeListT m3dPartC::getPartNodes() {
+    metaNodeListT nodes;
+    if (getTreePtr()) nodes.pushBack(getTreePtr());
+    return nodes;
+}
+
+metaNodeListT m3dPartC::getDocumentNodes() { return getPartNodes(); }
+
+// ---------------------------------------------------------------------------
+// Scale and transform
+
+void m3dPartC::scaleContent(double factor, bool withGeomReps) {
+    if (factor == 1.0 || !getTreePtr()) return;
+    getPartItems().scale(factor);
+    if (hasConnections()) getConnections().scale(factor);
+    if (hasAnnotationSets())
+        m3dAnnotationSetsC(m3dGeomOpBaseC::findChild(m3dAnnotationSetsC::typeKey()), 0).scale(factor);
+    if (hasConstructionItems()) getConstructionItems().scale(factor);
+    if (hasBoundingBox()) getBoundingBox().scale(factor);
+    if (withGeomReps && hasGeomRepresentations()) getGeomRepresentations().scale(factor);
+}
+
+int m3dPartC::scale(double factor) {
+    if (!getTreePtr()) return 1;
+    scaleContent(factor, true);
+    // The tool documents follow every scale, a factor of 1 included.
+    getToolDocuments().scale(factor);
+    return 1;
+}
+
+int m3dPartC::transform(const double matrix[16]) {
+    if (!matrix) return 0;
+    if (!getTreePtr()) return 1;
+    getPartItems().transform(matrix);
+    if (hasConnections()) getConnections().transform(matrix);
+    if (hasToolDocuments()) getToolDocuments().transform(matrix);
+    if (hasAnnotationSets())
+        m3dAnnotationSetsC(m3dGeomOpBaseC::findChild(m3dAnnotationSetsC::typeKey()), 0).transform(matrix);
+    if (hasBoundingBox()) getBoundingBox().transform(matrix);
+    if (hasGeomRepresentations()) getGeomRepresentations().transform(matrix);
+    // The construction items keep their place on purpose: they are scaled
+    // with the part but not moved with it.
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Unit change and passes
+
+void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
+    // A unit of 0 reads and writes nothing, not even the preferences; one
+    // that is no number would turn every length into garbage.
+    if (unit == 0.0 || !std::isfinite(unit) || !getTreePtr()) return;
+    m3dPartDocPrefsC prefs = getPartDocPrefs();
+    double factor = applyUnitBaseChange(
+        prefs, unit, [&](double f) { scaleContent(f, false); },
+        // The representations take the new unit rather than a scale.
+        [&] { giveUnitToGeomRepresentations(*this, unit, true); });
+    if (factor == 0.0 || !withToolDocuments || !hasToolDocuments()) return;
+    // A tool document is scaled by the parent's factor and keeps its own
+    // "UNITBASE" on purpose: its lengths follow the part it shapes.
+    forEachToolDocument(getToolDocuments(), [&](m3dDocumentC& d) { d.scale(factor); });
+}
+
+void m3dPartC::resolvePatterns(bool withToolDocuments) {
+    if (!getTreePtr()) return;
+    m3dPartItemsC items = getPartItems();
+    items.resolvePatterns();
+    if (withToolDocuments) forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.resolvePatterns(true); });
+}
+
+void m3dPartC::copyBodySketches(bool withToolDocuments) {
+    if (!getTreePtr()) return;
+    // The part always hands every extrusion and revolution to the items'
+    // pass; its own flag only decides whether the tool documents follow.
+    m3dPartItemsC items = getPartItems();
+    items.copyBodySketches(1u);
+    if (withToolDocuments) forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.copyBodySketches(true); });
+}
+
+void m3dPartC::copySweepSketches(bool withToolDocuments) {
+    if (!getTreePtr()) return;
+    m3dPartItemsC items = getPartItems();
+    items.copySweepSketches();
+    if (withToolDocuments)
+        forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.copySweepSketches(true); });
+}
+
+void m3dPartC::buildTaperAlternates(bool) {
+    if (getTreePtr()) getPartItems().buildTaperAlternates();
+}
+
+void m3dPartC::swapBaseAndCutFeatures() {
+    if (!getTreePtr()) return;
+    m3dPartItemsC items = getPartItems();
+    ::invertSolidOperations(items);
+}
+
+void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
+    if (!items.isValid()) return;
+    const mzComStringC base = m3dFeatBaseC::typeKey(), cut = m3dFeatCutC::typeKey(),
+                       pattern = m3dFeatPatternC::typeKey();
+    for (int i = 0; i < items.getCount(); ++i) {
+        m3dFeatGenC item = items.getAt(i);
+        metaTreePtrT node = item.getTreePtr();
+        if (metaTreeKeyEquals(node, base)) {
+            metaTreeSetKey(node, cut);
+        } else if (metaTreeKeyEquals(node, cut)) {
+            metaTreeSetKey(node, base);
+        } else if (metaTreeKeyEquals(node, pattern)) {
+            // A pattern's alternate history is its expansion: computing it
+            // here and inverting it would turn the part's patterned cuts
+            // into material and leave keys behind that a second run cannot
+            // restore. The pattern repeats its base feature, which the walk
+            // inverts where it stands; copies cached before hold the old
+            // operation and go.
+            m3dFeatPatternC(node, 0).dropAlternateHistory();
+            continue;
+        } else if (item.hasAlternateHistory()) {
+            m3dFeatAlternateHistoryC history = item.getAlternateHistory();
+            invertSolidOperations(history);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Expression references
+
+metaObjectRefC getPartExprRefReference(m3dPartExprRefC& entry) {
+    return metaObjectRefC(entry.getOrCreateChild(metaObjectRefC::typeKey()), 0);
+}
+
+m3dPartExprRefC findPartExprRefByTarget(const m3dPartExprRefsC& refs, metaTreePtrT node) {
+    int count = refs.getCount();
+    for (int i = 0; i < count; ++i) {
+        m3dPartExprRefC entry = refs.getAt(i);
+        if (getPartExprRefReference(entry).getTarget() == node) return entry;
+    }
+    return m3dPartExprRefC();
+}
