@@ -26,6 +26,7 @@
 #include "mGeomRepresentation.h"
 #include "metaObjContainer.h"
 #include "metaObjMatrix.h"
+#include "metaObjValue.h"
 
 // diag(factor, factor, factor, 1): the matrix of a scaling.
 void meshScaleMatrix(double factor, double out[16]);
