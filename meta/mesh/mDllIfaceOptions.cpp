@@ -64,14 +64,15 @@ bool removeById(ListT list, const mzComStringC& id) {
     return index >= 0 && list.removeAt(index);
 }
 
-// Appends copies of the other list's elements whose "ID" this list lacks.
-template <class ListT>
-void appendMissing(ListT mine, const ListT& theirs) {
+// Appends copies of the other list's elements whose "ID" this page's list
+// (mine(), found or created when an element is looked up) lacks.
+template <class MineF, class ListT>
+void appendMissing(MineF&& mine, const ListT& theirs) {
     int count = theirs.getCount();
     for (int i = 0; i < count; ++i) {
         auto element = theirs.getAt(i);
-        if (findById(mine, element.getId()).isValid()) continue;
-        mine.addNew().assignContent(element.getTreePtr(), 0);
+        if (findById(mine(), element.getId()).isValid()) continue;
+        mine().addNew().assignContent(element.getTreePtr(), 0);
     }
 }
 
@@ -377,8 +378,8 @@ bool mDllIfaceOptionPageC::isTextItem(const mzComStringC& id) {
 
 void mDllIfaceOptionPageC::mergeFrom(mDllIfaceOptionPageC& other) {
     if (!isValid() || !other.isValid() || other.getTreePtr() == getTreePtr()) return;
-    appendMissing(getGroups(), other.getGroups());
-    appendMissing(getTypes(), other.getTypes());
+    appendMissing([this] { return getGroups(); }, other.getGroups());
+    appendMissing([this] { return getTypes(); }, other.getTypes());
 
     mDllIfaceOptItemListC theirs = other.getItems();
     int count = theirs.getCount();
