@@ -83,12 +83,6 @@ void addDistinct(mDllIfaceTextListT& list, const mzComStringC& text) {
     list.pushBack(text);
 }
 
-// A copy of the node appended as the view's last child.
-void appendCopy(metaObjectC& view, metaTreePtrT node) {
-    metaTreePtrT copy = node ? metaTreeCopy(node, false) : metaTreePtrT();
-    if (copy && !view.appendChild(copy, 0)) metaTreeRelease(copy);
-}
-
 bool hasPageId(mDllIfaceOptionPageC& page) { return page.isValid() && page.hasChild(key("ID")); }
 
 // The value nodes of the list, made by make, replace its children.
@@ -446,6 +440,31 @@ mDllIfaceOptionPageC mDllIfaceOptionPageListBaseC::findOrAddPage(const mzComStri
 bool mDllIfaceOptionPageListBaseC::containsPage(const mzComStringC& id) { return findPage(id).isValid(); }
 bool mDllIfaceOptionPageListBaseC::removePage(const mzComStringC& id) { return removeNode(findPage(id)); }
 
+namespace {
+
+// op on every page of the list, in order (the count taken once).
+template <class OpF>
+void forEachPage(mDllIfaceOptionPageListBaseC& list, OpF&& op) {
+    int count = list.getCount();
+    for (int i = 0; i < count; ++i) {
+        mDllIfaceOptionPageC page = list.getPageAt(i);
+        op(page);
+    }
+}
+
+// op(list's page, page) for the list's page with the page's "ID"; false
+// when there is none or the page has no "ID".
+template <class OpF>
+bool withListPage(mDllIfaceOptionPageListBaseC& list, mDllIfaceOptionPageC& page, OpF&& op) {
+    if (!hasPageId(page)) return false;
+    mDllIfaceOptionPageC mine = list.findPage(page.getId());
+    if (!mine.isValid()) return false;
+    op(mine, page);
+    return true;
+}
+
+}  // namespace
+
 bool mDllIfaceOptionPageListBaseC::addPageIfMissing(mDllIfaceOptionPageC& page) {
     if (!hasPageId(page)) return false;
     mzComStringC id = page.getId();
@@ -456,57 +475,33 @@ bool mDllIfaceOptionPageListBaseC::addPageIfMissing(mDllIfaceOptionPageC& page) 
 
 bool mDllIfaceOptionPageListBaseC::addMissingPages(mDllIfaceOptionPageListBaseC& other) {
     if (!other.isValid()) return false;
-    int count = other.getCount();
-    for (int i = 0; i < count; ++i) {
-        mDllIfaceOptionPageC page = other.getPageAt(i);
-        addPageIfMissing(page);
-    }
+    forEachPage(other, [this](mDllIfaceOptionPageC& page) { addPageIfMissing(page); });
     return true;
 }
 
 bool mDllIfaceOptionPageListBaseC::mergePage(mDllIfaceOptionPageC& page) {
     if (!hasPageId(page)) return false;
-    mzComStringC id = page.getId();
-    mDllIfaceOptionPageC mine = findPage(id);
-    if (mine.isValid())
-        mine.mergeFrom(page);
-    else
-        addNewPage(id).assignContent(page.getTreePtr(), 0);
+    if (!withListPage(*this, page, [](mDllIfaceOptionPageC& mine, mDllIfaceOptionPageC& p) { mine.mergeFrom(p); }))
+        addNewPage(page.getId()).assignContent(page.getTreePtr(), 0);
     return true;
 }
 
 bool mDllIfaceOptionPageListBaseC::mergePages(mDllIfaceOptionPageListBaseC& other) {
-    int count = other.getCount();
-    for (int i = 0; i < count; ++i) {
-        mDllIfaceOptionPageC page = other.getPageAt(i);
-        mergePage(page);
-    }
+    forEachPage(other, [this](mDllIfaceOptionPageC& page) { mergePage(page); });
     return true;
 }
 
 bool mDllIfaceOptionPageListBaseC::applyValuesFromPage(mDllIfaceOptionPageC& page) {
-    if (!hasPageId(page)) return false;
-    mDllIfaceOptionPageC mine = findPage(page.getId());
-    if (!mine.isValid()) return false;
-    mine.applyValuesFrom(page);
-    return true;
+    return withListPage(*this, page, [](mDllIfaceOptionPageC& mine, mDllIfaceOptionPageC& p) { mine.applyValuesFrom(p); });
 }
 
 bool mDllIfaceOptionPageListBaseC::applyValuesToPage(mDllIfaceOptionPageC& page) {
-    if (!hasPageId(page)) return false;
-    mDllIfaceOptionPageC mine = findPage(page.getId());
-    if (!mine.isValid()) return false;
-    page.applyValuesFrom(mine);
-    return true;
+    return withListPage(*this, page, [](mDllIfaceOptionPageC& mine, mDllIfaceOptionPageC& p) { p.applyValuesFrom(mine); });
 }
 
 bool mDllIfaceOptionPageListBaseC::applyValuesToPages(mDllIfaceOptionPageListBaseC& other) {
     if (!other.isValid()) return false;
-    int count = other.getCount();
-    for (int i = 0; i < count; ++i) {
-        mDllIfaceOptionPageC page = other.getPageAt(i);
-        applyValuesToPage(page);
-    }
+    forEachPage(other, [this](mDllIfaceOptionPageC& page) { applyValuesToPage(page); });
     return true;
 }
 

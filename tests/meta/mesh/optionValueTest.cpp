@@ -110,7 +110,9 @@ TEST(OptionValues, OnlyASingleVALNodeFromTextBecomesTheValue) {
         metaObjectC tree = parsed(text.c_str());
         itemOf(tree).setValueNodeText(str(c.text));
         EXPECT_EQ(childKeys(tree), c.val ? "ID TYP VAL" : "ID TYP");
-        if (c.val) EXPECT_EQ(textOf(tree.findChild(str("VAL"))), c.val);
+        if (c.val) {
+            EXPECT_EQ(textOf(tree.findChild(str("VAL"))), c.val);
+        }
     }
     EXPECT_EQ(metatest::liveNodes(), live) << "a text that is not taken is freed";
 }
