@@ -3,8 +3,8 @@
 #include "metaObjScalar.h"
 #include "metaViewRegistry.h"
 
-// The alternative format is registered in the table of the view classes
-// (metaViewClasses.cpp); the mesh content comes with the mesh documents.
+// The alternative format and the mesh content (mesh/mMeshDoc.cpp) are
+// registered in the table of the view classes (metaViewClasses.cpp).
 
 // ---------------------------------------------------------------------------
 // The interface

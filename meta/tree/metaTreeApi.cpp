@@ -116,6 +116,12 @@ mzComStringC metaTreeWriteText(metaTreePtrT node, int a, int b) {
     return text;
 }
 
+mzComStringC metaTreeValueText(metaTreePtrT node, int a, int b) {
+    mzComStringC text;
+    call([&](IMetaTreeApi* api) { return api->valueText(node.node(), a, b, *text.cell()); });
+    return text;
+}
+
 metaTreePtrT metaTreeNewNode() {
     metaNodeH out = nullptr;
     call([&](IMetaTreeApi* api) { return api->newNode(&out); });
@@ -243,6 +249,12 @@ metaTreePtrT metaTreeQuery(metaTreePtrT pattern, metaTreePtrT first, int mode) {
 int metaTreeCompare(metaTreePtrT a, metaTreePtrT b, int flags) {
     int out = 0;
     call([&](IMetaTreeApi* api) { return api->compare(a.node(), b.node(), flags, &out); });
+    return out;
+}
+
+int metaTreeCompareAlt(metaTreePtrT a, metaTreePtrT b, int flags) {
+    int out = 0;
+    call([&](IMetaTreeApi* api) { return api->compareAlt(a.node(), b.node(), flags, &out); });
     return out;
 }
 

@@ -95,6 +95,9 @@ metaTreePtrT metaTreeParseText(const mzComStringC& text);
 // file: 1 when written completely, else 0.
 int metaTreeSaveFile(metaTreePtrT node, const mzComStringC& path, int a, int b);
 mzComStringC metaTreeWriteText(metaTreePtrT node, int a, int b);
+// The node's text on one line (a != 0: the node alone), which parses back
+// into an equal node.
+mzComStringC metaTreeValueText(metaTreePtrT node, int a, int b);
 
 // New unattached nodes; null on failure.
 metaTreePtrT metaTreeNewNode();
@@ -171,6 +174,9 @@ bool metaTreeClear(metaTreePtrT node);
 // Mode 1: the first node from first on that matches the pattern.
 metaTreePtrT metaTreeQuery(metaTreePtrT pattern, metaTreePtrT first, int mode);
 int metaTreeCompare(metaTreePtrT a, metaTreePtrT b, int flags);
+// The library's second comparison: the two nodes together with the siblings
+// after them; 0 when equal, and 0 when the library answers nothing.
+int metaTreeCompareAlt(metaTreePtrT a, metaTreePtrT b, int flags);
 
 // Unlinks the node alone from its parent and siblings.
 bool metaTreeDetach(metaTreePtrT node);

@@ -22,6 +22,8 @@
 #include "mBaseShape2d.h"
 #include "mExtAttr.h"
 #include "mGeomRepresentation.h"
+#include "mMeshDoc.h"
+#include "mMeshPart.h"
 #include "metaObjectCRC.h"
 #include "metaObjectRef.h"
 
@@ -129,6 +131,11 @@ const metaRegisteredViewS registeredViews[] = {
     META_VIEW_ROW("EXTATTRVAL", mExtAttrBaseC, mExtAttrValC, mExtAttrBaseC),
     META_VIEW_ROW("EXTATTRVAR", mExtAttrBaseC, mExtAttrVarC, mExtAttrBaseC),
     META_VIEW_ROW("ALTFMTREP", mGeomRepresentationC, mGeomRepAltFormatC, mGeomRepresentationC),
+    META_VIEW_ROW("MESHREPCONTENT", mGeomRepresentationC, mMeshGeomRepContentC, mGeomRepresentationC),
+
+    // Mesh documents.
+    META_VIEW_ROW("MESHASM", mMeshDocC, mMeshAsmC, mMesh3dBaseC),
+    META_VIEW_ROW("MESHPART", mMeshDocC, mMeshPartC, mMesh3dBaseC),
 
     // Custom storage.
     META_VIEW_ROW("MOCRC", metaObjectCustomStorageC, metaObjectCRCC, metaObjectCustomStorageC),

@@ -15,13 +15,13 @@ using metatest::textOf;
 
 namespace {
 
-// Stands in for the mesh content of the mesh documents, which are not
-// there yet: its points follow scale and transform, the unit base is
-// recorded, and its content is the node itself.
+// A representation class of the test's own, under a key of its own (the
+// mesh content has its class in the library): its points follow scale and
+// transform, the unit base is recorded, and its content is the node itself.
 class testMeshContentC : public mGeomRepresentationC {
 public:
     META_VIEW_CONSTRUCTORS(testMeshContentC, mGeomRepresentationC)
-    static mzComStringC typeKey() { return mzComStringC("MESHREPCONTENT"); }
+    static mzComStringC typeKey() { return mzComStringC("TESTREPCONTENT"); }
 
     int scale(double factor) override {
         metaObjListValContainerT<double>(getOrCreateChild("POINT3D"), 0).scaleValues(factor);
@@ -39,7 +39,7 @@ metaViewRegistrationT<testMeshContentC, mGeomRepresentationC> registerTestMesh(m
 
 const char* const kAltFormat =
     "ALTFMTREP { ALTFMTREPCONTENT { FMTNAME { \"STEP\" } CODE { 0 } SIZE { 3 } DATA { \"om9z\" } } }";
-const char* const kMesh = "MESHREPCONTENT { FMTNAME { \"STEP\" } POINT3D { 1 2 3 } }";
+const char* const kProbe = "TESTREPCONTENT { FMTNAME { \"STEP\" } POINT3D { 1 2 3 } }";
 const char* const kUnknown = "OTHERREP { POINT3D { 1 2 3 } }";
 
 std::string reps(const char* a, const char* b, const char* c) {
@@ -51,7 +51,7 @@ metaTreePtrT nth(const metaObjectC& view, int index) { return view.getChildAt(in
 }  // namespace
 
 TEST(MetaGeomReps, OperationsOverAllRepresentationsChangeOnlyRegisteredContent) {
-    metaObjectC tree = parsed(reps(kAltFormat, kMesh, kUnknown).c_str());
+    metaObjectC tree = parsed(reps(kAltFormat, kProbe, kUnknown).c_str());
     mGeomRepresentationsC list(tree.getTreePtr(), 0);
     const double translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
 
@@ -61,7 +61,7 @@ TEST(MetaGeomReps, OperationsOverAllRepresentationsChangeOnlyRegisteredContent) 
 
     EXPECT_EQ(textOf(nth(list, 0)), textOf(parsed(kAltFormat).getTreePtr()));
     EXPECT_EQ(textOf(nth(list, 1)),
-              "MESHREPCONTENT { FMTNAME { \"STEP\" } POINT3D { 12 24 36 } UNITBASE { 25.399999999999999 } }");
+              "TESTREPCONTENT { FMTNAME { \"STEP\" } POINT3D { 12 24 36 } UNITBASE { 25.399999999999999 } }");
     EXPECT_EQ(textOf(nth(list, 2)), textOf(parsed(kUnknown).getTreePtr()));
 
     // One representation seen through the interface.
@@ -69,7 +69,7 @@ TEST(MetaGeomReps, OperationsOverAllRepresentationsChangeOnlyRegisteredContent) 
         int index;
         int scaled;
         const char* contentKey;
-    } cases[] = {{0, 0, "ALTFMTREPCONTENT"}, {1, 1, "MESHREPCONTENT"}, {2, 0, ""}};
+    } cases[] = {{0, 0, "ALTFMTREPCONTENT"}, {1, 1, "TESTREPCONTENT"}, {2, 0, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         mGeomRepresentationC one = list.getAt(c.index);
@@ -82,7 +82,7 @@ TEST(MetaGeomReps, OperationsOverAllRepresentationsChangeOnlyRegisteredContent) 
 
 TEST(MetaGeomReps, AlternativeFormatsAreFoundByNameIgnoringCaseAndNeverAsMeshes) {
     metaObjectC tree = parsed(
-        "GEOMREPS { MESHREPCONTENT { FMTNAME { \"IGES\" } }"
+        "GEOMREPS { TESTREPCONTENT { FMTNAME { \"IGES\" } }"
         " ALTFMTREP"
         " ALTFMTREP { ALTFMTREPCONTENT { FMTNAME { \"iges\" } } }"
         " ALTFMTREP { ALTFMTREPCONTENT { FMTNAME { \"IGES\" } } }"
@@ -103,9 +103,9 @@ TEST(MetaGeomReps, AlternativeFormatsAreFoundByNameIgnoringCaseAndNeverAsMeshes)
     // others created nothing new.
     EXPECT_EQ(metatest::childKeys(nth(list, 1)), "");
 
-    // By content key: the first format that has a content, the mesh.
+    // By content key: the first format that has a content, the probe.
     EXPECT_EQ(list.findByContentKey(mzComStringC("ALTFMTREPCONTENT")).getTreePtr(), nth(list, 2));
-    EXPECT_EQ(list.findByContentKey(mzComStringC("MESHREPCONTENT")).getTreePtr(), nth(list, 0));
+    EXPECT_EQ(list.findByContentKey(mzComStringC("TESTREPCONTENT")).getTreePtr(), nth(list, 0));
     EXPECT_FALSE(list.findByContentKey(mzComStringC("altfmtrepcontent")).isValid());
 
     metaObjectC empty = parsed("GEOMREPS");
