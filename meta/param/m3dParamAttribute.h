@@ -1,5 +1,8 @@
 // Attachments ("PATTACH", identified by "IDENT") and attributes ("PATTR",
-// identified by "NAME"), with their instances ("PATTACHI", "PATTRI").
+// identified by "NAME", with an integer type code), with their instances
+// ("PATTACHI"; "PATTRI", whose "VALUE" text has typed readings). A model
+// lists the definitions, a definition its instances, and a model instance
+// the instances it uses.
 #pragma once
 
 #include "m3dParamEntity.h"
@@ -13,6 +16,12 @@ public:
 
     // The string "IDENT" (found or created).
     mzComStringC getIdent();
+    // "PMODELREF" and the model there.
+    int getModelRef();
+    m3dParamModelC getModel();
+    // "PATTACHIREFS": the attachment's instances in "PATTACHIS".
+    M3D_PARAM_REFERENCE_FAMILY(Instance, addInstance, m3dParamAttachmentInstanceReferencesC,
+                               m3dParamAttachmentInstanceC)
 
     // Nothing of an attachment is geometric: 1, nothing changes.
     int scale(double factor) override;
@@ -31,6 +40,9 @@ public:
     m3dParamAttachmentC getAttachment();
     // The "IDENT" of its attachment; the instance holds none of its own.
     mzComStringC getIdent();
+    // The model instances of the document, in order, once per entry of
+    // their "PATTACHIREFS" that names this very node.
+    m3dParamModelInstanceListT getModelInstances();
 
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
@@ -43,8 +55,24 @@ public:
 
     static mzComStringC typeKey();
 
-    // Slots of their own that the document's passes build on; until then
-    // they answer 1 and change nothing.
+    int getModelRef();
+    m3dParamModelC getModel();
+    // The integer "TYPE" (0 when missing) and its four groups; the codes 4,
+    // 9 and above 8 answer every predicate false.
+    int getAttributeType();
+    bool isType0or5();
+    bool isType1or6();
+    bool isType2or7();
+    bool isType3or8();
+
+    // "PATTRIREFS": the attribute's instances in "PATTRIS".
+    M3D_PARAM_REFERENCE_FAMILY(Instance, addInstance, m3dParamAttributeInstanceReferencesC,
+                               m3dParamAttributeInstanceC)
+    // The first listed instance whose "VALUE" equals value exactly; an
+    // empty view when none does.
+    m3dParamAttributeInstanceC findInstance(const mzComStringC& value);
+
+    // Visits each instance, whose slots change nothing. 1.
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };
@@ -56,13 +84,30 @@ public:
 
     static mzComStringC typeKey();
 
-    // "PATTRIBUTEREF" and the attribute there in "PATTRS", with its NAME.
+    // "PATTRIBUTEREF" and the attribute there in "PATTRS", with its NAME,
+    // type and predicates (those of an empty attribute when it names none:
+    // type 0).
     int getAttributeRef();
     m3dParamAttributeC getAttribute();
     mzComStringC getAttributeName();
-    // The string "VALUE" (found or created).
-    mzComStringC getValue();
+    int getAttributeType();
+    bool isType0or5();
+    bool isType1or6();
+    bool isType2or7();
+    bool isType3or8();
 
+    // The string "VALUE" (found or created) and its readings by the string
+    // service: a text that does not parse as a whole reads 0.
+    mzComStringC getValue();
+    bool getBool();
+    int getInteger();
+    double getDouble();
+
+    // The model instances of the document, in order, whose attribute
+    // instance of this instance's attribute NAME is this very node.
+    m3dParamModelInstanceListT getModelInstances();
+
+    // Nothing of an attribute is geometric: 1, nothing changes.
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };

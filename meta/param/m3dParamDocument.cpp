@@ -198,7 +198,11 @@ int m3dParamDocumentC::scale(double factor) {
     return 1;
 }
 
-int m3dParamDocumentC::transform(const double*) { return 1; }
+int m3dParamDocumentC::transform(const double matrix[16]) {
+    m3dParamModelC root = getRootModel();
+    if (root.isValid()) root.m3dParamModelC::transform(matrix);
+    return 1;
+}
 
 metaNodeListT m3dParamDocumentC::getDocumentNodes() {
     metaNodeListT nodes;

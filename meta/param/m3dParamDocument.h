@@ -23,6 +23,7 @@
 #include "m3dParamLocation.h"
 #include "m3dParamModel.h"
 #include "m3dParamRuntimeClass.h"
+#include "m3dParamTranslation.h"
 
 // The twenty lists: plural and singular of the operation names, the
 // collection class, the element class and the list key.
@@ -157,8 +158,8 @@ public:
     // Scales every location and every feature vector in place, referenced
     // or not; 1.
     int scale(double factor) override;
-    // Moves the root model's instances; built with the document's passes,
-    // until then 1 and nothing changes.
+    // The root model's transform: its instances move, copied on write;
+    // without a root model nothing changes. 1.
     int transform(const double matrix[16]) override;
     // A list holding the document's own node.
     metaNodeListT getDocumentNodes() override;

@@ -33,6 +33,20 @@ void m3dParamEntityC::writeString(const char* key, const mzComStringC& value) {
     setTypedProperty<metaObjStrC>(*this, key, value);
 }
 
+m3dParamFeatureVectorC m3dParamPlacedInstanceC::getFeatureVector() {
+    return getDocument().getFeatureVector(getFeatureVectorRef());
+}
+
+int m3dParamPlacedInstanceC::getFeatureVectorRef() { return readReference("PFEATUREVECTORREF"); }
+
+void m3dParamPlacedInstanceC::setFeatureVectorRef(int position) { writeReference("PFEATUREVECTORREF", position); }
+
+m3dParamLocationC m3dParamPlacedInstanceC::getLocation() { return getDocument().getLocation(getLocationRef()); }
+
+int m3dParamPlacedInstanceC::getLocationRef() { return readReference("PLOCATIONREF"); }
+
+void m3dParamPlacedInstanceC::setLocationRef(int position) { writeReference("PLOCATIONREF", position); }
+
 int m3dParamReferenceListC::get(int index, int* found) const {
     metaTreePtrT child = getChild(index);
     if (found) *found = child ? 1 : 0;

@@ -42,6 +42,7 @@ class m3dParamModelC;
 class m3dParamModelInstanceC;
 class m3dParamRuntimeClassC;
 class m3dParamRuntimeClassPropertyC;
+class m3dParamTranslationsC;
 
 class m3dParamEntityC : public m3dGeomOpBaseC {
 public:
@@ -57,6 +58,14 @@ public:
     // with *found 0.
     mzComStringC getName(int* found = nullptr);
     mzComStringC getType(int* found = nullptr);
+
+    // The translations of the entity's text ("PTRANSS", found or created;
+    // m3dParamTranslation.h): a new pair per call, the number of pairs, and
+    // the text of the first pair for the language (empty when none).
+    m3dParamTranslationsC getTranslations();
+    int addTranslation(const mzComStringC& language, const mzComStringC& text);
+    int getTranslationCount();
+    mzComStringC getTranslation(const mzComStringC& language);
 
     // Forwarded to the class registered for the node's key under
     // "m3dParamEntityC"; 1 without change when there is none or this view is
@@ -85,6 +94,23 @@ protected:
 // Appends a new number child holding the integer to the list's node;
 // nothing for an empty view.
 void m3dParamAppendInt(metaObjectC& list, int value);
+
+// An instance placed by a location ("PLOCATIONREF" in "PLOCS") with the
+// values of a feature vector ("PFEATUREVECTORREF" in "PFEATVECS"): the
+// feature instances and the annotation instances.
+class m3dParamPlacedInstanceC : public m3dParamEntityC {
+public:
+    META_VIEW_CONSTRUCTORS(m3dParamPlacedInstanceC, m3dParamEntityC)
+    ~m3dParamPlacedInstanceC() override = default;
+
+    m3dParamFeatureVectorC getFeatureVector();
+    int getFeatureVectorRef();
+    // Replaces the number of the reference (found or created).
+    void setFeatureVectorRef(int position);
+    m3dParamLocationC getLocation();
+    int getLocationRef();
+    void setLocationRef(int position);
+};
 
 // A reference list: number children, each one position in a document list.
 class m3dParamReferenceListC : public metaObjListValContainerT<int> {
@@ -172,3 +198,34 @@ inline bool m3dParamSameNode(const metaObjectVirtualDataBaseC& a, const metaObje
 
 // Exact, case-sensitive equality of two texts.
 inline bool m3dParamSameText(const mzComStringC& a, const mzComStringC& b) { return a.compare(b, 1) == 0; }
+
+// The position held by the owner's entry of the first instance (in the
+// owner's list order) with that location and that feature vector; -1 when
+// none has both. An entry that names no instance is passed over: it has no
+// location nor vector to match.
+template <class OwnerT>
+int m3dParamIndexOfInstance(OwnerT& owner, int locationRef, int featureVectorRef) {
+    for (int i = 0; i < owner.getInstanceCount(); ++i) {
+        auto instance = owner.getInstance(i);
+        if (!instance.isValid()) continue;
+        if (instance.getLocationRef() == locationRef && instance.getFeatureVectorRef() == featureVectorRef)
+            return owner.getInstanceReferences().get(i);
+    }
+    return -1;
+}
+
+// The owners, in order, once for each entry of their list that names the
+// target's very node: ownerCount owners from getOwner(i), each with
+// count(owner) entries resolved by get(owner, j).
+template <class OwnerT, class GetOwnerF, class CountF, class GetF>
+blockArrayT<OwnerT, 8> m3dParamOwnersListing(const metaObjectVirtualDataBaseC& target, int ownerCount,
+                                             GetOwnerF&& getOwner, CountF&& count, GetF&& get) {
+    blockArrayT<OwnerT, 8> result;
+    for (int i = 0; i < ownerCount; ++i) {
+        OwnerT owner = getOwner(i);
+        const int entries = count(owner);
+        for (int j = 0; j < entries; ++j)
+            if (m3dParamSameNode(get(owner, j), target)) result.pushBack(owner);
+    }
+    return result;
+}

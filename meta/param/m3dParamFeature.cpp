@@ -1,6 +1,7 @@
 #include "m3dParamFeature.h"
 
 #include "m3dParamDocument.h"
+#include "m3dParamPasses.h"
 
 // ---------------------------------------------------------------------------
 // m3dParamFeatureC
@@ -11,15 +12,7 @@ M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamFeatureC, Instance, addInstance, m
                                       m3dParamFeatureInstanceC, getFeatureInstance)
 
 int m3dParamFeatureC::indexOfInstance(int locationRef, int featureVectorRef) {
-    for (int i = 0; i < getInstanceCount(); ++i) {
-        m3dParamFeatureInstanceC instance = getInstance(i);
-        // An entry that names no instance has no location nor vector: it
-        // must not pass for an instance at location 0 with vector 0.
-        if (!instance.isValid()) continue;
-        if (instance.getLocationRef() == locationRef && instance.getFeatureVectorRef() == featureVectorRef)
-            return getInstanceReferences().get(i);
-    }
-    return -1;
+    return m3dParamIndexOfInstance(*this, locationRef, featureVectorRef);
 }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamFeatureC, Annotation, addAnnotation, m3dParamAnnotationReferencesC,
@@ -29,9 +22,15 @@ int m3dParamFeatureC::getModelRef() { return readReference("PMODELREF"); }
 
 m3dParamModelC m3dParamFeatureC::getModel() { return getDocument().getModel(getModelRef()); }
 
-int m3dParamFeatureC::scale(double) { return 1; }
+int m3dParamFeatureC::scale(double factor) {
+    for (int i = 0; i < getInstanceCount(); ++i) getInstance(i).m3dParamFeatureInstanceC::scale(factor);
+    return 1;
+}
 
-int m3dParamFeatureC::transform(const double*) { return 1; }
+int m3dParamFeatureC::transform(const double matrix[16]) {
+    for (int i = 0; i < getInstanceCount(); ++i) getInstance(i).m3dParamFeatureInstanceC::transform(matrix);
+    return 1;
+}
 
 // ---------------------------------------------------------------------------
 // m3dParamFeatureInstanceC
@@ -45,20 +44,6 @@ m3dParamFeatureC m3dParamFeatureInstanceC::getFeature() { return getDocument().g
 mzComStringC m3dParamFeatureInstanceC::getFeatureName() { return getFeature().getName(); }
 
 mzComStringC m3dParamFeatureInstanceC::getFeatureType() { return getFeature().getType(); }
-
-m3dParamFeatureVectorC m3dParamFeatureInstanceC::getFeatureVector() {
-    return getDocument().getFeatureVector(getFeatureVectorRef());
-}
-
-int m3dParamFeatureInstanceC::getFeatureVectorRef() { return readReference("PFEATUREVECTORREF"); }
-
-void m3dParamFeatureInstanceC::setFeatureVectorRef(int position) { writeReference("PFEATUREVECTORREF", position); }
-
-m3dParamLocationC m3dParamFeatureInstanceC::getLocation() { return getDocument().getLocation(getLocationRef()); }
-
-int m3dParamFeatureInstanceC::getLocationRef() { return readReference("PLOCATIONREF"); }
-
-void m3dParamFeatureInstanceC::setLocationRef(int position) { writeReference("PLOCATIONREF", position); }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamFeatureInstanceC, AnnotationInstance, addAnnotationInstance,
                                       m3dParamAnnotationInstanceReferencesC, m3dParamAnnotationInstanceC,
@@ -75,6 +60,16 @@ m3dParamModelInstanceListT m3dParamFeatureInstanceC::getModelInstances() {
     return result;
 }
 
-int m3dParamFeatureInstanceC::scale(double) { return 1; }
+int m3dParamFeatureInstanceC::scale(double factor) {
+    m3dParamScaleLocation(*this, factor);
+    m3dParamScaleFeatureVector(*this, factor);
+    scaleAnnotationInstances(*this, factor);
+    return 1;
+}
 
-int m3dParamFeatureInstanceC::transform(const double*) { return 1; }
+int m3dParamFeatureInstanceC::transform(const double matrix[16]) {
+    m3dParamTransformLocation(*this, matrix);
+    m3dParamTransformFeatureVector(*this, matrix);
+    transformAnnotationInstances(*this, matrix);
+    return 1;
+}

@@ -25,15 +25,14 @@ public:
     int getModelRef();
     m3dParamModelC getModel();
 
-    // Slots of their own that the document's passes build on; until then
-    // they answer 1 and change nothing.
+    // Each instance of the feature, moved in place (m3dParamPasses.h).
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };
 
-class m3dParamFeatureInstanceC : public m3dParamEntityC {
+class m3dParamFeatureInstanceC : public m3dParamPlacedInstanceC {
 public:
-    META_VIEW_CONSTRUCTORS(m3dParamFeatureInstanceC, m3dParamEntityC)
+    META_VIEW_CONSTRUCTORS(m3dParamFeatureInstanceC, m3dParamPlacedInstanceC)
     ~m3dParamFeatureInstanceC() override = default;
 
     static mzComStringC typeKey();
@@ -44,14 +43,6 @@ public:
     mzComStringC getFeatureName();
     mzComStringC getFeatureType();
 
-    // "PFEATUREVECTORREF" in "PFEATVECS" and "PLOCATIONREF" in "PLOCS".
-    m3dParamFeatureVectorC getFeatureVector();
-    int getFeatureVectorRef();
-    void setFeatureVectorRef(int position);
-    m3dParamLocationC getLocation();
-    int getLocationRef();
-    void setLocationRef(int position);
-
     // "PANNOIREFS": the instance's annotation instances in "PANNOIS".
     M3D_PARAM_REFERENCE_FAMILY(AnnotationInstance, addAnnotationInstance, m3dParamAnnotationInstanceReferencesC,
                                m3dParamAnnotationInstanceC)
@@ -60,6 +51,8 @@ public:
     // for this instance's feature NAME is this very node.
     m3dParamModelInstanceListT getModelInstances();
 
+    // The location and the feature vector, copied on write, then the
+    // annotation instances (m3dParamPasses.h).
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };

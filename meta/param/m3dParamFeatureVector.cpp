@@ -176,6 +176,10 @@ int m3dParamFeatureVectorDescC::transform(const double*) { return 1; }
 
 mzComStringC m3dParamFeatureVectorC::typeKey() { return mzComStringC("PFEATVEC", -1); }
 
+m3dParamFeatureVectorC m3dParamFeatureVectorC::create(int owned) {
+    return m3dParamFeatureVectorC(metaTreeNewKeyNode(typeKey()), owned);
+}
+
 void m3dParamFeatureVectorC::setType(const mzComStringC& type) { writeString("TYPE", type); }
 
 m3dParamFeatureVectorDescC m3dParamFeatureVectorC::getDescriptor() {

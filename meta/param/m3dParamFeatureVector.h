@@ -189,6 +189,8 @@ public:
     ~m3dParamFeatureVectorC() override = default;
 
     static mzComStringC typeKey();
+    // A view of a new unattached "PFEATVEC" node, held with the flag.
+    static m3dParamFeatureVectorC create(int owned);
 
     void setType(const mzComStringC& type);
     // The document's descriptor of this vector's TYPE; empty when none.

@@ -1,6 +1,7 @@
 #include "m3dParamModel.h"
 
 #include "m3dParamDocument.h"
+#include "m3dParamPasses.h"
 
 namespace {
 
@@ -66,9 +67,15 @@ mzComStringC m3dParamModelC::getMIdent() {
     return getModelInstance(0).getMIdent();
 }
 
-int m3dParamModelC::scale(double) { return 1; }
+int m3dParamModelC::scale(double factor) {
+    for (int i = 0; i < getModelInstanceCount(); ++i) getModelInstance(i).m3dParamModelInstanceC::scale(factor);
+    return 1;
+}
 
-int m3dParamModelC::transform(const double*) { return 1; }
+int m3dParamModelC::transform(const double matrix[16]) {
+    for (int i = 0; i < getModelInstanceCount(); ++i) getModelInstance(i).m3dParamModelInstanceC::transform(matrix);
+    return 1;
+}
 
 // ---------------------------------------------------------------------------
 // m3dParamModelInstanceC
@@ -157,6 +164,47 @@ mzComStringC m3dParamModelInstanceC::getMIdent() {
     return identifier.isValid() ? identifier.getValue() : mzComStringC();
 }
 
-int m3dParamModelInstanceC::scale(double) { return 1; }
+void m3dParamModelInstanceC::fillDocClassifyList(mDocClassifyListC list) {
+    for (int i = 0; i < getClassificationEntryInstanceCount(); ++i) {
+        m3dParamClassificationEntryInstanceC entryInstance = getClassificationEntryInstance(i);
+        m3dParamClassificationEntryC entry = entryInstance.getEntry();
+        const mzComStringC name = entry.getClassification().getName();
+        mDocClassifyInfoC record = m3dParamFindFirst<mDocClassifyInfoC>(
+            [&] { return list.getCount(); }, [&](int n) { return list.getAt(n); },
+            [&](mDocClassifyInfoC& r) { return m3dParamSameText(r.getName(), name); });
+        if (!record.isValid()) {
+            record = list.add();
+            record.setName(name);
+        }
+        mDocClassifyIdInfoC identifier = record.getIdList().add();
+        identifier.setClassId(entry.getClassId());
+        identifier.setInstId(entryInstance.getInstanceId());
+        mDocClassifyVarListC variables = identifier.getVarList();
+        for (int j = 0; j < entryInstance.getValueInstanceCount(); ++j) {
+            m3dParamClassificationValueInstanceC valueInstance = entryInstance.getValueInstance(j);
+            mDocClassifyVarInfoC variable = variables.add();
+            variable.setVarId(valueInstance.getValueId());
+            variable.setVarName(valueInstance.getValueName());
+            variable.setValue(valueInstance.getValue());
+            variable.setUnit(valueInstance.getUnit());
+        }
+    }
+}
 
-int m3dParamModelInstanceC::transform(const double*) { return 1; }
+mDocClassifyListC m3dParamModelInstanceC::getDocClassifyList() {
+    mDocClassifyListC list = mDocClassifyListC::create(0);
+    fillDocClassifyList(list);
+    return list;
+}
+
+int m3dParamModelInstanceC::scale(double factor) {
+    scaleFeatureInstances(*this, factor);
+    scaleAnnotationInstances(*this, factor);
+    return 1;
+}
+
+int m3dParamModelInstanceC::transform(const double matrix[16]) {
+    transformFeatureInstances(*this, matrix);
+    transformAnnotationInstances(*this, matrix);
+    return 1;
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "m3dParamEntity.h"
+#include "mDocClassify.h"
 
 class m3dParamModelC : public m3dParamEntityC {
 public:
@@ -38,6 +39,7 @@ public:
     // The "MIDENT" of the first model instance; empty without one.
     mzComStringC getMIdent();
 
+    // Each model instance the model lists (m3dParamPasses.h).
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };
@@ -98,6 +100,18 @@ public:
     // "MIDENT"; empty without one.
     mzComStringC getMIdent();
 
+    // The document classification records of the instance's entry
+    // instances: one "DOCCLASSIFYINFO" per classification NAME (found in
+    // the list by NAME, else appended), with one identifier record (CLASSID,
+    // INSTID and the variable list) per entry instance reference and one
+    // variable record per value instance reference.
+    void fillDocClassifyList(mDocClassifyListC list);
+    // A new unattached "DOCCLASSIFYLIST" filled so; the view does not own
+    // it: the caller attaches or releases it.
+    mDocClassifyListC getDocClassifyList();
+
+    // The feature instances, then the annotation instances, copied on
+    // write (m3dParamPasses.h).
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 };

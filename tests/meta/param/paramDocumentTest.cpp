@@ -135,6 +135,8 @@ TEST(ParamDocument, FindFeatureVectorComparesOnlyTheGivenElements) {
     EXPECT_EQ(document.findFeatureVector(str("T"), {}, {}, {}, {}, {}), 1);
     EXPECT_EQ(document.findFeatureVector(str("T"), {}, {2.5}, {}, {}, {}), 2);
     EXPECT_EQ(document.findFeatureVector(str("T"), {4}, {2.5, 7}, {str("M8")}, {{1, 2}}, {{1, 2, 3}}), 2);
+    // An element the vector does not have reads as 0.
+    EXPECT_EQ(document.findFeatureVector(str("T"), {}, {2.5, 7, 0}, {}, {}, {}), 2);
     struct missS {
         const char* what;
         int position;
@@ -144,7 +146,7 @@ TEST(ParamDocument, FindFeatureVectorComparesOnlyTheGivenElements) {
         {"string case", document.findFeatureVector(str("T"), {}, {}, {str("m8")}, {}, {})},
         {"2D", document.findFeatureVector(str("T"), {}, {}, {}, {{1, 2 + 2e-8}}, {})},
         {"3D", document.findFeatureVector(str("T"), {}, {}, {}, {}, {{1, 2, 3.1}})},
-        {"more than there are", document.findFeatureVector(str("T"), {}, {2.5, 7, 0}, {}, {}, {})},
+        {"more than there are", document.findFeatureVector(str("T"), {}, {2.5, 7, 1}, {}, {}, {})},
         {"type", document.findFeatureVector(str("t"), {}, {}, {}, {}, {})},
     };
     for (const missS& m : misses) EXPECT_EQ(m.position, -1) << m.what;

@@ -33,4 +33,18 @@ inline valuesT valuesAt(const metaObjectC& root, std::initializer_list<const cha
     return valuesOf(at(root, keys));
 }
 
+// Every node of the tree, the root included.
+inline int nodesIn(const metaObjectC& tree) {
+    int n = 0;
+    metaTreeWalkPreOrder(tree.getTreePtr(), true, [&](metaTreePtrT) {
+        ++n;
+        return false;
+    });
+    return n;
+}
+
+// The live nodes of the tree library outside the tree: what a pass leaves
+// behind beyond what it adds to the tree.
+inline int nodesOutside(const metaObjectC& tree) { return metatest::liveNodes() - nodesIn(tree); }
+
 }  // namespace paramtest
