@@ -177,6 +177,9 @@ bool isArrayPropertyNode(metaTreePtrT node) { return nodeKeyIs(node, "RCDPA"); }
 
 mzComStringC mRCClassPropertyBaseC::getName(int* found) { return readString(*this, kName, found); }
 void mRCClassPropertyBaseC::setName(const mzComStringC& name) { setTypedProperty<metaObjStrC>(*this, kName, name); }
+void mRCClassInstancePropertyC::setExprString(const mzComStringC& expression) {
+    setTypedProperty<metaObjStrC>(*this, "EXPR", expression);
+}
 
 double mRCClassDefinitionDoublePropertyC::getDefaultValue(int* found) {
     return getTypedProperty<metaObjDoubleC>(*this, kDefaultValue, found);

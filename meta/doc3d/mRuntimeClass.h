@@ -81,6 +81,9 @@ class mRCClassInstancePropertyC : public mRCClassPropertyBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstancePropertyC, mRCClassPropertyBaseC)
     ~mRCClassInstancePropertyC() override = default;
+    // Writes the string "EXPR" (found or created); a value of another kind
+    // is left alone.
+    void setExprString(const mzComStringC& expression);
 };
 
 // The int "RCIM" of a base class entry.

@@ -111,26 +111,6 @@ mExtAttrLanguageIdentC mExtAttrLanguageIdentC::create(int owned) {
     return mExtAttrLanguageIdentC(metaTreeNewKeyNode(typeKey()), owned);
 }
 
-mExtAttrLanguagePairC mExtAttrLanguageListC::findPair(const mExtAttrLanguageIdentC& ident) const {
-    // The tree library's comparison answers 0 for equal subtrees, and also
-    // when it cannot compare; so both sides must be there.
-    if (!ident.isValid()) return mExtAttrLanguagePairC();
-    metaObjEnumC children(getChildEnum(), true);
-    for (bool valid = children.isValid(); valid; valid = children.next()) {
-        if (!mExtAttrLanguagePairC::isPair(children.getCurrent())) continue;
-        mExtAttrLanguagePairC pair(children.getCurrent(), 0);
-        mExtAttrLanguageIdentC key = pair.getKey();
-        if (key.isValid() && key.compare(ident, 1) == 0) return pair;
-    }
-    return mExtAttrLanguagePairC();
-}
-
-mExtAttrLanguagePairC mExtAttrLanguageListC::findPair(const mzComStringC& ident) const {
-    mExtAttrLanguageIdentC pattern = mExtAttrLanguageIdentC::create(1);
-    pattern.set(ident);
-    return findPair(pattern);
-}
-
 mExtAttrListC getExtAttrList(metaObjectC& owner) {
     return mExtAttrListC(owner.getOrCreateChild(mExtAttrListC::typeKey()), 0);
 }

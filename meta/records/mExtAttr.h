@@ -120,7 +120,8 @@ private:
 };
 
 // A keyed list of PAIR children. Several pairs may have equal keys; the
-// lookups take the first.
+// lookups take the first. Children of other keys are neither counted nor
+// compared.
 template <class K, class V>
 class metaObjDictTemplateC : public metaObjKeyContainerTemplateC<metaObjDictPairTemplateC<K, V>> {
     typedef metaObjKeyContainerTemplateC<metaObjDictPairTemplateC<K, V>> baseT;
@@ -130,6 +131,33 @@ public:
 
     META_VIEW_CONSTRUCTORS(metaObjDictTemplateC, baseT)
     ~metaObjDictTemplateC() override = default;
+
+    // A new PAIR at the end; an empty pair for an empty list.
+    pairT addPair() { return this->add(); }
+    int getPairCount() const { return this->getCount(); }
+
+    // The first PAIR whose key child equals the key as a whole subtree; an
+    // empty pair when none does. A pair without key child gains an empty
+    // one.
+    pairT findPair(const K& key) const {
+        // The tree library's comparison answers 0 for equal subtrees, and
+        // also when it cannot compare; so both sides must be there.
+        if (!key.isValid()) return pairT();
+        metaObjEnumC children(this->getChildEnum(), true);
+        for (bool valid = children.isValid(); valid; valid = children.next()) {
+            if (!pairT::isPair(children.getCurrent())) continue;
+            pairT pair(children.getCurrent(), 0);
+            K candidate = pair.getKey();
+            if (candidate.isValid() && candidate.compare(key, 1) == 0) return pair;
+        }
+        return pairT();
+    }
+    // The same for a key holding the text (K::create makes its node).
+    pairT findPair(const mzComStringC& key) const {
+        K pattern = K::create(1);
+        pattern.set(key);
+        return findPair(pattern);
+    }
 };
 
 class mExtAttrLanguageIdentC : public metaObjStrC {
@@ -152,11 +180,6 @@ public:
     ~mExtAttrLanguageListC() override = default;
 
     static mzComStringC typeKey() { return mzComStringC("EXTLANGATTR"); }
-
-    // The first PAIR whose ATTRLANGIDENT matches the identifier; an empty
-    // pair when none does. A pair without ATTRLANGIDENT gains an empty one.
-    mExtAttrLanguagePairC findPair(const mExtAttrLanguageIdentC& ident) const;
-    mExtAttrLanguagePairC findPair(const mzComStringC& ident) const;
 };
 
 // The owner's EXTATTRLIST and EXTLANGATTR, created when missing.

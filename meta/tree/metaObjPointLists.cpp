@@ -64,6 +64,18 @@ bool metaObjListPoint2dContainerC::appendPoint(const point2dS& point) {
     return true;
 }
 
+mObjPoint2dC metaObjListPoint2dContainerC::appendPoint() { return add(); }
+
+void metaObjListPoint2dContainerC::setPoint2d(double x, double y) { appendPoint(point2dS{x, y}); }
+
+int metaObjListPoint2dContainerC::getPointCount() const { return getCount(); }
+
+void metaObjListPoint2dContainerC::setPoint(int index, double x, double y) {
+    mObjPoint2dC point = getPointAt(index);
+    const double values[2] = {x, y};
+    point.setValues(values, 2);
+}
+
 // ---------------------------------------------------------------------------
 // metaObjListPoint3dContainerC
 
@@ -134,3 +146,12 @@ void metaObjListPoint3dContainerC::appendPoints(const point3dS* points, int coun
     if (!isValid() || !points || count <= 0) return;
     appendPoint3dChain(getTreePtr(), uint64_t(count), [&](uint64_t i) -> const point3dS& { return points[i]; });
 }
+
+mObjPoint3dC metaObjListPoint3dContainerC::appendPoint() { return add(); }
+
+void metaObjListPoint3dContainerC::setPoint3d(double x, double y, double z) {
+    const point3dS point{x, y, z};
+    appendPoints(&point, 1);
+}
+
+int metaObjListPoint3dContainerC::getPointCount() const { return getCount(); }

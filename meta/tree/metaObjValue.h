@@ -74,6 +74,16 @@ public:
     // A new "POINT" child at the end holding the coordinates; false when it
     // could not be added.
     bool appendPoint(const point2dS& point);
+    // A new empty "POINT" child at the end; an empty view for an empty
+    // container.
+    mObjPoint2dC appendPoint();
+    // A new "POINT" child at the end holding the two numbers.
+    void setPoint2d(double x, double y);
+    // The number of "POINT" children.
+    int getPointCount() const;
+    // Writes the two numbers into the index-th "POINT" child (in place when
+    // it holds two values); nothing when there is no such child.
+    void setPoint(int index, double x, double y);
 };
 
 // The "POINT3D" children of a node.
@@ -107,6 +117,13 @@ public:
     // empty container or no points.
     void appendPoints(const point3dListT& points);
     void appendPoints(const point3dS* points, int count);
+    // A new empty "POINT3D" child at the end; an empty view for an empty
+    // container.
+    mObjPoint3dC appendPoint();
+    // A new "POINT3D" child at the end holding the three numbers.
+    void setPoint3d(double x, double y, double z);
+    // The number of "POINT3D" children.
+    int getPointCount() const;
 };
 
 // The position of text in s from start on, case-sensitive; -1 when absent.
