@@ -17,6 +17,11 @@ bool nodeHasKey(const metaTreePtrT& node, const mzComStringC& wanted) {
     return node && node.hasKey() && node.getKey() == wanted;
 }
 
+// The assembly's first child with the key (one walk, nothing created).
+metaTreePtrT ownChild(const m3dAsmC& assembly, const mzComStringC& wanted) {
+    return assembly.m3dGeomOpBaseC::findChild(wanted);
+}
+
 // The annotation sets are scaled and transformed set by set, through the
 // classes registered for the sets' keys.
 void scaleAnnotationSets(m3dAsmC& assembly, double factor) {
@@ -29,15 +34,16 @@ void transformAnnotationSets(m3dAsmC& assembly, const double matrix[16]) {
     if (sets) m3dGeomOpBaseC(sets, 0).transformChildren(matrix, mzComStringC());
 }
 
-// op on the document of every member, in order (the count is read again
-// after each member, so a pass that changes the tree does not run past its
-// end).
+// op on the document of every member, in order. The passes edit inside the
+// members' documents and never add or remove members of this assembly, so
+// the members are walked as they were when the pass began.
 template <class OpF>
 void forEachMemberDocument(const m3dAsmC& assembly, OpF&& op) {
-    m3dMembersC members = assembly.getMembers();
-    for (int i = 0; i < members.getMemberCount(); ++i) {
-        m3dDocumentC document = members.getMember(i).getDocument();
-        op(members.getMember(i), document);
+    metaNodeListT members = assembly.getMembers().snapshot();
+    for (uint64_t i = 0; i < members.size(); ++i) {
+        m3dMemberC member(members[i], 0);
+        m3dDocumentC document = member.getDocument();
+        op(member, document);
     }
 }
 
@@ -53,12 +59,14 @@ mzComStringC m3dAsmDocPrefsC::typeKey() { return key("ASMPREFS"); }
 
 mzComStringC m3dAsmC::typeKey() { return key("ASSEMBLY"); }
 
+// The passes below look each of the assembly's own records up once: the
+// assembly's children are its members too, so every lookup walks them all.
 int m3dAsmC::scale(double factor) {
     if (factor == 1.0) return 1;
     getMembers().scale(factor);
-    if (m3dGeomOpBaseC::hasChild(m3dMatesC::typeKey())) getMates().scale(factor);
-    if (hasBoundingBox()) getBoundingBox().scale(factor);
-    if (hasConnections()) getConnections().scale(factor);
+    if (metaTreePtrT mates = ownChild(*this, m3dMatesC::typeKey())) m3dMatesC(mates, 0).scale(factor);
+    if (metaTreePtrT box = ownChild(*this, m3dBoundingBoxC::typeKey())) m3dBoundingBoxC(box, 0).scale(factor);
+    if (metaTreePtrT points = ownChild(*this, m3dConnectionsC::typeKey())) m3dConnectionsC(points, 0).scale(factor);
     scaleAnnotationSets(*this, factor);
     return 1;
 }
@@ -66,9 +74,9 @@ int m3dAsmC::scale(double factor) {
 int m3dAsmC::transform(const double matrix[16]) {
     if (!matrix) return 0;
     getMembers().transformPlacements(matrix);
-    if (m3dGeomOpBaseC::hasChild(m3dMatesC::typeKey())) getMates().transform(matrix);
-    if (hasBoundingBox()) getBoundingBox().transform(matrix);
-    if (hasConnections()) getConnections().transform(matrix);
+    if (metaTreePtrT mates = ownChild(*this, m3dMatesC::typeKey())) m3dMatesC(mates, 0).transform(matrix);
+    if (metaTreePtrT box = ownChild(*this, m3dBoundingBoxC::typeKey())) m3dBoundingBoxC(box, 0).transform(matrix);
+    if (metaTreePtrT points = ownChild(*this, m3dConnectionsC::typeKey())) m3dConnectionsC(points, 0).transform(matrix);
     transformAnnotationSets(*this, matrix);
     return 1;
 }
@@ -188,20 +196,24 @@ void m3dAsmC::getDocNamePrefixes(blockArrayT<mzComStringC, 8>& out) {
 
 void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
     if (factor == 1.0 || !getTreePtr()) return;
-    m3dMembersC members = getMembers();
-    for (int i = 0; i < members.getMemberCount(); ++i) members.getMember(i).scalePlacement(factor);
-    if (m3dGeomOpBaseC::hasChild(m3dMatesC::typeKey())) getMates().scale(factor);
-    if (hasConnections()) getConnections().scale(factor);
-    if (hasBoundingBox()) getBoundingBox().scale(factor);
+    metaNodeListT members = getMembers().snapshot();
+    for (uint64_t i = 0; i < members.size(); ++i) m3dMemberC(members[i], 0).scalePlacement(factor);
+    if (metaTreePtrT mates = ownChild(*this, m3dMatesC::typeKey())) m3dMatesC(mates, 0).scale(factor);
+    if (metaTreePtrT points = ownChild(*this, m3dConnectionsC::typeKey())) m3dConnectionsC(points, 0).scale(factor);
+    if (metaTreePtrT box = ownChild(*this, m3dBoundingBoxC::typeKey())) m3dBoundingBoxC(box, 0).scale(factor);
     scaleAnnotationSets(*this, factor);
-    if (withGeomReps && hasGeomRepresentations()) getGeomRepresentations().scale(factor);
+    if (!withGeomReps) return;
+    if (metaTreePtrT geomReps = ownChild(*this, mGeomRepresentationsC::typeKey()))
+        mGeomRepresentationsC(geomReps, 0).scale(factor);
 }
 
 int m3dAsmC::removeNegativeMembers() {
     int removed = 0;
-    m3dMembersC members = getMembers();
-    for (int i = members.getMemberCount() - 1; i >= 0; --i) {
-        m3dMemberC member = members.getMember(i);
+    // From the last member back; only the member at hand is ever removed, so
+    // the ones before it stay where they were.
+    metaNodeListT members = getMembers().snapshot();
+    for (uint64_t i = members.size(); i-- > 0;) {
+        m3dMemberC member(members[i], 0);
         if (member.hasAssembly()) {
             m3dDocumentC document = member.getDocument();
             if (isAssemblyNode(document.getTreePtr()))
@@ -209,7 +221,6 @@ int m3dAsmC::removeNegativeMembers() {
         }
         if (member.hasPart() && m3dPartC(member.m3dGeomOpBaseC::findChild(m3dPartC::typeKey()), 0).isNegative()) {
             metaTreeRelease(metaTreePtrT::detach(member.getTreePtr()));
-            members.resetCache();
             ++removed;
         }
     }
@@ -228,10 +239,7 @@ m3dAsmC m3dMemberC::getOwnerAssembly() const {
     return m3dAsmC(isValid() ? getTreePtr().getParent() : metaTreePtrT(), 0);
 }
 
-m3dMemberC m3dMembersC::getMember(int index) const {
-    if (index < 0 || index >= getMemberCount()) return m3dMemberC();
-    return getChild(index);
-}
+m3dMemberC m3dMembersC::getMember(int index) const { return getChild(index); }
 
 int m3dMembersC::getMemberCount() const { return metaObjKeyContainerTemplateC<m3dMemberC>::getCount(); }
 
@@ -242,7 +250,8 @@ int m3dMembersC::indexOfMember(const metaObjectVirtualDataBaseC& member) const {
 
 int m3dMembersC::transformPlacements(const double matrix[16]) {
     if (!matrix) return 0;
-    for (int i = 0; i < getMemberCount(); ++i) getMember(i).transformPlacement(matrix);
+    metaNodeListT members = snapshot();
+    for (uint64_t i = 0; i < members.size(); ++i) m3dMemberC(members[i], 0).transformPlacement(matrix);
     return 1;
 }
 

@@ -20,8 +20,8 @@ int m3dAnnotationCosSketchC::getCenterLinePoints3d(point3dS& start, point3dS& en
 
 m3dCosSketchListT m3dAnnotationSetCosmeticDrawsC::getCosmeticSketches() const {
     m3dCosSketchListT sketches;
-    // The count is read again after each child.
-    for (int i = 0; i < getChildCount(); ++i) sketches.pushBack(m3dAnnotationCosSketchC(getChildAt(i), 0));
+    for (metaTreePtrT child = isValid() ? getTreePtr().getFirstChild() : metaTreePtrT(); child; child = child.getNext())
+        sketches.pushBack(m3dAnnotationCosSketchC(child, 0));
     return sketches;
 }
 

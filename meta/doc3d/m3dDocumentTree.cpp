@@ -102,18 +102,20 @@ void m3dDocumentContainerC::getMatrix(double out[16]) { getMatrixList().getMatri
 
 void m3dDocumentContainerC::scalePlacement(double factor) {
     if (!isValid()) return;
+    mObjMatrix4x4C list = getMatrixList();
     double m[16];
-    getMatrix(m);
+    list.getMatrix4x4(m, nullptr);
     scaleMatrixTranslation(m, factor);
-    getMatrixList().setValues(m, 16);
+    list.setValues(m, 16);
 }
 
 void m3dDocumentContainerC::transformPlacement(const double matrix[16]) {
     if (!isValid() || !matrix) return;
+    mObjMatrix4x4C list = getMatrixList();
     double m[16], out[16];
-    getMatrix(m);
+    list.getMatrix4x4(m, nullptr);
     multMatrix4x4(matrix, m, out);
-    getMatrixList().setValues(out, 16);
+    list.setValues(out, 16);
 }
 
 void m3dDocumentContainerC::setDocument(metaTreePtrT document, bool copy) {

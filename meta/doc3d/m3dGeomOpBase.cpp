@@ -27,9 +27,10 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
     metaObjEnumC live = parent.getChildEnum();
     metaObjEnumC children(live, true);
     bool every = key.isEmpty();
+    metaTreeKeyMatcherC matcher(key);
     for (bool valid = children.isValid(); valid; valid = children.next()) {
         m3dGeomOpBaseC child(children.getCurrent(), 0);
-        if (!every && !child.keyEquals(key)) continue;
+        if (!every && !matcher.matches(child.getTreePtr())) continue;
         metaPrototypeRefT<m3dGeomOpBaseC> ref(child.getTreePtr());
         if (!ref.get()) continue;
         metaPrototypeGuardT<m3dGeomOpBaseC> guard = ref.bind();

@@ -86,9 +86,10 @@ void buildProperties(mRCClassInstancePropertyListBaseC& instanceProperties,
                      const metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>& definitionProperties,
                      const metaObjKeyContainerC& container, classChainT& chain, int depth) {
     if (!instanceProperties.isValid() || depth >= kRuntimeClassMaxDepth) return;
-    int count = definitionProperties.getCount();
-    for (int i = 0; i < count; ++i) {
-        mRCClassDefinitionPropertyC p = definitionProperties.getAt(i);
+    // The instance's properties grow, the definition's stay as they are.
+    blockArrayT<metaTreePtrT, 8> properties = definitionProperties.snapshot();
+    for (uint64_t i = 0; i < properties.size(); ++i) {
+        mRCClassDefinitionPropertyC p(properties[i], 0);
         metaTreePtrT node = p.getTreePtr();
         if (!node) continue;
         if (isDoublePropertyNode(node)) {

@@ -140,10 +140,10 @@ featPatternGeomDetectionBaseC::featPatternGeomDetectionBaseC(m3dFeatGenC& featur
         points_.pushBack(reference);
     }
 
-    metaObjectC list(sketch.getSketchPoints().getTreePtr(), 0);
-    for (int i = 0; i < list.getChildCount(); ++i) {
+    metaTreePtrT list = sketch.getSketchPoints().getTreePtr();
+    for (metaTreePtrT point = list ? list.getFirstChild() : metaTreePtrT(); point; point = point.getNext()) {
         double p[2];
-        metaObjListValContainerT<double>(list.getChildAt(i), 0).getPoint2d(p, nullptr);
+        metaObjListValContainerT<double>(point, 0).getPoint2d(p, nullptr);
         if (std::fabs(p[0] - reference.x) > kPointTolerance || std::fabs(p[1] - reference.y) > kPointTolerance)
             points_.pushBack(point2dS{p[0], p[1]});
     }

@@ -121,10 +121,13 @@ int m3dFeatSweepC::getUsedFeatures(m3dNameListT& names) {
 
 int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
     int count = 0;
-    m3dFeatSweepSketchListC list = getSketchList();
-    for (int i = 0; i < list.getCount(); ++i) {
-        if (list.getString(i, nullptr) != oldName) continue;
-        list.setString(i, newName, nullptr);
+    // Renaming changes values only, so the names are walked as they stand.
+    blockArrayT<metaTreePtrT, 8> names = getSketchList().snapshot();
+    for (uint64_t i = 0; i < names.size(); ++i) {
+        mzComStringC name;
+        metaTreeGetString(names[i], name);
+        if (name != oldName) continue;
+        metaTreeSetString(names[i], newName);
         ++count;
     }
     return count + m3dFeatGenC::renameReference(oldName, newName);

@@ -59,9 +59,8 @@ void addDistinctPoint(profilePointListT& points, const profilePointS& record) {
 // The lines of the loop; false when a shape of the loop is not a "LINE"
 // (an arc or circle has no chord to stand for it) or has no two end points.
 bool readLines(const m3dLoopC& loop, std::vector<lineS>& lines) {
-    int count = loop.getChildCount();
-    for (int i = 0; i < count; ++i) {
-        metaTreePtrT shape = loop.getChildAt(i);
+    for (metaTreePtrT shape = loop.isValid() ? loop.getTreePtr().getFirstChild() : metaTreePtrT(); shape;
+         shape = shape.getNext()) {
         if (!isLineNode(shape)) return false;
         lineS line;
         mBaseLine2dC view(shape, 0);
@@ -337,8 +336,7 @@ bool analyseRevolvedHole(holeDescriptionS& hole, m3dFeatRotateC& feature, const 
     // sketch as it is.
     m3dLoopsC copies(metaTreeNewNode(), 1);
     if (!copies.isValid()) return false;
-    m3dLoopsC loops = sketch.getLoops();
-    for (int i = 0; i < loops.getLoopCount(); ++i) appendLoop(copies.getTreePtr(), loops.getLoop(i));
+    sketch.getLoops().forEachFixed([&](m3dLoopC loop) { appendLoop(copies.getTreePtr(), loop); });
     if (m3dLoopsC(copies.getTreePtr(), 0).getLoopCount() != 1) return false;
     m3dLoopC loop = getFirstLoop(m3dLoopsC(copies.getTreePtr(), 0));
     loop.mergeCollinearLines();

@@ -177,10 +177,10 @@ void convertHoles(holeDescriptionS& hole, m3dDocumentC& document) {
 
 void convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
     if (!assembly.getTreePtr()) return;
-    m3dMembersC members = assembly.getMembers();
-    for (int i = 0; i < members.getMemberCount(); ++i) {
-        m3dDocumentC document = members.getMember(i).getDocument();
-        if (!document.getTreePtr()) continue;
+    // The conversion edits inside the members' documents, never the members.
+    assembly.getMembers().forEachFixed([&](m3dMemberC member) {
+        m3dDocumentC document = member.getDocument();
+        if (!document.getTreePtr()) return;
         if (nodeIsPart(document.getTreePtr())) {
             m3dPartC part(document.getTreePtr(), 0);
             convertPartHoles(hole, part);
@@ -188,7 +188,7 @@ void convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
             m3dAsmC inner(document.getTreePtr(), 0);
             convertAssemblyHoles(hole, inner);
         }
-    }
+    });
 }
 
 bool recogniseHole(holeDescriptionS& hole, const m3dSketchBaseC& sketch, m3dFeatGenC& feature) {

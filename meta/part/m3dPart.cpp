@@ -217,8 +217,9 @@ void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
     if (!items.isValid()) return;
     const mzComStringC base = m3dFeatBaseC::typeKey(), cut = m3dFeatCutC::typeKey(),
                        pattern = m3dFeatPatternC::typeKey();
-    for (int i = 0; i < items.getCount(); ++i) {
-        m3dFeatGenC item = items.getAt(i);
+    // The walk changes keys and what lies inside the items, never which
+    // items there are.
+    items.forEachFixed([&](m3dFeatGenC item) {
         metaTreePtrT node = item.getTreePtr();
         if (metaTreeKeyEquals(node, base)) {
             metaTreeSetKey(node, cut);
@@ -232,12 +233,11 @@ void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
             // inverts where it stands; copies cached before hold the old
             // operation and go.
             m3dFeatPatternC(node, 0).dropAlternateHistory();
-            continue;
         } else if (item.hasAlternateHistory()) {
             m3dFeatAlternateHistoryC history = item.getAlternateHistory();
             invertSolidOperations(history);
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -248,9 +248,11 @@ metaObjectRefC getPartExprRefReference(m3dPartExprRefC& entry) {
 }
 
 m3dPartExprRefC findPartExprRefByTarget(const m3dPartExprRefsC& refs, metaTreePtrT node) {
-    int count = refs.getCount();
-    for (int i = 0; i < count; ++i) {
-        m3dPartExprRefC entry = refs.getAt(i);
+    // The reference view makes a missing reference node inside its entry;
+    // the entries themselves stay as they are.
+    blockArrayT<metaTreePtrT, 8> entries = refs.snapshot();
+    for (uint64_t i = 0; i < entries.size(); ++i) {
+        m3dPartExprRefC entry(entries[i], 0);
         if (getPartExprRefReference(entry).getTarget() == node) return entry;
     }
     return m3dPartExprRefC();

@@ -131,11 +131,10 @@ m3dCosSketchListT m3dPartC::collectCosmeticSketches() {
     m3dCosSketchListT sketches;
     appendCosmeticDraws(getTreePtr(), sketches);
     // Only the items themselves: features inside alternate histories or
-    // pattern copies are not visited. The count is read again after each
-    // item.
-    m3dPartItemsC items = getPartItems();
-    for (int i = 0; i < countChildNodes(items.getTreePtr()); ++i)
-        appendCosmeticDraws(items.getAt(i).getTreePtr(), sketches);
+    // pattern copies are not visited. Collecting changes no item.
+    metaTreePtrT items = getPartItems().getTreePtr();
+    for (metaTreePtrT item = items ? items.getFirstChild() : metaTreePtrT(); item; item = item.getNext())
+        appendCosmeticDraws(item, sketches);
     return sketches;
 }
 

@@ -106,10 +106,13 @@ bool m3dDocumentC::applyDetailLevel(const mzComStringC& name) {
     // inside an alternate history or a pattern's copies is not meant and
     // stays.
     metaTreePtrT items = getPartItems().getTreePtr();
-    m3dPartDetailLevelExcludeFeatureListC excluded = entry.getExcludeFeatureList();
-    // The count is read again after each name.
-    for (int i = 0; i < excluded.getCount(); ++i) {
-        mzComStringC featureName = excluded.getString(i, nullptr);
+    // The names are read before the first item goes: removing items moves
+    // the tree's stamp, after which every count and index would walk the
+    // names again. The list is not below the items.
+    blockArrayT<mzComStringC, 8> names;
+    entry.getExcludeFeatureList().getStrings(names);
+    for (uint64_t i = 0; i < names.size(); ++i) {
+        const mzComStringC& featureName = names[i];
         for (metaTreePtrT item = items ? items.getFirstChild() : metaTreePtrT(); item; item = item.getNext()) {
             if (!nameEquals(item, featureName)) continue;
             metaTreeRelease(metaTreePtrT::detach(item));

@@ -70,10 +70,7 @@ int snapLinesToCenterLine(m3dSketchBaseC& sketch, double tolerance) {
 int startLoopsAtAxisLine(m3dSketchBaseC& sketch, double tolerance) {
     point2dS origin, unit;
     if (!centreAxis(sketch, origin, unit)) return 1;
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) {
-        m3dLoopC loop = loops.getLoop(i);
+    sketch.getLoops().forEachFixed([&](m3dLoopC loop) {
         int axisLine = -1, index = 0;
         for (metaTreePtrT c = loop.getTreePtr().getFirstChild(); c; c = c.getNext(), ++index) {
             if (!isLineNode(c)) continue;
@@ -93,7 +90,7 @@ int startLoopsAtAxisLine(m3dSketchBaseC& sketch, double tolerance) {
                 break;
             }
         }
-    }
+    });
     return 1;
 }
 
@@ -196,9 +193,7 @@ int chainAndCloseShapes(m3dShapesC& list) {
 
 int transformSketchShapes2d(m3dSketchBaseC& sketch, const matrix3x3S& matrix) {
     if (!sketch.isValid()) return 1;
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) loops.getLoop(i).transform(matrix);
+    sketch.getLoops().forEachFixed([&](m3dLoopC loop) { loop.transform(matrix); });
     m3dSketchShapeCollectionC(sketch.getOrCreateChild(m3dSketchShapeCollectionC::typeKey()), 0).transform(matrix);
     sketch.getCenterLine().transform(matrix);
     return 1;

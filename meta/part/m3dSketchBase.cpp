@@ -245,9 +245,7 @@ int m3dSketchBaseC::getLoopsBoundingBox(double min[2], double max[2]) const {
 }
 
 void m3dSketchBaseC::mergeCollinearLines() {
-    m3dLoopsC loops = getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) loops.getLoop(i).mergeCollinearLines();
+    getLoops().forEachFixed([](m3dLoopC loop) { loop.mergeCollinearLines(); });
 }
 
 int m3dSketchBaseC::splitFullCircles() { return getLoops().splitFullCircles(); }

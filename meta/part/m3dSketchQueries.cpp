@@ -98,8 +98,8 @@ m3dLineListT getLinesOnCenterLine(const m3dSketchBaseC& sketch) {
 }
 
 int getSketchBoundingBox(const m3dSketchBaseC& sketch, point2dS& min, point2dS& max) {
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
+    auto loops = sketch.getLoops().snapshot();
+    int count = int(loops.size());
     if (count == 0) return 0;
     min = point2dS{1e10, 1e10};
     max = point2dS{-1e10, -1e10};
@@ -107,7 +107,7 @@ int getSketchBoundingBox(const m3dSketchBaseC& sketch, point2dS& min, point2dS& 
         point2dS lo, hi;
         // A loop without a box (empty, or of shapes without a class) would
         // enter its start corners (1e10 and -1e10) and blow the box up.
-        if (!loops.getLoop(i).getBoundingBox(lo, hi)) continue;
+        if (!m3dLoopC(loops[uint64_t(i)], 0).getBoundingBox(lo, hi)) continue;
         min.x = std::fmin(min.x, std::fmin(lo.x, hi.x));
         min.y = std::fmin(min.y, std::fmin(lo.y, hi.y));
         max.x = std::fmax(max.x, std::fmax(lo.x, hi.x));
@@ -118,21 +118,17 @@ int getSketchBoundingBox(const m3dSketchBaseC& sketch, point2dS& min, point2dS& 
 
 int collectSketchShapes(const m3dSketchBaseC& sketch, mBaseShape2dListT& shapes) {
     shapes.resize(0);
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) {
-        m3dLoopC loop = loops.getLoop(i);
+    sketch.getLoops().forEachFixed([&](m3dLoopC loop) {
         for (metaTreePtrT c = loop.getTreePtr().getFirstChild(); c; c = c.getNext())
             shapes.pushBack(mBaseShape2dC(c, 0));
-    }
+    });
     metaTreePtrT centre = sketch.findChild(m3dCenterLineC::typeKey());
     if (centre) shapes.pushBack(mBaseShape2dC(centre, 0));
     return int(shapes.size());
 }
 
 int countSketchShapes(const m3dSketchBaseC& sketch) {
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount(), shapes = 0;
-    for (int i = 0; i < count; ++i) shapes += loops.getLoop(i).getChildCount();
+    int shapes = 0;
+    sketch.getLoops().forEachFixed([&](m3dLoopC loop) { shapes += loop.getChildCount(); });
     return shapes;
 }

@@ -150,18 +150,19 @@ mzComStringC m3dCosShapesC::typeKey() { return key("COSSHAPES"); }
 
 m3dLoopsC::~m3dLoopsC() = default;
 
+// The passes over the loops edit inside the loops and add or remove no loop,
+// so they walk the loops as they were when the pass began.
 void m3dLoopsC::scale(double factor) {
-    for (int i = getCount() - 1; i >= 0; --i) getAt(i).scale(factor);
+    auto loops = snapshot();
+    for (uint64_t i = loops.size(); i-- > 0;) m3dLoopC(loops[i], 0).scale(factor);
 }
 
 void m3dLoopsC::transform(const matrix3x3S& matrix) {
-    int count = getCount();
-    for (int i = 0; i < count; ++i) getAt(i).transform(matrix);
+    forEachFixed([&](m3dLoopC loop) { loop.transform(matrix); });
 }
 
 int m3dLoopsC::splitFullCircles() {
-    int count = getCount();
-    for (int i = 0; i < count; ++i) getAt(i).splitFullCircle();
+    forEachFixed([](m3dLoopC loop) { loop.splitFullCircle(); });
     return 1;
 }
 

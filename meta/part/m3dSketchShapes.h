@@ -406,16 +406,13 @@ bool isLineNode(metaTreePtrT node);
 // loop in order.
 template <class F>
 void forEachLoopLine(const m3dSketchBaseC& sketch, F&& f) {
-    m3dLoopsC loops = sketch.getLoops();
-    int count = loops.getLoopCount();
-    for (int i = 0; i < count; ++i) {
-        m3dLoopC loop = loops.getLoop(i);
+    sketch.getLoops().forEachFixed([&](m3dLoopC loop) {
         for (metaTreePtrT c = loop.getTreePtr().getFirstChild(); c; c = c.getNext()) {
             if (!isLineNode(c)) continue;
             m3dLineC line(c, 0);
             f(line);
         }
-    }
+    });
 }
 // The view's node is keyed "LINE" ("ITEMS").
 bool isLineView(const metaObjectVirtualDataBaseC& view);

@@ -82,17 +82,19 @@ metaObjectC mGeomRepAltFormatC::getContent() { return metaObjectC(findChild(mGeo
 // ---------------------------------------------------------------------------
 // The list
 
+// Each representation edits only inside itself, so the passes walk the list
+// as it was when they began.
 void mGeomRepresentationsC::setUnitBase(double unit, int flag) {
-    for (int i = 0; i < getCount(); ++i) getAt(i).setUnitBase(unit, flag != 0);
+    forEachFixed([&](mGeomRepresentationC representation) { representation.setUnitBase(unit, flag != 0); });
 }
 
 int mGeomRepresentationsC::scale(double factor) {
-    for (int i = 0; i < getCount(); ++i) getAt(i).scale(factor);
+    forEachFixed([&](mGeomRepresentationC representation) { representation.scale(factor); });
     return 1;
 }
 
 int mGeomRepresentationsC::transform(const double matrix[16]) {
-    for (int i = 0; i < getCount(); ++i) getAt(i).transform(matrix);
+    forEachFixed([&](mGeomRepresentationC representation) { representation.transform(matrix); });
     return 1;
 }
 

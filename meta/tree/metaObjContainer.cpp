@@ -58,13 +58,10 @@ metaObjKeyContainerC::~metaObjKeyContainerC() = default;
 metaTreePtrT metaObjKeyContainerC::lookup(const mzComStringC& key, int index) const {
     bool sameKey = cache_.owner && cacheKey_ == key;
     if (!sameKey) cacheKey_ = key;
+    metaTreeKeyMatcherC matcher(key);
     return cachedLookup(
-        cache_, node_, index, sameKey,
-        [&] {
-            metaTreePtrT cursor = node_.getFirstChild();
-            return metaObjectC::findMatch(cursor, key, 0);
-        },
-        [&](metaTreePtrT after) { return metaObjectC::findNextMatch(after, key, 0); });
+        cache_, node_, index, sameKey, [&] { return matcher.findFrom(node_.getFirstChild()); },
+        [&](metaTreePtrT after) { return matcher.findFrom(after.getNext()); });
 }
 
 int metaObjKeyContainerC::getCount(const mzComStringC& key) const {
@@ -193,8 +190,23 @@ mzComStringC metaObjListContainerC::getKey(int index, int* found) const {
 }
 
 void metaObjListContainerC::setKey(int index, const mzComStringC& key, int* found) {
-    metaTreePtrT child = getChildNode(index, found);
-    if (child) metaTreeSetKey(child, key);
+    bool present = false;
+    editChild(index, [&](metaTreePtrT child) {
+        present = true;
+        return metaTreeSetKey(child, key);
+    });
+    if (found) *found = present ? 1 : 0;
+}
+
+bool metaObjListContainerC::editChild(int index, const std::function<bool(metaTreePtrT)>& edit) {
+    lazyCriticalSectionLockC hold(cache_.lock);
+    metaTreePtrT child = lookup(index);
+    if (!child) return false;
+    // The lookup left the cache current at this stamp.
+    uint32_t before = cache_.stamp;
+    if (!edit(child)) return false;
+    if (metaTreeGetStamp() == before + 1) cache_.stamp = before + 1;
+    return true;
 }
 
 int metaObjListContainerC::indexOf(metaTreePtrT node) const {
@@ -210,6 +222,13 @@ int metaObjListContainerC::indexOf(metaTreePtrT node) const {
 metaTreePtrT metaObjListContainerC::appendChild(const mzComStringC& key) { return appendNewChild(key); }
 
 bool metaObjListContainerC::removeChild(int index) { return removeChildAt(index); }
+
+blockArrayT<metaTreePtrT, 8> metaObjListContainerC::snapshot() const {
+    blockArrayT<metaTreePtrT, 8> children;
+    if (!node_) return children;
+    for (metaTreePtrT child = node_.getFirstChild(); child; child = child.getNext()) children.pushBack(child);
+    return children;
+}
 
 void metaObjListContainerC::resetCache() { cache_.reset(); }
 
@@ -239,8 +258,7 @@ mzComStringC metaObjListStrContainerC::getString(int index, int* found) const {
 }
 
 void metaObjListStrContainerC::setString(int index, const mzComStringC& text, int* found) {
-    metaTreePtrT child = getChild(index);
-    bool written = child && metaTreeSetString(child, text);
+    bool written = editChild(index, [&](metaTreePtrT child) { return metaTreeSetString(child, text); });
     if (found) *found = written ? 1 : 0;
 }
 

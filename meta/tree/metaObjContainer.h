@@ -9,12 +9,14 @@
 // stamp (and, for a keyed container, for the same key); any lookup that
 // finds one of them changed empties it (the pages stay allocated) and walks
 // again. Every edit of any tree moves the stamp, so a lookup after an edit
-// walks again. A copy of a container starts with an empty cache; assigning
+// walks again, except after an edit that a list view made itself below one
+// of its children (editChild). A copy of a container starts with an empty cache; assigning
 // a container assigns the node handle and empties the cache. The cache is
 // guarded by its own lock; the tree itself is not locked here.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -105,6 +107,9 @@ public:
 
     metaTreePtrT appendChild(const mzComStringC& key);
     bool removeChild(int index);
+    // Every child as it is now, in order, for a pass that edits below the
+    // children without adding or removing any (see the keyed snapshot).
+    blockArrayT<metaTreePtrT, 8> snapshot() const;
 
     void resetCache();
 
@@ -115,6 +120,12 @@ public:
 
 protected:
     metaTreePtrT lookup(int index) const;
+    // Runs edit on the index-th child; false without one or when the edit
+    // fails. The edit changes the child or what lies below it, never which
+    // children the list has: when the cache was current before it and this
+    // edit alone moved the tree's stamp, the cache stays current, so a loop
+    // that edits each child in turn does not walk the list again per child.
+    bool editChild(int index, const std::function<bool(metaTreePtrT)>& edit);
 
 private:
     mutable metaObjChildCacheC cache_;
@@ -214,7 +225,7 @@ public:
     // for an empty view.
     void setValues(const double* values, unsigned n) {
         if (!isValid() || (n > 0 && !values)) return;
-        int count = getCount();
+        int count = getChildCount();
         if (count < 0 || unsigned(count) != n) {
             clear();
             appendValues(values, n);
@@ -277,10 +288,24 @@ private:
             return static_cast<ValueT>(metaNumberToInt(number));
     }
 
+    // One walk over the children: it stops at the (n+1)-th, which makes the
+    // list inexact.
     bool getExactly(double* out, int n, int* found) const {
-        std::vector<ValueT> values = getCount() == n ? getValues() : std::vector<ValueT>();
-        bool exact = int(values.size()) == n;
-        for (int i = 0; i < n; ++i) out[i] = exact ? double(values[size_t(i)]) : 0.0;
+        int read = 0;
+        bool exact = isValid();
+        for (metaTreePtrT child = exact ? getTreePtr().getFirstChild() : metaTreePtrT(); child;
+             child = child.getNext()) {
+            if (read == n) {
+                exact = false;
+                break;
+            }
+            double number = 0.0;
+            metaTreeGetDouble(child, &number);
+            out[read++] = double(convert(number));
+        }
+        exact = exact && read == n;
+        if (!exact)
+            for (int i = 0; i < n; ++i) out[i] = 0.0;
         if (found) *found = exact ? 1 : 0;
         return exact;
     }
@@ -294,12 +319,17 @@ public:
     META_VIEW_CONSTRUCTORS(metaObjKeyContainerTemplateC, metaObjKeyContainerC)
     ~metaObjKeyContainerTemplateC() override = default;
 
+    // T's type key, made once.
+    static const mzComStringC& elementKey() {
+        static const mzComStringC key = T::typeKey();
+        return key;
+    }
     // The number of children under T's key.
-    int getCount() const { return metaObjKeyContainerC::getCount(T::typeKey()); }
+    int getCount() const { return metaObjKeyContainerC::getCount(elementKey()); }
     // The index-th child under T's key; an empty view, found 0, when there
     // is none.
     T getChild(int index, int* found = nullptr) const {
-        metaTreePtrT child = metaObjKeyContainerC::getChild(T::typeKey(), index);
+        metaTreePtrT child = metaObjKeyContainerC::getChild(elementKey(), index);
         if (found) *found = child ? 1 : 0;
         return T(child, 0);
     }
@@ -307,7 +337,22 @@ public:
     T getAt(int index) const { return getChild(index); }
     // A new child under T's key, without content, as last child; an empty
     // view for an empty container.
-    T add() { return T(appendNewChild(T::typeKey()), 0); }
+    T add() { return T(appendNewChild(elementKey()), 0); }
+    // The children under T's key as they are now, in order. A pass that
+    // edits below the children but adds or removes none of them walks this
+    // fixed list: every edit moves the tree's stamp, so asking the count and
+    // the index-th child after each edit would walk the whole list again.
+    blockArrayT<metaTreePtrT, 8> snapshot() const {
+        blockArrayT<metaTreePtrT, 8> children;
+        metaObjKeyContainerC::getChildren(elementKey(), children);
+        return children;
+    }
+    // op(T view) on every child of the snapshot, in order.
+    template <class OpF>
+    void forEachFixed(OpF&& op) const {
+        blockArrayT<metaTreePtrT, 8> children = snapshot();
+        for (uint64_t i = 0; i < children.size(); ++i) op(T(children[i], 0));
+    }
 
     using metaObjKeyContainerC::getChild;
     using metaObjKeyContainerC::getCount;
@@ -323,4 +368,10 @@ public:
 
     // The index-th child; an empty view, found 0, when there is none.
     T getAt(int index, int* found = nullptr) const { return T(getChildNode(index, found), 0); }
+    // op(T view) on every child as they are now, in order (see snapshot).
+    template <class OpF>
+    void forEachFixed(OpF&& op) const {
+        blockArrayT<metaTreePtrT, 8> children = snapshot();
+        for (uint64_t i = 0; i < children.size(); ++i) op(T(children[i], 0));
+    }
 };

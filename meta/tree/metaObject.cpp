@@ -60,10 +60,10 @@ void metaObjectVirtualDataBaseC::attach(metaTreePtrT node, int owned) {
 // ---------------------------------------------------------------------------
 // Predicates
 
-int metaNodeCompareKeyC::matches(metaTreePtrT node) { return metaTreeKeyEquals(node, key_); }
+int metaNodeCompareKeyC::matches(metaTreePtrT node) { return matcher_.matches(node); }
 
 int metaNodeCompareKeyNrC::matches(metaTreePtrT node) {
-    if (!metaTreeKeyEquals(node, key_)) return 0;
+    if (!matcher_.matches(node)) return 0;
     if (n_ > 0) {
         --n_;
         return 0;
@@ -211,6 +211,18 @@ struct walkResultS {
 
 walkResultS walkForward(metaTreePtrT start, metaNodeCompareInterfaceC& predicate, int depth, bool firstOnly) {
     walkResultS result;
+    if (depth == 0) {
+        // The siblings alone: no descent, so no stack either.
+        for (metaTreePtrT node = start; node; node = node.getNext()) {
+            if (!predicate.matches(node)) continue;
+            if (firstOnly) {
+                result.found = result.top = node;
+                return result;
+            }
+            ++result.count;
+        }
+        return result;
+    }
     std::vector<searchFrameS> stack;
     stack.push_back({start, depth});
     while (!stack.empty()) {
@@ -275,12 +287,22 @@ int metaObjectC::countMatches(metaTreePtrT first, metaNodeCompareInterfaceC& pre
     return walkForward(first, predicate, depth, false).count;
 }
 
+// Among the siblings alone the key is matched in place, without a copy of
+// the key for the predicate.
 metaTreePtrT metaObjectC::findMatch(metaTreePtrT& cursor, const mzComStringC& key, int depth) {
+    if (depth == 0) {
+        cursor = metaTreeKeyMatcherC(key).findFrom(cursor);
+        return cursor;
+    }
     metaNodeCompareKeyC predicate(key);
     return findMatch(cursor, predicate, depth);
 }
 
 metaTreePtrT metaObjectC::findNextMatch(metaTreePtrT& cursor, const mzComStringC& key, int depth) {
+    if (depth == 0) {
+        cursor = metaTreeKeyMatcherC(key).findFrom(cursor.getNext());
+        return cursor;
+    }
     metaNodeCompareKeyC predicate(key);
     return findNextMatch(cursor, predicate, depth);
 }
@@ -291,6 +313,12 @@ metaTreePtrT metaObjectC::findPreviousMatch(metaTreePtrT& cursor, const mzComStr
 }
 
 int metaObjectC::countMatches(metaTreePtrT first, const mzComStringC& key, int depth) {
+    if (depth == 0) {
+        metaTreeKeyMatcherC matcher(key);
+        int count = 0;
+        for (metaTreePtrT node = first; node; node = node.getNext()) count += matcher.matches(node) ? 1 : 0;
+        return count;
+    }
     metaNodeCompareKeyC predicate(key);
     return countMatches(first, predicate, depth);
 }

@@ -69,11 +69,12 @@ public:
 // A name token whose key equals the text exactly (case-sensitive).
 class metaNodeCompareKeyC : public metaNodeCompareInterfaceC {
 public:
-    explicit metaNodeCompareKeyC(const mzComStringC& key) : key_(key) {}
+    explicit metaNodeCompareKeyC(const mzComStringC& key) : key_(key), matcher_(key_) {}
     int matches(metaTreePtrT node) override;
 
 private:
     mzComStringC key_;
+    metaTreeKeyMatcherC matcher_;
 };
 
 // The (n+1)-th node with the key: each key match while the counter is above
@@ -81,11 +82,12 @@ private:
 // serves one search.
 class metaNodeCompareKeyNrC : public metaNodeCompareInterfaceC {
 public:
-    metaNodeCompareKeyNrC(const mzComStringC& key, int n) : key_(key), n_(n) {}
+    metaNodeCompareKeyNrC(const mzComStringC& key, int n) : key_(key), matcher_(key_), n_(n) {}
     int matches(metaTreePtrT node) override;
 
 private:
     mzComStringC key_;
+    metaTreeKeyMatcherC matcher_;
     int n_;
 };
 

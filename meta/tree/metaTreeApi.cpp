@@ -184,11 +184,19 @@ void metaTreeRelease(metaTreePtrT node) {
 }
 
 bool metaTreeHasKey(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasKey); }
-bool metaTreeKeyEquals(metaTreePtrT node, const mzComStringC& key) {
-    if (!node || !metaTreeHasKey(node)) return false;
-    mzComStringC text;
-    call([&](IMetaTreeApi* api) { return api->getKey(node.node(), *text.cell()); });
-    return text == key;
+bool metaTreeKeyEquals(metaTreePtrT node, const mzComStringC& key) { return metaTreeKeyMatcherC(key).matches(node); }
+
+// The library fails getKey for a node without a key and leaves the cell
+// alone, so a failed read never compares the previous candidate's key.
+bool metaTreeKeyMatcherC::matches(metaTreePtrT node) {
+    return node && call([&](IMetaTreeApi* api) { return api->getKey(node.node(), *text_.cell()); }) &&
+           text_ == key_;
+}
+
+metaTreePtrT metaTreeKeyMatcherC::findFrom(metaTreePtrT first) {
+    metaTreePtrT node = first;
+    while (node && !matches(node)) node = node.getNext();
+    return node;
 }
 bool metaTreeHasString(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasString); }
 bool metaTreeHasNumber(metaTreePtrT node) { return test(node, &IMetaTreeApi::hasNumber); }

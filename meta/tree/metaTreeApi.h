@@ -153,6 +153,26 @@ bool metaTreeHasKey(metaTreePtrT node);
 int metaTreeIndexInParent(metaTreePtrT node);
 // The node has a key and it equals key exactly (case-sensitive).
 bool metaTreeKeyEquals(metaTreePtrT node, const mzComStringC& key);
+
+// Tests node after node against one key text (exact, case-sensitive): every
+// key is read into the same string cell, so a search over many candidates
+// makes one string, not one per candidate. The key must outlive the matcher.
+class metaTreeKeyMatcherC {
+public:
+    explicit metaTreeKeyMatcherC(const mzComStringC& key) noexcept : key_(key) {}
+    metaTreeKeyMatcherC(const metaTreeKeyMatcherC&) = delete;
+    metaTreeKeyMatcherC& operator=(const metaTreeKeyMatcherC&) = delete;
+
+    // The node has a key and it equals the text; false for null.
+    bool matches(metaTreePtrT node);
+    // The first node from first on, in sibling order, that matches; null
+    // when none does.
+    metaTreePtrT findFrom(metaTreePtrT first);
+
+private:
+    const mzComStringC& key_;
+    mzComStringC text_ = mzComStringC::adoptHandle(nullptr);  // made by the first read
+};
 bool metaTreeHasString(metaTreePtrT node);
 bool metaTreeHasNumber(metaTreePtrT node);
 bool metaTreeHasRaw(metaTreePtrT node);

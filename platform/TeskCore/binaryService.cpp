@@ -2,9 +2,8 @@
 // heap block of bytes; a null handle reads as an empty block.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "services.h"
@@ -13,19 +12,14 @@ namespace teskcore {
 
 namespace {
 
-std::mutex& countLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::map<std::string, int>& counts() {
-    static std::map<std::string, int> table;
-    return table;
-}
+std::atomic<int> liveCounts[int(valueKindE::kinds)];
+const char* const kindNames[int(valueKindE::kinds)] = {"binary", "stream",  "path",        "file",  "env",
+                                                       "textstream", "variant", "variantlist", "symbol"};
 
 struct tcBinary {
     std::vector<uint8_t> bytes;
-    explicit tcBinary(std::vector<uint8_t> b) : bytes(std::move(b)) { countValue("binary", 1); }
-    ~tcBinary() { countValue("binary", -1); }
+    explicit tcBinary(std::vector<uint8_t> b) : bytes(std::move(b)) { countValue(valueKindE::binary, 1); }
+    ~tcBinary() { countValue(valueKindE::binary, -1); }
 };
 
 std::vector<uint8_t> bytesOf(const void* data, unsigned count) {
@@ -99,16 +93,13 @@ struct binaryService final : staticServiceT<mzIBinaryService> {
 
 }  // namespace
 
-void countValue(const char* kind, int delta) {
-    std::lock_guard<std::mutex> guard(countLock());
-    counts()[kind] += delta;
-}
+void countValue(valueKindE kind, int delta) { liveCounts[int(kind)].fetch_add(delta, std::memory_order_relaxed); }
 
 int liveValueCount(const char* kind) {
     if (!kind) return 0;
-    std::lock_guard<std::mutex> guard(countLock());
-    auto found = counts().find(kind);
-    return found == counts().end() ? 0 : found->second;
+    for (int i = 0; i < int(valueKindE::kinds); ++i)
+        if (std::strcmp(kindNames[i], kind) == 0) return liveCounts[i].load();
+    return 0;
 }
 
 std::vector<uint8_t>* binaryBytes(mzBinH h) { return h ? &static_cast<tcBinary*>(h)->bytes : nullptr; }

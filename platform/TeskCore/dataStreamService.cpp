@@ -26,8 +26,8 @@ struct tcStream {
     std::vector<uint8_t> bytes;
     size_t position = 0;
     bool ok = true;
-    explicit tcStream(std::vector<uint8_t> b) : bytes(std::move(b)) { countValue("stream", 1); }
-    ~tcStream() { countValue("stream", -1); }
+    explicit tcStream(std::vector<uint8_t> b) : bytes(std::move(b)) { countValue(valueKindE::stream, 1); }
+    ~tcStream() { countValue(valueKindE::stream, -1); }
 
     void put(tagE tag, const void* data, size_t n) {
         bytes.push_back(tag);

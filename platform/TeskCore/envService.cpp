@@ -14,8 +14,8 @@ namespace {
 
 struct tcEnv {
     std::vector<std::pair<std::wstring, std::wstring>> entries;
-    tcEnv() { countValue("env", 1); }
-    ~tcEnv() { countValue("env", -1); }
+    tcEnv() { countValue(valueKindE::env, 1); }
+    ~tcEnv() { countValue(valueKindE::env, -1); }
 };
 
 tcEnv* envOf(mzEnvH h) { return static_cast<tcEnv*>(h); }

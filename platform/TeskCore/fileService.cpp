@@ -13,10 +13,10 @@ struct tcFile {
     std::wstring name;
     HANDLE file = INVALID_HANDLE_VALUE;
     unsigned mode = 0;
-    explicit tcFile(std::wstring n) : name(std::move(n)) { countValue("file", 1); }
+    explicit tcFile(std::wstring n) : name(std::move(n)) { countValue(valueKindE::file, 1); }
     ~tcFile() {
         close();
-        countValue("file", -1);
+        countValue(valueKindE::file, -1);
     }
     bool close() {
         if (file == INVALID_HANDLE_VALUE) return false;

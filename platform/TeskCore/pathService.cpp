@@ -23,8 +23,8 @@ std::atomic<bool> offerSecondInterface{true};
 
 struct tcPath {
     std::wstring text;
-    explicit tcPath(std::wstring t) : text(std::move(t)) { countValue("path", 1); }
-    ~tcPath() { countValue("path", -1); }
+    explicit tcPath(std::wstring t) : text(std::move(t)) { countValue(valueKindE::path, 1); }
+    ~tcPath() { countValue(valueKindE::path, -1); }
 };
 
 const std::wstring& textOf(mzPathH h) {

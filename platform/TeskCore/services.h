@@ -60,9 +60,12 @@ mzBinH newBinary(std::vector<uint8_t> bytes);
 // The text behind a path handle (null for a null handle).
 std::wstring* pathText(mzPathH h);
 
-// Objects of the value services alive now, by kind ("binary", "stream",
-// "path", "file", "env", "textstream"); 0 for a kind never counted.
-void countValue(const char* kind, int delta);
+// Objects of the value services alive now, one atomic counter per kind: the
+// counting sits on every value made or freed, so it takes no lock.
+enum class valueKindE { binary, stream, path, file, env, textstream, variant, variantlist, symbol, kinds };
+void countValue(valueKindE kind, int delta);
+// By the kind's name ("binary", "stream", "path", "file", "env",
+// "textstream", "variant", "variantlist", "symbol"); 0 for any other name.
 int liveValueCount(const char* kind);
 
 // The object engine (process lifetime) and the log service.

@@ -14,8 +14,8 @@ namespace {
 struct tcTextStream {
     std::wstring text;
     size_t position = 0;
-    explicit tcTextStream(std::wstring t) : text(std::move(t)) { countValue("textstream", 1); }
-    ~tcTextStream() { countValue("textstream", -1); }
+    explicit tcTextStream(std::wstring t) : text(std::move(t)) { countValue(valueKindE::textstream, 1); }
+    ~tcTextStream() { countValue(valueKindE::textstream, -1); }
     size_t left() const { return position < text.size() ? text.size() - position : 0; }
 };
 

@@ -21,12 +21,12 @@ mzIVariantService* variants() { return theVariantService(); }
 struct tcList {
     std::vector<mzVarH> elements;
 
-    tcList() { countValue("variantlist", 1); }
+    tcList() { countValue(valueKindE::variantlist, 1); }
     tcList(const tcList&) = delete;
     tcList& operator=(const tcList&) = delete;
     ~tcList() {
         releaseAll(elements);
-        countValue("variantlist", -1);
+        countValue(valueKindE::variantlist, -1);
     }
 
     static void releaseAll(std::vector<mzVarH>& handles) {

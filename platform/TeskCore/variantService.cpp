@@ -102,8 +102,8 @@ struct tcValue {
 
 struct tcVariant {
     tcValue value;
-    tcVariant() { countValue("variant", 1); }
-    ~tcVariant() { countValue("variant", -1); }
+    tcVariant() { countValue(valueKindE::variant, 1); }
+    ~tcVariant() { countValue(valueKindE::variant, -1); }
 };
 
 tcVariant* var(mzVarH h) { return static_cast<tcVariant*>(h); }
@@ -637,7 +637,7 @@ class scriptSymbolC final : public symbolRefLikeI {
 public:
     scriptSymbolC() {
         theVariantService()->createEmpty(&value_);
-        countValue("symbol", 1);
+        countValue(valueKindE::symbol, 1);
     }
 
     unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
@@ -700,7 +700,7 @@ public:
 private:
     ~scriptSymbolC() {
         theVariantService()->release(&value_);
-        countValue("symbol", -1);
+        countValue(valueKindE::symbol, -1);
     }
 
     volatile LONG count_ = 0;

@@ -7,6 +7,8 @@
 #include "mzComVariant.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -600,4 +602,25 @@ TEST(VariantServiceTables, SlotNumbersAreFixed) {
     EXPECT_EQ(vtableSlot(&mzScriptSymbolRefI::invokeByName), 3);
     EXPECT_EQ(vtableSlot(&mzScriptSymbolRefI::getValue), 4);
     EXPECT_EQ(vtableSlot(&mzScriptSymbolRefI::getFlags), 5);
+}
+
+// Values made and freed on several threads at once are counted exactly: the
+// stand-in's live counts are what the leak checks of every case rest on.
+TEST_F(VariantTest, LiveCountsStayExactWhileThreadsMakeAndFreeValues) {
+    const int start = live("variant");
+    constexpr int kThreads = 4, kHeld = 100, kChurn = 5000;
+    std::vector<std::vector<mzComVariantC>> held(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kChurn; ++i) {
+                mzComVariantC value(i);
+                mzComVariantC copy(value);
+            }
+            for (int i = 0; i < kHeld; ++i) held[size_t(t)].emplace_back(i);
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(live("variant"), start + kThreads * kHeld);
+    held.clear();
+    EXPECT_EQ(live("variant"), start);
 }

@@ -2,6 +2,9 @@
 // the call stubs.
 #include "proxyAutoTypeCast.h"
 
+#include <new>
+#include <utility>
+
 #include "mzComEngine.h"
 #include "proxyObject.h"
 
@@ -57,6 +60,8 @@ bool proxyContentFromVariant(const mzComVariantC& value, bool& out) { return val
 // Holder.
 
 proxyAutoTypeCastC::proxyAutoTypeCastC() : writeBack(nullptr) {}
+
+proxyAutoTypeCastC::proxyAutoTypeCastC(mzComVariantC&& initial) : value(std::move(initial)), writeBack(nullptr) {}
 
 proxyAutoTypeCastC::~proxyAutoTypeCastC() { dropWriteBack(); }
 
@@ -117,9 +122,8 @@ proxyAutoParaListC::proxyAutoParaListC(const mzComVariantArrayC& arguments)
     : count_(0), items_(nullptr), lastIndex_(-1) {
     int n = arguments.size();
     if (n <= 0) return;
-    items_ = new proxyAutoTypeCastC[size_t(n)];
-    count_ = n;
-    for (int i = 0; i < n; ++i) items_[i].value = arguments[i];
+    items_ = static_cast<proxyAutoTypeCastC*>(::operator new[](sizeof(proxyAutoTypeCastC) * size_t(n)));
+    for (; count_ < n; ++count_) new (&items_[count_]) proxyAutoTypeCastC(arguments[count_]);
 }
 
 proxyAutoParaListC::~proxyAutoParaListC() {
@@ -127,7 +131,8 @@ proxyAutoParaListC::~proxyAutoParaListC() {
     // run and reported them already, so only lists dropped on a failure path
     // get here with helpers left.
     writeBackAll();
-    delete[] items_;
+    for (int i = count_; i-- > 0;) items_[i].~proxyAutoTypeCastC();
+    ::operator delete[](items_);
     items_ = nullptr;
     count_ = 0;
 }

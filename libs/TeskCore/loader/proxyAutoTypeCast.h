@@ -113,6 +113,8 @@ private:
 class proxyAutoTypeCastC {
 public:
     proxyAutoTypeCastC();
+    // Holding the given value.
+    explicit proxyAutoTypeCastC(mzComVariantC&& initial);
     virtual ~proxyAutoTypeCastC();
     proxyAutoTypeCastC(const proxyAutoTypeCastC&) = delete;
     proxyAutoTypeCastC& operator=(const proxyAutoTypeCastC&) = delete;
@@ -158,7 +160,8 @@ class proxyAutoParaListC {
 public:
     // No arguments.
     proxyAutoParaListC();
-    // One holder per element, holding a copy of it.
+    // One holder per element, holding a copy of it: the element's copy from
+    // the list itself, no empty value made first.
     explicit proxyAutoParaListC(const mzComVariantArrayC& arguments);
     // Runs the write-backs that are still pending, in index order up to the
     // first that fails, and frees the holders. Never throws: invokeByName
@@ -189,7 +192,7 @@ public:
 
 private:
     int count_;
-    proxyAutoTypeCastC* items_;  // owned array, null for no arguments
+    proxyAutoTypeCastC* items_;  // owned, count_ holders in raw storage; null for no arguments
     int lastIndex_;
 };
 

@@ -53,7 +53,7 @@ bool tablesHaveThreadSafe(const proxyClassInfoS& record, int depth) {
 void collectMethods(const proxyClassInfoS& record, proxyMethodMapT& map, int depth) {
     if (record.methods) {
         for (const proxyMethodEntryS* e = record.methods; e->stub; ++e)
-            map[entryName(*e)].push_back(proxyMethodCandidateS{&record, e});
+            map[proxyMethodKey(entryName(*e))].push_back(proxyMethodCandidateS{&record, e});
     }
     if (!record.bases || depth >= kMaxRecordDepth) return;
     for (const proxyClassInfoS* const* b = record.bases; *b; ++b) collectMethods(**b, map, depth + 1);
@@ -162,6 +162,12 @@ mzComStringC candidateLines(const proxyClassInfoS& start, const mzComStringC& na
 // ---------------------------------------------------------------------------
 // Method-map cache.
 
+std::wstring proxyMethodKey(const mzComStringC& name) {
+    std::wstring key = name.toStdWString();
+    if (!key.empty()) CharUpperBuffW(&key[0], DWORD(key.size()));
+    return key;
+}
+
 proxyObjectCPrivateCache::~proxyObjectCPrivateCache() {
     for (auto& entry : maps_) delete entry.second;
 }
@@ -203,7 +209,7 @@ void proxyObjectCPrivate::ensureMethodMap(const proxyClassInfoS& record) {
 
 bool proxyObjectCPrivate::hasMethod(const proxyClassInfoS& record, const mzComStringC& name, unsigned required) {
     ensureMethodMap(record);
-    auto found = methodMap->find(name);
+    auto found = methodMap->find(proxyMethodKey(name));
     if (found == methodMap->end()) return false;
     for (const proxyMethodCandidateS& c : found->second)
         if ((unsigned(c.entry->kind) & required) == required) return true;
@@ -227,7 +233,7 @@ bool proxyObjectCPrivate::classHasThreadSafeMethods(const proxyClassInfoS& recor
 bool proxyObjectCPrivate::findAndCall(const proxyClassInfoS& record, const mzComStringC& name, unsigned callKind,
                                       proxyAutoParaListC& arguments, mzComVariantC& result, proxyTypeListT& types) {
     ensureMethodMap(record);
-    auto found = methodMap->find(name);
+    auto found = methodMap->find(proxyMethodKey(name));
     if (found == methodMap->end()) return false;
     for (bool conversionAllowed : {false, true}) {
         for (const proxyMethodCandidateS& c : found->second) {
@@ -241,7 +247,7 @@ bool proxyObjectCPrivate::findAndCall(const proxyClassInfoS& record, const mzCom
             } catch (const proxyAutoTypeCastExceptionC&) {
                 continue;
             }
-            result = holder.value;
+            result = std::move(holder.value);
             return true;
         }
     }
@@ -375,7 +381,11 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags, co
     if (logAllows(logLevelTrace))
         writeLog(logLevelTrace,
                  mzComStringC("called invokebyname in correct thread=%1,flags=%2").arg(name).arg(int(flags)));
-    mzComVariantC local;
+    // The call writes its result straight into result, which starts empty
+    // as the fallbacks expect (they read it between their steps, and pass
+    // it on to the calls they forward); every way the call fails clears it
+    // again below.
+    result.clear();
     proxyAutoParaListC list(arguments);
     proxyTypeListT types = nullptr;
     int kind = 0;
@@ -383,9 +393,11 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags, co
     mzComPtrT<mzIException> caught;
     bool found = false;
 
-    if (takeLock) lock();
     try {
-        found = p.callWithFallbacks(name, flags & kCallKindMask, list, local, types);
+        // The object lock is held for the call alone, and let go on every
+        // way out of it.
+        proxyObjectLockHolderC hold(takeLock ? this : nullptr);
+        found = p.callWithFallbacks(name, flags & kCallKindMask, list, result, types);
     } catch (const proxyExecuteExceptionC& e) {
         if (logAllows(logLevelInfo))
             writeLog(logLevelInfo,
@@ -408,7 +420,6 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags, co
         caught = mzComMakeException(mzComStringC(), mzComStringC("unhandled exception"));
         kind = 3;
     }
-    if (takeLock) unlock();
 
     // The by-reference arguments go back before the call counts as done; a
     // write-back that fails makes the call fail as a type mismatch on that
@@ -417,7 +428,6 @@ unsigned proxyObjectC::invokeByName(const mzComStringC& name, unsigned flags, co
     if (found) {
         int failedIndex = -1;
         if (list.writeBackAll(&failedIndex)) {
-            result = local;
             if (logAllows(logLevelInfo)) writeLog(logLevelInfo, mzComStringC("invokebyname ok"));
             return 0;
         }

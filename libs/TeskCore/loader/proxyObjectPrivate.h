@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "baseRuntime.h"
@@ -27,15 +28,15 @@ struct proxyMethodCandidateS {
     const proxyMethodEntryS* entry;
 };
 
-// Method names ordered ignoring letter case ("GetName" and "getname" are one
-// key).
-struct proxyMethodNameLessS {
-    bool operator()(const mzComStringC& a, const mzComStringC& b) const { return a.compare(b, 0) < 0; }
-};
+// The key of a method name: its characters in upper case, so that "GetName"
+// and "getname" are one key. Made once per name looked up; comparing keys
+// then needs no call into the string service.
+std::wstring proxyMethodKey(const mzComStringC& name);
 
-// The methods of a class by name: the class's own entries in table order,
-// then those of each base record, depth first in the order of the base list.
-typedef std::map<mzComStringC, std::vector<proxyMethodCandidateS>, proxyMethodNameLessS> proxyMethodMapT;
+// The methods of a class by name key: the class's own entries in table
+// order, then those of each base record, depth first in the order of the
+// base list.
+typedef std::map<std::wstring, std::vector<proxyMethodCandidateS>> proxyMethodMapT;
 
 class proxyObjectCPrivate : public PPrivateData<proxyObjectC> {
 public:
