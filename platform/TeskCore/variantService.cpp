@@ -392,17 +392,19 @@ unsigned flagOut(uint8_t* out, bool value) {
 
 #define TC_MISSING(slot) (reportMissing("mzIVariantService", slot), 1u)
 
-// The object that toObject makes of a native value: it answers "mzIUnknown"
-// and "mzIDispatch", and its default member (the empty name, read as a
-// method or property without arguments) gives the value back.
-class nativeValueObjectC final : public dispatchLikeI {
+// The counted objects the service hands out (symbol references, native
+// value objects): the count starts at 0, the last Release deletes the
+// object, and QueryInterface answers "mzIUnknown", "mzIDispatch" and the
+// further name given with the object itself.
+template <class I>
+class countedObjectT : public I {
 public:
-    // Takes over the handle.
-    explicit nativeValueObjectC(mzVarH value) : value_(value) {}
+    explicit countedObjectT(const char* furtherName = nullptr) : furtherName_(furtherName) {}
 
     unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
         if (!cell) return 1;
-        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch")) {
+        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch") ||
+            (furtherName_ && id.equalsName(furtherName_))) {
             storeObject(cell, this);
             return 0;
         }
@@ -414,6 +416,22 @@ public:
         if (n == 0) delete this;
         return int(n);
     }
+
+protected:
+    virtual ~countedObjectT() = default;
+
+private:
+    volatile LONG count_ = 0;
+    const char* furtherName_;
+};
+
+// The object that toObject makes of a native value: its default member (the
+// empty name, read as a method or property without arguments) gives the
+// value back.
+class nativeValueObjectC final : public countedObjectT<dispatchLikeI> {
+public:
+    // Takes over the handle.
+    explicit nativeValueObjectC(mzVarH value) : value_(value) {}
     unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
                           mzVariantCellS* result, mzIUnknown**) override {
         unsigned count = 0;
@@ -424,9 +442,8 @@ public:
     }
 
 private:
-    ~nativeValueObjectC() { theVariantService()->release(&value_); }
+    ~nativeValueObjectC() override { theVariantService()->release(&value_); }
 
-    volatile LONG count_ = 0;
     mzVarH value_;
 };
 
@@ -714,26 +731,11 @@ struct variantService final : staticServiceT<mzIVariantService> {
 // case), put and got the same way; its lowest bit tells whether the
 // reference stands for its value. A new reference holds the empty value and
 // the flags 0.
-class scriptSymbolC final : public symbolRefLikeI {
+class scriptSymbolC final : public countedObjectT<symbolRefLikeI> {
 public:
-    scriptSymbolC() {
+    scriptSymbolC() : countedObjectT<symbolRefLikeI>("mzScriptSymbolRefI") {
         theVariantService()->createEmpty(&value_);
         countValue("symbol", 1);
-    }
-
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
-        if (!cell) return 1;
-        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch") || id.equalsName("mzScriptSymbolRefI")) {
-            storeObject(cell, this);
-            return 0;
-        }
-        return 1;
-    }
-    int AddRef() override { return InterlockedIncrement(&count_); }
-    int Release() override {
-        LONG n = InterlockedDecrement(&count_);
-        if (n == 0) delete this;
-        return int(n);
     }
 
     unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
@@ -779,12 +781,11 @@ public:
     }
 
 private:
-    ~scriptSymbolC() {
+    ~scriptSymbolC() override {
         theVariantService()->release(&value_);
         countValue("symbol", -1);
     }
 
-    volatile LONG count_ = 0;
     mzVarH value_ = nullptr;
     int flags_ = 0;
 };

@@ -58,7 +58,7 @@ inline std::vector<std::string> describeAll(const mzComVariantArrayC& list) {
     return out;
 }
 
-class scriptObjectC : public mzIDispatch {
+class scriptObjectC : public defMZCOMWrapperNewT<scriptObjectC, mzIDispatch> {
 public:
     struct callS {
         std::string name;
@@ -95,22 +95,6 @@ public:
         }
         return lines;
     }
-    LONG references() const { return count_; }
-
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
-        if (!cell) return 1;
-        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch")) {
-            mzComStoreInCell(cell, static_cast<mzIDispatch*>(this));
-            return 0;
-        }
-        return 1;
-    }
-    int AddRef() override { return InterlockedIncrement(&count_); }
-    int Release() override {
-        LONG n = InterlockedDecrement(&count_);
-        if (n == 0) delete this;
-        return n;
-    }
     unsigned invokeByName(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
                           mzComVariantC& result, mzComPtrT<mzIException>& exception) override {
         answerS reply;
@@ -141,8 +125,9 @@ private:
         std::string description;
     };
 
+    friend class defMZCOMWrapperNewT<scriptObjectC, mzIDispatch>;
     scriptObjectC() = default;
-    virtual ~scriptObjectC() = default;
+    ~scriptObjectC() override = default;
 
     static std::string lowered(std::string text) {
         for (char& c : text) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -153,7 +138,6 @@ private:
         answers_[lowered(name)] = reply;
     }
 
-    volatile LONG count_ = 0;
     std::mutex lock_;
     std::map<std::string, answerS> answers_;
     std::vector<callS> calls_;
