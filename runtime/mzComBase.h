@@ -330,6 +330,13 @@ public:
 
 };
 
+// The native scripting object of class T (or derived from it) behind a
+// component object of this module, null when there is none; defined with
+// the scripting proxy family (cadProxyFamily.h), which every user of
+// ProxyPtrT::queryFrom includes.
+template <class T>
+T* proxyNativeObjectOf(mzIUnknown* object);
+
 // Owning pointer to a scripting proxy object.
 template <class T>
 class ProxyPtrT : public mzComOwnedPtrBaseT<T> {
@@ -340,6 +347,29 @@ public:
     ProxyPtrT(T* raw) : baseT(raw) {}
     ProxyPtrT(const ProxyPtrT& other) : baseT(other) {}
     ProxyPtrT(ProxyPtrT&& other) noexcept : baseT(std::move(other)) {}
+    // From a component pointer: only the native object behind it (queryFrom).
+    template <class U>
+    explicit ProxyPtrT(const mzComPtrT<U>& object) {
+        queryFrom(object.get());
+    }
+
+    // Releases the held pointer, then holds the native T behind the object,
+    // if any (null when the object is null, not of this module or no T).
+    // The object is kept alive by a reference of its own meanwhile: it may
+    // be the one held, with the held reference its last.
+    ProxyPtrT& queryFrom(mzIUnknown* object) {
+        if (object) object->AddRef();
+        this->release();
+        if (object) {
+            if (T* native = proxyNativeObjectOf<T>(object)) *this = native;
+            object->Release();
+        }
+        return *this;
+    }
+    template <class U>
+    ProxyPtrT& queryFrom(const mzComPtrT<U>& object) {
+        return queryFrom(static_cast<mzIUnknown*>(object.get()));
+    }
 
     // Takes a reference to q, releases the held pointer, then stores q when
     // the cell is still empty; when another thread stored a pointer

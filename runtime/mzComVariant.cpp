@@ -239,6 +239,12 @@ unsigned mzComVariantC::nativeTypeId(mzNativeTypeId* out) {
     return callVariants([&](mzIVariantService* s) { return s->vectorTypeId(&engineAccessor, out); });
 }
 
+void mzComVariantC::nativeTypeId(mzComNativeTypeS& record) {
+    callVariants([&](mzIVariantService* s) {
+        return s->registerNativeType(&engineAccessor, reinterpret_cast<mzNativeTypeRecordS*>(&record));
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Reads
 

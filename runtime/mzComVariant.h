@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "mzComBase.h"
+#include "mzComNativeType.h"
 #include "mzComString.h"
 #include "tesk/variantService.h"
 
@@ -46,11 +47,7 @@ MZ_INTERFACE_ID(mzScriptSymbolRefI, IID_mzScriptSymbolRefI)
 // The native value through which points, directions and normals travel
 // between scripts and scripting objects; its type ID comes from the variant
 // service (mzComVariantC::nativeTypeId).
-struct mzComNativeVectorS {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+using mzComNativeVectorS = vectorC3d<double>;
 
 class mzComVariantC {
 public:
@@ -140,6 +137,9 @@ public:
     unsigned getNativeValue(mzNativeTypeId type, void* record) const;
     // The type ID of the native vector (one service call; callers keep it).
     static unsigned nativeTypeId(mzNativeTypeId* out);
+    // Registers the type the record describes; the service writes the ID it
+    // assigns into the record's first field. Called while that field is 0.
+    static void nativeTypeId(mzComNativeTypeS& record);
 
     // Reads of exactly the held kind; nonzero on a mismatch.
     unsigned getBool(bool* out) const;

@@ -285,6 +285,12 @@ public:
     }
     unsigned createObject(mzIUnknown* context, const mzIIDS& classId, mzIUnknown** cell) override {
         if (!cell) return 1;
+        logCreation("class", classId, nullptr, 0);
+        if (mzIUnknown* object = substitute(classId)) {
+            storeInCell(cell, object);
+            object->Release();
+            return 0;
+        }
         if (classId.length == 0 && !refused(classId.name)) {
             if (classId.equalsName("mzISystemMarshaller")) {
                 storeInCell(cell, &marshaller_);
@@ -345,8 +351,14 @@ public:
     unsigned createObjectEx(void*, unsigned, void*, void*) override { return 1; }
 
     // mzIComEngineROT2.
-    unsigned getObject(const mzIIDS& name, const mzIIDS& iid, int, mzIUnknown** cell) override {
+    unsigned getObject(const mzIIDS& name, const mzIIDS& iid, int mode, mzIUnknown** cell) override {
         if (!cell) return 1;
+        logCreation("component", name, &iid, mode);
+        if (mzIUnknown* object = substitute(name)) {
+            unsigned rc = object->QueryInterface(iid, cell);
+            object->Release();
+            return rc;
+        }
         if (name.length == 0 && refused(name.name)) return 1;  // a service a test made absent
         mzIUnknown* object = nullptr;
         {
@@ -409,6 +421,31 @@ public:
             refused_.erase(lowered(name));
     }
     void failStart(bool on) { failStart_ = on; }
+    // An object of the test's answers for the name (component or class)
+    // until it is removed (null); a null name removes every one.
+    void setSubstitute(const char* name, mzIUnknown* object) {
+        if (object) object->AddRef();
+        mzIUnknown* old = nullptr;
+        std::vector<mzIUnknown*> all;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            if (!name) {
+                for (auto& entry : substitutes_) all.push_back(entry.second);
+                substitutes_.clear();
+            } else {
+                auto found = substitutes_.find(lowered(name));
+                if (found != substitutes_.end()) {
+                    old = found->second;
+                    substitutes_.erase(found);
+                }
+                if (object) substitutes_.emplace(lowered(name), object);
+            }
+        }
+        if (old) old->Release();
+        for (mzIUnknown* each : all) each->Release();
+        if (!name && object) object->Release();
+    }
+    void logCreations(bool on) { logCreations_ = on; }
     bool refusesName(const char* name) { return refused(name); }
     int counter(const std::string& which) {
         std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -433,6 +470,32 @@ private:
         bool operator()(const mzIIDS& a, const mzIIDS& b) const { return a < b; }
     };
 
+    // The test's object for the name, with an added reference; null when
+    // there is none.
+    mzIUnknown* substitute(const mzIIDS& id) {
+        if (id.length != 0) return nullptr;
+        char text[33] = {};
+        std::memcpy(text, id.name, 32);
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        auto found = substitutes_.find(lowered(text));
+        if (found == substitutes_.end()) return nullptr;
+        found->second->AddRef();
+        return found->second;
+    }
+    // A creation request by name into the call log, as
+    // "<component|class>|<name>|<interface>|<mode>", while the switch is on.
+    void logCreation(const char* what, const mzIIDS& name, const mzIIDS* iid, int mode) {
+        if (!logCreations_) return;
+        auto text = [](const mzIIDS& id) {
+            char buffer[33] = {};
+            std::memcpy(buffer, id.name, 32);
+            return std::wstring(buffer, buffer + std::strlen(buffer));
+        };
+        std::wstring line = std::wstring(what, what + std::strlen(what)) + L"|" + text(name) + L"|" +
+                            (iid ? text(*iid) : std::wstring()) + L"|" + std::to_wstring(mode);
+        recordEngineCall("create", nullptr, line, 0);
+    }
+
     bool refused(const char* name) {
         std::lock_guard<std::recursive_mutex> hold(lock_);
         char text[33] = {};
@@ -446,6 +509,8 @@ private:
     std::atomic<int> lastMode_{-1};
     std::atomic<int> disconnects_{0};
     std::atomic<bool> failStart_{false};
+    std::atomic<bool> logCreations_{false};
+    std::map<std::string, mzIUnknown*> substitutes_;  // each with a reference
     unsigned nextCookie_ = 1;
     std::set<std::string> refused_;
     std::set<mzServerStateBlockS*> blocks_;
@@ -486,6 +551,15 @@ extern "C" {
 __declspec(dllexport) void tcTestEngineRefuse(const char* name, int refuse) {
     teskcore::engine().refuse(name, refuse != 0);
 }
+// From now on the named component or class is the given object (its
+// queried interface for a component), until the name is given null; a null
+// name removes every such object.
+__declspec(dllexport) void tcTestEngineSubstitute(const char* name, mzIUnknown* object) {
+    teskcore::engine().setSubstitute(name, object);
+}
+// Every creation request by name (component or class) is recorded in the
+// call log as operation "create" while this is on (1).
+__declspec(dllexport) void tcTestEngineLogCreations(int on) { teskcore::engine().logCreations(on != 0); }
 // startServer fails from now on (1) or succeeds again (0).
 __declspec(dllexport) void tcTestEngineFailStart(int fail) { teskcore::engine().failStart(fail != 0); }
 // The export "mzComGetEngineRemote" fails from now on (1) or works again (0).

@@ -19,7 +19,7 @@ public:
     int AddRef() override { return serviceObjectC::AddRef(); }
     int Release() override { return serviceObjectC::Release(); }
 
-    unsigned getMetaTreePtr(metaNodeH* out) override {
+    unsigned getMetaTreePtr(metaNodeH* out, int) override {
         if (!out) return 1;
         *out = node_;
         return 0;

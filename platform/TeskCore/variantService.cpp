@@ -10,6 +10,7 @@
 //
 // Kind numbers (operation 51): 0 empty, 1 bool, 2 int, 3 double, 4 string,
 // 5 list, 6 object, 7 native, 8 pointer, 9 64-bit integer.
+#include "registries.h"
 #include "services.h"
 
 #include <windows.h>
@@ -21,6 +22,8 @@
 #include <cstring>
 #include <string>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -50,9 +53,22 @@ enum tcKind : int {
     kInt64 = 9,
 };
 
-// The one native type of the stand-in: a vector of three doubles.
+// The native types: the vector of three doubles is built in; modules
+// register further ones by type name (registerNativeType), one ID per name,
+// and their values are held by the registered size.
 constexpr mzNativeTypeId kVectorTypeId = 0x4E560003u;
-size_t nativeSize(mzNativeTypeId type) { return type == kVectorTypeId ? 3 * sizeof(double) : 0; }
+const wchar_t* const kVectorTypeName = L"vectorC3d<double>";
+std::mutex nativeLock;
+std::map<std::wstring, mzNativeTypeId> nativeIds;  // by type name
+std::map<mzNativeTypeId, size_t> nativeSizes;
+mzNativeTypeId nextNativeId = 0x4E560100u;
+
+size_t nativeSize(mzNativeTypeId type) {
+    if (type == kVectorTypeId) return 3 * sizeof(double);
+    std::lock_guard<std::mutex> hold(nativeLock);
+    auto found = nativeSizes.find(type);
+    return found == nativeSizes.end() ? 0 : found->second;
+}
 
 mzIStringService* strings() { return theStringService(); }
 mzIVariantArrayService* lists() { return theVariantArrayService(); }
@@ -376,6 +392,61 @@ unsigned flagOut(uint8_t* out, bool value) {
 
 #define TC_MISSING(slot) (reportMissing("mzIVariantService", slot), 1u)
 
+// The counted objects the service hands out (symbol references, native
+// value objects): the count starts at 0, the last Release deletes the
+// object, and QueryInterface answers "mzIUnknown", "mzIDispatch" and the
+// further name given with the object itself.
+template <class I>
+class countedObjectT : public I {
+public:
+    explicit countedObjectT(const char* furtherName = nullptr) : furtherName_(furtherName) {}
+
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        if (!cell) return 1;
+        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch") ||
+            (furtherName_ && id.equalsName(furtherName_))) {
+            storeObject(cell, this);
+            return 0;
+        }
+        return 1;
+    }
+    int AddRef() override { return InterlockedIncrement(&count_); }
+    int Release() override {
+        LONG n = InterlockedDecrement(&count_);
+        if (n == 0) delete this;
+        return int(n);
+    }
+
+protected:
+    virtual ~countedObjectT() = default;
+
+private:
+    volatile LONG count_ = 0;
+    const char* furtherName_;
+};
+
+// The object that toObject makes of a native value: its default member (the
+// empty name, read as a method or property without arguments) gives the
+// value back.
+class nativeValueObjectC final : public countedObjectT<dispatchLikeI> {
+public:
+    // Takes over the handle.
+    explicit nativeValueObjectC(mzVarH value) : value_(value) {}
+    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                          mzVariantCellS* result, mzIUnknown**) override {
+        unsigned count = 0;
+        if (arguments && arguments->handle) lists()->size(arguments->handle, &count);
+        if (!cellText(name).empty() || !(flags & 3) || count != 0 || !result) return 1;
+        if (!result->handle) return theVariantService()->createCopy(value_, &result->handle);
+        return theVariantService()->assign(result->handle, value_);
+    }
+
+private:
+    ~nativeValueObjectC() override { theVariantService()->release(&value_); }
+
+    mzVarH value_;
+};
+
 struct variantService final : staticServiceT<mzIVariantService> {
     variantService() : staticServiceT("mzIVariantService") {}
 
@@ -528,7 +599,17 @@ struct variantService final : staticServiceT<mzIVariantService> {
     unsigned toPointer(mzVarH h, void** out) override { return getPointer(h, out); }
     unsigned unused42() override { return TC_MISSING(42); }
     unsigned unused43() override { return TC_MISSING(43); }
-    unsigned toObject(mzVarH h, mzIUnknown** cell) override { return getObject(h, cell); }
+    // A native value gives a new object standing for it.
+    unsigned toObject(mzVarH h, mzIUnknown** cell) override {
+        const tcValue* v = valueOf(h);
+        if (v && cell && v->kind == kNative) {
+            mzVarH copy = nullptr;
+            if (createCopy(h, &copy) != 0) return 1;
+            storeObject(cell, new nativeValueObjectC(copy));
+            return 0;
+        }
+        return getObject(h, cell);
+    }
 
     // Kind tests.
     static int kindOf(mzVarH h) { return h ? var(h)->value.kind : kEmpty; }
@@ -601,7 +682,24 @@ struct variantService final : staticServiceT<mzIVariantService> {
         return 0;
     }
     unsigned sameKind(mzVarH h, mzVarH other) override { return kindOf(h) == kindOf(other) ? 0 : 1; }
-    unsigned unused69() override { return TC_MISSING(69); }
+    unsigned registerNativeType(mzEngineAccessorF, mzNativeTypeRecordS* record) override {
+        if (!record || !record->typeName || record->size <= 0) return 1;
+        mzStringCellS nameCell{nullptr};
+        record->typeName(&nameCell);
+        std::wstring name = cellText(&nameCell);
+        if (nameCell.handle) strings()->release(&nameCell.handle);
+        if (name.empty()) return 1;
+        mzNativeTypeId id = kVectorTypeId;
+        if (name != kVectorTypeName) {
+            std::lock_guard<std::mutex> hold(nativeLock);
+            auto found = nativeIds.find(name);
+            id = found != nativeIds.end() ? found->second : nativeIds.emplace(name, nextNativeId++).first->second;
+            nativeSizes[id] = size_t(record->size);
+        }
+        record->typeId = id;
+        recordEngineCall("registerNativeType", record, name + L"|" + std::to_wstring(id), 0);
+        return 0;
+    }
     unsigned unused70() override { return TC_MISSING(70); }
     unsigned unused71() override { return TC_MISSING(71); }
 
@@ -633,26 +731,11 @@ struct variantService final : staticServiceT<mzIVariantService> {
 // case), put and got the same way; its lowest bit tells whether the
 // reference stands for its value. A new reference holds the empty value and
 // the flags 0.
-class scriptSymbolC final : public symbolRefLikeI {
+class scriptSymbolC final : public countedObjectT<symbolRefLikeI> {
 public:
-    scriptSymbolC() {
+    scriptSymbolC() : countedObjectT<symbolRefLikeI>("mzScriptSymbolRefI") {
         theVariantService()->createEmpty(&value_);
         countValue(valueKindE::symbol, 1);
-    }
-
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
-        if (!cell) return 1;
-        if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch") || id.equalsName("mzScriptSymbolRefI")) {
-            storeObject(cell, this);
-            return 0;
-        }
-        return 1;
-    }
-    int AddRef() override { return InterlockedIncrement(&count_); }
-    int Release() override {
-        LONG n = InterlockedDecrement(&count_);
-        if (n == 0) delete this;
-        return int(n);
     }
 
     unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
@@ -698,12 +781,11 @@ public:
     }
 
 private:
-    ~scriptSymbolC() {
+    ~scriptSymbolC() override {
         theVariantService()->release(&value_);
         countValue(valueKindE::symbol, -1);
     }
 
-    volatile LONG count_ = 0;
     mzVarH value_ = nullptr;
     int flags_ = 0;
 };

@@ -56,7 +56,7 @@ std::wstring nodeText(mzIUnknown* object) {
     mzIUnknown* meta = nullptr;
     if (object->QueryInterface(mzIIDS("prxMetaBaseI"), &meta) != 0 || !meta) return L"node:no meta object";
     metaNodeH node = nullptr;
-    static_cast<prxMetaBaseI*>(meta)->getMetaTreePtr(&node);
+    static_cast<prxMetaBaseI*>(meta)->getMetaTreePtr(&node, 0);
     meta->Release();
     if (!node) return L"node:none";
     wchar_t text[40];

@@ -79,7 +79,7 @@ TEST_F(MetaObjectDispatch, TheFactoryMakesAnObjectBoundToTheNode) {
     mzComPtrT<prxMetaBaseI> meta;
     ASSERT_EQ(meta.queryAssign(object.get()), 0u);
     metaNodeH bound = nullptr;
-    meta->getMetaTreePtr(&bound);
+    meta->getMetaTreePtr(&bound, 0);
     EXPECT_EQ(bound, part.node());
     EXPECT_EQ(recordTexts(), (linesT{"Enter Frame getDispatchFromMetaObject for:PART", "Checkpoint",
                                      "Leave Frame getDispatchFromMetaObject for:PART"}));

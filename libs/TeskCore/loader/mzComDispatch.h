@@ -33,18 +33,32 @@
 class proxyObjectC;
 
 // ---------------------------------------------------------------------------
-// Packing arguments. The kinds a call can carry: int, mzComStringC, a text
-// (const char*, made a string; a null text is the empty string), an object
-// (any mzComPtrT or mzIDispatchC, asked for "mzIUnknown"; a null pointer gives
-// an object value without object) and mzComVariantC (appended unchanged).
+// Packing arguments. The kinds a call can carry: int, bool (the int 0 or 1,
+// never a bool value), double, mzComStringC, a text (const char*, made a
+// string; a null text is the empty string), an object (any mzComPtrT or
+// mzIDispatchC, asked for "mzIUnknown"; a null pointer gives an object value
+// without object), mzComVariantC (appended unchanged) and mzComVariantArrayC
+// (a list value).
 
 template <class A>
 inline constexpr bool dispatchArgumentKindV =
-    std::is_same_v<std::decay_t<A>, int> || std::is_same_v<std::decay_t<A>, const char*> ||
+    std::is_same_v<std::decay_t<A>, int> || std::is_same_v<std::decay_t<A>, bool> ||
+    std::is_same_v<std::decay_t<A>, double> || std::is_same_v<std::decay_t<A>, const char*> ||
     std::is_same_v<std::decay_t<A>, char*> || std::is_base_of_v<mzComStringC, std::decay_t<A>> ||
-    std::is_base_of_v<mzComVariantC, std::decay_t<A>> || std::is_base_of_v<mzComPtrC, std::decay_t<A>>;
+    std::is_base_of_v<mzComVariantC, std::decay_t<A>> || std::is_same_v<std::decay_t<A>, mzComVariantArrayC> ||
+    std::is_base_of_v<mzComPtrC, std::decay_t<A>>;
 
 inline void dispatchPackArgument(mzComVariantArrayC& list, int value) { list.append(mzComVariantC(value)); }
+// Only for a bool argument, so that no pointer or number becomes one.
+template <class B>
+    requires std::is_same_v<B, bool>
+inline void dispatchPackArgument(mzComVariantArrayC& list, B value) {
+    list.append(mzComVariantC(value ? 1 : 0));
+}
+inline void dispatchPackArgument(mzComVariantArrayC& list, double value) { list.append(mzComVariantC(value)); }
+inline void dispatchPackArgument(mzComVariantArrayC& list, const mzComVariantArrayC& value) {
+    list.append(mzComVariantC(value));
+}
 inline void dispatchPackArgument(mzComVariantArrayC& list, const char* text) {
     list.append(mzComVariantC(text ? mzComStringC(text) : mzComStringC()));
 }
@@ -219,6 +233,8 @@ private:
 // variant does not convert (the out value is then left as it was).
 
 inline bool dispatchTakeResult(const mzComVariantC& value, int& out) { return value.toInt(&out) == 0; }
+inline bool dispatchTakeResult(const mzComVariantC& value, bool& out) { return value.toBool(&out) == 0; }
+inline bool dispatchTakeResult(const mzComVariantC& value, double& out) { return value.toDouble(&out) == 0; }
 inline bool dispatchTakeResult(const mzComVariantC& value, mzComStringC& out) { return value.toString(&out) == 0; }
 inline bool dispatchTakeResult(const mzComVariantC& value, mzComVariantArrayC& out) {
     return value.toVariantArray(&out) == 0;
@@ -242,7 +258,7 @@ inline bool dispatchTakeResult(const mzComVariantC& value, mzComPtrT<mzIDispatch
 // none). The arguments are packed in parameter order and the call goes
 // through mzIDispatchC::invokeByName; a nonzero code is returned unchanged
 // with the exception in the thread's cell. The result is then converted to R:
-// int, mzComStringC, mzComVariantArrayC, a dispatch (mzIDispatchC or
+// int, bool, double, mzComStringC, mzComVariantArrayC, a dispatch (mzIDispatchC or
 // mzComPtrT<mzIDispatch>), or mzComVariantC, which the callee fills directly.
 // A result that does not convert records the "Typeconversion" exception (in
 // the given cell, else the thread's) and gives 1. The list form takes the

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "mzComDispatch.h"
 #include "mzComEngine.h"
 #include "proxyObject.h"
 
@@ -72,6 +73,15 @@ bool proxyAutoTypeCastC::isObject() const {
 
 mzComStringC proxyAutoTypeCastC::toString(bool conversionAllowed) const {
     return proxyArgToString(*this, conversionAllowed);
+}
+
+bool proxyAutoTypeCastC::toBool(bool conversionAllowed) const {
+    mzComVariantC resolved;
+    if (value.resolveValue(resolved) != 0) throwTypeCastException();
+    if (!conversionAllowed && !resolved.isNumber()) throwTypeCastException();
+    int number = 0;
+    if (resolved.toInt(&number) != 0) throwTypeCastException();
+    return number != 0;
 }
 
 mzComPtrT<mzIDispatch> proxyAutoTypeCastC::toDispatchPtr(bool conversionAllowed) const {
@@ -193,6 +203,8 @@ mzComStringC proxyTypeName(const std::type_info& type) {
         {typeid(double), "double"},
         {typeid(mzComStringC*), "string"},
         {typeid(mzComStringC), "string"},
+        {typeid(mzIDispatchC*), "object"},
+        {typeid(mzIDispatchC), "object"},
         {typeid(mzComPtrT<mzIDispatch>*), "object"},
         {typeid(mzComPtrT<mzIDispatch>), "object"},
         {typeid(mzComPtrT<mzIUnknown>*), "object"},

@@ -125,6 +125,10 @@ public:
     // Converters (conversion allowed or strict); a value that does not fit
     // throws proxyAutoTypeCastExceptionC.
     mzComStringC toString(bool conversionAllowed) const;
+    // The value (dispatch default members followed) as a bool: strictly it
+    // must pass the variant service's number test; then it must convert to
+    // an int, and any int other than 0 is true.
+    bool toBool(bool conversionAllowed) const;
     mzComPtrT<mzIDispatch> toDispatchPtr(bool conversionAllowed) const;
 
     // Result setters.

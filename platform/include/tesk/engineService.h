@@ -268,6 +268,15 @@ typedef int (*tcTestEngineCallCountF)();
 // The call at index into out: 0, or 1 (out untouched) out of range.
 typedef int (*tcTestEngineCallF)(int index, tcEngineCallS* out);
 typedef void (*tcTestEngineCallClearF)();
+// While "tcTestEngineLogCreations" is on, every creation request by name is
+// recorded too: operation "create", text "component|<name>|<interface>|<mode>"
+// or "class|<name>||0". A native value type registered with the variant
+// service is recorded as operation "registerNativeType", text
+// "<type name>|<ID>" (always).
+typedef void (*tcTestEngineLogCreationsF)(int on);
+// "tcTestEngineSubstitute": the named component or class is the given object
+// until the name is given null (a null name removes all).
+typedef void (*tcTestEngineSubstituteF)(const char* name, mzIUnknown* object);
 
 // Test switches of the services ("tcTestServiceFail", "tcTestServiceCallHook",
 // "tcTestConfigDirectory", "tcTestFrameworkEmit"):

@@ -29,6 +29,22 @@ typedef uint32_t mzNativeTypeId;
 // The engine accessor passed to the native-value operations.
 typedef unsigned (*mzEngineAccessorF)(mzIUnknown** cell);
 
+// The record through which a module registers a native value type
+// (operation 69): the ID the service assigns (0 until then), the size of a
+// value in bytes and the type's functions. The stream arguments are data
+// stream cells (one mzStreamH each); the add-in's mzComNativeTypeS has the
+// same layout with its own value classes.
+struct mzNativeTypeRecordS {
+    mzNativeTypeId typeId;
+    int32_t size;
+    void (*typeName)(mzStringCellS* out);
+    void* (*create)(const void* source);
+    void (*copy)(const void* source, void* target);
+    void (*destroy)(void* value);
+    bool (*read)(void* value, void* stream);
+    bool (*write)(const void* value, void* stream);
+};
+
 // Operations in slot order; 0..2 are mzIUnknown.
 struct mzIVariantService : mzIUnknown {
     virtual unsigned createEmpty(mzVarH* out) = 0;                                    // 3
@@ -109,7 +125,10 @@ struct mzIVariantService : mzIUnknown {
     virtual unsigned vectorTypeId(mzEngineAccessorF eng, mzNativeTypeId* out) = 0;                       // 67
     // 0 when the two variants hold values of the same kind.
     virtual unsigned sameKind(mzVarH h, mzVarH other) = 0;                                               // 68
-    virtual unsigned unused69() = 0;                                                  // 69
+    // Registers a native value type: one ID per type name (the vector's
+    // name gets the ID of operation 67), written into the record's first
+    // field; values of the type are then held by the record's size.
+    virtual unsigned registerNativeType(mzEngineAccessorF eng, mzNativeTypeRecordS* record) = 0;        // 69
     virtual unsigned unused70() = 0;                                                  // 70
     virtual unsigned unused71() = 0;                                                  // 71
     virtual unsigned createInt64(const int64_t* v, mzVarH* out) = 0;                  // 72

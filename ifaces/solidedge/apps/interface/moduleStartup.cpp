@@ -26,6 +26,7 @@
 #include "TeskCadCommMenu.h"
 #include "TeskCadXchgMeasure.h"
 #include "cadApplicationProxy.h"
+#include "cadProxyClasses.h"
 #include "mBaseShape2d.h"
 #include "mExtAttr.h"
 #include "mGeomRepresentation.h"
@@ -49,6 +50,7 @@ struct moduleUnitAnchorsS {
     unsigned (*metaReferences)();                       // the reference passes' thread slot
     const proxyClassInfoS& (*ownerTarget)();            // exchange layer registrations
     const proxyClassInfoS& (*measureProxy)();
+    const TeskCadProxies::cadProxyClassInfoF* (*proxyClasses)(std::size_t*);  // the scripting classes' registrations
 };
 
 // External linkage keeps the table, and so the references, in every build.
@@ -65,6 +67,7 @@ const moduleUnitAnchorsS moduleUnitAnchors = {
     &metaReferencePassSlot,
     &TeskCadXchg::ownerTargetC::classInfo,
     &TeskCadXchg::cadMeasureProxyC::classInfo,
+    &TeskCadProxies::cadProxyClassInfoGetters,
 };
 
 namespace {

@@ -1,0 +1,350 @@
+// The family's shared parts: the proxy exception, call stubs without an
+// object and a proxy exception leaving a stub, the bool argument of the
+// typed calls, the conversions between variants, dispatches and proxies,
+// ProxyPtrT::queryFrom, native value types and the matrix, and the classes'
+// registration at start-up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../runtime/engineTestHelpers.h"
+#include "cadException.h"
+#include "cadNativeTypes.h"
+#include "cadProxyClasses.h"
+#include "mzComDataStream.h"
+#include "mzComEngine.h"
+#include "nativeObjects.h"
+#include "scriptObjects.h"
+#include "tesk/engineService.h"
+
+using namespace proxiestest;
+
+namespace {
+
+TEST(CadException, ConstructorsAndCopiesKeepCodeSourceAndMessage) {
+    struct caseS {
+        const char* label;
+        cadExceptionC made;
+        int code;
+        const char* source;
+    };
+    const caseS cases[] = {
+        {"message alone", cadExceptionC(mzComStringC("Not Implemented")), -1, "Proxies"},
+        {"source and message", cadExceptionC(mzComStringC("Feature"), mzComStringC("Not Implemented")), -1, "Feature"},
+        {"all three", cadExceptionC(7, mzComStringC("Feature"), mzComStringC("Not Implemented")), 7, "Feature"},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The copy outlives the exception it was made from.
+        auto original = std::make_unique<cadExceptionC>(c.made);
+        cadExceptionC copy(*original);
+        original.reset();
+        EXPECT_EQ(copy.code(), c.code);
+        EXPECT_EQ(copy.source().toStdString(), c.source);
+        EXPECT_EQ(copy.message().toStdString(), "Not Implemented");
+        cadExceptionC assigned(mzComStringC("other"));
+        assigned = copy;
+        EXPECT_EQ(assigned.code(), c.code);
+        EXPECT_EQ(assigned.message().toStdString(), "Not Implemented");
+    }
+}
+
+TEST(FamilyStubs, WithoutAnObjectAStubOnlyFillsItsTypeRecord) {
+    const proxyMethodEntryS* entry = cadDialogC::classInfo().methods;
+    while (entry->name && std::string(entry->name) != "SetProperty") ++entry;
+    ASSERT_NE(entry->name, nullptr);
+    proxyAutoParaListC noArguments;  // a stub that read them would throw
+    proxyAutoTypeCastC result;
+    proxyTypeListT types = nullptr;
+    entry->stub(nullptr, noArguments, result, types, false);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(*types[0], typeid(int*));
+    EXPECT_EQ(*types[1], typeid(mzComStringC*));
+    EXPECT_EQ(*types[2], typeid(mzComVariantC*));
+    EXPECT_EQ(types[3], nullptr);
+    EXPECT_TRUE(result.value.isEmpty());
+}
+
+// A class whose name "Pick" has two candidates: the first throws the proxy
+// exception while it converts its argument.
+class pickerC : public familyInterfaceT<pickerC, proxyObjectC> {
+public:
+    static const proxyClassInfoS& classInfo();
+    mzIDispatchC GetDispatch() { return nativeDispatchOf(this); }
+    bool secondTried = false;
+};
+
+void throwingStub(void* target, proxyAutoParaListC& arguments, proxyAutoTypeCastC&, proxyTypeListT& types, bool) {
+    types = proxyTypeListOf<int, mzComVariantC>();
+    if (!target) return;
+    arguments.arg(0);
+    throw cadExceptionC(mzComStringC("Unknown Dispatch Type"));
+}
+
+void recordingStub(void* target, proxyAutoParaListC&, proxyAutoTypeCastC& result, proxyTypeListT& types, bool) {
+    types = proxyTypeListOf<int, mzComVariantC>();
+    if (!target) return;
+    static_cast<pickerC*>(static_cast<proxyObjectC*>(target))->secondTried = true;
+    result.setInt(1);
+}
+
+const proxyClassInfoS& pickerC::classInfo() {
+    static const proxyMethodEntryS methods[] = {
+        {"Pick", proxyKindCall, 1, &throwingStub},
+        {"Pick", proxyKindCall, 1, &recordingStub},
+        familyTableEnd,
+    };
+    static const proxyClassInfoS info = familyRecord<proxyObjectC>("pickerC", methods);
+    return info;
+}
+
+TEST(FamilyStubs, AProxyExceptionInAStubEndsTheLookupAsAnUnhandledException) {
+    auto* picker = new pickerC;
+    mzComPtrT<mzIDispatch> held = holdAsDispatch(picker);
+    byNameS c = callByName(held.get(), "Pick", listOf({mzComVariantC(1)}));
+    EXPECT_NE(c.rc, 0u);
+    EXPECT_FALSE(picker->secondTried);
+    EXPECT_NE(c.description().find("unhandled exception"), std::string::npos) << c.description();
+}
+
+TEST(DispatchCalls, ABoolTravelsAsTheIntZeroOrOneAndResultsConvert) {
+    scriptObjectC* script = nullptr;
+    mzIDispatchC target(scriptObjectC::make(&script));
+    script->answer("Flag", mzComVariantC(4));
+    int answer = -1;
+    EXPECT_EQ(dispatchCallT<int(bool)>(target, mzComStringC("Flag"), 1, answer, true), 0u);
+    EXPECT_EQ(dispatchCallT<int(bool)>(target, mzComStringC("Flag"), 1, answer, false), 0u);
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(script->callLines(), (std::vector<std::string>{"Flag/1(int:1)", "Flag/1(int:0)"}));
+    // bool and double results are read converting.
+    bool flag = false;
+    double number = 0;
+    EXPECT_EQ(dispatchCallT<bool()>(target, mzComStringC("Flag"), 1, flag), 0u);
+    EXPECT_EQ(dispatchCallT<double()>(target, mzComStringC("Flag"), 1, number), 0u);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(number, 4.0);
+}
+
+TEST(SharedConversions, DispatchesVariantsAndProxies) {
+    scriptObjectC* script = nullptr;
+    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
+
+    EXPECT_FALSE(dispatchFromVariant(mzComVariantC()));
+    EXPECT_FALSE(dispatchFromVariant(mzComVariantC(5)));
+    EXPECT_FALSE(dispatchFromVariant(mzComVariantC(static_cast<mzIUnknown*>(nullptr))));
+    EXPECT_EQ(identityOf(dispatchFromVariant(mzComVariantC(object)).get()), identityOf(object.get()));
+    // A bound script variable holding the object.
+    mzComPtrT<mzScriptSymbolRefI> symbol;
+    ASSERT_EQ(mzComCreateSymbolRef(mzComVariantC(object), symbol), 0u);
+    mzComVariantC result;
+    mzComPtrT<mzIException> ignored;
+    ASSERT_EQ(symbol->invokeByName(mzComStringC("flags"), 4, listOf({mzComVariantC(1)}), result, ignored), 0u);
+    EXPECT_EQ(identityOf(dispatchFromVariant(mzComVariantC(symbol)).get()), identityOf(object.get()));
+
+    EXPECT_TRUE(variantFromDispatch(mzIDispatchC()).isEmpty());
+    EXPECT_EQ(identityOf(variantFromDispatch(mzIDispatchC(object))), identityOf(object.get()));
+    EXPECT_TRUE(variantFromProxy(ProxyPtrT<cadStartInfoC>()).isEmpty());
+}
+
+TEST(SharedConversions, AComponentThatCannotBeCreatedGivesNullAndNoReport) {
+    const std::size_t recordsBefore = enginetest::logRecords().size();
+    EXPECT_FALSE(createComponentDispatch(mzComStringC("no.such.component")));
+    EXPECT_FALSE(mzComGetLastException());
+    EXPECT_EQ(enginetest::logRecords().size(), recordsBefore);
+    EXPECT_TRUE(createComponentDispatch(mzComStringC("iface.cadassistdlgmgr")));
+}
+
+TEST(SharedConversions, TheNativeObjectIsFoundOnlyBehindObjectsOfThisLibrary) {
+    auto* info = new nativeStartInfoC;
+    mzComPtrT<mzIDispatch> held = holdAsDispatch(info);
+    mzComPtrT<mzIComNativePointer> native;
+    ASSERT_EQ(native.queryAssign(held.get()), 0u);
+    EXPECT_EQ(getNativeProxyObject(native.get()), static_cast<proxyObjectC*>(info));
+    EXPECT_EQ(getNativeProxyObject(nullptr), nullptr);
+    // A script object has no native pointer at all.
+    mzComPtrT<mzIDispatch> script = scriptObjectC::make();
+    EXPECT_NE(native.queryAssign(script.get()), 0u);
+}
+
+TEST(ProxyPointers, QueryFromFindsOnlyANativeObjectOfTheClass) {
+    bool destroyed = false;
+    auto* info = new nativeStartInfoC(&destroyed);
+    ProxyPtrT<cadStartInfoC> pointer(info);
+    // Given the object it holds as its only reference, it keeps it alive.
+    pointer.queryFrom(static_cast<mzIDispatch*>(info));
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(pointer.get(), info);
+    EXPECT_EQ(info->refCount(), 1);
+
+    ProxyPtrT<cadProxyInfoC> other;
+    other.queryFrom(static_cast<mzIDispatch*>(info));  // a native object of another class
+    EXPECT_FALSE(other);
+    ProxyPtrT<cadStartInfoC> fromScript;
+    fromScript.queryFrom(scriptObjectC::make());
+    EXPECT_FALSE(fromScript);
+    fromScript.queryFrom(nullptr);
+    EXPECT_FALSE(fromScript);
+    pointer.reset();
+    EXPECT_TRUE(destroyed);
+}
+
+// A native value type of the test: two ints.
+struct pairValueS {
+    int a = 0, b = 0;
+};
+
+mzComNativeTypeS pairRecord() {
+    return mzComNativeTypeS{
+        0,
+        int32_t(sizeof(pairValueS)),
+        [](mzComStringC& out) { out = mzComStringC("proxiestest.pair"); },
+        [](const void* source) -> void* {
+            return source ? new pairValueS(*static_cast<const pairValueS*>(source)) : new pairValueS();
+        },
+        [](const void* source, void* target) {
+            *static_cast<pairValueS*>(target) = *static_cast<const pairValueS*>(source);
+        },
+        [](void* value) { delete static_cast<pairValueS*>(value); },
+        [](void*, mzComDataStreamC& stream) { return stream.isOk(); },
+        [](const void*, mzComDataStreamC&) { return true; },
+    };
+}
+
+std::vector<std::string> registrationLines() {
+    std::vector<std::string> lines;
+    auto count = enginetest::standInExport<tcTestEngineCallCountF>("tcTestEngineCallCount");
+    auto call = enginetest::standInExport<tcTestEngineCallF>("tcTestEngineCall");
+    for (int i = 0, n = count ? count() : 0; i < n; ++i) {
+        tcEngineCallS c{};
+        if (call(i, &c) != 0) break;
+        if (std::string(c.operation) != "registerNativeType") continue;
+        std::string text;
+        for (const wchar_t* p = c.text; p && *p; ++p) text += char(*p);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+TEST(NativeValues, ARegisteredTypeGetsOneIdPerNameAndItsValuesTravel) {
+    mzComNativeTypeS first = pairRecord(), second = pairRecord();
+    mzComVariantC::nativeTypeId(first);
+    mzComVariantC::nativeTypeId(second);
+    ASSERT_NE(first.typeId, 0u);
+    EXPECT_EQ(second.typeId, first.typeId);
+    const std::string line = "proxiestest.pair|" + std::to_string(first.typeId);
+    EXPECT_EQ(registrationLines(), (std::vector<std::string>{line, line}));
+
+    // The vector's name gets the vector's ID.
+    mzNativeTypeId vectorId = 0;
+    ASSERT_EQ(mzComVariantC::nativeTypeId(&vectorId), 0u);
+    mzComNativeTypeS vector = pairRecord();
+    vector.typeName = [](mzComStringC& out) { mzComTypeName(typeid(vectorC3d<double>), out); };
+    vector.size = int32_t(sizeof(vectorC3d<double>));
+    mzComVariantC::nativeTypeId(vector);
+    EXPECT_EQ(vector.typeId, vectorId);
+
+    const pairValueS value{3, -4};
+    mzComVariantC held(first.typeId, &value);
+    pairValueS back;
+    ASSERT_EQ(held.getNativeValue(first.typeId, &back), 0u);
+    EXPECT_EQ(back.a, 3);
+    EXPECT_EQ(back.b, -4);
+    // The object toObject makes of it gives the value back as its default
+    // member.
+    mzComPtrT<mzIUnknown> object;
+    ASSERT_EQ(held.toObject(&object), 0u);
+    mzComPtrT<mzIDispatch> dispatch;
+    EXPECT_EQ(dispatch.queryAssign(object.get()), 0u);
+    pairValueS resolved;
+    ASSERT_EQ(mzComVariantC(object.get()).resolveValue().getNativeValue(first.typeId, &resolved), 0u);
+    EXPECT_EQ(resolved.a, 3);
+    EXPECT_EQ(resolved.b, -4);
+}
+
+TEST(NativeValues, TheMatrixStreamsItsSixteenDoublesAndDefaultsToZero) {
+    const mzComNativeTypeS& record = matrixNativeType();
+    EXPECT_EQ(record.size, 128);
+    mzComStringC name;
+    record.typeName(name);
+    EXPECT_EQ(name.toStdString(), "matrixC4x4<double>");
+    EXPECT_NE(matrixTypeId(), 0u);
+
+    std::unique_ptr<matrixC4x4<double>> zero(static_cast<matrixC4x4<double>*>(record.create(nullptr)));
+    for (double element : zero->m) EXPECT_EQ(element, 0.0);
+
+    matrixC4x4<double> source;
+    for (int i = 0; i < 16; ++i) source.m[i] = i + 0.5;
+    mzComDataStreamC written;
+    EXPECT_TRUE(record.write(&source, written));
+    mzComDataStreamC reading(written.content());
+    std::vector<double> order;
+    for (int i = 0; i < 16; ++i) {
+        double element = -1;
+        reading >> element;
+        order.push_back(element);
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(order[std::size_t(i)], i + 0.5);
+
+    mzComDataStreamC again(written.content());
+    matrixC4x4<double> copy;
+    EXPECT_TRUE(record.read(&copy, again));
+    EXPECT_EQ(copy.m[15], 15.5);
+
+    mzComDataStreamC shorter;
+    for (int i = 0; i < 15; ++i) shorter << double(i);
+    mzComDataStreamC fewer(shorter.content());
+    matrixC4x4<double> partial;
+    EXPECT_FALSE(record.read(&partial, fewer));
+}
+
+TEST(Registration, TheFiveClassesAreKnownToTheFactoryAfterStartUp) {
+    mzComPtrT<mzIComEngine> engine;
+    ASSERT_EQ(mzComGetEngineRemote(engine), 0u);
+    ASSERT_EQ(mzComStartServer(0), 0u);
+    struct classS {
+        const char* name;
+        std::vector<std::string> methods;
+    };
+    const classS classes[] = {
+        {"cadDialogManagerC", {"GetCountDialogs", "HasDialog", "CreateDialog", "CreateToolDialog", "GetDialogNames"}},
+        {"cadDialogC",
+         {"CanLockUI", "LockUI", "UnlockUI", "CanShowModal", "CanShowModeless", "IsConfiguring", "BeginConfigure",
+          "EndConfigure", "GetProperty", "SetProperty", "Show", "ShowModal"}},
+        {"cadDialogCallbackC", {"OnNotify"}},
+        {"cadStartInfoC",
+         {"GetProxyName", "SetProxyName", "GetConfigurationName", "SetConfigurationName", "GetRequestLevel",
+          "SetRequestLevel", "GetCadStartupCommand", "SetCadStartupCommand", "GetCadStartupParameters",
+          "SetCadStartupParameters", "GetCadWorkingDirectory", "SetCadWorkingDirectory", "GetCadTimeout",
+          "SetCadTimeout", "GetEnhancedProperties", "SetEnhancedProperties"}},
+        {"cadProxyInfoC",
+         {"GetProxyName", "GetCountProxyPackages", "GetProxyPackages", "GetProxyPackage", "LoadProxyPackages",
+          "GetCadName", "GetCountExtensions", "GetExtensions", "GetExtension", "GetCountExportFormats",
+          "GetExportFormats", "GetExportFormat", "GetExportOptions", "GetCountImportFormats", "GetImportFormats",
+          "GetImportFormat", "GetImportOptions", "GetImportVisible", "GetCountStartConfigurations",
+          "GetStartConfigurations", "GetStartConfiguration", "GetDefaultStartConfiguration",
+          "HasStartConfiguration"}},
+    };
+    std::size_t count = 0;
+    TeskCadProxies::cadProxyClassInfoGetters(&count);
+    EXPECT_EQ(count, std::size(classes));
+    for (const classS& c : classes) {
+        SCOPED_TRACE(c.name);
+        const proxyClassInfoS* record = proxyFactory().findClass(mzComStringC(c.name));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->bases[0], &proxyObjectC::classInfo());
+        EXPECT_EQ(record->bases[1], nullptr);
+        EXPECT_TRUE(proxyFactory().inherits(mzComStringC(c.name), mzComStringC("proxyObjectC")));
+        std::vector<std::string> names;
+        for (const proxyMethodEntryS* e = record->methods; e->name; ++e) {
+            names.push_back(e->name);
+            EXPECT_EQ(e->kind, int(proxyKindCall));
+        }
+        EXPECT_EQ(names, c.methods);
+        EXPECT_EQ(record->creatableName, nullptr);
+        EXPECT_EQ(record->create, nullptr);
+    }
+}
+
+}  // namespace
