@@ -2,10 +2,10 @@
 // comVariants.h).
 #include "comVariants.h"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "comObject.h"
 #include "serviceObjects.h"
 
 namespace teskcore {
@@ -89,38 +89,12 @@ mzIUnknown* objectFor(IUnknown* unknown);
 // A COM IDispatch over an object of the stand-in called by name. Names get
 // their DISPIDs in the order they are first asked for; whether the object
 // knows a name shows when it is called.
-class comFacadeC final : public IDispatch {
+class comFacadeC final : public dispatchObjectC {
 public:
     explicit comFacadeC(mzIUnknown* object) : object_(object) { object_->AddRef(); }
-    ~comFacadeC() { object_->Release(); }
-    comFacadeC(const comFacadeC&) = delete;
-    comFacadeC& operator=(const comFacadeC&) = delete;
 
     mzIUnknown* object() const { return object_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (id != IID_IUnknown && id != IID_IDispatch && id != kFacadeId) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++count_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --count_;
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!names || !ids || count == 0) return E_INVALIDARG;
         {
@@ -203,8 +177,10 @@ private:
         info->bstrDescription = SysAllocString(description.c_str());
     }
 
+    ~comFacadeC() override { object_->Release(); }
+    bool answers(REFIID id) const override { return id == kFacadeId; }
+
     mzIUnknown* object_;
-    std::atomic<long> count_{0};
     std::mutex lock_;
     std::vector<std::wstring> names_;
 };

@@ -1,11 +1,11 @@
 // The script host over the system's VBScript engine (see scriptHost.h).
 #include "scriptHost.h"
 
-#include <atomic>
 #include <cwctype>
 #include <map>
 #include <mutex>
 
+#include "comObject.h"
 #include "comVariants.h"
 #include "serviceObjects.h"
 
@@ -60,6 +60,10 @@ std::wstring describedCode(HRESULT hr) {
     }
 }
 
+std::wstring missingEngine(HRESULT hr) {
+    return std::wstring(kEngineName) + L" cannot be created on this machine (" + hex(hr) + L")";
+}
+
 std::wstring bstrText(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 // Takes over the texts of an EXCEPINFO (they are freed) into the error.
@@ -80,22 +84,8 @@ void takeException(EXCEPINFO& info, scriptErrorS& error) {
 }  // namespace
 
 // The host's site: the locale, the named items and the capture of errors.
-class scriptHostC::siteC final : public IActiveScriptSite {
+class scriptHostC::siteC final : public comObjectT<IActiveScriptSite, kActiveScriptSite> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (id != IID_IUnknown && id != kActiveScriptSite) return E_NOINTERFACE;
-        *out = static_cast<IActiveScriptSite*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++count_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --count_;
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
     HRESULT STDMETHODCALLTYPE GetLCID(LCID* locale) override {
         if (!locale) return E_POINTER;
         *locale = LOCALE_USER_DEFAULT;
@@ -168,13 +158,12 @@ public:
     }
 
 private:
-    ~siteC() { releaseItems(); }
+    ~siteC() override { releaseItems(); }
 
     struct lessNoCaseS {
         bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
     };
 
-    std::atomic<long> count_{0};
     std::map<std::wstring, IUnknown*, lessNoCaseS> items_;
     bool reported_ = false;
     scriptErrorS error_;
@@ -203,8 +192,7 @@ std::wstring scriptHostC::engineProblem() {
         CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, kActiveScript, reinterpret_cast<void**>(&engine));
     if (engine) engine->Release();
     if (SUCCEEDED(init)) CoUninitialize();
-    if (SUCCEEDED(hr)) return {};
-    return std::wstring(kEngineName) + L" cannot be created on this machine (" + hex(hr) + L")";
+    return SUCCEEDED(hr) ? std::wstring() : missingEngine(hr);
 }
 
 bool scriptHostC::failed(HRESULT hr, EXCEPINFO* info, const std::wstring& what) {
@@ -257,7 +245,7 @@ bool scriptHostC::open() {
     if (FAILED(hr) || !engine_) {
         engine_ = nullptr;
         close();
-        return refused(hr, std::wstring(kEngineName) + L" cannot be created on this machine (" + hex(hr) + L")");
+        return refused(hr, missingEngine(hr));
     }
     site_ = new siteC();
     site_->AddRef();

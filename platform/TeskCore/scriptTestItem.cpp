@@ -1,10 +1,10 @@
 // The named item "test" of the stand-in's scripts (see scriptTestItem.h).
 #include "scriptTestItem.h"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "comObject.h"
 #include "serviceObjects.h"
 
 namespace teskcore {
@@ -33,31 +33,8 @@ enum memberE : DISPID { kRecord = 1, kRaise, kWriteFile, kAppendFile };
 
 }  // namespace
 
-class testItemC final : public IDispatch {
+class testItemC final : public dispatchObjectC {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (id != IID_IUnknown && id != IID_IDispatch) return E_NOINTERFACE;
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++count_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long n = --count_;
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         static const std::pair<const wchar_t*, DISPID> members[] = {
             {L"Record", kRecord}, {L"Raise", kRaise}, {L"WriteFile", kWriteFile}, {L"AppendFile", kAppendFile}};
@@ -106,9 +83,6 @@ public:
 
     bool raised_ = false;
     std::wstring raisedText_;
-
-private:
-    std::atomic<long> count_{0};
 };
 
 testedScriptC::testedScriptC() : item_(new testItemC()) {

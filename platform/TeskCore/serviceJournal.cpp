@@ -365,7 +365,14 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
         rc = 1;
         error = method + L" failed";
     } else {
-        rc = call(method, flags, values, result, error);
+        // A call that throws fails like any other: the count above must
+        // come down again.
+        try {
+            rc = call(method, flags, values, result, error);
+        } catch (...) {
+            rc = 1;
+            error.clear();
+        }
         if (rc != 0 && error.empty()) error = method + L" failed";
     }
     if (rc != 0) storeException(exception, source_, error);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ public:
 };
 
 // An object of the stand-in called by name: "Add" (a, b) answers a + b,
-// "Self" answers itself, any other call fails.
+// "Self" answers itself, "Throw" throws, any other call fails.
 class adderC final : public serviceObjectC {
 public:
     adderC() : serviceObjectC(L"adder", false) {}
@@ -102,6 +103,7 @@ protected:
         int a = 0, b = 0;
         if (name == L"Add" && arguments.integer(0, a) && arguments.integer(1, b)) return setResultInt(result, a + b);
         if (name == L"Self") return setResultObject(result, this);
+        if (name == L"Throw") throw std::runtime_error("thrown");
         error = L"adder cannot " + name;
         return 1;
     }
@@ -211,6 +213,7 @@ TEST_F(ScriptHost, NamedObjectsAreCalledAndReleasedWhenTheHostCloses) {
             {L"obj.Nope", "Object doesn't support this property or method"},
             {L"obj.Fail", "twice refused"},
             {L"adder.Subtract(1, 2)", "adder cannot Subtract"},
+            {L"adder.Throw", "Throw failed"},
         };
         for (const failureS& f : failures) {
             EXPECT_FALSE(host.evaluate(f.expression, &out)) << narrowText(f.expression);
