@@ -12,6 +12,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 velarix_install_missing() {
   local need=()
   command -v cmake >/dev/null || need+=(cmake)
+  command -v ninja >/dev/null || need+=(ninja-build)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
   command -v x86_64-w64-mingw32-windres >/dev/null || need+=(binutils-mingw-w64-x86-64)
   command -v wine >/dev/null || need+=(wine)
@@ -30,12 +31,19 @@ velarix_install_missing() {
 }
 
 velarix_build() {
+  # A build directory made by another generator cannot be switched over:
+  # everything but the Wine prefix is removed and configured anew.
+  if [ -f "$BUILD_DIR/CMakeCache.txt" ] &&
+     ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$BUILD_DIR/CMakeCache.txt"; then
+    echo "== the build directory was made by another generator: configuring it anew"
+    find "$BUILD_DIR" -mindepth 1 -maxdepth 1 ! -name wineprefix -exec rm -rf {} +
+  fi
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$VELARIX_ROOT" -B "$BUILD_DIR" \
+    cmake -S "$VELARIX_ROOT" -B "$BUILD_DIR" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
 
 velarix_wine_prefix() {

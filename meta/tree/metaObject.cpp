@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "metaStoragePasses.h"
+#include "metaCustomStorage.h"
 
 // ---------------------------------------------------------------------------
 // metaObjectVirtualDataBaseC
@@ -79,9 +79,9 @@ namespace {
 // Loads into a temporary handle with the requested bit and assigns the view
 // from it: an owned load gives the view its own copy and the temporary
 // releases the loaded tree; an unowned one hands over the loaded root.
-void bindLoaded(metaObjectVirtualDataBaseC& view, metaTreePtrT root, int owned, int resolveStorage) {
+void bindLoaded(metaObjectVirtualDataBaseC& view, metaTreePtrT root, int owned, int withStorage) {
     if (!root) return;
-    if (resolveStorage) metaStorageResolveLoaded(root);
+    if (withStorage) resolveStorage(root, 0);
     metaObjectVirtualDataBaseC loaded(root, owned);
     view = loaded;
 }
@@ -171,7 +171,7 @@ void metaObjectC::assignContent(metaTreePtrT source, int keepValue) {
 
 mzComStringC metaObjectC::getText(int a, int b) const {
     if (!node_) return mzComStringC();
-    metaTreePtrT prepared = metaStoragePrepareWrite(node_, a);
+    metaTreePtrT prepared = prepareCopy(node_, a);
     mzComStringC text = metaTreeWriteText(prepared ? prepared : node_, a, b);
     metaTreeRelease(prepared);
     return text;
@@ -179,7 +179,7 @@ mzComStringC metaObjectC::getText(int a, int b) const {
 
 int metaObjectC::saveFile(const mzComStringC& path, int a, int b) const {
     if (!node_) return 0;
-    metaTreePtrT prepared = metaStoragePrepareWrite(node_, a);
+    metaTreePtrT prepared = prepareCopy(node_, a);
     int result = metaTreeSaveFile(prepared ? prepared : node_, path, a, b);
     metaTreeRelease(prepared);
     return result;

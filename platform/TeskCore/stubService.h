@@ -1,14 +1,11 @@
-// A service object whose operations beyond the three of mzIUnknown are not
-// offered yet: every such call reports the service and operation number on
-// stderr and the debugger output and answers 1 (failure).
+// What the library's process-lifetime service objects share: reference
+// counting that does nothing, and the report of an operation that is not
+// offered.
 #pragma once
 
 #include "tesk/mzBase.h"
 
 namespace teskcore {
-
-// The object for the named service; one per name, living until the process ends.
-mzIUnknown* stubService(const char* serviceName);
 
 // Shared mzIUnknown behaviour of the library's process-lifetime service
 // objects: they are never destroyed, so reference counting is a no-op.
@@ -29,6 +26,8 @@ struct staticServiceT : I {
     int Release() override { return 1; }
 };
 
+// Reports the service and operation number of a call that is not offered
+// on stderr and the debugger output.
 void reportMissing(const char* service, int slot);
 
 }  // namespace teskcore

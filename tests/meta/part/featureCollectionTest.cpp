@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "m3dFeatPattern.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
 #include "m3dPart.h"

@@ -11,6 +11,7 @@
 #include "m3dAnnotation.h"
 #include "m3dFeatBody.h"
 #include "m3dFeature.h"
+#include "m3dPart.h"
 #include "m3dPlane.h"
 #include "m3dSketch.h"
 #include "mBaseShape2d.h"
