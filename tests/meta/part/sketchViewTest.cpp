@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "m3dFeatBody.h"
 #include "m3dFeatureCollection.h"
 #include "m3dMatrix.h"
 #include "m3dSketch.h"
