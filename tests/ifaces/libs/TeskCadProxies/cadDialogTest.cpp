@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../runtime/engineTestHelpers.h"
+#include "engineTestHelpers.h"
 #include "nativeObjects.h"
 #include "scriptObjects.h"
 #include "tesk/engineService.h"

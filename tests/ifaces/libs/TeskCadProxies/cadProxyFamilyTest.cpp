@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../runtime/engineTestHelpers.h"
+#include "engineTestHelpers.h"
 #include "cadException.h"
 #include "cadNativeTypes.h"
 #include "cadProxyClasses.h"

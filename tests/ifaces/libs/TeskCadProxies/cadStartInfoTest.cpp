@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../libs/TeskCore/loader/proxyTestClasses.h"
-#include "../../../runtime/engineTestHelpers.h"
+#include "proxyTestClasses.h"
+#include "engineTestHelpers.h"
 #include "mzComEngine.h"
 #include "nativeObjects.h"
 #include "scriptObjects.h"
