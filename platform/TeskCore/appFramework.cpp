@@ -242,7 +242,7 @@ __declspec(dllexport) int tcTestFrameworkEmit(const char* signal) {
     if (targets.empty()) return -1;
     int succeeded = 0;
     for (auto& c : targets) {
-        teskcore::serviceDispatchI* dispatch = nullptr;
+        teskcore::dispatchLikeI* dispatch = nullptr;
         if (c.receiver->QueryInterface(mzIIDS("mzIDispatch"), reinterpret_cast<mzIUnknown**>(&dispatch)) == 0 &&
             dispatch) {
             mzStringCellS name{nullptr};

@@ -22,12 +22,12 @@ unsigned setResultValue(mzVariantCellS* result, mzVarH value) {
 
 namespace {
 
-class keyListC final : public xchgObjectC {
+class keyListC final : public serviceObjectC {
 public:
-    explicit keyListC(std::vector<std::wstring> keys) : xchgObjectC(L"scripting.dictionary", false), keys_(std::move(keys)) {}
+    explicit keyListC(std::vector<std::wstring> keys) : serviceObjectC(L"scripting.dictionary", false), keys_(std::move(keys)) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if (sameNoCase(name, L"Count") && arguments.count() == 0) return setResultInt(result, int(keys_.size()));
         int index = -1;
@@ -46,16 +46,16 @@ private:
     std::vector<std::wstring> keys_;
 };
 
-class dictionaryC final : public xchgObjectC {
+class dictionaryC final : public serviceObjectC {
 public:
-    dictionaryC() : xchgObjectC(L"scripting.dictionary", false) {}
+    dictionaryC() : serviceObjectC(L"scripting.dictionary", false) {}
     ~dictionaryC() override {
         for (auto& entry : entries_)
             if (entry.second) theVariantService()->release(&entry.second);
     }
 
 protected:
-    unsigned call(const std::wstring& name, unsigned, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         std::lock_guard<std::mutex> hold(lock_);
         std::wstring key;

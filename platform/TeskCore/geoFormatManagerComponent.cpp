@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "byNameComponent.h"
+#include "serviceObjects.h"
 
 namespace teskcore {
 
@@ -77,22 +77,24 @@ bool convert(const conversionS& c) {
     return std::fclose(file) == 0 && ok;
 }
 
-class geoFormatManagerC final : public byNameComponentC {
+class geoFormatManagerC final : public serviceObjectC {
 public:
-    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                          mzVariantCellS* result, mzIUnknown**) override {
-        if (failCalls || byNameText(name) != L"convertFile" || !(flags & 1)) return 1;
-        std::vector<byNameArgumentS> args = byNameArguments(arguments);
-        if (args.size() != 4) return 1;
-        for (const byNameArgumentS& a : args)
-            if (a.kind != 4) return 1;
-        conversionS c{args[0].text, args[1].text, args[2].text, args[3].text, false};
+    geoFormatManagerC() : serviceObjectC(L"tvntools.geoformatmgr", false) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& args, mzVariantCellS* result,
+                  std::wstring&) override {
+        if (failCalls || name != L"convertFile" || !(flags & 1) || args.count() != 4) return 1;
+        conversionS c;
+        if (!args.text(0, c.source) || !args.text(1, c.target) || !args.text(2, c.format) ||
+            !args.text(3, c.options))
+            return 1;
         c.sourceExisted = GetFileAttributesW(c.source.c_str()) != INVALID_FILE_ATTRIBUTES;
         {
             std::lock_guard<std::mutex> hold(recordLock);
             calls.push_back(c);
         }
-        return byNameResultInt(result, convert(c) ? 1 : 0);
+        return setResultInt(result, convert(c) ? 1 : 0);
     }
 };
 

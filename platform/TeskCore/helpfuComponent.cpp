@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "byNameComponent.h"
-#include "services.h"
+#include "serviceObjects.h"
 
 namespace teskcore {
 
@@ -108,13 +107,6 @@ private:
     uint64_t length_ = 0;
 };
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // What the tests read back.
@@ -125,48 +117,32 @@ int callCount = 0;
 std::atomic<bool> failCalls{false};
 
 // The argument's kind and value as text, and the values the method uses.
-std::string describe(mzVarH value, std::wstring* text, int* number) {
-    mzIVariantService* variants = theVariantService();
-    int kind = -1;
-    variants->kind(value, &kind);
-    if (kind == 4) {
-        mzStringCellS cell{nullptr};
-        variants->getString(value, &cell);
-        *text = cellText(&cell);
-        theStringService()->release(&cell.handle);
-        return "string:" + utf8(*text);
-    }
-    if (kind == 2) {
-        variants->getInt(value, number);
-        return "int:" + std::to_string(*number);
-    }
-    return "kind:" + std::to_string(kind);
+std::string describe(const callArgumentsC& arguments, int i, std::wstring* text, int* number) {
+    if (arguments.text(i, *text)) return "string:" + narrowText(*text);
+    if (arguments.integer(i, *number)) return "int:" + std::to_string(*number);
+    return "kind:" + std::to_string(arguments.kind(i));
 }
 
-class helpfuComponentC final : public byNameComponentC {
+class helpfuComponentC final : public serviceObjectC {
 public:
-    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                          mzVariantCellS* result, mzIUnknown**) override {
-        if (_wcsicmp(cellText(name).c_str(), L"MD5Calculate") != 0 || !(flags & 1)) return 1;
-        unsigned count = 0;
-        if (arguments) theVariantArrayService()->size(arguments->handle, &count);
+    helpfuComponentC() : serviceObjectC(L"tvntools.helpfu", false) {}
+
+protected:
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
+                  std::wstring&) override {
+        if (!sameNoCase(name, L"MD5Calculate") || !(flags & 1)) return 1;
+        const int count = arguments.count();
         std::vector<std::string> described;
         std::wstring texts[3];
         int numbers[3] = {0, 0, -1};
-        for (unsigned i = 0; i < count; ++i) {
-            mzVarH value = nullptr;
-            if (theVariantArrayService()->getElement(arguments->handle, int(i), &value) != 0 || !value) {
-                described.push_back("missing");
-                continue;
-            }
+        for (int i = 0; i < count; ++i) {
             std::wstring text;
             int number = 0;
-            described.push_back(describe(value, &text, &number));
+            described.push_back(describe(arguments, i, &text, &number));
             if (i < 3) {
                 texts[i] = text;
                 numbers[i] = number;
             }
-            theVariantService()->release(&value);
         }
         {
             std::lock_guard<std::mutex> hold(recordLock);
@@ -175,7 +151,7 @@ public:
         }
         if (failCalls || count != 3 || texts[1].empty() || numbers[2] < 0 || !result) return 1;
 
-        std::string bytes = utf8(texts[0]);
+        std::string bytes = narrowText(texts[0]);
         md5C md5;
         md5.update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         uint8_t digest[16];
@@ -183,12 +159,7 @@ public:
         std::wstring answer;
         for (int i = 0; i < 16 && i < numbers[2]; ++i) answer += texts[1][digest[i] % texts[1].size()];
 
-        mzStringCellS cell{nullptr};
-        if (setCellText(&cell, answer) != 0) return 1;
-        unsigned rc = result->handle ? theVariantService()->setString(result->handle, &cell)
-                                     : theVariantService()->createString(&cell, &result->handle);
-        theStringService()->release(&cell.handle);
-        return rc;
+        return setResultString(result, answer);
     }
 };
 

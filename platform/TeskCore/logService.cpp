@@ -10,19 +10,9 @@
 #include <string>
 
 #include "services.h"
+#include "tesk/testRecords.h"
 
 namespace teskcore {
-
-// A record as the tests read it; the pointers stay valid until the records
-// are cleared.
-struct tcLogRecordS {
-    const char* channel;
-    unsigned level;
-    const char* sourceFile;
-    const char* signature;
-    int line;
-    const char* text;
-};
 
 namespace {
 
@@ -180,7 +170,7 @@ extern "C" {
 __declspec(dllexport) void tcTestLogSetLevel(const char* channel, int level) { logService().setLevel(channel, level); }
 __declspec(dllexport) int tcTestLogRecordCount() { return logService().recordCount(); }
 // 0 and the record at index (texts valid until tcTestLogClear); 1 when there is none.
-__declspec(dllexport) int tcTestLogRecord(int index, teskcore::tcLogRecordS* out) {
+__declspec(dllexport) int tcTestLogRecord(int index, tcLogRecordS* out) {
     return logService().record(index, out);
 }
 __declspec(dllexport) void tcTestLogClear() { logService().clear(); }

@@ -15,9 +15,6 @@
 
 namespace teskcore {
 
-// The add-in's call by name as the marshaller sees it.
-using marshalledTargetI = dispatchLikeI;
-
 namespace {
 
 struct jobS {
@@ -70,7 +67,7 @@ std::shared_ptr<threadQueueS> queueOf(DWORD threadId) {
 void run(jobS& job) {
     record().lastThread = int(GetCurrentThreadId());
     try {
-        job.rc = static_cast<marshalledTargetI*>(job.target)
+        job.rc = static_cast<dispatchLikeI*>(job.target)
                      ->invokeByName(job.name, job.flags, job.arguments, job.result, job.exception);
     } catch (...) {
         job.rc = 1;

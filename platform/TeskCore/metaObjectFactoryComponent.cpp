@@ -11,13 +11,13 @@ namespace teskcore {
 
 namespace {
 
-class metaObjectC final : public xchgObjectC, public prxMetaBaseI {
+class metaObjectC final : public serviceObjectC, public prxMetaBaseI {
 public:
-    explicit metaObjectC(const std::wstring& key) : xchgObjectC(L"catalog meta object", false), key_(key) {}
+    explicit metaObjectC(const std::wstring& key) : serviceObjectC(L"catalog meta object", false), key_(key) {}
 
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override { return xchgObjectC::QueryInterface(id, cell); }
-    int AddRef() override { return xchgObjectC::AddRef(); }
-    int Release() override { return xchgObjectC::Release(); }
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override { return serviceObjectC::QueryInterface(id, cell); }
+    int AddRef() override { return serviceObjectC::AddRef(); }
+    int Release() override { return serviceObjectC::Release(); }
 
     unsigned getMetaTreePtr(metaNodeH* out) override {
         if (!out) return 1;
@@ -39,7 +39,7 @@ protected:
         storeObject(cell, static_cast<prxMetaBaseI*>(this));
         return true;
     }
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC&, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC&, mzVariantCellS* result,
                   std::wstring& error) override {
         if (sameNoCase(name, L"GetKey")) return setResultString(result, key_);
         error = L"no method " + name;
@@ -51,12 +51,12 @@ private:
     metaNodeH node_ = nullptr;
 };
 
-class metaObjectFactoryC final : public xchgObjectC {
+class metaObjectFactoryC final : public serviceObjectC {
 public:
-    metaObjectFactoryC() : xchgObjectC(L"tvntools.metaobjectfactory", false) {}
+    metaObjectFactoryC() : serviceObjectC(L"tvntools.metaobjectfactory", false) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if (!(flags & 1) || !sameNoCase(name, L"Create") || arguments.count() != 1) {
             error = L"no method " + name;

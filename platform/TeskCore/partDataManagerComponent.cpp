@@ -23,14 +23,14 @@ namespace {
 
 // A member object of the part data manager: its methods answer from the
 // table, its properties give their member objects.
-class pdmObjectC final : public xchgObjectC {
+class pdmObjectC final : public serviceObjectC {
 public:
     pdmObjectC(const wchar_t* source, std::vector<std::pair<std::wstring, int>> methods,
                std::vector<std::pair<std::wstring, mzIUnknown*>> properties)
-        : xchgObjectC(source, true), methods_(std::move(methods)), properties_(std::move(properties)) {}
+        : serviceObjectC(source, true), methods_(std::move(methods)), properties_(std::move(properties)) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if (flags & 2)
             for (const auto& property : properties_)
@@ -57,12 +57,12 @@ mzIUnknown* permanent(mzIUnknown* object) {
     return object;
 }
 
-class surrogateHostC final : public xchgObjectC {
+class surrogateHostC final : public serviceObjectC {
 public:
-    surrogateHostC() : xchgObjectC(L"dllhost64.application", false) {}
+    surrogateHostC() : serviceObjectC(L"dllhost64.application", false) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         std::wstring className;
         if (!(flags & 1) || !sameNoCase(name, L"CreateObject") || arguments.count() != 1 ||

@@ -12,6 +12,7 @@
 #include <cwctype>
 
 #include "services.h"
+#include "tesk/testRecords.h"
 
 namespace teskcore {
 
@@ -24,22 +25,6 @@ struct tcPath {
     std::wstring text;
     explicit tcPath(std::wstring t) : text(std::move(t)) { countValue("path", 1); }
     ~tcPath() { countValue("path", -1); }
-};
-
-struct wideCollector final : mzIWCharReceiver {
-    std::wstring text;
-    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
-        if (!cell || !(id.equalsName("mzIUnknown") || id.equalsName("mzIWCharReceiver"))) return 1;
-        if (*cell) (*cell)->Release();
-        *cell = this;
-        return 0;
-    }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    unsigned receive(const wchar_t* chars, int count) override {
-        if (chars && count > 0) text.append(chars, size_t(count));
-        return 0;
-    }
 };
 
 const std::wstring& textOf(mzPathH h) {
@@ -319,7 +304,7 @@ struct pathService final : staticServiceT<mzIPathService2> {
 
 std::wstring cellText(const mzStringCellS* cell) {
     if (!cell || !cell->handle) return {};
-    wideCollector collector;
+    tcWideTextS collector;
     theStringService()->writeWide(cell->handle, &collector);
     return collector.text;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "byNameComponent.h"
+#include "serviceObjects.h"
 
 namespace teskcore {
 
@@ -53,47 +53,50 @@ std::wstring typeOf(const std::wstring& path) {
 }
 
 // The answer of "Path" and "Name": a text as the default value.
-class textValueC final : public byNameComponentC {
+class textValueC final : public serviceObjectC {
 public:
-    explicit textValueC(std::wstring text) : text_(std::move(text)) {}
+    explicit textValueC(std::wstring text) : serviceObjectC(L"tvntools.pathname", false), text_(std::move(text)) {}
 
-    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS*, mzVariantCellS* result,
-                          mzIUnknown**) override {
-        if (failCalls || !byNameText(name).empty() || !(flags & 1)) return 1;
-        return byNameResultString(result, text_);
+protected:
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC&, mzVariantCellS* result,
+                  std::wstring&) override {
+        if (failCalls || !name.empty() || !(flags & 1)) return 1;
+        return setResultString(result, text_);
     }
 
 private:
     std::wstring text_;
 };
 
-class pathnameComponentC final : public byNameComponentC {
+class pathnameComponentC final : public serviceObjectC {
 public:
-    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
-                          mzVariantCellS* result, mzIUnknown**) override {
+    pathnameComponentC() : serviceObjectC(L"tvntools.pathname", false) {}
+
+protected:
+    unsigned call(const std::wstring& method, unsigned flags, const callArgumentsC& args, mzVariantCellS* result,
+                  std::wstring&) override {
         if (failCalls) return 1;
-        std::wstring method = byNameText(name);
-        std::vector<byNameArgumentS> args = byNameArguments(arguments);
         bool call = (flags & 1) != 0, get = (flags & 2) != 0;
+        std::wstring text;
         if (call && method == L"append") {
-            if (args.size() != 1 || args[0].kind != 4) return 1;
-            append(args[0].text);
-            return byNameResultInt(result, 1);
+            if (args.count() != 1 || !args.text(0, text)) return 1;
+            append(text);
+            return setResultInt(result, 1);
         }
-        if (call && method == L"Ext" && args.empty()) return byNameResultString(result, typeOf(path_));
-        if (call && method == L"native" && args.empty()) return byNameResultString(result, native(path_));
-        if (call && method == L"unlink" && args.empty()) {
+        if (call && method == L"Ext" && args.count() == 0) return setResultString(result, typeOf(path_));
+        if (call && method == L"native" && args.count() == 0) return setResultString(result, native(path_));
+        if (call && method == L"unlink" && args.count() == 0) {
             std::wstring file = native(path_);
             {
                 std::lock_guard<std::mutex> hold(recordLock);
                 unlinked.push_back(file);
             }
-            return byNameResultInt(result, !file.empty() && DeleteFileW(file.c_str()) ? 1 : 0);
+            return setResultInt(result, !file.empty() && DeleteFileW(file.c_str()) ? 1 : 0);
         }
-        if (get && (method == L"Path" || method == L"Name") && args.empty()) {
+        if (get && (method == L"Path" || method == L"Name") && args.count() == 0) {
             mzIUnknown* value = new textValueC(method == L"Path" ? folderOf(path_) : nameOf(path_));
             value->AddRef();
-            unsigned rc = byNameResultObject(result, value);
+            unsigned rc = setResultObject(result, value);
             value->Release();
             return rc;
         }

@@ -9,12 +9,12 @@ namespace teskcore {
 
 namespace {
 
-class progressC final : public xchgObjectC {
+class progressC final : public serviceObjectC {
 public:
-    progressC() : xchgObjectC(L"progress", false) {}
+    progressC() : serviceObjectC(L"progress", false) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if ((sameNoCase(name, L"SetRange") && (arguments.count() == 1 || arguments.count() == 2)) ||
             (sameNoCase(name, L"SetText") && arguments.count() == 1))
@@ -24,12 +24,12 @@ protected:
     }
 };
 
-class progressFactoryC final : public xchgObjectC {
+class progressFactoryC final : public serviceObjectC {
 public:
-    progressFactoryC() : xchgObjectC(L"progress.factory", false) {}
+    progressFactoryC() : serviceObjectC(L"progress.factory", false) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if ((sameNoCase(name, L"CreateProgress") && arguments.count() == 4) ||
             (sameNoCase(name, L"CreateMarquee") && arguments.count() == 0)) {

@@ -59,13 +59,13 @@ bool writeTextFile(const std::wstring& path, const std::string& text) {
     return ok;
 }
 
-class exportHandlerC final : public xchgObjectC {
+class exportHandlerC final : public serviceObjectC {
 public:
     exportHandlerC(const std::wstring& format, const std::wstring& version)
-        : xchgObjectC(L"export handler", false), format_(format), version_(version) {}
+        : serviceObjectC(L"export handler", false), format_(format), version_(version) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         std::wstring target;
         bool withConnection = arguments.count() == 2 && arguments.text(1, target);
@@ -87,12 +87,12 @@ private:
     std::wstring format_, version_;
 };
 
-class connectionC final : public xchgObjectC {
+class connectionC final : public serviceObjectC {
 public:
     // The base's own count is not used (permanent): the connection counts
     // itself, so that it leaves the simulator's list in the same step in
     // which its count reaches 0.
-    connectionC() : xchgObjectC(L"tvntools.remotecadconn", true) {
+    connectionC() : serviceObjectC(L"tvntools.remotecadconn", true) {
         options_ = newDictionary();
         options_->AddRef();
         std::lock_guard<std::mutex> hold(simulator().lock);
@@ -133,7 +133,7 @@ public:
     }
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override;
 
 private:
@@ -259,7 +259,7 @@ int startServerThread(int index, const std::wstring& actions, int delay) {
 // ---------------------------------------------------------------------------
 // The connection's calls.
 
-unsigned connectionC::call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments,
+unsigned connectionC::call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
                            mzVariantCellS* result, std::wstring& error) {
     std::wstring answer;
     if (flags & 4) {

@@ -55,9 +55,6 @@ std::wstring objectText(mzIUnknown* object);
 // ---------------------------------------------------------------------------
 // Calls by name.
 
-// The call as the add-in's dispatch client makes it.
-using serviceDispatchI = dispatchLikeI;
-
 // The shape of an exception object as its callers see it (a string cell
 // and a reference pass the same way). External linkage: the callers are
 // built in other modules.
@@ -113,7 +110,7 @@ void storeObject(mzIUnknown** cell, mzIUnknown* p);
 // failed call leaves an exception whose source is the object's source text.
 // A permanent object lives until the process ends; the others are deleted
 // when their count returns to 0.
-class serviceObjectC : public serviceDispatchI {
+class serviceObjectC : public dispatchLikeI {
 public:
     serviceObjectC(const wchar_t* source, bool permanent);
     virtual ~serviceObjectC() = default;

@@ -7,11 +7,14 @@
 //   key: the text; fails for a missing entry). The file is UTF-8 text,
 //   "[section]" lines followed by "key=value" lines.
 // - "tvntools.scriptmanager": the property "Modules" gives the process's
-//   module table: "Load" (source, name) answers 1 and keeps the module when
-//   the source is a script of the stand-in's evaluator, else 0; "Item"
-//   (name) gives the module (fails for an unknown name). A module answers
-//   the property "Name" and the method "Run" (arguments...), which runs its
-//   source with the arguments as the variables arg1, arg2, ...
+//   module table: "Load" (VBScript source, name) answers 1 and keeps the
+//   module when the source compiles and runs, else 0; "Item" (name) gives
+//   the module (fails for an unknown name). A module answers the property
+//   "Name"; any other name called as a method runs the module's source in an
+//   engine of its own (scriptHost.h) and then calls the function or sub of
+//   that name with the arguments: its value is the call's result, a script
+//   error fails the call with the script's description and line. Without a
+//   script engine "Load" and the calls fail with a message naming it.
 // - "comadapter.dspwrapper": wraps a COM IDispatch ("mzIComDispatchWrapper":
 //   getWrappedDispatch, a reserved slot, setWrappedDispatch) and passes
 //   calls by name to it (method, property get, property put). Arguments may
@@ -28,7 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "scriptEvaluator.h"
+#include "comVariants.h"
+#include "scriptTestItem.h"
 #include "serviceObjects.h"
 
 namespace teskcore {
@@ -192,39 +196,24 @@ protected:
                   std::wstring& error) override {
         if (sameNoCase(name, L"Name") && (flags & 2) && arguments.count() == 0)
             return setResultString(result, module_.name);
-        if (sameNoCase(name, L"Run") && (flags & 1)) {
-            // The arguments as texts, ints or objects; the journal keeps the rest.
-            std::vector<mzVarH> values;
-            std::vector<scriptVariableS> variables;
-            for (int i = 0; i < arguments.count(); ++i) {
-                mzVariantCellS cell{nullptr};
-                std::wstring text;
-                int number = 0;
-                if (arguments.text(i, text))
-                    setResultString(&cell, text);
-                else if (arguments.integer(i, number))
-                    setResultInt(&cell, number);
-                else if (mzIUnknown* object = arguments.object(i)) {
-                    setResultObject(&cell, object);
-                    object->Release();
-                } else
-                    theVariantService()->createEmpty(&cell.handle);
-                values.push_back(cell.handle);
-                variables.push_back({L"arg" + std::to_wstring(i + 1), cell.handle});
-            }
-            scriptOutcomeS outcome = evaluateScript(module_.source, variables, result);
-            for (mzVarH& value : values)
-                if (value) theVariantService()->release(&value);
-            if (!outcome.ok) {
-                error = outcome.error;
-                return 1;
-            }
-            return 0;
-        }
+        if (flags & 1) return runFunction(name, arguments, result, error);
         return noMember(name, error);
     }
 
 private:
+    // Runs the module's source in an engine of its own, then its function.
+    unsigned runFunction(const std::wstring& name, const callArgumentsC& arguments, mzVariantCellS* result,
+                         std::wstring& error) {
+        testedScriptC script;
+        std::vector<mzVarH> values;
+        for (int i = 0; i < arguments.count(); ++i) values.push_back(arguments.copy(i));
+        bool ok = script.ready() && script.host().run(module_.source) && script.host().call(name, values, result);
+        for (mzVarH& value : values)
+            if (value) theVariantService()->release(&value);
+        if (!ok) error = script.host().error().text();
+        return ok ? 0 : 1;
+    }
+
     moduleS module_;
 };
 
@@ -238,7 +227,16 @@ protected:
         std::wstring source, moduleName;
         if (sameNoCase(name, L"Load") && arguments.count() == 2 && arguments.text(0, source) &&
             arguments.text(1, moduleName)) {
-            if (moduleName.empty() || !checkScript(source, nullptr)) return setResultInt(result, 0);
+            if (moduleName.empty()) return setResultInt(result, 0);
+            {
+                // A module that does not compile and run is not kept.
+                testedScriptC script;
+                if (!script.ready()) {
+                    error = script.host().error().text();
+                    return 1;
+                }
+                if (!script.host().run(source)) return setResultInt(result, 0);
+            }
             std::lock_guard<std::mutex> hold(moduleLock);
             bool replaced = false;
             for (moduleS& m : moduleTable())
@@ -285,9 +283,6 @@ protected:
 
 // ---------------------------------------------------------------------------
 // "comadapter.dspwrapper".
-
-class dspWrapperC;
-dspWrapperC* newDspWrapper(IDispatch* dispatch);
 
 class dspWrapperC final : public serviceObjectC, public comDispatchWrapperLikeI {
 public:
@@ -339,28 +334,16 @@ protected:
         // DISPPARAMS take the last argument first.
         int n = arguments.count();
         std::vector<VARIANT> values(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            VARIANT& v = values[size_t(n - 1 - i)];
-            VariantInit(&v);
-            std::wstring text;
-            int number = 0;
-            if (arguments.text(i, text)) {
-                V_VT(&v) = VT_BSTR;
-                V_BSTR(&v) = SysAllocString(text.c_str());
-            } else if (arguments.integer(i, number)) {
-                V_VT(&v) = VT_I4;
-                V_I4(&v) = number;
-            } else if (mzIUnknown* object = arguments.object(i)) {
-                mzIUnknown* wrapper = nullptr;
-                IDispatch* inner = nullptr;
-                if (object->QueryInterface(mzIIDS("mzIComDispatchWrapper"), &wrapper) == 0 && wrapper) {
-                    static_cast<comDispatchWrapperLikeI*>(wrapper)->getWrappedDispatch(&inner);
-                    wrapper->Release();
-                }
-                object->Release();
-                V_VT(&v) = VT_DISPATCH;
-                V_DISPATCH(&v) = inner;
-            }
+        for (VARIANT& v : values) VariantInit(&v);
+        for (int i = 0; SUCCEEDED(hr) && i < n; ++i) {
+            mzVarH value = arguments.copy(i);
+            hr = toComVariant(value, &values[size_t(n - 1 - i)]);
+            if (value) theVariantService()->release(&value);
+        }
+        if (FAILED(hr)) {
+            for (VARIANT& v : values) VariantClear(&v);
+            error = L"an argument of " + name + L" has no COM form";
+            return 1;
         }
         DISPPARAMS params{values.empty() ? nullptr : values.data(), nullptr, UINT(n), 0};
         DISPID named = DISPID_PROPERTYPUT;
@@ -388,53 +371,32 @@ protected:
             return 1;
         }
         if (info.bstrDescription) SysFreeString(info.bstrDescription);
-        unsigned rc = storeValue(out, result);
+        unsigned rc = result ? fromComVariant(out, result) : 0;
         VariantClear(&out);
         return rc;
     }
 
 private:
-    static unsigned storeValue(VARIANT& value, mzVariantCellS* result) {
-        if (!result) return 0;
-        mzIVariantService* variants = theVariantService();
-        VARIANT converted;
-        VariantInit(&converted);
-        switch (V_VT(&value)) {
-        case VT_EMPTY:
-            return result->handle ? variants->clear(result->handle) : variants->createEmpty(&result->handle);
-        case VT_BSTR:
-            return setResultString(result, V_BSTR(&value) ? V_BSTR(&value) : L"");
-        case VT_BOOL: {
-            bool b = V_BOOL(&value) != VARIANT_FALSE;
-            return result->handle ? variants->setBool(result->handle, b) : variants->createBool(b, &result->handle);
-        }
-        case VT_R8:
-        case VT_R4: {
-            if (FAILED(VariantChangeType(&converted, &value, 0, VT_R8))) return 1;
-            double d = V_R8(&converted);
-            return result->handle ? variants->setDouble(result->handle, d) : variants->createDouble(&d, &result->handle);
-        }
-        case VT_DISPATCH: {
-            IDispatch* inner = V_DISPATCH(&value);
-            if (!inner) return setResultObject(result, nullptr);
-            return newResultObject(result, newDspWrapper(inner));
-        }
-        default:
-            if (FAILED(VariantChangeType(&converted, &value, 0, VT_I4))) return 1;
-            return setResultInt(result, int(V_I4(&converted)));
-        }
-    }
-
     IDispatch* dispatch_ = nullptr;
 };
 
-dspWrapperC* newDspWrapper(IDispatch* dispatch) {
+}  // namespace
+
+mzIUnknown* newComDispatchWrapper(IDispatch* dispatch) {
     auto* wrapper = new dspWrapperC();
     wrapper->setWrappedDispatch(dispatch);
-    return wrapper;
+    return static_cast<serviceObjectC*>(wrapper);
 }
 
-}  // namespace
+IDispatch* wrappedDispatch(mzIUnknown* object) {
+    mzIUnknown* wrapper = nullptr;
+    IDispatch* inner = nullptr;
+    if (object && object->QueryInterface(mzIIDS("mzIComDispatchWrapper"), &wrapper) == 0 && wrapper) {
+        static_cast<comDispatchWrapperLikeI*>(wrapper)->getWrappedDispatch(&inner);
+        wrapper->Release();
+    }
+    return inner;
+}
 
 mzIUnknown* newUiClassObject(const mzIIDS& classId) {
     if (classId.equalsName("tvntools.config")) return static_cast<serviceObjectC*>(new configFileC());

@@ -12,8 +12,9 @@
 // - "iface.commservice": "ShowMessageBox" (four texts), "ShowAbout",
 //   "ShowHelp" (topic), "openFileDialog" (three texts: the test's answer),
 //   "GetWorkingDialog" (an object with "Show" (text) and "Hide"),
-//   "EvalVBSExpression" (code: run by the stand-in's script evaluator; a
-//   failed evaluation fails the call with the evaluator's error).
+//   "EvalVBSExpression" (code: a VBScript expression evaluated by the
+//   system's VBScript engine, scriptHost.h; a script error fails the call
+//   with the script's description and line).
 // - "iface.cadassistdlgmgr": "HasDialog" (name: 1 for "ConfirmUI", else 0),
 //   "CreateDialog" (name: a dialog), on a dialog "SetProperty" (name,
 //   value) and "ShowModal" (the test's answer, "ok" at first).
@@ -26,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "scriptEvaluator.h"
+#include "scriptTestItem.h"
 #include "serviceObjects.h"
 
 namespace teskcore {
@@ -237,12 +238,10 @@ protected:
         if (sameNoCase(name, L"EvalVBSExpression") && n == 1) {
             std::wstring code;
             if (!arguments.text(0, code)) return noMember(name, error);
-            scriptOutcomeS outcome = evaluateScript(code, {}, result);
-            if (!outcome.ok) {
-                error = outcome.error;
-                return 1;
-            }
-            return 0;
+            testedScriptC script;
+            if (script.ready() && script.host().evaluate(code, result)) return 0;
+            error = script.host().error().text();
+            return 1;
         }
         return noMember(name, error);
     }

@@ -1,15 +1,18 @@
 // "ExecuteCallback" (code, dictionary) of the stand-in's exchange service:
-// the callback code runs in the stand-in's script evaluator with one
-// variable per entry of the dictionary (its key as the name, its value),
+// the callback code is VBScript statements run by the system's VBScript
+// engine (scriptHost.h) with one named item per entry of the dictionary (its
+// key as the name: an object as the object, another value as a variable),
 // read through the dictionary's "Keys", "Count", "Item" calls in the
-// dictionary's order. What the callback saw is journaled first as
-// "ExecuteCallback.saw" ("<key>=<value>" per entry, joined by "|").
+// dictionary's order, and the variable "Result", empty at the start, whose
+// value at the end is the callback's result. What the callback saw is
+// journaled first as "ExecuteCallback.saw" ("<key>=<value>" per entry,
+// joined by "|").
 //
-// The callback's outcome: a script that fails (a "throw", a syntax or run
-// error) fails the call with its error text; a script that ran a "raise"
-// fails the call with the raised text, its result value still handed back;
-// otherwise the call answers the script's value.
-#include "scriptEvaluator.h"
+// The callback's outcome: a script that fails (Err.Raise, a syntax or run
+// error) fails the call with the script's description and line; a script
+// that ran test.Raise fails the call with the raised text, its result value
+// still handed back; otherwise the call answers the value of "Result".
+#include "scriptTestItem.h"
 #include "xchgComponents.h"
 
 namespace teskcore {
@@ -62,9 +65,15 @@ void releaseValue(mzVarH value) {
     if (value) theVariantService()->release(&value);
 }
 
+// An entry of the dictionary: its key and value (owned).
+struct entryS {
+    std::wstring name;
+    mzVarH value = nullptr;
+};
+
 // The dictionary's entries in its order; empty when it cannot be read.
-std::vector<scriptVariableS> dictionaryEntries(mzIUnknown* dictionary) {
-    std::vector<scriptVariableS> entries;
+std::vector<entryS> dictionaryEntries(mzIUnknown* dictionary) {
+    std::vector<entryS> entries;
     mzVarH keys = nullptr;
     if (callByName(dictionary, L"Keys", 1, {}, &keys) != 0) return entries;
     mzIUnknown* keyList = nullptr;
@@ -82,7 +91,7 @@ std::vector<scriptVariableS> dictionaryEntries(mzIUnknown* dictionary) {
         if (rc != 0) break;
         mzStringCellS keyText{nullptr};
         theVariantService()->toString(key, &keyText);
-        scriptVariableS entry;
+        entryS entry;
         entry.name = cellText(&keyText);
         theStringService()->release(&keyText.handle);
         mzVarH lookup = textValue(entry.name);
@@ -97,34 +106,39 @@ std::vector<scriptVariableS> dictionaryEntries(mzIUnknown* dictionary) {
 
 }  // namespace
 
-unsigned executeCallbackCode(const xchgArgsC& arguments, mzVariantCellS* result, std::wstring& error) {
+unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* result, std::wstring& error) {
     std::wstring code;
     if (!arguments.text(0, code)) {
         error = L"the callback code is no text";
         return 1;
     }
     mzIUnknown* dictionary = arguments.object(1);
-    std::vector<scriptVariableS> variables = dictionaryEntries(dictionary);
+    std::vector<entryS> variables = dictionaryEntries(dictionary);
     if (dictionary) dictionary->Release();
 
     std::wstring saw;
-    for (const scriptVariableS& variable : variables) {
+    for (const entryS& variable : variables) {
         if (!saw.empty()) saw += L"|";
         saw += variable.name + L"=" + valueText(variable.value);
     }
     journalCall("ExecuteCallback.saw", nullptr, saw, 0);
 
+    testedScriptC script;
+    scriptHostC& host = script.host();
+    bool ok = script.ready();
+    for (const entryS& variable : variables) ok = ok && host.addItem(variable.name, variable.value);
+    for (entryS& variable : variables) releaseValue(variable.value);
     mzVariantCellS value{nullptr};
-    scriptOutcomeS outcome = evaluateScript(code, variables, &value);
-    for (scriptVariableS& variable : variables) releaseValue(variable.value);
+    ok = ok && host.addItem(L"Result", nullptr) && host.run(code) && host.evaluate(L"Result", &value);
     unsigned rc = 0;
-    if (!outcome.ok) {
-        error = outcome.error;
+    std::wstring raised;
+    if (!ok) {
+        error = host.error().text();
         rc = 1;
     } else {
-        if (value.handle) setResultValue(result, value.handle);
-        if (outcome.hasRaised) {
-            error = outcome.raised;
+        setResultValue(result, value.handle);
+        if (script.raised(raised)) {
+            error = raised;
             rc = 1;
         }
     }

@@ -19,12 +19,12 @@ std::string lowered(const std::string& text) {
 }
 
 // Answers every call with 1.
-class answeringObjectC final : public xchgObjectC {
+class answeringObjectC final : public serviceObjectC {
 public:
-    answeringObjectC() : xchgObjectC(L"answering object", false) {}
+    answeringObjectC() : serviceObjectC(L"answering object", false) {}
 
 protected:
-    unsigned call(const std::wstring&, unsigned, const xchgArgsC&, mzVariantCellS* result, std::wstring&) override {
+    unsigned call(const std::wstring&, unsigned, const callArgumentsC&, mzVariantCellS* result, std::wstring&) override {
         return setResultInt(result, 1);
     }
 };

@@ -22,16 +22,8 @@ namespace teskcore {
 mzIUnknown* newXchgNamedService(const char* name);
 mzIUnknown* newXchgClassObject(const mzIIDS& classId);
 
-// The arguments of one call (copies of their values), read as every
-// stand-in object reads them.
-using xchgArgsC = callArgumentsC;
-
-// An exchange object is the stand-in's plain service object called by name:
-// it answers "mzIUnknown" and "mzIDispatch" (and what answersInterface
-// adds); each call is looked up in the test switches (tcTestServiceFail),
-// passed to the hook, run by call() and journaled under its name; a failed
-// call leaves an exception whose source is the object's source text.
-using xchgObjectC = serviceObjectC;
+// An exchange object is the stand-in's plain service object called by name
+// (serviceObjectC) reading its arguments with callArgumentsC.
 
 // The answer table. The entry of "<object>.<method>" (any letter case) into
 // out; false when the table has none.

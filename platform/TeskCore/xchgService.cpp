@@ -20,7 +20,7 @@
 namespace teskcore {
 
 // Runs "ExecuteCallback" (xchgCallback.cpp).
-unsigned executeCallbackCode(const xchgArgsC& arguments, mzVariantCellS* result, std::wstring& error);
+unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* result, std::wstring& error);
 
 namespace {
 
@@ -29,12 +29,12 @@ const wchar_t* const kRequests[] = {
     L"NativeCheckin",       L"postProcessNativeCheckin", L"startShapeSeek",
 };
 
-class xchgServiceC final : public xchgObjectC {
+class xchgServiceC final : public serviceObjectC {
 public:
-    xchgServiceC() : xchgObjectC(L"iface.xchgservice", true) {}
+    xchgServiceC() : serviceObjectC(L"iface.xchgservice", true) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if (!(flags & 1)) {
             error = L"no property " + name;
@@ -64,12 +64,12 @@ std::wstring nodeText(mzIUnknown* object) {
     return text;
 }
 
-class metaOptionServiceC final : public xchgObjectC {
+class metaOptionServiceC final : public serviceObjectC {
 public:
-    metaOptionServiceC() : xchgObjectC(L"iface.metaoptionservice", true) {}
+    metaOptionServiceC() : serviceObjectC(L"iface.metaoptionservice", true) {}
 
 protected:
-    unsigned call(const std::wstring& name, unsigned flags, const xchgArgsC& arguments, mzVariantCellS* result,
+    unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         bool plain = sameNoCase(name, L"SetupObject") && arguments.count() == 1;
         bool named = sameNoCase(name, L"SetupObjectWithConfigName") && arguments.count() == 2;

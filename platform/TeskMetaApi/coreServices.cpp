@@ -1,6 +1,7 @@
 // Access to the services of the core library (TeskCore.dll), bound through its
 // exports.
 #include "coreServices.h"
+#include "tesk/testRecords.h"
 
 extern "C" {
 __declspec(dllimport) void getStringService(mzIUnknown** cell);
@@ -10,17 +11,6 @@ __declspec(dllimport) void getVariantService(mzIUnknown** cell);
 namespace metatree {
 
 namespace {
-
-struct wideCollectorC final : mzIWCharReceiver {
-    std::wstring text;
-    unsigned QueryInterface(const mzIIDS&, mzIUnknown**) override { return 1; }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    unsigned receive(const wchar_t* chars, int count) override {
-        if (chars && count > 0) text.append(chars, size_t(count));
-        return 0;
-    }
-};
 
 // A string object of the service that is released at the end of the scope.
 struct tempStringC {
@@ -52,7 +42,7 @@ mzIVariantService* variantService() {
 
 std::wstring readCell(const mzStringCellS& cell) {
     if (!cell.handle || !stringService()) return {};
-    wideCollectorC collector;
+    tcWideTextS collector;
     stringService()->writeWide(cell.handle, &collector);
     return std::move(collector.text);
 }

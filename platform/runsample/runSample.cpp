@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "tesk/IMetaTreeApi.h"
+#include "tesk/testRecords.h"
 
 namespace {
-
-struct wideReceiver : mzIWCharReceiver {
-    std::wstring text;
-    unsigned QueryInterface(const mzIIDS&, mzIUnknown**) override { return 1; }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    unsigned receive(const wchar_t* chars, int count) override {
-        text.append(chars, size_t(count));
-        return 0;
-    }
-};
 
 std::wstring moduleDir() {
     wchar_t path[MAX_PATH * 4];
@@ -44,7 +34,7 @@ struct treeReader {
     int maxDepth = 0;
 
     std::wstring text(mzStrH h) {
-        wideReceiver r;
+        tcWideTextS r;
         strings->writeWide(h, &r);
         return r.text;
     }

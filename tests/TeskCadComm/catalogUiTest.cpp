@@ -1,6 +1,6 @@
 // The catalog's user-interface services as the add-in uses them: the menu of
 // the menu service, message boxes and dialogs, text translation, script
-// expressions and modules (through the stand-in's script evaluator), and the
+// expressions and modules (VBScript, run by the stand-in's script host), and the
 // persistent counter.
 #include <windows.h>
 
@@ -36,14 +36,18 @@ void setTranslation(const wchar_t* text, const wchar_t* translation) {
 void setDialogAnswer(const wchar_t* answer) {
     if (auto fn = standInExport<void (*)(const wchar_t*)>("tcTestDialogAnswer")) fn(answer);
 }
-std::vector<std::string> scriptRecords() {
-    std::vector<std::string> out;
-    auto count = standInExport<int (*)()>("tcTestScriptRecordCount");
-    auto record = standInExport<const wchar_t* (*)(int)>("tcTestScriptRecord");
-    if (!count || !record) return out;
-    for (int i = 0, n = count(); i < n; ++i) out.push_back(testsupport::narrow(record(i)));
-    return out;
-}
+// The stand-in's script engine is the one of this class until the end of
+// the scope (a class that does not exist: a machine without the engine).
+class scriptEngineClassC {
+public:
+    explicit scriptEngineClassC(const wchar_t* classId) { set(classId); }
+    ~scriptEngineClassC() { set(nullptr); }
+
+private:
+    static void set(const wchar_t* classId) {
+        if (auto fn = standInExport<int (*)(const wchar_t*)>("tcTestScriptEngineClass")) fn(classId);
+    }
+};
 
 // The lines of the shown exceptions ("showException(description|source|)").
 linesT shown() { return callLines({"showException"}); }
@@ -285,6 +289,8 @@ TEST(CatalogDialogs, TheParentWindowNeedsTheEngine) {
 // Script expressions and modules.
 
 TEST(CatalogScripts, ExpressionsAreEvaluatedAndFailuresLeaveTheValueAlone) {
+    std::string problem = scriptEngineProblem();
+    if (!problem.empty()) GTEST_SKIP() << problem;
     ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
     std::wstring outFile = testsupport::scratchDir(L"scripts") + L"\\written.txt";
     DeleteFileW(outFile.c_str());
@@ -292,31 +298,37 @@ TEST(CatalogScripts, ExpressionsAreEvaluatedAndFailuresLeaveTheValueAlone) {
     struct caseS {
         std::string code;
         int ok;
-        std::string value;
+        std::string value;  // the value as text; for a failure a part of the shown description
     };
     const caseS cases[] = {
+        {"1+2*3", 1, "7"},
         {"2 * (3 + 4) - 1", 1, "13"},
-        {"x = \"a\": return x & 1 & true", 1, "a11"},
-        {"if len(\"abc\") = 3 and not false then return ucase(\"ok\") else return \"no\"", 1, "OK"},
-        {"return 7 / 2", 1, "3.5"},
-        {"return typename(nothing) & typename(1.5) & typename(empty)", 1, "NothingDoubleEmpty"},
-        {"' comment only\nrecord \"seen \" & cstr(cint(\"41\") + 1)\nreturn 0", 1, "0"},
-        {"write \"" + path + "\", \"line \"\"one\"\"\"", 1, "<empty>"},
-        {"raise \"noted\": return false", 1, "0"},
-        {"return 1 +", 0, ""},
-        {"return unknownName", 0, ""},
-        {"return \"a\" - 1", 0, ""},
-        {"return 1 / 0", 0, ""},
-        {"throw \"stop here\"", 0, ""},
-        {"return nothing.Name", 0, ""},
-        {std::string(500, '(') + "1" + std::string(500, ')'), 0, ""},
+        {"UCase(\"abc\") & Len(\"abcd\")", 1, "ABC4"},
+        {"\"a\" & 1 & True", 1, "a1True"},
+        {"UCase(\"ok\") & (Len(\"abc\") = 3 And Not False)", 1, "OKTrue"},
+        {"7 / 2", 1, "3.5"},
+        {"TypeName(1.5) & TypeName(Empty) & TypeName(\"\") & TypeName(test)", 1, "DoubleEmptyStringObject"},
+        {"test.Record(\"seen \" & CStr(CInt(\"41\") + 1))", 1, "<empty>"},
+        {"test.WriteFile(\"" + path + "\", \"line \"\"one\"\"\")", 1, "<empty>"},
+        // A raised text does not fail an expression.
+        {"IsEmpty(test.Raise(\"noted\"))", 1, "1"},
+        {std::string(500, '(') + "1" + std::string(500, ')'), 1, "1"},
+        {"1 +", 0, "(line 1"},
+        {"1/0", 0, "Division by zero (line 1"},
+        {"unknownName(1)", 0, "(line 1"},
+        {"\"a\" - 1", 0, "(line 1"},
+        {"Err.Raise(1000, \"here\", \"stop here\")", 0, "stop here (line 1"},
+        {"Nothing.Name", 0, "(line 1"},
+        {"test.WriteFile(\"\", \"x\")", 0, "cannot write the file ''"},
     };
     for (const caseS& c : cases) {
         mzComVariantC value(mzComStringC("untouched"));
         clearCalls();
         EXPECT_EQ(TeskCadComm::evalVBSExpression(mzComStringC(c.code.c_str()), value), c.ok) << c.code;
         EXPECT_EQ(text(value), c.ok ? c.value : "untouched") << c.code;
-        EXPECT_EQ(shown().size(), c.ok ? 0u : 1u) << c.code;
+        linesT lines = shown();
+        ASSERT_EQ(lines.size(), c.ok ? 0u : 1u) << c.code;
+        if (!c.ok) EXPECT_NE(lines[0].find(c.value), std::string::npos) << c.code << ": " << lines[0];
     }
     EXPECT_EQ(scriptRecords(), (linesT{"seen 42"}));
     EXPECT_EQ(readFile(outFile), "line \"one\"");
@@ -330,21 +342,70 @@ TEST(CatalogScripts, ExpressionsAreEvaluatedAndFailuresLeaveTheValueAlone) {
     EXPECT_TRUE(shown().empty());
 }
 
+TEST(CatalogScripts, WithoutTheScriptEngineEveryScriptFailsNamingIt) {
+    ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
+    scriptEngineClassC missing(L"{00000000-0000-0000-0000-00000000E0E0}");
+    EXPECT_NE(scriptEngineProblem().find("VBScript"), std::string::npos) << scriptEngineProblem();
+
+    clearCalls();
+    mzComVariantC value(5);
+    EXPECT_EQ(TeskCadComm::evalVBSExpression(mzComStringC("1+1"), value), 0);
+    EXPECT_EQ(text(value), "5");
+    linesT lines = shown();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("VBScript"), std::string::npos) << lines[0];
+
+    // A module neither loads nor is kept.
+    EXPECT_FALSE(TeskCadComm::loadVBSModule(mzComStringC("Function F()\nF = 1\nEnd Function"), mzComStringC("nowhere")));
+    EXPECT_FALSE(TeskCadComm::getVBSModule(mzComStringC("nowhere")));
+}
+
 TEST(CatalogScripts, ModulesAreLoadedAndFoundThroughTheScriptManager) {
+    std::string problem = scriptEngineProblem();
+    if (!problem.empty()) GTEST_SKIP() << problem;
     ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
     clearCalls();
-    mzIDispatchC module = TeskCadComm::loadVBSModule(mzComStringC("return arg1 & \"!\""), mzComStringC("greet"));
+    const char* greetSource = "Function Greet(who)\n  Greet = who & \"!\"\nEnd Function\n";
+    mzIDispatchC module = TeskCadComm::loadVBSModule(mzComStringC(greetSource), mzComStringC("greet"));
     ASSERT_TRUE(module);
     EXPECT_EQ(callLines({"activate", "Modules", "Load", "Item", "Deactivate"}),
-              (linesT{"activate()", "Modules()", "Load(return arg1 & \"!\"|greet)", "Item(greet)", "Deactivate()"}));
-    EXPECT_EQ(text(module.invoke(mzComStringC("Run"), mzComStringC("hi"))), "hi!");
+              (linesT{"activate()", "Modules()", "Load(" + std::string(greetSource) + "|greet)", "Item(greet)",
+                      "Deactivate()"}));
+    EXPECT_EQ(text(module.invoke(mzComStringC("Greet"), mzComStringC("hi"))), "hi!");
 
-    // A module's script calls the objects it is given by name.
+    // One function calls the other, which calls the named item "test" and
+    // the module it is given.
     mzIDispatchC probe = TeskCadComm::loadVBSModule(
-        mzComStringC("record typename(arg1)\nreturn arg1.Name & \"/\" & arg1.Run(\"x\")"), mzComStringC("probe"));
+        mzComStringC("Function Shout(m)\n"
+                     "  Shout = UCase(Describe(m))\n"
+                     "End Function\n"
+                     "Function Describe(m)\n"
+                     "  test.Record TypeName(m)\n"
+                     "  Describe = m.Name & \"/\" & m.Greet(\"x\")\n"
+                     "End Function\n"
+                     "Sub Fail()\n"
+                     "  Err.Raise 5, \"src\", \"desc\"\n"
+                     "End Sub\n"),
+        mzComStringC("probe"));
     ASSERT_TRUE(probe);
-    EXPECT_EQ(text(probe.invoke(mzComStringC("Run"), module)), "greet/x!");
+    EXPECT_EQ(text(probe.invoke(mzComStringC("Shout"), module)), "GREET/X!");
     EXPECT_EQ(scriptRecords(), (linesT{"Object"}));
+
+    // A raising function fails the call with the script's description and
+    // line; so does a function the module does not have.
+    struct failureS {
+        const char* function;
+        const char* description;
+    };
+    for (const failureS& f : {failureS{"Fail", "desc (line 9"}, failureS{"Missing", "no function Missing"}}) {
+        mzComVariantC value(mzComStringC("untouched"));
+        EXPECT_NE(probe.invokeByName(mzComStringC(f.function), 1, mzComVariantArrayC(), value), 0u) << f.function;
+        mzComPtrT<mzIException> exception = mzComGetLastException();
+        mzComStringC description;
+        if (exception) exception->getDescription(description);
+        EXPECT_NE(description.toStdString().find(f.description), std::string::npos)
+            << f.function << ": " << description.toStdString();
+    }
 
     mzIDispatchC found = TeskCadComm::getVBSModule(mzComStringC("greet"));
     ASSERT_TRUE(found);
@@ -352,10 +413,11 @@ TEST(CatalogScripts, ModulesAreLoadedAndFoundThroughTheScriptManager) {
     EXPECT_FALSE(TeskCadComm::getVBSModule(mzComStringC("unknown")));
     EXPECT_NE(TeskCadComm::createScriptManager().get(), TeskCadComm::createScriptManager().get());
 
-    // A source that does not load: "Load" answers 0 and "Item" is not called.
+    // A source that does not compile: "Load" answers 0 and "Item" is not
+    // called.
     clearCalls();
-    EXPECT_FALSE(TeskCadComm::loadVBSModule(mzComStringC("return ("), mzComStringC("broken")));
-    EXPECT_EQ(callLines({"Load", "Item"}), (linesT{"Load(return (|broken)"}));
+    EXPECT_FALSE(TeskCadComm::loadVBSModule(mzComStringC("Function F(\n"), mzComStringC("broken")));
+    EXPECT_EQ(callLines({"Load", "Item"}), (linesT{"Load(Function F(\n|broken)"}));
 
     refuseInterface("tvntools.scriptmanager");
     EXPECT_FALSE(TeskCadComm::getVBSModule(mzComStringC("greet")));

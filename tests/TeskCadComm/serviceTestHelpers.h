@@ -100,6 +100,25 @@ inline void writeConfiguration(const wchar_t* name, const std::string& content) 
     if (auto fn = standInExport<tcTestConfigDirectoryF>("tcTestConfigDirectory")) fn(directory.c_str());
 }
 
+// Why the stand-in cannot run scripts on this machine (it has no VBScript
+// engine); empty when it can. The tests of scripts skip with this text.
+inline std::string scriptEngineProblem() {
+    auto fn = standInExport<const wchar_t* (*)()>("tcTestScriptEngineProblem");
+    if (!fn) return "the core library stand-in has no script host";
+    const wchar_t* problem = fn();
+    return problem ? testsupport::narrow(problem) : std::string();
+}
+
+// The texts the scripts recorded with test.Record, in order.
+inline std::vector<std::string> scriptRecords() {
+    std::vector<std::string> out;
+    auto count = standInExport<int (*)()>("tcTestScriptRecordCount");
+    auto record = standInExport<const wchar_t* (*)(int)>("tcTestScriptRecord");
+    if (!count || !record) return out;
+    for (int i = 0, n = count(); i < n; ++i) out.push_back(testsupport::narrow(record(i)));
+    return out;
+}
+
 // The journal's text of an object: its "mzIUnknown" in hex.
 inline std::string objectText(mzIUnknown* object) {
     if (!object) return "object:null";

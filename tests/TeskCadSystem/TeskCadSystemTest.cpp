@@ -12,19 +12,10 @@
 
 #include "moduleRegistry.h"
 #include "mzComLog.h"
+#include "tesk/testRecords.h"
 #include "testSupport.h"
 
 namespace {
-
-// A record of the stand-in's log service.
-struct tcLogRecordS {
-    const char* channel;
-    unsigned level;
-    const char* sourceFile;
-    const char* signature;
-    int line;
-    const char* text;
-};
 
 struct recordS {
     std::string channel;
@@ -47,8 +38,8 @@ F logExport(const char* name) {
 
 std::vector<recordS> takeRecords() {
     std::vector<recordS> out;
-    auto count = logExport<int (*)()>("tcTestLogRecordCount");
-    auto record = logExport<int (*)(int, tcLogRecordS*)>("tcTestLogRecord");
+    auto count = logExport<tcTestLogRecordCountF>("tcTestLogRecordCount");
+    auto record = logExport<tcTestLogRecordF>("tcTestLogRecord");
     auto clear = logExport<void (*)()>("tcTestLogClear");
     if (!count || !record || !clear) return out;
     for (int i = 0, n = count(); i < n; ++i) {

@@ -11,18 +11,9 @@
 using namespace xchgtest;
 using servicetest::callLines;
 using servicetest::countCalls;
+using servicetest::scriptRecords;
 
 namespace {
-
-// The texts the callbacks recorded ("record" statements).
-linesT scriptRecords() {
-    linesT out;
-    auto count = standInExport<int (*)()>("tcTestScriptRecordCount");
-    auto record = standInExport<const wchar_t* (*)(int)>("tcTestScriptRecord");
-    if (!count || !record) return out;
-    for (int i = 0, n = count(); i < n; ++i) out.push_back(testsupport::narrow(record(i)));
-    return out;
-}
 
 std::string description(const mzComPtrT<mzIException>& exp) {
     mzComStringC text;
@@ -45,8 +36,15 @@ std::string activatedContext() {
 
 }  // namespace
 
+// The callbacks are VBScript: their tests need the script engine.
 class CreationCallback : public xchgFixtureC {
 protected:
+    void SetUp() override {
+        std::string problem = servicetest::scriptEngineProblem();
+        if (!problem.empty()) GTEST_SKIP() << problem;
+        xchgFixtureC::SetUp();
+    }
+
     metaObjectC tree = metatest::parsed("PART { NAME { \"bolt\" } }");
 };
 
@@ -54,8 +52,8 @@ TEST_F(CreationCallback, TheDictionaryHoldsMetaobjSysobjAndContextInThatOrder) {
     mzComVariantC result;
     mzComPtrT<mzIException> exp = mzComMakeException(mzComStringC("old"), mzComStringC("old"));
     ASSERT_TRUE(TeskCadXchg::executeCallbackIgnoreResult(
-        mzComStringC("record typename(metaobj) & \"/\" & typename(sysobj) & \"/\" & metaobj.GetKey()\n"
-                     "return true"),
+        mzComStringC("test.Record TypeName(metaobj) & \"/\" & (sysobj Is Nothing) & \"/\" & metaobj.GetKey()\n"
+                     "Result = True"),
         tree.getTreePtr(), mzIDispatchC(), result, exp));
     EXPECT_FALSE(exp);
     bool truth = false;
@@ -72,14 +70,14 @@ TEST_F(CreationCallback, TheDictionaryHoldsMetaobjSysobjAndContextInThatOrder) {
     std::string metaobj = adds[0].substr(12, adds[0].size() - 13);  // "object:<hex>"
     EXPECT_EQ(saw[0], "ExecuteCallback.saw(metaobj=" + metaobj + "|sysobj=object:null|context=" + activatedContext() +
                           ")");
-    EXPECT_EQ(scriptRecords(), (linesT{"Object/Nothing/PART"}));
+    EXPECT_EQ(scriptRecords(), (linesT{"Object/True/PART"}));
 
     // The code goes to the engine as it is, inside the API context.
     linesT order = callLines({"activate", "Create", "ExecuteCallback", "Deactivate"});
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0], "activate()");
     EXPECT_EQ(order[1], "Create(PART)");
-    EXPECT_EQ(order[2].rfind("ExecuteCallback(record typename(metaobj)", 0), 0u);
+    EXPECT_EQ(order[2].rfind("ExecuteCallback(test.Record TypeName(metaobj)", 0), 0u);
     EXPECT_EQ(order[3], "Deactivate()");
     EXPECT_TRUE(hasRecord("Enter Frame executeCallback(callbackcode,metaPtr,sysObj,retValue,defRetValue,exp)"));
     EXPECT_TRUE(hasRecord("service found"));
@@ -88,9 +86,10 @@ TEST_F(CreationCallback, TheDictionaryHoldsMetaobjSysobjAndContextInThatOrder) {
     // A system object is handed over as it is.
     mzIDispatchC sysObj = mzIDispatchC::createByName("scripting.dictionary");
     servicetest::clearCalls();
-    ASSERT_TRUE(TeskCadXchg::executeCallbackIgnoreResult(mzComStringC("return isobject(sysobj)"), tree.getTreePtr(),
+    ASSERT_TRUE(TeskCadXchg::executeCallbackIgnoreResult(mzComStringC("Result = IsObject(sysobj)"), tree.getTreePtr(),
                                                          sysObj, result, exp));
     EXPECT_EQ(callLines({"add"})[1], "add(sysobj|" + servicetest::objectText(sysObj.get()) + ")");
+    EXPECT_TRUE(result.toBool(&truth) == 0 && truth);
 }
 
 TEST_F(CreationCallback, TheCallbacksOutcomes) {
@@ -105,12 +104,16 @@ TEST_F(CreationCallback, TheCallbacksOutcomes) {
         std::string error;  // the exception's description, "" for none
     };
     const caseS cases[] = {
-        {"true", "return true", true, "1", ""},
-        {"false", "return false", true, "0", ""},
-        {"false with an exception", "raise \"no thread table\"\nreturn false", false, "0", "no thread table"},
-        {"thrown", "throw \"broken callback\"", false, "", "broken callback"},
-        {"unknown name", "return nosuchname", false, "", "nosuchname"},
-        {"writes the file itself", "write \"" + targetText + "\", \"made by the catalog\"\nreturn 1", true, "1", ""},
+        {"true", "Result = True", true, "1", ""},
+        {"false", "Result = False", true, "0", ""},
+        {"false with an exception", "test.Raise \"no thread table\"\nResult = False", false, "0", "no thread table"},
+        {"raised", "Result = 3\nErr.Raise 1000, \"callback\", \"broken callback\"", false, "",
+         "broken callback (line 2"},
+        {"unknown name", "Option Explicit\nResult = nosuchname", false, "", "(line 2"},
+        {"syntax error", "Result = (1", false, "", "(line 1"},
+        {"writes the file itself",
+         "test.WriteFile \"" + targetText + "\", \"made by the catalog\"\nResult = metaobj.GetKey() & 1", true,
+         "PART1", ""},
         {"only blanks", "   ", true, "", ""},
     };
     for (const caseS& c : cases) {
@@ -153,7 +156,7 @@ TEST_F(CreationCallback, AMissingServiceOrMetaObjectFailsWithoutAnException) {
     enginetest::refuseInterface("iface.xchgservice");
     mzComVariantC result;
     mzComPtrT<mzIException> exp;
-    EXPECT_FALSE(TeskCadXchg::executeCallbackIgnoreResult(mzComStringC("return true"), tree.getTreePtr(),
+    EXPECT_FALSE(TeskCadXchg::executeCallbackIgnoreResult(mzComStringC("Result = True"), tree.getTreePtr(),
                                                           mzIDispatchC(), result, exp));
     EXPECT_FALSE(exp);
     EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(), "40000 failed to retrieve iface.xchgservice"));
@@ -164,7 +167,7 @@ TEST_F(CreationCallback, AMissingServiceOrMetaObjectFailsWithoutAnException) {
     enginetest::refuseInterface("tvntools.metaobjectfactory");
     servicetest::clearCalls();
     enginetest::clearLog();
-    EXPECT_FALSE(TeskCadXchg::executeCallbackIgnoreResult(mzComStringC("return true"), tree.getTreePtr(),
+    EXPECT_FALSE(TeskCadXchg::executeCallbackIgnoreResult(mzComStringC("Result = True"), tree.getTreePtr(),
                                                           mzIDispatchC(), result, exp));
     EXPECT_FALSE(exp);
     EXPECT_FALSE(hasRecord("failed to retrieve iface.xchgservice"));
@@ -174,17 +177,18 @@ TEST_F(CreationCallback, AMissingServiceOrMetaObjectFailsWithoutAnException) {
 TEST_F(CreationCallback, TheShowingFormShowsAFailedCallbackOnce) {
     mzComVariantC result;
     mzComVariantC defaultValue;
-    EXPECT_FALSE(TeskCadXchg::executeCallbackShowError(mzComStringC("throw \"bad\""), tree.getTreePtr(),
+    EXPECT_FALSE(TeskCadXchg::executeCallbackShowError(mzComStringC("Err.Raise 1000, \"cb\", \"bad\""), tree.getTreePtr(),
                                                        mzIDispatchC(), result, defaultValue));
     linesT shown = callLines({"showException"});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("showException(bad|iface.xchgservice", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0].rfind("showException(bad (line 1", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("|iface.xchgservice"), std::string::npos) << shown[0];
 
     servicetest::clearCalls();
-    EXPECT_TRUE(TeskCadXchg::executeCallbackShowError(mzComStringC("return false"), tree.getTreePtr(),
+    EXPECT_TRUE(TeskCadXchg::executeCallbackShowError(mzComStringC("Result = False"), tree.getTreePtr(),
                                                       mzIDispatchC(), result, defaultValue));
     enginetest::refuseInterface("iface.xchgservice");
-    EXPECT_FALSE(TeskCadXchg::executeCallbackShowError(mzComStringC("return false"), tree.getTreePtr(),
+    EXPECT_FALSE(TeskCadXchg::executeCallbackShowError(mzComStringC("Result = False"), tree.getTreePtr(),
                                                        mzIDispatchC(), result, defaultValue));
     EXPECT_EQ(countCalls("showException"), 0);
 }

@@ -18,6 +18,7 @@
 #include "startupLoader.h"
 #include "startupLoaderInternal.h"
 #include "testSupport.h"
+#include "tesk/testRecords.h"
 
 namespace enginetest {
 
@@ -66,20 +67,12 @@ struct logRecordS {
 };
 
 inline std::vector<logRecordS> logRecords() {
-    struct rawS {
-        const char* channel;
-        unsigned level;
-        const char* sourceFile;
-        const char* signature;
-        int line;
-        const char* text;
-    };
     std::vector<logRecordS> out;
-    auto count = standInExport<int (*)()>("tcTestLogRecordCount");
-    auto record = standInExport<int (*)(int, rawS*)>("tcTestLogRecord");
+    auto count = standInExport<tcTestLogRecordCountF>("tcTestLogRecordCount");
+    auto record = standInExport<tcTestLogRecordF>("tcTestLogRecord");
     if (!count || !record) return out;
     for (int i = 0, n = count(); i < n; ++i) {
-        rawS raw{};
+        tcLogRecordS raw{};
         if (record(i, &raw) != 0) break;
         out.push_back({raw.channel, raw.level, raw.sourceFile, raw.signature, raw.line, raw.text});
     }

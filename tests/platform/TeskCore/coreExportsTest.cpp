@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tesk/variantService.h"
+#include "tesk/testRecords.h"
 #include "testSupport.h"
 #include "vtableSlot.h"
 
@@ -29,19 +30,8 @@ T* service(const char* exportName) {
     return static_cast<T*>(cell);
 }
 
-struct wideReceiver : mzIWCharReceiver {
-    std::wstring text;
-    unsigned QueryInterface(const mzIIDS&, mzIUnknown**) override { return 1; }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    unsigned receive(const wchar_t* chars, int count) override {
-        text.append(chars, size_t(count));
-        return 0;
-    }
-};
-
 std::wstring textOf(mzIStringService* s, mzStrH h) {
-    wideReceiver r;
+    tcWideTextS r;
     s->writeWide(h, &r);
     return r.text;
 }

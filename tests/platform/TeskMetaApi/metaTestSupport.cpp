@@ -1,4 +1,5 @@
 #include "metaTestSupport.h"
+#include "tesk/testRecords.h"
 
 namespace metatest {
 
@@ -8,17 +9,6 @@ template <class F>
 F bind(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
-
-struct wideCollector : mzIWCharReceiver {
-    std::wstring text;
-    unsigned QueryInterface(const mzIIDS&, mzIUnknown**) override { return 1; }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    unsigned receive(const wchar_t* chars, int count) override {
-        text.append(chars, size_t(count));
-        return 0;
-    }
-};
 
 template <class T>
 T* coreService(const char* exportName) {
@@ -66,7 +56,7 @@ cellC::~cellC() {
 std::wstring cellC::text() const { return cellText(cell); }
 
 std::wstring cellText(const mzStringCellS& cell) {
-    wideCollector r;
+    tcWideTextS r;
     if (cell.handle) strings()->writeWide(cell.handle, &r);
     return r.text;
 }
