@@ -81,6 +81,8 @@ class mRCClassInstancePropertyC : public mRCClassPropertyBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstancePropertyC, mRCClassPropertyBaseC)
     ~mRCClassInstancePropertyC() override = default;
+    // The "VALUE" child read as text; empty when absent (nothing is created).
+    mzComStringC getTextValue() const;
 };
 
 // The int "RCIM" of a base class entry.
