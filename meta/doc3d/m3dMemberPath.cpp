@@ -109,3 +109,7 @@ m3dConnPointC findConnPointByReference(const mzComStringC& reference, const meta
     if (!member.isValid() || !member.hasPart()) return m3dConnPointC();
     return member.getPart().getConnections().findByName(referenceConnPointName(reference));
 }
+
+memberPathC::memberPathC(const mzComStringC& reference) : path(splitReference(reference)), work(path) {}
+
+int splitNameAndNumber(memberPathC& path) { return splitNameAndNumber(path.work); }

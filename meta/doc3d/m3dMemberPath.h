@@ -14,6 +14,22 @@
 // before it. Without "@" answers the number of the whole text and leaves the
 // empty text. Text that is no number counts 0.
 int splitNameAndNumber(mzComStringC& text);
+// A member path as the look-ups consume it: the path (the text after the
+// reference's first "@", empty without "@") and a working copy that
+// splitNameAndNumber shortens; reset copies the path back.
+class memberPathC {
+public:
+    memberPathC() = default;
+    explicit memberPathC(const mzComStringC& reference);
+    void reset() { work = path; }
+    const mzComStringC& getText() const { return path; }
+
+    mzComStringC path;
+    mzComStringC work;
+};
+// Cuts the last "@" and the number after it off the working copy.
+int splitNameAndNumber(memberPathC& path);
+
 // The member path of a reference (after its first "@"); empty without "@".
 mzComStringC splitReference(const mzComStringC& reference);
 // The connection-point name of a reference (before its first "@"); empty

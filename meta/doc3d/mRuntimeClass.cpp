@@ -404,3 +404,9 @@ bool isDerivedFrom(const metaObjKeyContainerC& container, const mzComStringC& cl
     std::vector<metaTreePtrT> visited;
     return derivedFrom(container, className, mRCClassDefinitionC(definition.getTreePtr(), 0), visited, 0);
 }
+
+mzComStringC mRCClassInstancePropertyC::getTextValue() const {
+    metaTreePtrT value = findChild(mzComStringC("VALUE"));
+    if (!value) return mzComStringC();
+    return metaObjStrC(value, 0).get(nullptr);
+}

@@ -84,6 +84,8 @@ public:
     // Writes the string "EXPR" (found or created); a value of another kind
     // is left alone.
     void setExprString(const mzComStringC& expression);
+    // The "VALUE" child read as text; empty when absent (nothing is created).
+    mzComStringC getTextValue() const;
 };
 
 // The int "RCIM" of a base class entry.

@@ -1,5 +1,7 @@
 #include "m2dDocument.h"
 
+#include "metaObjScalar.h"
+
 #include "metaViewRegistry.h"
 
 namespace {
@@ -61,3 +63,5 @@ mzComStringC m2dShapeAttrC::typeKey() { return mzComStringC("SHAPEATTR", -1); }
 mzComStringC m2dShapeAttrC::getClassification(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "CLASSIFICATION", found);
 }
+
+int m2dDocumentC::getViewNumber() { return metaObjIntC(mDocumentC::getOrCreateChild("ANSICHTNO"), 0).get(nullptr); }

@@ -48,6 +48,9 @@ public:
     virtual int scale(double factor);
     virtual m2dDocAttrC getDocAttributes();
     virtual m2dDocPrefsC getDocPreferences();
+    // The integer "ANSICHTNO", the view number (created when missing; 0
+    // when it holds none).
+    int getViewNumber();
 };
 
 class m2dDrawingC : public m2dDocumentC {

@@ -1,6 +1,7 @@
 #include "mDocument.h"
 
 mzComStringC mDocumentC::getName() { return getTypedProperty<metaObjStrC>(*this, "NAME"); }
+mzComStringC mDocumentC::getMident() { return getTypedProperty<metaObjStrC>(*this, "MIDENT"); }
 
 double mDocumentPrefsC::getUnitBase(int* found) {
     metaObjDoubleC value(getOrCreateChild("UNITBASE"), 0);

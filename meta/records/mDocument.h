@@ -40,6 +40,9 @@ public:
 
     // The string "NAME" (found or created); empty when it holds none.
     mzComStringC getName();
+    // The text "MIDENT", the catalog identifier of the document (found or
+    // created); empty when it holds none.
+    mzComStringC getMident();
 
     // The CREAOPTS child, created when missing (mDocumentCreationOptions.cpp).
     mDocumentCreationOptionsC getCreationOptions();

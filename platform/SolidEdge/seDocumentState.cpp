@@ -184,6 +184,8 @@ seDocumentStateS seDocumentStateS::defaults(long type) {
     s.propertySets.push_back(makeSet(L"ProjectInformation", {L"Document Number", L"Revision", L"Project Name"}));
     if (type != solidedge::documentTypeDraft) s.propertySets.push_back(makeSet(L"MechanicalModeling", {L"Material"}));
     s.propertySets.push_back(makeSet(L"Custom", {}, true));
+    if (type == solidedge::documentTypePart || type == solidedge::documentTypeAssembly) s.model = sePartModelS::defaults();
+    if (type == solidedge::documentTypeAssembly) s.model.refPlanes.clear();
     return s;
 }
 

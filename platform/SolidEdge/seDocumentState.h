@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "seSolid.h"
 #include "seVariant.h"
 
 namespace sestandin {
@@ -49,6 +50,7 @@ struct seDocumentStateS {
     std::vector<long> units;  // unitCount values, index 0 for unit type 1
     std::vector<sePropertySetS> propertySets;
     std::vector<std::wstring> occurrences;  // files placed into an assembly
+    sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
 
     // A new document of a type as the default template makes it.
     static seDocumentStateS defaults(long type);

@@ -74,6 +74,9 @@ struct seFailureS {
     HRESULT hr = E_FAIL;
     seVariantC value;
     int remaining = -1;  // calls it still applies to; -1 for all
+    // A failure with a description reaches the caller as DISP_E_EXCEPTION
+    // with EXCEPINFO (scode = hr) and as the thread's error info.
+    std::wstring description;
 };
 
 class seJournalC {

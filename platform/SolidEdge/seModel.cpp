@@ -1,4 +1,5 @@
 #include "seModel.h"
+#include "sePart.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -633,7 +634,7 @@ HRESULT seDocumentsC::openMember(seCallC& c) {
 
 std::vector<seMemberS> seDocumentC::documentMembers() {
     using D = seDocumentC;
-    return {
+    std::vector<seMemberS> members = {
         memberOf<D>(L"Type", did::Type, seGet, &D::getType),
         memberOf<D>(L"Name", did::document::Name, seGet, &D::getName),
         memberOf<D>(L"FullName", did::document::FullName, seGet, &D::getFullName),
@@ -650,6 +651,9 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
         memberOf<D>(L"ReadOnly", did::document::ReadOnly, seGetPut, &D::readOnlyMember),
         memberOf<D>(L"Activate", did::Activate, seMethod, &D::activateMember),
     };
+    for (auto& m : modelDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : occurrenceDocumentMembers()) members.push_back(std::move(m));
+    return members;
 }
 
 const seClassS& seDocumentC::classOfType(long type) {
@@ -684,6 +688,9 @@ void seDocumentC::createWindow() {
 }
 
 void seDocumentC::detach() {
+    cache_.clear();
+    placedDocuments_.clear();
+    occurrenceRecords_.clear();
     if (window_) {
         window_->detach();
         window_.reset();
@@ -1159,6 +1166,35 @@ seWindowC* seWindowsC::at(size_t index) const {
             if (seWindowC* w = docs->at(i)->window())
                 if (index-- == 0) return w;
     return nullptr;
+}
+
+}  // namespace sestandin
+
+namespace sestandin {
+
+IDispatch* seDocumentC::cached(const std::wstring& key, const std::function<seComPtrT<seObjectC>()>& make) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(key, make()).first;
+    return it->second ? it->second->dispatch() : nullptr;
+}
+
+const seBodyS& seDocumentC::body() {
+    if (!bodyValid_) {
+        body_ = state_.model.build();
+        bodyValid_ = true;
+    }
+    return body_;
+}
+
+void seDocumentC::modelChanged() {
+    bodyValid_ = false;
+    // The body's objects stand for the old body.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const std::wstring& k = it->first;
+        bool bodyObject = k.rfind(L"face:", 0) == 0 || k.rfind(L"edge:", 0) == 0 || k.rfind(L"Face ", 0) == 0 ||
+                          k.rfind(L"Edge ", 0) == 0 || k.rfind(L"body:", 0) == 0 || k.rfind(L"Feature ", 0) == 0;
+        it = bodyObject ? cache_.erase(it) : std::next(it);
+    }
 }
 
 }  // namespace sestandin

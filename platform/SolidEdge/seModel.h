@@ -84,6 +84,29 @@ public:
     seWindowC* window() const { return window_.get(); }
     seApplicationC* application() const { return app_; }
 
+    // The objects of the model (sePart.cpp): one per element, held by the
+    // document; made by make when missing.
+    IDispatch* cached(const std::wstring& key, const std::function<seComPtrT<seObjectC>()>& make);
+    // The body of the features, rebuilt when they changed; rebuilding drops
+    // the cached body objects.
+    const seBodyS& body();
+    void modelChanged();
+
+    // One placed occurrence of an assembly.
+    struct occurrenceS {
+        std::wstring fileName;
+        seComPtrT<seDocumentC> document;  // read once per assembly, not in Documents
+        double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        bool adjustable = false;
+        bool madeAdjustable = false;
+    };
+    // The occurrences, following state().occurrences (files dropped in
+    // are added with the identity matrix); a file that cannot be read has no
+    // document.
+    std::vector<occurrenceS>& occurrenceRecords();
+    // Reads a file for an occurrence of this assembly (shared per file).
+    HRESULT occurrenceDocument(const std::wstring& fileName, seComPtrT<seDocumentC>& out, std::wstring& error);
+
     HRESULT saveAs(const std::wstring& fileName, bool keepName);
     HRESULT save();
     // Close: saves first when asked; removes the document from Documents.
@@ -114,6 +137,11 @@ private:
     std::wstring fullName_;
     bool readOnly_ = false;
     seComPtrT<seWindowC> window_;
+    std::map<std::wstring, seComPtrT<seObjectC>> cache_;
+    seBodyS body_;
+    bool bodyValid_ = false;
+    std::vector<occurrenceS> occurrenceRecords_;
+    std::map<std::wstring, seComPtrT<seDocumentC>> placedDocuments_;
 };
 
 // PropertySets of a document, its property sets and their properties: views

@@ -339,7 +339,32 @@ HRESULT seObjectC::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISP
     return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+namespace {
+
+// A failure's description as EXCEPINFO and as the thread's error info.
+HRESULT describedFailure(const seFailureS& failure, const std::wstring& source, EXCEPINFO* exception) {
+    ICreateErrorInfo* create = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        create->SetDescription(const_cast<LPOLESTR>(failure.description.c_str()));
+        create->SetSource(const_cast<LPOLESTR>(source.c_str()));
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+            SetErrorInfo(0, info);
+            info->Release();
+        }
+        create->Release();
+    }
+    if (!exception) return failure.hr;
+    *exception = EXCEPINFO{};
+    exception->bstrDescription = SysAllocString(failure.description.c_str());
+    exception->bstrSource = SysAllocString(source.c_str());
+    exception->scode = failure.hr;
+    return DISP_E_EXCEPTION;
+}
+
+}  // namespace
+
+HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                           UINT* argError) {
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     if (!params) params = &none;
@@ -400,7 +425,7 @@ HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
     if (journal.takeFailure(cls_.name, m->name, failure)) {
         HRESULT hr = S_OK;
         if (failure.mode == seFailureS::modeE::hresult) {
-            hr = failure.hr;
+            hr = failure.description.empty() ? failure.hr : describedFailure(failure, cls_.name, exception);
         } else if (failure.mode == seFailureS::modeE::nullObject) {
             call.returnObject(nullptr);
         } else {

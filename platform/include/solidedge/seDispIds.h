@@ -50,8 +50,8 @@ inline constexpr DISPID Open = 6;  // (file name, five optional arguments)
 namespace document {
 inline constexpr DISPID Application = 3;
 inline constexpr DISPID Close = 6;  // (optional save changes, optional file name, optional third)
-inline constexpr DISPID Name = 9;
-inline constexpr DISPID FullName = 18;
+inline constexpr DISPID FullName = 9;
+inline constexpr DISPID Name = 18;
 inline constexpr DISPID Parent = 22;
 inline constexpr DISPID Save = 34;
 inline constexpr DISPID SaveAs = 35;  // (file name, eight optional arguments)
@@ -63,6 +63,144 @@ inline constexpr DISPID GeometricVersion = 1006;
 inline constexpr DISPID ReadOnly = 1007;
 inline constexpr DISPID Windows = 1005;
 }  // namespace document
+
+// Part and assembly documents (the model; the stand-in's tests use these by name).
+namespace partDocument {
+inline constexpr DISPID ProfileSets = 24676;
+inline constexpr DISPID RefPlanes = 24677;
+inline constexpr DISPID Models = 24681;
+inline constexpr DISPID Sketches = 24684;
+inline constexpr DISPID CoordinateSystems = 24688;
+inline constexpr DISPID Recompute = 1020;   // by name
+}  // namespace partDocument
+namespace assemblyDocument {
+inline constexpr DISPID Occurrences = 16390;
+inline constexpr DISPID UpdateAll = 1021;   // by name
+}  // namespace assemblyDocument
+
+namespace refPlanes {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 5;
+inline constexpr DISPID AddParallelByDistance = 101;  // (parent, distance, side, -, -, flag, -)
+inline constexpr DISPID AddNormalToCurve = 104;       // (edge, 14, system, axis kind, flag, -)
+}  // namespace refPlanes
+namespace refPlane {
+inline constexpr DISPID GetNormal = 5;     // (SAFEARRAY by reference)
+inline constexpr DISPID GetRootPoint = 6;  // (SAFEARRAY by reference)
+inline constexpr DISPID GetU = 7;          // (SAFEARRAY by reference)
+inline constexpr DISPID Visible = 9;
+inline constexpr DISPID Name = 102;
+}  // namespace refPlane
+
+namespace coordinateSystems {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Application = 3;
+inline constexpr DISPID Count = 5;
+inline constexpr DISPID Add = 9;          // (base, null, 16384, x, y, z, three turns)
+inline constexpr DISPID AddByMatrix = 16;  // (SAFEARRAY of 16 by reference)
+}  // namespace coordinateSystems
+namespace coordinateSystem {
+inline constexpr DISPID Name = 5;
+inline constexpr DISPID Axis = 6;   // (1 to 3): a straight edge
+inline constexpr DISPID Visible = 10;
+inline constexpr DISPID Plane = 18;  // (4, 5, 6): the planar face normal to z, x, y
+}  // namespace coordinateSystem
+
+namespace profileSets {
+inline constexpr DISPID Add = 100;
+}  // namespace profileSets
+namespace profileSet {
+inline constexpr DISPID Profiles = 5;
+}  // namespace profileSet
+namespace profiles {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 5;
+inline constexpr DISPID Add = 102;  // (plane)
+}  // namespace profiles
+namespace profile {
+inline constexpr DISPID End = 100;   // (n): 0 when every loop is closed
+inline constexpr DISPID Convert3DCoordinate = 101;  // (x, y, z, out u, out v)
+inline constexpr DISPID SetAxisOfRevolution = 103;  // (line)
+inline constexpr DISPID Visible = 8;
+inline constexpr DISPID Lines2d = 10;
+inline constexpr DISPID Arcs2d = 11;
+inline constexpr DISPID Circles2d = 12;
+}  // namespace profile
+namespace elements2d {
+inline constexpr DISPID Add = 100;  // lines (x1, y1, x2, y2), arcs by three points, circles (x, y, r)
+}  // namespace elements2d
+
+namespace models {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 5;
+inline constexpr DISPID AddFiniteExtrudedProtrusion = 254;  // 35 arguments
+inline constexpr DISPID AddFiniteRevolvedProtrusion = 255;  // 14 arguments
+}  // namespace models
+namespace model {
+inline constexpr DISPID ExtrudedProtrusions = 8;
+inline constexpr DISPID RevolvedProtrusions = 9;
+inline constexpr DISPID ExtrudedCutouts = 10;
+inline constexpr DISPID RevolvedCutouts = 11;
+inline constexpr DISPID Document = 48;
+inline constexpr DISPID Body = 49;
+}  // namespace model
+namespace features {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 5;
+inline constexpr DISPID AddRevolved = 14;  // 14 arguments
+inline constexpr DISPID AddExtruded = 20;  // 35 arguments
+}  // namespace features
+namespace feature {
+inline constexpr DISPID Status = 4123;
+}  // namespace feature
+
+namespace body {
+inline constexpr DISPID Volume = 59;
+}  // namespace body
+namespace topologyCollection {  // faces and edges
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 23;
+}  // namespace topologyCollection
+namespace face {
+inline constexpr DISPID Edges = 38;
+inline constexpr DISPID Geometry = 39;
+inline constexpr DISPID GetNormal = 229;        // (n, params, out normals)
+inline constexpr DISPID GetPointAtParam = 233;  // (n, params, out points)
+inline constexpr DISPID GetParamAtPoint = 234;  // (n, points, -, -, out params, out flags)
+inline constexpr DISPID ID = 608;
+}  // namespace face
+namespace edge {
+inline constexpr DISPID EndVertex = 74;
+inline constexpr DISPID Geometry = 76;
+inline constexpr DISPID Curve = 78;
+inline constexpr DISPID StartVertex = 80;
+inline constexpr DISPID CurveKind = 264;        // 2 circular, 1 straight
+inline constexpr DISPID GetEndPoints = 267;     // (out start, out end)
+inline constexpr DISPID GetParamAtPoint = 270;  // (n, points, -, -, out params, -)
+inline constexpr DISPID GetPointAtParam = 273;  // (n, params, out points)
+}  // namespace edge
+namespace vertex {
+inline constexpr DISPID GetPointData = 124;  // (SAFEARRAY by reference)
+}  // namespace vertex
+namespace geometry {
+inline constexpr DISPID PlaneNormal = 195;
+inline constexpr DISPID PlaneRootPoint = 197;
+inline constexpr DISPID CircleCenter = 347;
+}  // namespace geometry
+
+namespace occurrences {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 3;
+inline constexpr DISPID AddWithMatrix = 6;  // (file name, SAFEARRAY of 16 by reference)
+}  // namespace occurrences
+namespace occurrence {
+inline constexpr DISPID PartDocument = 7;
+inline constexpr DISPID Subassembly = 10;
+inline constexpr DISPID PutMatrix = 23;  // (SAFEARRAY by reference, VARIANT_BOOL)
+inline constexpr DISPID GetMatrix = 24;  // (SAFEARRAY by reference)
+inline constexpr DISPID OccurrenceDocument = 38;
+inline constexpr DISPID OccurrenceFileName = 39;
+}  // namespace occurrence
 
 namespace propertySets {
 inline constexpr DISPID Item = 0;  // 1-based index or the set's name

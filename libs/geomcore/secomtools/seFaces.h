@@ -1,0 +1,61 @@
+// Geometry services on part documents: the face or edge of a part's body
+// that holds a point (by kind), the point-on-face and point-on-edge tests,
+// whether two circles lie in one plane, coordinate systems and reference
+// planes from a 4x4 matrix, the part's base coordinate system, and sketch
+// coordinates in a profile's 2D coordinates.
+//
+// The body is the part's models (24681), the first model, its body (49).
+// Points are in the part's coordinates; matrices 16 doubles, row vectors,
+// translation in 12 to 14, passed on unchanged.
+#pragma once
+
+#include "seCall.h"
+
+template <class T>
+struct vectorC3d {
+    T x = 0, y = 0, z = 0;
+};
+
+namespace seGeomType {
+inline constexpr long circle = 167551105;    // 0x09FCA081
+inline constexpr long cylinder = -114972029;  // 0xF925AA83
+}  // namespace seGeomType
+
+// 0 with the first face of the kind that holds the point; 1 when none does
+// or the search failed (logged).
+unsigned findPlaneWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point, seCom::dispatchPtrT& out);
+unsigned findConeWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point, seCom::dispatchPtrT& out);
+unsigned findSphereWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point, seCom::dispatchPtrT& out);
+unsigned findCylinderWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point, seCom::dispatchPtrT& out);
+// selPlane := the first planar face whose plane holds the point and whose
+// normal points along the axis (normalised in place when a face with the
+// point in its plane is met; a zero or non-finite axis is left as it is and
+// matches nothing). Always 0.
+unsigned findPlaneWithPoint(seCom::dispatchPtrT selPartDoc, vectorC3d<double>& cpOffsetVec,
+                            vectorC3d<double>& cpAxisVec, seCom::dispatchPtrT& selPlane);
+// The first circular edge, or any edge, that holds the point; null.
+seCom::dispatchPtrT findCircleWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point);
+seCom::dispatchPtrT findEdgeWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point);
+
+// The point lies on the bounded face or edge: strictly nearer than 1e-6.
+bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face);
+bool isPointOnEdge(const vectorC3d<double>& point, IDispatch* edge);
+// The first circular edge of the collection within 1e-6 of the point; null.
+seCom::dispatchPtrT findCircleEdgeAtPoint(IDispatch* edges, vectorC3d<double>& point);
+// From the last face on, the first cylindrical one within 1e-6; null.
+seCom::dispatchPtrT findCylinderFaceAtPoint(IDispatch* faces, vectorC3d<double>& point);
+// Parallel normals and centres in one plane normal to normal2 (used as
+// given). The four arrays are destroyed.
+bool isSameCirclePlane(SAFEARRAY* normal1, SAFEARRAY* centre1, SAFEARRAY* normal2, SAFEARRAY* centre2);
+
+seCom::dispatchPtrT addCoordinateSystem(IDispatch* doc, const double matrix[16]);
+// A coordinate system from the matrix and a reference plane on its third
+// axis (the result).
+seCom::dispatchPtrT createRefPlaneFromMatrix(IDispatch* doc, const double matrix[16],
+                                             seCom::dispatchPtrT& coordinateSystem);
+// The last coordinate system whose name holds "base" without regard to case.
+seCom::dispatchPtrT findBaseCoordinateSystem(IDispatch* coordinateSystems);
+// A sketch point (or direction) in the profile's 2D coordinates; a null
+// profile leaves it.
+void toProfileCoordinates(IDispatch* profile, const double matrix[16], double point[2]);
+void toProfileDirection(IDispatch* profile, const double matrix[16], double vector[2]);

@@ -1,0 +1,286 @@
+// The occurrences of an assembly document (sePart.h describes the model).
+#include <algorithm>
+
+#include "seCollection.h"
+#include "seModel.h"
+#include "sePart.h"
+#include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace did = solidedge::dispid;
+
+namespace {
+
+constexpr long kOccurrencesType = -825730197;      // 0xCEC85B6B
+constexpr long kAssemblyOccurrenceType = -1879909116;  // 0x8FF2DD04
+constexpr long kPartOccurrenceType = 0x600251C5;
+constexpr long kSubOccurrenceType = -1020639365;   // 0xC32A477B
+
+bool isAssemblyType(long t) { return t == solidedge::documentTypeAssembly || t == solidedge::documentTypeSyncAssembly; }
+
+class seOccurrencesC;
+
+class seOccurrenceC final : public seObjectC {
+public:
+    seOccurrenceC(seDocumentC* owner, size_t index, bool assemblyFile)
+        : seObjectC(classOf(assemblyFile)), owner(owner), index(index) {}
+    static const seClassS& classOf(bool assemblyFile);
+    std::wstring label() const override { return L"Occurrence " + name(); }
+    seDocumentC::occurrenceS& record() const { return owner->occurrenceRecords()[index]; }
+    std::wstring name() const {
+        // "<file name>:<n>", n counting the occurrences of that file.
+        const auto& all = owner->occurrenceRecords();
+        std::wstring file = fileNamePart(all[index].fileName);
+        int n = 0;
+        for (size_t i = 0; i <= index; ++i)
+            if (fileNamePart(all[i].fileName) == file) ++n;
+        return file + L":" + std::to_wstring(n);
+    }
+    bool subassembly() const { return record().document && isAssemblyType(record().document->type()); }
+    seDocumentC* owner;
+    size_t index;
+};
+
+class seSubOccurrenceC final : public seObjectC {
+public:
+    seSubOccurrenceC(seOccurrenceC* parent, size_t index) : seObjectC(classInfoOf()), parent(parent), index(index) {}
+    static const seClassS& classInfoOf();
+    seOccurrenceC* parent;  // held by the parent's document cache
+    size_t index;           // among the occurrences of the sub-assembly's document
+};
+
+IDispatch* occurrencesObject(seDocumentC* d);
+
+IDispatch* occurrenceObject(seDocumentC* d, size_t index) {
+    auto& records = d->occurrenceRecords();
+    if (index >= records.size()) return nullptr;
+    bool assemblyFile = records[index].document && isAssemblyType(records[index].document->type());
+    return d->cached(L"occurrence:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seOccurrenceC(d, index, assemblyFile));
+    });
+}
+
+// The Occurrences of a document, or the SubOccurrences of an occurrence of
+// an assembly file.
+class seOccurrenceListC final : public seCollectionT<seOccurrenceListC, seObjectC> {
+public:
+    seOccurrenceListC(const seClassS& cls, seDocumentC* doc, seOccurrenceC* sub) : seCollectionT(cls), doc(doc), sub(sub) {}
+    size_t count() const {
+        if (sub) return sub->record().document ? sub->record().document->occurrenceRecords().size() : 0;
+        return doc->occurrenceRecords().size();
+    }
+    seComPtrT<seObjectC> at(size_t i) const { return seComPtrT<seObjectC>(seObjectC::fromUnknown(item(long(i + 1)))); }
+    IDispatch* parentObject() const { return sub ? sub->dispatch() : doc->dispatch(); }
+    IDispatch* applicationObject() const { return doc->application() ? doc->application()->dispatch() : nullptr; }
+    IDispatch* item(long i) const;
+    seDocumentC* doc;
+    seOccurrenceC* sub;  // SubOccurrences of this occurrence; null for the document's Occurrences
+};
+
+IDispatch* seOccurrenceListC::item(long i) const {
+    if (i < 1 || size_t(i) > count()) return nullptr;
+    if (!sub) return occurrenceObject(doc, size_t(i - 1));
+    seOccurrenceC* parent = sub;
+    return doc->cached(sub->label() + L":sub:" + std::to_wstring(i), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seSubOccurrenceC(parent, size_t(i - 1)));
+    });
+}
+
+template <class T>
+T& self(seObjectC& o) {
+    return static_cast<T&>(o);
+}
+
+bool readMatrix(seCallC& c, size_t i, double m[16]) {
+    std::vector<double> values;
+    if (!readArrayArgument(c, i, values) || values.size() < 16) return false;
+    std::copy(values.begin(), values.begin() + 16, m);
+    return true;
+}
+
+const seClassS& occurrencesClass() {
+    static const seClassS cls{L"Occurrences", SolidEdgeAssembly::IID_Occurrences, {}, {
+        seOccurrenceListC::countMember(did::occurrences::Count), seOccurrenceListC::itemMember(did::occurrences::Item),
+        seOccurrenceListC::newEnumMember(), seOccurrenceListC::parentMember(1030),
+        {L"Type", did::Type, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
+             c.returnLong(kOccurrencesType);
+             return S_OK;
+         }},
+        {L"AddWithMatrix", did::occurrences::AddWithMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seOccurrenceListC>(o).doc;
+             std::wstring file;
+             double m[16];
+             if (FAILED(c.stringArg(0, file)) || !readMatrix(c, 1, m)) return DISP_E_TYPEMISMATCH;
+             seComPtrT<seDocumentC> placed;
+             std::wstring error;
+             if (HRESULT hr = d->occurrenceDocument(file, placed, error); FAILED(hr)) return hr;
+             auto& records = d->occurrenceRecords();  // in step with the state first
+             d->state().occurrences.push_back(fullPathOf(file));
+             seDocumentC::occurrenceS rec;
+             rec.fileName = fullPathOf(file);
+             rec.document = placed;
+             std::copy(m, m + 16, rec.matrix);
+             records.push_back(rec);
+             c.returnObject(occurrenceObject(d, records.size() - 1));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& subOccurrencesClass() {
+    static const seClassS cls{L"SubOccurrences", GUID_NULL, {}, {seOccurrenceListC::countMember(1050), seOccurrenceListC::itemMember(0),
+        seOccurrenceListC::newEnumMember(), seOccurrenceListC::parentMember(1030)}};
+    return cls;
+}
+
+IDispatch* occurrencesObject(seDocumentC* d) {
+    return d->cached(L"occurrences", [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seOccurrenceListC(occurrencesClass(), d, nullptr));
+    });
+}
+
+HRESULT writeMatrix(seCallC& c, size_t i, const double m[16]) {
+    return writeArrayArgument(c, i, std::vector<double>(m, m + 16));
+}
+
+const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
+    auto members = [](bool assemblyFile) {
+        long type = assemblyFile ? kAssemblyOccurrenceType : kPartOccurrenceType;
+        auto document = [](seObjectC& o, seCallC& c) -> HRESULT {
+            c.returnObject(self<seOccurrenceC>(o).record().document.get());
+            return S_OK;
+        };
+        auto fileName = [](seObjectC& o, seCallC& c) -> HRESULT {
+            c.returnString(self<seOccurrenceC>(o).record().fileName);
+            return S_OK;
+        };
+        auto subassembly = [](seObjectC& o, seCallC& c) -> HRESULT {
+            c.returnBool(self<seOccurrenceC>(o).subassembly());
+            return S_OK;
+        };
+        std::vector<seMemberS> list = {
+            {L"Type", did::Type, seGet, [type](seObjectC&, seCallC& c) -> HRESULT {
+                 c.returnLong(type);
+                 return S_OK;
+             }},
+            {L"Name", 1051, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnString(self<seOccurrenceC>(o).name());
+                 return S_OK;
+             }},
+            {L"Application", 1052, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnObject(self<seOccurrenceC>(o).owner->application());
+                 return S_OK;
+             }},
+            {L"OccurrenceDocument", did::occurrence::OccurrenceDocument, seGet, document},
+            {L"PartDocument", did::occurrence::PartDocument, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& occ = self<seOccurrenceC>(o);
+                 c.returnObject(occ.subassembly() ? nullptr : occ.record().document.get());
+                 return S_OK;
+             }},
+            {L"OccurrenceFileName", did::occurrence::OccurrenceFileName, seGet, fileName},
+            {L"Subassembly", did::occurrence::Subassembly, seGet, subassembly},
+            {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnObject(occurrencesObject(self<seOccurrenceC>(o).owner));
+                 return S_OK;
+             }},
+            {L"GetMatrix", did::occurrence::GetMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 return writeMatrix(c, 0, self<seOccurrenceC>(o).record().matrix);
+             }},
+            {L"PutMatrix", did::occurrence::PutMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 double m[16];
+                 if (!readMatrix(c, 0, m)) return DISP_E_TYPEMISMATCH;
+                 std::copy(m, m + 16, self<seOccurrenceC>(o).record().matrix);
+                 return S_OK;
+             }},
+            {L"MakeAdjustablePart", 1053, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+                 auto& occ = self<seOccurrenceC>(o);
+                 if (occ.subassembly()) return E_FAIL;
+                 occ.record().madeAdjustable = true;
+                 return S_OK;
+             }},
+            {L"Adjustable", 1054, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& occ = self<seOccurrenceC>(o);
+                 if (c.kind == seGet) {
+                     c.returnBool(occ.record().adjustable);
+                     return S_OK;
+                 }
+                 return c.boolValue(occ.record().adjustable);
+             }},
+        };
+        if (assemblyFile)
+            list.push_back({L"SubOccurrences", 1055, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                                auto& occ = self<seOccurrenceC>(o);
+                                seOccurrenceC* p = &occ;
+                                c.returnObject(occ.owner->cached(occ.label() + L":suboccurrences", [&]() -> seComPtrT<seObjectC> {
+                                    return seComPtrT<seObjectC>::adopt(new seOccurrenceListC(subOccurrencesClass(), occ.owner, p));
+                                }));
+                                return S_OK;
+                            }});
+        return list;
+    };
+    static const seClassS partFile{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {}, members(false)};
+    static const seClassS assemblyFileClass{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {}, members(true)};
+    return assemblyFile ? assemblyFileClass : partFile;
+}
+
+const seClassS& seSubOccurrenceC::classInfoOf() {
+    static const seClassS cls{L"SubOccurrence", GUID_NULL, {}, {
+        {L"Type", did::Type, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
+             c.returnLong(kSubOccurrenceType);
+             return S_OK;
+         }},
+        {L"ThisAsOccurrence", 1056, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& s = self<seSubOccurrenceC>(o);
+             seDocumentC* sub = s.parent->record().document.get();
+             c.returnObject(sub ? occurrenceObject(sub, s.index) : nullptr);
+             return S_OK;
+         }},
+        {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             c.returnObject(self<seSubOccurrenceC>(o).parent);
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+}  // namespace
+
+std::vector<seMemberS> occurrenceDocumentMembers() {
+    return {{L"Occurrences", did::assemblyDocument::Occurrences, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& d = static_cast<seDocumentC&>(o);
+                 if (!isAssemblyType(d.type())) return DISP_E_MEMBERNOTFOUND;
+                 c.returnObject(occurrencesObject(&d));
+                 return S_OK;
+             }}};
+}
+
+std::vector<seDocumentC::occurrenceS>& seDocumentC::occurrenceRecords() {
+    // Files placed by other roads (a drop) join with the identity matrix.
+    while (occurrenceRecords_.size() < state_.occurrences.size()) {
+        occurrenceS rec;
+        rec.fileName = state_.occurrences[occurrenceRecords_.size()];
+        std::wstring error;
+        occurrenceDocument(rec.fileName, rec.document, error);
+        occurrenceRecords_.push_back(rec);
+    }
+    return occurrenceRecords_;
+}
+
+HRESULT seDocumentC::occurrenceDocument(const std::wstring& fileName, seComPtrT<seDocumentC>& out, std::wstring& error) {
+    std::wstring full = fullPathOf(fileName);
+    auto it = placedDocuments_.find(full);
+    if (it != placedDocuments_.end()) {
+        out = it->second;
+        return S_OK;
+    }
+    seDocumentStateS state;
+    if (HRESULT hr = loadDocumentFile(full, state, error); FAILED(hr)) return hr;
+    out = makeObject<seDocumentC>(app_, std::move(state), fileNamePart(full), full);
+    placedDocuments_[full] = out;
+    return S_OK;
+}
+
+}  // namespace sestandin

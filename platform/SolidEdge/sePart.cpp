@@ -1,0 +1,1236 @@
+#include "sePart.h"
+
+#include <cmath>
+
+#include "seCollection.h"
+#include "seModel.h"
+#include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace did = solidedge::dispid;
+namespace geo = SolidEdgeGeometry;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool isPart(const seDocumentC& d) { return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart; }
+bool isAssembly(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
+}
+
+// --- arguments -------------------------------------------------------------------
+
+// The SAFEARRAY a by-reference argument refers to: VT_ARRAY|VT_BYREF, or a
+// by-reference variant holding an array (or nothing yet).
+SAFEARRAY** arrayTarget(seCallC& c, size_t i, VARTYPE& vt) {
+    if (i >= c.count()) return nullptr;
+    VARIANT* v = c.args[i];
+    if ((V_VT(v) & VT_ARRAY) && (V_VT(v) & VT_BYREF)) {
+        vt = V_VT(v) & VT_TYPEMASK;
+        return V_ARRAYREF(v);
+    }
+    if (VARIANT* t = c.refTarget(i)) {
+        if (!(V_VT(t) & VT_ARRAY)) {
+            VariantClear(t);
+            V_VT(t) = VT_ARRAY | VT_R8;
+            V_ARRAY(t) = nullptr;
+        }
+        vt = V_VT(t) & VT_TYPEMASK;
+        return &V_ARRAY(t);
+    }
+    return nullptr;
+}
+
+// The doubles of an array argument (by value or by reference).
+bool readDoubles(seCallC& c, size_t i, std::vector<double>& out) {
+    out.clear();
+    if (i >= c.count()) return false;
+    const VARIANT& v = c.arg(i);
+    SAFEARRAY* a = nullptr;
+    if ((V_VT(&v) & VT_ARRAY) && (V_VT(&v) & VT_BYREF)) a = V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr;
+    else if (V_VT(&v) & VT_ARRAY) a = V_ARRAY(&v);
+    if (!a) return false;
+    long lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    VARTYPE vt = VT_EMPTY;
+    SafeArrayGetVartype(a, &vt);
+    for (long k = lo; k <= hi; ++k) {
+        if (vt == VT_R8) {
+            double d = 0;
+            SafeArrayGetElement(a, &k, &d);
+            out.push_back(d);
+        } else if (vt == VT_VARIANT) {
+            VARIANT e;
+            VariantInit(&e);
+            SafeArrayGetElement(a, &k, &e);
+            double d = 0;
+            variantToDouble(e, d);
+            VariantClear(&e);
+            out.push_back(d);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes doubles into an array argument by reference (a new array).
+HRESULT writeDoubles(seCallC& c, size_t i, const std::vector<double>& values) {
+    VARTYPE vt = VT_R8;
+    SAFEARRAY** target = arrayTarget(c, i, vt);
+    if (!target) return DISP_E_TYPEMISMATCH;
+    SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, ULONG(values.size()));
+    if (!a) return E_OUTOFMEMORY;
+    for (long k = 0; k < long(values.size()); ++k) SafeArrayPutElement(a, &k, const_cast<double*>(&values[size_t(k)]));
+    if (*target) SafeArrayDestroy(*target);
+    *target = a;
+    return S_OK;
+}
+
+HRESULT writeLongs(seCallC& c, size_t i, const std::vector<long>& values) {
+    if (i >= c.count()) return S_OK;
+    VARIANT* v = c.args[i];
+    if (!((V_VT(v) & VT_ARRAY) && (V_VT(v) & VT_BYREF)) || !V_ARRAYREF(v)) return S_OK;  // optional
+    SAFEARRAY* a = SafeArrayCreateVector(VT_I4, 0, ULONG(values.size()));
+    for (long k = 0; k < long(values.size()); ++k) SafeArrayPutElement(a, &k, const_cast<long*>(&values[size_t(k)]));
+    if (*V_ARRAYREF(v)) SafeArrayDestroy(*V_ARRAYREF(v));
+    *V_ARRAYREF(v) = a;
+    return S_OK;
+}
+
+std::vector<double> vec(seVec3 p) { return {p.x, p.y, p.z}; }
+
+seObjectC* objectArg(seCallC& c, size_t i) {
+    if (!c.has(i)) return nullptr;
+    const VARIANT& v = c.arg(i);
+    if (V_VT(&v) == VT_DISPATCH && V_DISPATCH(&v)) return seObjectC::fromUnknown(V_DISPATCH(&v));
+    if (V_VT(&v) == VT_UNKNOWN && V_UNKNOWN(&v)) return seObjectC::fromUnknown(V_UNKNOWN(&v));
+    return nullptr;
+}
+
+// --- a collection over the document's state -----------------------------------------
+
+class seListC final : public seCollectionT<seListC, seObjectC> {
+public:
+    typedef std::function<long()> countF;
+    typedef std::function<IDispatch*(long)> itemF;  // 1-based; null when out of range
+    seListC(const seClassS& cls, seDocumentC* doc, std::wstring label, countF count, itemF item, long type = 0,
+            IDispatch* parent = nullptr, long tag = 0)
+        : seCollectionT(cls), doc(doc), tag(tag), label_(std::move(label)), count_(std::move(count)), item_(std::move(item)),
+          type_(type), parent_(parent) {}
+    std::wstring label() const override { return label_; }
+
+    size_t count() const { return size_t(count_()); }
+    seComPtrT<seObjectC> at(size_t i) const { return seComPtrT<seObjectC>(seObjectC::fromUnknown(item_(long(i + 1)))); }
+    IDispatch* applicationObject() const { return doc && doc->application() ? doc->application()->dispatch() : nullptr; }
+    IDispatch* parentObject() const { return parent_; }
+
+    static seMemberS typeMember() {
+        return {L"Type", did::Type, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                    c.returnLong(static_cast<seListC&>(o).type_);
+                    return S_OK;
+                }};
+    }
+
+    seDocumentC* doc;
+    long tag;  // which list of the document (profile set, feature kind, ...)
+
+private:
+    std::wstring label_;
+    countF count_;
+    itemF item_;
+    long type_;
+    IDispatch* parent_;  // held by whoever holds the list
+};
+
+template <class T>
+T& self(seObjectC& o) {
+    return static_cast<T&>(o);
+}
+
+IDispatch* cachedList(seDocumentC* d, const std::wstring& key, const seClassS& cls, seListC::countF count,
+                      seListC::itemF item, long type = 0, IDispatch* parent = nullptr, long tag = 0) {
+    return d->cached(key, [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seListC(cls, d, d->name() + L" " + key, count, item, type, parent, tag));
+    });
+}
+
+// --- geometry ----------------------------------------------------------------------
+
+class seGeometryC final : public seObjectC {
+public:
+    enum class kindE { plane, cylinder, cone, sphere, torus, circle, line };
+    seGeometryC(kindE kind, seFrameS frame, double radius) : seObjectC(classOf(kind)), kind(kind), frame(frame), radius(radius) {}
+    static const seClassS& classOf(kindE kind);
+    kindE kind;
+    seFrameS frame;
+    double radius;
+};
+
+long typeOfGuid(const GUID& g) { return long(g.Data1); }
+
+const seClassS& seGeometryC::classOf(kindE kind) {
+    auto typeMember = [](const GUID& g) {
+        return seMemberS{L"Type", did::Type, seGet, [g](seObjectC&, seCallC& c) -> HRESULT {
+                             c.returnLong(typeOfGuid(g));
+                             return S_OK;
+                         }};
+    };
+    auto arrayMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field, bool useNormal) {
+        return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                             auto& g = self<seGeometryC>(o);
+                             return writeDoubles(c, 0, vec(g.frame.*field));
+                         }};
+    };
+    static const seClassS plane{L"Plane", geo::IID_Plane, {}, {typeMember(geo::IID_Plane),
+        arrayMember(L"GetNormal", did::geometry::PlaneNormal, &seFrameS::n, true),
+        arrayMember(L"GetRootPoint", did::geometry::PlaneRootPoint, &seFrameS::o, false)}};
+    static const seClassS cylinder{L"Cylinder", geo::IID_Cylinder, {}, {typeMember(geo::IID_Cylinder)}};
+    static const seClassS cone{L"Cone", geo::IID_Cone, {}, {typeMember(geo::IID_Cone)}};
+    static const seClassS sphere{L"Sphere", geo::IID_Sphere, {}, {typeMember(geo::IID_Sphere)}};
+    static const seClassS torus{L"Torus", geo::IID_Torus, {}, {typeMember(geo::IID_Torus)}};
+    static const seClassS circle{L"Circle", geo::IID_Circle, {}, {typeMember(geo::IID_Circle),
+        arrayMember(L"GetCenterPoint", did::geometry::CircleCenter, &seFrameS::o, false)}};
+    static const seClassS line{L"Line", geo::IID_Line, {}, {typeMember(geo::IID_Line)}};
+    switch (kind) {
+        case kindE::plane: return plane;
+        case kindE::cylinder: return cylinder;
+        case kindE::cone: return cone;
+        case kindE::sphere: return sphere;
+        case kindE::torus: return torus;
+        case kindE::circle: return circle;
+        default: return line;
+    }
+}
+
+// --- body, faces, edges, vertices ---------------------------------------------------------
+
+// A face or edge of the body (index >= 0), or one standing alone (the axes
+// and planes of coordinate systems).
+class seVertexC final : public seObjectC {
+public:
+    explicit seVertexC(seVec3 p) : seObjectC(classInfoOf()), p(p) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Vertex", geo::IID_Vertex, {}, {
+            {L"GetPointData", did::vertex::GetPointData, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 return writeDoubles(c, 0, vec(self<seVertexC>(o).p));
+             }}}};
+        return cls;
+    }
+    seVec3 p;
+};
+
+class seEdgeC final : public seObjectC {
+public:
+    seEdgeC(seDocumentC* doc, int index, seEdgeS data, std::wstring name = {})
+        : seObjectC(classInfoOf()), doc(doc), index(index), data(data),
+          name_(name.empty() ? L"Edge " + std::to_wstring(index) : std::move(name)) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return name_; }
+    seDocumentC* doc;
+    int index;
+    seEdgeS data;
+
+private:
+    std::wstring name_;
+};
+
+class seFaceC final : public seObjectC {
+public:
+    seFaceC(seDocumentC* doc, int index, seFaceS data, std::wstring name = {})
+        : seObjectC(classInfoOf()), doc(doc), index(index), data(std::move(data)),
+          name_(name.empty() ? L"Face " + std::to_wstring(this->data.id) : std::move(name)) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return name_; }
+    seDocumentC* doc;
+    int index;
+    seFaceS data;
+
+private:
+    std::wstring name_;
+};
+
+IDispatch* bodyObject(seDocumentC* d);
+
+IDispatch* edgeObject(seDocumentC* d, int index) {
+    const seBodyS& b = d->body();
+    if (index < 0 || size_t(index) >= b.edges.size()) return nullptr;
+    return d->cached(L"edge:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seEdgeC(d, index, b.edges[size_t(index)]));
+    });
+}
+
+IDispatch* faceObject(seDocumentC* d, int index) {
+    const seBodyS& b = d->body();
+    if (index < 0 || size_t(index) >= b.faces.size()) return nullptr;
+    return d->cached(L"face:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seFaceC(d, index, b.faces[size_t(index)]));
+    });
+}
+
+IDispatch* vertexObject(seDocumentC* d, const std::wstring& key, seVec3 p) {
+    return d->cached(key, [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seVertexC(p)); });
+}
+
+const seClassS& facesClass() {
+    static const seClassS cls{L"Faces", geo::IID_Faces, {}, {seListC::countMember(did::topologyCollection::Count),
+        seListC::itemMember(did::topologyCollection::Item), seListC::newEnumMember()}};
+    return cls;
+}
+const seClassS& edgesClass() {
+    static const seClassS cls{L"Edges", geo::IID_Edges, {}, {seListC::countMember(did::topologyCollection::Count),
+        seListC::itemMember(did::topologyCollection::Item), seListC::newEnumMember()}};
+    return cls;
+}
+
+// A list of faces or edges of the body by their indices.
+IDispatch* topologyList(seDocumentC* d, const std::wstring& key, bool faces, std::vector<int> indices) {
+    return cachedList(
+        d, key, faces ? facesClass() : edgesClass(), [indices]() { return long(indices.size()); },
+        [d, indices, faces](long i) -> IDispatch* {
+            if (i < 1 || size_t(i) > indices.size()) return nullptr;
+            return faces ? faceObject(d, indices[size_t(i - 1)]) : edgeObject(d, indices[size_t(i - 1)]);
+        });
+}
+
+// A face's or edge's geometry object.
+IDispatch* geometryOf(seDocumentC* d, const std::wstring& key, seGeometryC::kindE kind, seFrameS frame, double radius) {
+    return d->cached(key, [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seGeometryC(kind, frame, radius));
+    });
+}
+
+const seClassS& seEdgeC::classInfoOf() {
+    auto geometry = [](seObjectC& o, seCallC& c) -> HRESULT {
+        auto& e = self<seEdgeC>(o);
+        bool circular = e.data.kind == seEdgeS::kindE::circular;
+        seFrameS f = e.data.frame;
+        if (!circular) f = seFrameS::of(e.data.p0, cross(unit(e.data.p1 - e.data.p0), {0, 0, 1}), unit(e.data.p1 - e.data.p0));
+        c.returnObject(geometryOf(e.doc, e.label() + L":geometry", circular ? seGeometryC::kindE::circle : seGeometryC::kindE::line, f,
+                                  e.data.r));
+        return S_OK;
+    };
+    auto vertexMember = [](const wchar_t* name, DISPID id, bool start) {
+        return seMemberS{name, id, seGet, [start](seObjectC& o, seCallC& c) -> HRESULT {
+                             auto& e = self<seEdgeC>(o);
+                             seVec3 p = start ? e.data.startPoint() : e.data.endPoint();
+                             c.returnObject(vertexObject(e.doc, e.label() + (start ? L":start" : L":end"), p));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS cls{L"Edge", geo::IID_Edge, {}, {
+        {L"Geometry", did::edge::Geometry, seGet, geometry},
+        {L"Curve", did::edge::Curve, seGet, geometry},
+        vertexMember(L"StartVertex", did::edge::StartVertex, true),
+        vertexMember(L"EndVertex", did::edge::EndVertex, false),
+        {L"CurveKind", did::edge::CurveKind, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             c.returnLong(self<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
+             return S_OK;
+         }},
+        {L"GetEndPoints", did::edge::GetEndPoints, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& e = self<seEdgeC>(o);
+             if (HRESULT hr = writeDoubles(c, 0, vec(e.data.startPoint())); FAILED(hr)) return hr;
+             return writeDoubles(c, 1, vec(e.data.endPoint()));
+         }},
+        {L"GetParamAtPoint", did::edge::GetParamAtPoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& e = self<seEdgeC>(o);
+             long n = 0;
+             std::vector<double> pts;
+             if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, pts) || long(pts.size()) < 3 * n) return E_INVALIDARG;
+             std::vector<double> params;
+             for (long k = 0; k < n; ++k) params.push_back(e.data.paramOf({pts[size_t(3 * k)], pts[size_t(3 * k + 1)], pts[size_t(3 * k + 2)]}));
+             return writeDoubles(c, 4, params);
+         }},
+        {L"GetPointAtParam", did::edge::GetPointAtParam, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& e = self<seEdgeC>(o);
+             long n = 0;
+             std::vector<double> params;
+             // Reads before it writes: one array may serve as both.
+             if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, params) || long(params.size()) < n) return E_INVALIDARG;
+             std::vector<double> out;
+             for (long k = 0; k < n; ++k) {
+                 seVec3 p = e.data.pointAt(params[size_t(k)]);
+                 out.insert(out.end(), {p.x, p.y, p.z});
+             }
+             return writeDoubles(c, 2, out);
+         }},
+    }};
+    return cls;
+}
+
+seGeometryC::kindE geometryKind(seFaceS::surfaceE s) {
+    switch (s) {
+        case seFaceS::surfaceE::plane: return seGeometryC::kindE::plane;
+        case seFaceS::surfaceE::cylinder: return seGeometryC::kindE::cylinder;
+        case seFaceS::surfaceE::cone: return seGeometryC::kindE::cone;
+        case seFaceS::surfaceE::sphere: return seGeometryC::kindE::sphere;
+        default: return seGeometryC::kindE::torus;
+    }
+}
+
+// (n, parameters, out vectors): a vector of the face at each (p0, p1).
+seMemberS faceVectorsMember(const wchar_t* name, DISPID id, seVec3 (seFaceS::*at)(double, double) const) {
+    return {name, id, seMethod, [at](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& f = self<seFaceC>(o);
+                long n = 0;
+                std::vector<double> params;
+                if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, params) || long(params.size()) < 2 * n) return E_INVALIDARG;
+                std::vector<double> out;
+                for (long k = 0; k < n; ++k) {
+                    seVec3 v = (f.data.*at)(params[size_t(2 * k)], params[size_t(2 * k + 1)]);
+                    out.insert(out.end(), {v.x, v.y, v.z});
+                }
+                return writeDoubles(c, 2, out);
+            }};
+}
+
+const seClassS& seFaceC::classInfoOf() {
+    static const seClassS cls{L"Face", geo::IID_Face, {}, {
+        {L"Geometry", did::face::Geometry, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& f = self<seFaceC>(o);
+             c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), f.data.frame, f.data.radius));
+             return S_OK;
+         }},
+        {L"Edges", did::face::Edges, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& f = self<seFaceC>(o);
+             c.returnObject(topologyList(f.doc, f.label() + L":edges", false, f.data.edges));
+             return S_OK;
+         }},
+        faceVectorsMember(L"GetNormal", did::face::GetNormal, &seFaceS::normalAt),
+        faceVectorsMember(L"GetPointAtParam", did::face::GetPointAtParam, &seFaceS::pointAt),
+        {L"GetParamAtPoint", did::face::GetParamAtPoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& f = self<seFaceC>(o);
+             long n = 0;
+             std::vector<double> pts;
+             if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, pts) || long(pts.size()) < 3 * n) return E_INVALIDARG;
+             std::vector<double> params;
+             std::vector<long> flags;
+             for (long k = 0; k < n; ++k) {
+                 double p0 = 0, p1 = 0;
+                 f.data.paramsOf({pts[size_t(3 * k)], pts[size_t(3 * k + 1)], pts[size_t(3 * k + 2)]}, p0, p1);
+                 params.insert(params.end(), {p0, p1});
+                 flags.push_back(0);
+             }
+             if (HRESULT hr = writeDoubles(c, 4, params); FAILED(hr)) return hr;
+             return writeLongs(c, 5, flags);
+         }},
+        {L"ID", did::face::ID, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             c.returnLong(self<seFaceC>(o).data.id);
+             return S_OK;
+         }},
+        {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& f = self<seFaceC>(o);
+             c.returnObject(f.index >= 0 ? bodyObject(f.doc) : nullptr);
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// The body's faces of a query type: 1 all, 6 planar, 7 conical, 9
+// spherical, 10 cylindrical; any other value none.
+std::vector<int> facesOfType(const seBodyS& b, long query) {
+    std::vector<int> out;
+    for (size_t i = 0; i < b.faces.size(); ++i) {
+        seFaceS::surfaceE s = b.faces[i].surface;
+        bool take = query == 1 || (query == 6 && s == seFaceS::surfaceE::plane) ||
+                    (query == 7 && s == seFaceS::surfaceE::cone) || (query == 9 && s == seFaceS::surfaceE::sphere) ||
+                    (query == 10 && s == seFaceS::surfaceE::cylinder);
+        if (take) out.push_back(int(i));
+    }
+    return out;
+}
+
+class seBodyC final : public seObjectC {
+public:
+    explicit seBodyC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Body", geo::IID_Body, {}, {
+            {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& b = self<seBodyC>(o);
+                 long query = 0;
+                 if (HRESULT hr = c.longArg(0, query); FAILED(hr)) return hr;
+                 c.returnObject(topologyList(b.doc, L"body:faces:" + std::to_wstring(query), true, facesOfType(b.doc->body(), query)));
+                 return S_OK;
+             }},
+            {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& b = self<seBodyC>(o);
+                 long query = 0;
+                 if (HRESULT hr = c.longArg(0, query); FAILED(hr)) return hr;
+                 std::vector<int> all;
+                 if (query == 1)
+                     for (size_t i = 0; i < b.doc->body().edges.size(); ++i) all.push_back(int(i));
+                 c.returnObject(topologyList(b.doc, L"body:edges:" + std::to_wstring(query), false, all));
+                 return S_OK;
+             }},
+            {L"Volume", did::body::Volume, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnDouble(self<seBodyC>(o).doc->body().volume);
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+    seDocumentC* doc;
+};
+
+IDispatch* bodyObject(seDocumentC* d) {
+    d->body();
+    return d->cached(L"body", [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seBodyC(d)); });
+}
+
+// --- reference planes ---------------------------------------------------------------------
+
+class seRefPlaneC final : public seObjectC {
+public:
+    seRefPlaneC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"RefPlane " + plane().name; }
+    seRefPlaneS& plane() const { return doc->state().model.refPlanes[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+const seClassS& seRefPlaneC::classInfoOf() {
+    auto frameMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field) {
+        return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                             return writeDoubles(c, 0, vec(self<seRefPlaneC>(o).plane().frame.*field));
+                         }};
+    };
+    static const seClassS cls{L"RefPlane", SolidEdgePart::IID_RefPlane, {}, {
+        frameMember(L"GetNormal", did::refPlane::GetNormal, &seFrameS::n),
+        frameMember(L"GetRootPoint", did::refPlane::GetRootPoint, &seFrameS::o),
+        frameMember(L"GetU", did::refPlane::GetU, &seFrameS::u),
+        {L"Visible", did::refPlane::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seRefPlaneS& p = self<seRefPlaneC>(o).plane();
+             if (c.kind == seGet) {
+                 c.returnBool(p.visible);
+                 return S_OK;
+             }
+             return c.boolValue(p.visible);
+         }},
+        {L"Name", did::refPlane::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seRefPlaneS& p = self<seRefPlaneC>(o).plane();
+             if (c.kind == seGet) {
+                 c.returnString(p.name);
+                 return S_OK;
+             }
+             return c.stringValue(p.name);
+         }},
+    }};
+    return cls;
+}
+
+IDispatch* refPlaneObject(seDocumentC* d, size_t index) {
+    return d->cached(L"refplane:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seRefPlaneC(d, index));
+    });
+}
+
+IDispatch* addRefPlane(seDocumentC* d, seFrameS frame) {
+    auto& planes = d->state().model.refPlanes;
+    planes.push_back({frame, L"RefPlane_" + std::to_wstring(planes.size() + 1), true});
+    return refPlaneObject(d, planes.size() - 1);
+}
+
+// The frame of a plane argument: a reference plane or a planar face.
+bool planeFrameArg(seCallC& c, size_t i, seFrameS& out) {
+    seObjectC* o = objectArg(c, i);
+    if (auto* p = dynamic_cast<seRefPlaneC*>(o)) {
+        out = p->plane().frame;
+        return true;
+    }
+    if (auto* f = dynamic_cast<seFaceC*>(o)) {
+        if (f->data.surface != seFaceS::surfaceE::plane) return false;
+        out = f->data.frame;
+        return true;
+    }
+    return false;
+}
+
+seVec3 systemAxis(const seCoordinateSystemS& cs, int row) {
+    return unit({cs.m[row * 4], cs.m[row * 4 + 1], cs.m[row * 4 + 2]});
+}
+seVec3 systemOrigin(const seCoordinateSystemS& cs) { return {cs.m[12], cs.m[13], cs.m[14]}; }
+
+// --- coordinate systems -------------------------------------------------------------------
+
+class seCoordinateSystemC final : public seObjectC {
+public:
+    seCoordinateSystemC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"CoordinateSystem " + system().name; }
+    seCoordinateSystemS& system() const { return doc->state().model.coordinateSystems[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+const seClassS& seCoordinateSystemC::classInfoOf() {
+    auto axisMember = [](const wchar_t* name, DISPID id) {
+        return seMemberS{name, id, seGet | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                             auto& cs = self<seCoordinateSystemC>(o);
+                             long k = 0;
+                             if (HRESULT hr = c.longArg(0, k); FAILED(hr)) return hr;
+                             if (k < 1 || k > 3) return E_INVALIDARG;
+                             seEdgeS e;
+                             e.kind = seEdgeS::kindE::straight;
+                             e.p0 = systemOrigin(cs.system());
+                             e.p1 = e.p0 + systemAxis(cs.system(), int(k - 1));
+                             c.returnObject(cs.doc->cached(cs.label() + L":axis" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
+                                 return seComPtrT<seObjectC>::adopt(new seEdgeC(cs.doc, -1, e, cs.label() + L" axis" + std::to_wstring(k)));
+                             }));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS cls{L"CoordinateSystem", SolidEdgePart::IID_CoordinateSystem, {}, {
+        {L"Name", did::coordinateSystem::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& s = self<seCoordinateSystemC>(o).system();
+             if (c.kind == seGet) {
+                 c.returnString(s.name);
+                 return S_OK;
+             }
+             return c.stringValue(s.name);
+         }},
+        {L"Visible", did::coordinateSystem::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& s = self<seCoordinateSystemC>(o).system();
+             if (c.kind == seGet) {
+                 c.returnBool(s.visible);
+                 return S_OK;
+             }
+             return c.boolValue(s.visible);
+         }},
+        axisMember(L"Axis", did::coordinateSystem::Axis),
+        {L"Plane", did::coordinateSystem::Plane, seGet | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& cs = self<seCoordinateSystemC>(o);
+             long k = 0;
+             if (HRESULT hr = c.longArg(0, k); FAILED(hr)) return hr;
+             if (k < 4 || k > 6) return E_INVALIDARG;
+             // 4: normal to z, 5: to x, 6: to y.
+             int normalRow = k == 4 ? 2 : k == 5 ? 0 : 1;
+             const seCoordinateSystemS& s = cs.system();
+             seFaceS f;
+             f.surface = seFaceS::surfaceE::plane;
+             f.frame = seFrameS::of(systemOrigin(s), systemAxis(s, normalRow), systemAxis(s, (normalRow + 1) % 3));
+             f.id = 0;
+             c.returnObject(cs.doc->cached(cs.label() + L":plane" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seFaceC(cs.doc, -1, f, cs.label() + L" plane" + std::to_wstring(k)));
+             }));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+IDispatch* coordinateSystemObject(seDocumentC* d, size_t index) {
+    return d->cached(L"cs:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seCoordinateSystemC(d, index));
+    });
+}
+
+IDispatch* addCoordinateSystem(seDocumentC* d, const double m[16]) {
+    auto& list = d->state().model.coordinateSystems;
+    seCoordinateSystemS cs;
+    std::copy(m, m + 16, cs.m);
+    // The axes are the rows 0 to 2, normalised.
+    for (int r = 0; r < 3; ++r) {
+        seVec3 a = systemAxis(cs, r);
+        cs.m[r * 4] = a.x, cs.m[r * 4 + 1] = a.y, cs.m[r * 4 + 2] = a.z;
+    }
+    cs.name = L"CoordinateSystem_" + std::to_wstring(list.size() + 1);
+    list.push_back(cs);
+    return coordinateSystemObject(d, list.size() - 1);
+}
+
+seVec3 turned(seVec3 v, int axis, double angle) {
+    double c = std::cos(angle), s = std::sin(angle);
+    if (axis == 0) return {v.x, c * v.y - s * v.z, s * v.y + c * v.z};
+    if (axis == 1) return {c * v.x + s * v.z, v.y, -s * v.x + c * v.z};
+    return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+}
+
+const seClassS& coordinateSystemsClass() {
+    static const seClassS cls{L"CoordinateSystems", GUID_NULL, {}, {
+        seListC::countMember(did::coordinateSystems::Count), seListC::itemMember(did::coordinateSystems::Item),
+        {L"Application", did::coordinateSystems::Application, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             c.returnObject(self<seListC>(o).doc->application());
+             return S_OK;
+         }},
+        {L"AddByMatrix", did::coordinateSystems::AddByMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             std::vector<double> m;
+             if (!readDoubles(c, 0, m) || m.size() < 16) return E_INVALIDARG;
+             c.returnObject(addCoordinateSystem(self<seListC>(o).doc, m.data()));
+             return S_OK;
+         }},
+        {L"Add", did::coordinateSystems::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
+             seCoordinateSystemS base;  // the world's frame without a base
+             if (auto* b = dynamic_cast<seCoordinateSystemC*>(objectArg(c, 0))) base = b->system();
+             double x = 0, y = 0, z = 0, turns[3] = {0, 0, 0};
+             if (FAILED(c.doubleArg(3, x)) || FAILED(c.doubleArg(4, y)) || FAILED(c.doubleArg(5, z))) return DISP_E_TYPEMISMATCH;
+             for (int k = 0; k < 3; ++k)
+                 if (FAILED(c.doubleArg(size_t(6 + k), turns[k]))) return DISP_E_TYPEMISMATCH;
+             seVec3 axes[3] = {systemAxis(base, 0), systemAxis(base, 1), systemAxis(base, 2)};
+             seVec3 origin = systemOrigin(base) + x * axes[0] + y * axes[1] + z * axes[2];
+             double m[16] = {0};
+             for (int r = 0; r < 3; ++r) {
+                 seVec3 a = axes[r];
+                 for (int k = 0; k < 3; ++k) a = turned(a, k, turns[k]);
+                 m[r * 4] = a.x, m[r * 4 + 1] = a.y, m[r * 4 + 2] = a.z;
+             }
+             m[12] = origin.x, m[13] = origin.y, m[14] = origin.z, m[15] = 1;
+             c.returnObject(addCoordinateSystem(d, m));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& refPlanesClass() {
+    static const seClassS cls{L"RefPlanes", SolidEdgePart::IID_RefPlanes, {}, {
+        seListC::countMember(did::refPlanes::Count), seListC::itemMember(did::refPlanes::Item),
+        {L"AddParallelByDistance", did::refPlanes::AddParallelByDistance, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             seFrameS parent;
+             if (!planeFrameArg(c, 0, parent)) return E_INVALIDARG;
+             double distance = 0;
+             long side = 2;
+             if (FAILED(c.doubleArg(1, distance)) || FAILED(c.longArg(2, side))) return DISP_E_TYPEMISMATCH;
+             seFrameS f = parent;
+             f.o = parent.o + ((side == 1 ? -1.0 : 1.0) * distance) * parent.n;
+             c.returnObject(addRefPlane(d, f));
+             return S_OK;
+         }},
+        {L"AddNormalToCurve", did::refPlanes::AddNormalToCurve, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             auto* edge = dynamic_cast<seEdgeC*>(objectArg(c, 0));
+             auto* system = dynamic_cast<seCoordinateSystemC*>(objectArg(c, 2));
+             long kind = 14;
+             if (!edge || !system || FAILED(c.longArg(3, kind))) return E_INVALIDARG;
+             seEdgeS e = edge->data;
+             seVec3 start = e.startPoint();
+             seVec3 n = e.kind == seEdgeS::kindE::straight ? unit(e.p1 - e.p0)
+                                                          : unit(cross(e.frame.n, e.startPoint() - e.frame.o));
+             int row = kind == 9 ? 0 : kind == 10 ? 1 : 2;
+             seVec3 u = systemAxis(system->system(), row);
+             seVec3 perpendicular = u - dot(u, n) * n;
+             if (length(perpendicular) < seCoincidence) {
+                 u = systemAxis(system->system(), (row + 1) % 3);  // x after z
+                 perpendicular = u - dot(u, n) * n;
+             }
+             c.returnObject(addRefPlane(d, seFrameS::of(start, n, perpendicular)));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// --- profiles ------------------------------------------------------------------------
+
+class seProfileC final : public seObjectC {
+public:
+    seProfileC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"Profile " + std::to_wstring(index + 1); }
+    seProfileS& profile() const { return doc->state().model.profiles[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+IDispatch* profileObject(seDocumentC* d, size_t index) {
+    return d->cached(L"profile:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seProfileC(d, index));
+    });
+}
+
+// A profile's 2D element object (what 103 and the collections hand out).
+class seElement2dC final : public seObjectC {
+public:
+    seElement2dC(size_t profile, size_t element) : seObjectC(classInfoOf()), profile(profile), element(element) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Element2d", GUID_NULL, {}, {}};
+        return cls;
+    }
+    size_t profile, element;
+};
+
+// The element lists of a profile: 100 adds a line, an arc by three points
+// or a circle.
+const seClassS& elementsClass(int kind) {
+    auto addMember = [](int kind) {
+        return seMemberS{L"Add", did::elements2d::Add, seMethod, [kind](seObjectC& o, seCallC& c) -> HRESULT {
+                             auto& list = self<seListC>(o);
+                             seProfileS& p = list.doc->state().model.profiles[size_t(list.tag)];
+                             std::vector<double> a;
+                             size_t need = kind == 0 ? 4 : kind == 1 ? 6 : 3;
+                             for (size_t i = 0; i < need; ++i) {
+                                 double v = 0;
+                                 if (FAILED(c.doubleArg(i, v))) return DISP_E_TYPEMISMATCH;
+                                 a.push_back(v);
+                             }
+                             seElement2dS e;
+                             if (kind == 0) {
+                                 e.kind = seElement2dS::kindE::line;
+                                 e.x1 = a[0], e.y1 = a[1], e.x2 = a[2], e.y2 = a[3];
+                             } else if (kind == 1) {
+                                 if (!makeArc3(a[0], a[1], a[2], a[3], a[4], a[5], e)) return E_INVALIDARG;
+                             } else {
+                                 e.kind = seElement2dS::kindE::circle;
+                                 e.cx = a[0], e.cy = a[1], e.r = a[2], e.a0 = 0, e.sweep = 2 * kPi;
+                                 e.x1 = e.x2 = a[0] + a[2], e.y1 = e.y2 = a[1];
+                             }
+                             p.elements.push_back(e);
+                             list.doc->modelChanged();
+                             size_t pi = size_t(list.tag), ei = p.elements.size() - 1;
+                             c.returnObject(list.doc->cached(L"element:" + std::to_wstring(pi) + L":" + std::to_wstring(ei),
+                                                             [&]() -> seComPtrT<seObjectC> {
+                                                                 return seComPtrT<seObjectC>::adopt(new seElement2dC(pi, ei));
+                                                             }));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS lines{L"Lines2d", GUID_NULL, {}, {addMember(0)}};
+    static const seClassS arcs{L"Arcs2d", GUID_NULL, {}, {addMember(1)}};
+    static const seClassS circles{L"Circles2d", GUID_NULL, {}, {addMember(2)}};
+    return kind == 0 ? lines : kind == 1 ? arcs : circles;
+}
+
+const seClassS& seProfileC::classInfoOf() {
+    auto listMember = [](const wchar_t* name, DISPID id, int kind) {
+        return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
+                             auto& p = self<seProfileC>(o);
+                             c.returnObject(cachedList(p.doc, p.label() + L":elements" + std::to_wstring(kind), elementsClass(kind),
+                                                       []() { return 0L; }, [](long) -> IDispatch* { return nullptr; }, 0,
+                                                       nullptr, long(p.index)));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, {
+        {L"Visible", did::profile::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seProfileS& p = self<seProfileC>(o).profile();
+             if (c.kind == seGet) {
+                 c.returnBool(p.visible);
+                 return S_OK;
+             }
+             return c.boolValue(p.visible);
+         }},
+        listMember(L"Lines2d", did::profile::Lines2d, 0),
+        listMember(L"Arcs2d", did::profile::Arcs2d, 1),
+        listMember(L"Circles2d", did::profile::Circles2d, 2),
+        {L"Convert3DCoordinate", did::profile::Convert3DCoordinate, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seProfileS& p = self<seProfileC>(o).profile();
+             double x = 0, y = 0, z = 0;
+             if (FAILED(c.doubleArg(0, x)) || FAILED(c.doubleArg(1, y)) || FAILED(c.doubleArg(2, z))) return DISP_E_TYPEMISMATCH;
+             if (c.count() < 5 || V_VT(c.args[3]) != (VT_R8 | VT_BYREF) || V_VT(c.args[4]) != (VT_R8 | VT_BYREF))
+                 return DISP_E_TYPEMISMATCH;
+             p.frame.coordinates({x, y, z}, *V_R8REF(c.args[3]), *V_R8REF(c.args[4]));
+             return S_OK;
+         }},
+        {L"SetAxisOfRevolution", did::profile::SetAxisOfRevolution, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& po = self<seProfileC>(o);
+             auto* line = dynamic_cast<seElement2dC*>(objectArg(c, 0));
+             seProfileS& p = po.profile();
+             if (!line || line->profile != po.index || line->element >= p.elements.size() ||
+                 p.elements[line->element].kind != seElement2dS::kindE::line)
+                 return E_INVALIDARG;
+             p.hasAxis = true;
+             p.axis = p.elements[line->element];
+             // The axis stays out of the loops unless it closes a loop that
+             // is open without it.
+             std::vector<seElement2dS> without = p.elements;
+             without.erase(without.begin() + long(line->element));
+             std::vector<std::vector<seElement2dS>> loops;
+             if (chainLoops(without, loops)) p.elements = without;
+             po.doc->modelChanged();
+             c.returnObject(line);
+             return S_OK;
+         }},
+        {L"End", did::profile::End, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             std::vector<std::vector<seElement2dS>> loops;
+             c.returnLong(chainLoops(self<seProfileC>(o).profile().elements, loops) ? 0 : 1);
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// Profile sets (tag 0) and sketches (tag 1): 100 adds one.
+class seProfileSetC final : public seObjectC {
+public:
+    seProfileSetC(seDocumentC* doc, int set) : seObjectC(classInfoOf()), doc(doc), set(set) {}
+    static const seClassS& classInfoOf();
+    seDocumentC* doc;
+    int set;
+};
+
+std::vector<size_t> profilesOfSet(seDocumentC* d, int set) {
+    std::vector<size_t> out;
+    const auto& profiles = d->state().model.profiles;
+    for (size_t i = 0; i < profiles.size(); ++i)
+        if (profiles[i].set == set) out.push_back(i);
+    return out;
+}
+
+const seClassS& profilesClass() {
+    static const seClassS cls{L"Profiles", GUID_NULL, {}, {
+        seListC::countMember(did::profiles::Count), seListC::itemMember(did::profiles::Item),
+        {L"Add", did::profiles::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& list = self<seListC>(o);
+             seFrameS frame;
+             if (!planeFrameArg(c, 0, frame)) return E_INVALIDARG;
+             seProfileS p;
+             p.frame = frame;
+             p.set = int(list.tag);
+             auto& profiles = list.doc->state().model.profiles;
+             profiles.push_back(p);
+             c.returnObject(profileObject(list.doc, profiles.size() - 1));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& seProfileSetC::classInfoOf() {
+    static const seClassS cls{L"ProfileSet", GUID_NULL, {}, {
+        {L"Profiles", did::profileSet::Profiles, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& s = self<seProfileSetC>(o);
+             seDocumentC* d = s.doc;
+             int set = s.set;
+             c.returnObject(cachedList(
+                 d, L"profiles:" + std::to_wstring(set), profilesClass(), [d, set]() { return long(profilesOfSet(d, set).size()); },
+                 [d, set](long i) -> IDispatch* {
+                     auto list = profilesOfSet(d, set);
+                     if (i < 1 || size_t(i) > list.size()) return nullptr;
+                     return profileObject(d, list[size_t(i - 1)]);
+                 },
+                 0, nullptr, set));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& profileSetsClass(bool sketches) {
+    auto addMember = [](bool sketches) {
+        return seMemberS{L"Add", did::profileSets::Add, seMethod, [sketches](seObjectC& o, seCallC& c) -> HRESULT {
+                             seDocumentC* d = self<seListC>(o).doc;
+                             auto& m = d->state().model;
+                             // Sets and sketches share one numbering of sets.
+                             int set = m.profileSets + m.sketches + 1;
+                             (sketches ? m.sketches : m.profileSets)++;
+                             c.returnObject(d->cached(L"set:" + std::to_wstring(set), [&]() -> seComPtrT<seObjectC> {
+                                 return seComPtrT<seObjectC>::adopt(new seProfileSetC(d, set));
+                             }));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS sets{L"ProfileSets", GUID_NULL, {}, {addMember(false)}};
+    static const seClassS sketchList{L"Sketches", GUID_NULL, {}, {addMember(true)}};
+    return sketches ? sketchList : sets;
+}
+
+// --- models and features -------------------------------------------------------------
+
+class seFeatureC final : public seObjectC {
+public:
+    seFeatureC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"Feature " + feature().name; }
+    seFeatureS& feature() const { return doc->state().model.features[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+IDispatch* featureObject(seDocumentC* d, size_t index) {
+    return d->cached(L"feature:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seFeatureC(d, index));
+    });
+}
+
+// What the feature made that the body still has.
+std::vector<int> featureFaces(seDocumentC* d, size_t feature) {
+    std::vector<int> out;
+    const seBodyS& b = d->body();
+    for (size_t i = 0; i < b.faces.size(); ++i)
+        if (b.faces[i].feature == int(feature)) out.push_back(int(i));
+    return out;
+}
+std::vector<int> featureEdges(seDocumentC* d, size_t feature) {
+    std::vector<int> out;
+    const seBodyS& b = d->body();
+    for (size_t i = 0; i < b.edges.size(); ++i)
+        if (b.edges[i].feature == int(feature)) out.push_back(int(i));
+    return out;
+}
+
+const seClassS& seFeatureC::classInfoOf() {
+    auto status = [](seObjectC& o, seCallC& c) -> HRESULT {
+        auto& f = self<seFeatureC>(o);
+        f.doc->body();
+        c.returnLong(f.feature().status);
+        return S_OK;
+    };
+    static const seClassS cls{L"Feature", SolidEdgePart::IID_Feature, {}, {
+        {L"Status", did::feature::Status, seGet, status},
+        {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& f = self<seFeatureC>(o);
+             c.returnObject(topologyList(f.doc, f.label() + L":faces", true, featureFaces(f.doc, f.index)));
+             return S_OK;
+         }},
+        {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& f = self<seFeatureC>(o);
+             c.returnObject(topologyList(f.doc, f.label() + L":edges", false, featureEdges(f.doc, f.index)));
+             return S_OK;
+         }},
+        {L"Name", 1042, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seFeatureS& f = self<seFeatureC>(o).feature();
+             if (c.kind == seGet) {
+                 c.returnString(f.name);
+                 return S_OK;
+             }
+             return c.stringValue(f.name);
+         }},
+    }};
+    return cls;
+}
+
+// The profiles of a feature's arguments 1 and 2 (a count and an array of
+// profile objects by reference).
+HRESULT profilesArg(seCallC& c, seDocumentC* d, std::vector<int>& out) {
+    long n = 0;
+    if (FAILED(c.longArg(0, n)) || c.count() < 2) return E_INVALIDARG;
+    const VARIANT& v = c.arg(1);
+    SAFEARRAY* a = nullptr;
+    if ((V_VT(&v) & VT_ARRAY) && (V_VT(&v) & VT_BYREF)) a = V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr;
+    else if (V_VT(&v) & VT_ARRAY) a = V_ARRAY(&v);
+    if (!a) return E_INVALIDARG;
+    long lo = 0;
+    SafeArrayGetLBound(a, 1, &lo);
+    VARTYPE vt = VT_EMPTY;
+    SafeArrayGetVartype(a, &vt);
+    for (long k = 0; k < n; ++k) {
+        long index = lo + k;
+        IUnknown* unknown = nullptr;
+        if (vt == VT_DISPATCH || vt == VT_UNKNOWN) {
+            SafeArrayGetElement(a, &index, &unknown);
+        } else if (vt == VT_VARIANT) {
+            VARIANT e;
+            VariantInit(&e);
+            SafeArrayGetElement(a, &index, &e);
+            if (V_VT(&e) == VT_DISPATCH && V_DISPATCH(&e)) V_DISPATCH(&e)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown));
+            VariantClear(&e);
+        }
+        auto* p = dynamic_cast<seProfileC*>(seObjectC::fromUnknown(unknown));
+        if (unknown) unknown->Release();
+        if (!p || p->doc != d) return E_INVALIDARG;
+        out.push_back(int(p->index));
+    }
+    return S_OK;
+}
+
+// Arguments of the 35-argument extrusion: 4-6 extent, side, distance; 14
+// draft angle; 20-22 the second extent, side and distance.
+HRESULT extrusionArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
+    if (HRESULT hr = c.needArgs(35, 35); FAILED(hr)) return hr;
+    if (HRESULT hr = profilesArg(c, d, f.profiles); FAILED(hr)) return hr;
+    if (FAILED(c.longArg(3, f.extent)) || FAILED(c.longArg(4, f.side)) || FAILED(c.doubleArg(5, f.distance)) ||
+        FAILED(c.doubleArg(13, f.draft)) || FAILED(c.longArg(19, f.extent2)) || FAILED(c.longArg(20, f.side2)) ||
+        FAILED(c.doubleArg(21, f.distance2)))
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+// Arguments of the 14-argument revolution: 5-7 extent, side, angle; 10-12
+// the second extent, side and angle.
+HRESULT revolutionArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
+    if (HRESULT hr = c.needArgs(14, 14); FAILED(hr)) return hr;
+    if (HRESULT hr = profilesArg(c, d, f.profiles); FAILED(hr)) return hr;
+    if (FAILED(c.longArg(4, f.extent)) || FAILED(c.longArg(5, f.side)) || FAILED(c.doubleArg(6, f.angle)) ||
+        FAILED(c.longArg(9, f.extent2)) || FAILED(c.longArg(10, f.side2)) || FAILED(c.doubleArg(11, f.distance2)))
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+const wchar_t* featureBaseName(seFeatureS::kindE k) {
+    switch (k) {
+        case seFeatureS::kindE::extrudedProtrusion: return L"ExtrudedProtrusion";
+        case seFeatureS::kindE::revolvedProtrusion: return L"RevolvedProtrusion";
+        case seFeatureS::kindE::extrudedCutout: return L"ExtrudedCutout";
+        default: return L"RevolvedCutout";
+    }
+}
+
+size_t addFeature(seDocumentC* d, seFeatureS f) {
+    auto& features = d->state().model.features;
+    long same = 0;
+    for (const auto& g : features)
+        if (g.kind == f.kind) ++same;
+    f.name = featureBaseName(f.kind) + std::to_wstring(same + 1);
+    features.push_back(f);
+    d->state().model.hasModel = true;
+    d->modelChanged();
+    return features.size() - 1;
+}
+
+std::vector<size_t> featuresOfKind(seDocumentC* d, seFeatureS::kindE kind) {
+    std::vector<size_t> out;
+    const auto& features = d->state().model.features;
+    for (size_t i = 0; i < features.size(); ++i)
+        if (features[i].kind == kind) out.push_back(i);
+    return out;
+}
+
+const seClassS& featureListClass(seFeatureS::kindE kind) {
+    auto addMember = [](seFeatureS::kindE kind) {
+        bool revolved = kind == seFeatureS::kindE::revolvedProtrusion || kind == seFeatureS::kindE::revolvedCutout;
+        return seMemberS{revolved ? L"AddRevolved" : L"AddExtruded", revolved ? did::features::AddRevolved : did::features::AddExtruded,
+                         seMethod, [kind, revolved](seObjectC& o, seCallC& c) -> HRESULT {
+                             seDocumentC* d = self<seListC>(o).doc;
+                             seFeatureS f;
+                             f.kind = kind;
+                             if (HRESULT hr = revolved ? revolutionArgs(c, d, f) : extrusionArgs(c, d, f); FAILED(hr)) return hr;
+                             c.returnObject(featureObject(d, addFeature(d, f)));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS lists[4] = {
+        {L"ExtrudedProtrusions", GUID_NULL, {}, {seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item), addMember(seFeatureS::kindE::extrudedProtrusion)}},
+        {L"RevolvedProtrusions", GUID_NULL, {}, {seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item), addMember(seFeatureS::kindE::revolvedProtrusion)}},
+        {L"ExtrudedCutouts", GUID_NULL, {}, {seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item), addMember(seFeatureS::kindE::extrudedCutout)}},
+        {L"RevolvedCutouts", GUID_NULL, {}, {seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item), addMember(seFeatureS::kindE::revolvedCutout)}},
+    };
+    return lists[int(kind)];
+}
+
+class seModelC final : public seObjectC {
+public:
+    explicit seModelC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
+    static const seClassS& classInfoOf() {
+        auto listMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
+            return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
+                                 seDocumentC* d = self<seModelC>(o).doc;
+                                 c.returnObject(cachedList(
+                                     d, std::wstring(L"features:") + featureBaseName(kind), featureListClass(kind),
+                                     [d, kind]() { return long(featuresOfKind(d, kind).size()); },
+                                     [d, kind](long i) -> IDispatch* {
+                                         auto list = featuresOfKind(d, kind);
+                                         if (i < 1 || size_t(i) > list.size()) return nullptr;
+                                         return featureObject(d, list[size_t(i - 1)]);
+                                     }));
+                                 return S_OK;
+                             }};
+        };
+        static const seClassS cls{L"Model", SolidEdgePart::IID_Model, {}, {
+            listMember(L"ExtrudedProtrusions", did::model::ExtrudedProtrusions, seFeatureS::kindE::extrudedProtrusion),
+            listMember(L"RevolvedProtrusions", did::model::RevolvedProtrusions, seFeatureS::kindE::revolvedProtrusion),
+            listMember(L"ExtrudedCutouts", did::model::ExtrudedCutouts, seFeatureS::kindE::extrudedCutout),
+            listMember(L"RevolvedCutouts", did::model::RevolvedCutouts, seFeatureS::kindE::revolvedCutout),
+            {L"Document", did::model::Document, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnObject(self<seModelC>(o).doc);
+                 return S_OK;
+             }},
+            {L"Body", did::model::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnObject(bodyObject(self<seModelC>(o).doc));
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+    seDocumentC* doc;
+};
+
+IDispatch* modelObject(seDocumentC* d) {
+    return d->cached(L"model", [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seModelC(d)); });
+}
+
+const seClassS& modelsClass() {
+    auto addMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
+        return seMemberS{name, id, seMethod, [kind](seObjectC& o, seCallC& c) -> HRESULT {
+                             seDocumentC* d = self<seListC>(o).doc;
+                             seFeatureS f;
+                             f.kind = kind;
+                             bool revolved = kind == seFeatureS::kindE::revolvedProtrusion;
+                             if (HRESULT hr = revolved ? revolutionArgs(c, d, f) : extrusionArgs(c, d, f); FAILED(hr)) return hr;
+                             // On a part that has a model the protrusion joins it.
+                             addFeature(d, f);
+                             c.returnObject(modelObject(d));
+                             return S_OK;
+                         }};
+    };
+    static const seClassS cls{L"Models", SolidEdgePart::IID_Models, {}, {
+        seListC::countMember(did::models::Count), seListC::itemMember(did::models::Item),
+        addMember(L"AddFiniteExtrudedProtrusion", did::models::AddFiniteExtrudedProtrusion, seFeatureS::kindE::extrudedProtrusion),
+        addMember(L"AddFiniteRevolvedProtrusion", did::models::AddFiniteRevolvedProtrusion, seFeatureS::kindE::revolvedProtrusion),
+    }};
+    return cls;
+}
+
+// --- document members ----------------------------------------------------------------
+
+seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
+
+seMemberS partMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+    return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
+                if (!isPart(docOf(o))) return DISP_E_MEMBERNOTFOUND;
+                return fn(docOf(o), c);
+            }};
+}
+
+}  // namespace
+
+bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out) { return readDoubles(c, i, out); }
+HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values) { return writeDoubles(c, i, values); }
+
+std::vector<seMemberS> modelDocumentMembers() {
+    return {
+        partMember(L"RefPlanes", did::partDocument::RefPlanes, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            seDocumentC* p = &d;
+            c.returnObject(cachedList(p, L"refplanes", refPlanesClass(), [p]() { return long(p->state().model.refPlanes.size()); },
+                                      [p](long i) -> IDispatch* {
+                                          if (i < 1 || size_t(i) > p->state().model.refPlanes.size()) return nullptr;
+                                          return refPlaneObject(p, size_t(i - 1));
+                                      }));
+            return S_OK;
+        }),
+        partMember(L"CoordinateSystems", did::partDocument::CoordinateSystems, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            seDocumentC* p = &d;
+            c.returnObject(cachedList(p, L"coordinatesystems", coordinateSystemsClass(),
+                                      [p]() { return long(p->state().model.coordinateSystems.size()); },
+                                      [p](long i) -> IDispatch* {
+                                          if (i < 1 || size_t(i) > p->state().model.coordinateSystems.size()) return nullptr;
+                                          return coordinateSystemObject(p, size_t(i - 1));
+                                      }));
+            return S_OK;
+        }),
+        partMember(L"ProfileSets", did::partDocument::ProfileSets, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            c.returnObject(cachedList(&d, L"profilesets", profileSetsClass(false), []() { return 0L; },
+                                      [](long) -> IDispatch* { return nullptr; }));
+            return S_OK;
+        }),
+        partMember(L"Sketches", did::partDocument::Sketches, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            c.returnObject(cachedList(&d, L"sketches", profileSetsClass(true), []() { return 0L; },
+                                      [](long) -> IDispatch* { return nullptr; }));
+            return S_OK;
+        }),
+        partMember(L"Models", did::partDocument::Models, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            seDocumentC* p = &d;
+            c.returnObject(cachedList(p, L"models", modelsClass(), [p]() { return p->state().model.hasModel ? 1L : 0L; },
+                                      [p](long i) -> IDispatch* {
+                                          return i == 1 && p->state().model.hasModel ? modelObject(p) : nullptr;
+                                      }));
+            return S_OK;
+        }),
+        partMember(L"Recompute", did::partDocument::Recompute, seMethod, [](seDocumentC& d, seCallC&) -> HRESULT {
+            d.modelChanged();
+            return S_OK;
+        }),
+        {L"UpdateAll", did::assemblyDocument::UpdateAll, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+             return isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
+         }},
+    };
+}
+
+}  // namespace sestandin

@@ -1,0 +1,43 @@
+// The COM objects of a part's model and of an assembly's occurrences: views
+// over the document's kept state (seSolid.h for the part model). Each
+// element of an open document is one object: asking twice gives the same
+// pointer. The objects keep a plain pointer to their document, which holds
+// them (seDocumentC::cached) until it is closed or the body is rebuilt.
+//
+// "Type" of the objects: the Occurrences collection -825730197
+// (0xCEC85B6B), an occurrence of an assembly file -1879909116 (0x8FF2DD04),
+// of a part file 0x600251C5, a sub-occurrence -1020639365 (0xC32A477B); a
+// geometry object the first 32 bits of its interface id. QueryInterface
+// answers an object's own ids (a face's geometry only its kind's).
+//
+// Part documents: 24677 reference planes, 24688 coordinate systems, 24676
+// profile sets, 24684 sketches, 24681 models, "Recompute". Assembly
+// documents: 16390 and "Occurrences", "UpdateAll". The members of each
+// object are listed with its class in sePart.cpp; seDispIds.h names them.
+//
+// Occurrences, in order: file name, document, matrix (16 values, row
+// vectors, translation 12 to 14), name ("<file name>:<n>") and flags. A
+// placed file's document is read once per assembly, shared, and not in
+// Documents; a sub-assembly's document holds its own occurrences, and its
+// sub-occurrences stand for them.
+#pragma once
+
+#include "seObject.h"
+
+namespace sestandin {
+
+class seDocumentC;
+
+// The document members of the model, added to every document's class; a
+// member that does not fit the document's type answers
+// DISP_E_MEMBERNOTFOUND.
+std::vector<seMemberS> modelDocumentMembers();
+// The doubles of an array argument (by value or by reference), and a new
+// array of doubles written into a by-reference argument.
+bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
+HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
+
+// "Occurrences" of assembly documents (seOccurrence.cpp).
+std::vector<seMemberS> occurrenceDocumentMembers();
+
+}  // namespace sestandin

@@ -1,0 +1,545 @@
+#include "seSolid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sestandin {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSamples = 256;  // per full turn when a loop is sampled
+}  // namespace
+
+seVec3 operator+(seVec3 a, seVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+seVec3 operator-(seVec3 a, seVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+seVec3 operator*(double s, seVec3 a) { return {s * a.x, s * a.y, s * a.z}; }
+double dot(seVec3 a, seVec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+seVec3 cross(seVec3 a, seVec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(seVec3 a) { return std::sqrt(dot(a, a)); }
+seVec3 unit(seVec3 a) {
+    double l = length(a);
+    return l > 0 ? (1.0 / l) * a : a;
+}
+
+void seFrameS::coordinates(seVec3 p, double& pu, double& pv) const {
+    pu = dot(p - o, u);
+    pv = dot(p - o, v);
+}
+
+seFrameS seFrameS::of(seVec3 o, seVec3 n, seVec3 u) {
+    seFrameS f;
+    f.o = o;
+    f.n = unit(n);
+    f.u = unit(u);
+    f.v = cross(f.n, f.u);
+    return f;
+}
+
+bool makeArc3(double x1, double y1, double xm, double ym, double x2, double y2, seElement2dS& out) {
+    double d = 2 * (x1 * (ym - y2) + xm * (y2 - y1) + x2 * (y1 - ym));
+    if (std::fabs(d) < 1e-15) return false;
+    double s1 = x1 * x1 + y1 * y1, sm = xm * xm + ym * ym, s2 = x2 * x2 + y2 * y2;
+    double cx = (s1 * (ym - y2) + sm * (y2 - y1) + s2 * (y1 - ym)) / d;
+    double cy = (s1 * (x2 - xm) + sm * (x1 - x2) + s2 * (xm - x1)) / d;
+    out.kind = seElement2dS::kindE::arc;
+    out.x1 = x1, out.y1 = y1, out.xm = xm, out.ym = ym, out.x2 = x2, out.y2 = y2;
+    out.cx = cx, out.cy = cy, out.r = std::hypot(x1 - cx, y1 - cy);
+    double a1 = std::atan2(y1 - cy, x1 - cx), am = std::atan2(ym - cy, xm - cx), a2 = std::atan2(y2 - cy, x2 - cx);
+    auto ccw = [](double from, double to) {
+        double s = to - from;
+        while (s < 0) s += 2 * kPi;
+        while (s >= 2 * kPi) s -= 2 * kPi;
+        return s;
+    };
+    double sweep = ccw(a1, a2);
+    // Counter-clockwise when the middle point lies on the way, else clockwise.
+    out.a0 = a1;
+    out.sweep = ccw(a1, am) <= sweep ? sweep : sweep - 2 * kPi;
+    return true;
+}
+
+// --- edges and faces -------------------------------------------------------------
+
+seVec3 seEdgeS::pointAt(double t) const {
+    if (kind == kindE::straight) return p0 + t * unit(p1 - p0);
+    return frame.o + (r * std::cos(t)) * frame.u + (r * std::sin(t)) * frame.v;
+}
+
+namespace {
+// The angle within [a0, a0 + sweep] (either sense) nearest to a.
+double clampAngle(double a, double a0, double sweep) {
+    double lo = std::min(a0, a0 + sweep), hi = std::max(a0, a0 + sweep);
+    if (hi - lo >= 2 * kPi - 1e-12) {
+        while (a < lo) a += 2 * kPi;
+        while (a >= lo + 2 * kPi) a -= 2 * kPi;
+        return a;
+    }
+    while (a < lo) a += 2 * kPi;
+    while (a > lo + 2 * kPi) a -= 2 * kPi;
+    if (a <= hi) return a;
+    // Outside: the nearer end.
+    double toHi = a - hi, toLo = lo + 2 * kPi - a;
+    return toHi <= toLo ? hi : lo;
+}
+}  // namespace
+
+double seEdgeS::paramOf(seVec3 p) const {
+    if (kind == kindE::straight) {
+        double len = length(p1 - p0);
+        return std::clamp(dot(p - p0, unit(p1 - p0)), 0.0, len);
+    }
+    double pu = dot(p - frame.o, frame.u), pv = dot(p - frame.o, frame.v);
+    return clampAngle(std::atan2(pv, pu), a0, sweep);
+}
+
+seVec3 seFaceS::pointAt(double p0, double p1) const {
+    if (surface == surfaceE::plane) return frame.at(p0, p1);
+    // Cylinder: (theta, h) about the axis.
+    return frame.o + (radius * std::cos(p0)) * frame.u + (radius * std::sin(p0)) * frame.v + p1 * frame.n;
+}
+
+seVec3 seFaceS::normalAt(double p0, double p1) const {
+    (void)p1;
+    if (surface == surfaceE::plane) return frame.n;
+    seVec3 radial = std::cos(p0) * frame.u + std::sin(p0) * frame.v;
+    return inward ? -1.0 * radial : radial;
+}
+
+namespace {
+
+// Winding test of a point against a loop sampled as a polygon.
+bool insideLoop(const std::vector<seBoundary2dS>& loop, double x, double y) {
+    std::vector<std::pair<double, double>> pts;
+    for (const auto& b : loop) {
+        if (!b.arc) {
+            pts.push_back({b.x1, b.y1});
+        } else {
+            int n = std::max(8, int(std::fabs(b.sweep) / (2 * kPi) * kSamples));
+            for (int i = 0; i < n; ++i) {
+                double a = b.a0 + b.sweep * i / n;
+                pts.push_back({b.cx + b.r * std::cos(a), b.cy + b.r * std::sin(a)});
+            }
+        }
+    }
+    bool in = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        auto [xi, yi] = pts[i];
+        auto [xj, yj] = pts[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+void nearestOnBoundary(const seBoundary2dS& b, double x, double y, double& bx, double& by) {
+    if (!b.arc) {
+        double dx = b.x2 - b.x1, dy = b.y2 - b.y1, l2 = dx * dx + dy * dy;
+        double t = l2 > 0 ? std::clamp(((x - b.x1) * dx + (y - b.y1) * dy) / l2, 0.0, 1.0) : 0.0;
+        bx = b.x1 + t * dx, by = b.y1 + t * dy;
+        return;
+    }
+    double a = clampAngle(std::atan2(y - b.cy, x - b.cx), b.a0, b.sweep);
+    bx = b.cx + b.r * std::cos(a), by = b.cy + b.r * std::sin(a);
+}
+
+bool onBoundary(const std::vector<std::vector<seBoundary2dS>>& loops, double x, double y) {
+    for (const auto& loop : loops)
+        for (const auto& b : loop) {
+            double bx, by;
+            nearestOnBoundary(b, x, y, bx, by);
+            if (std::hypot(bx - x, by - y) <= seCoincidence) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool seFaceS::insideRegion(double pu, double pv) const {
+    if (loops.empty()) return false;
+    if (onBoundary(loops, pu, pv)) return true;
+    if (!insideLoop(loops[0], pu, pv)) return false;
+    for (size_t i = 1; i < loops.size(); ++i)
+        if (insideLoop(loops[i], pu, pv)) return false;
+    return true;
+}
+
+void seFaceS::paramsOf(seVec3 p, double& p0, double& p1) const {
+    if (surface == surfaceE::plane) {
+        frame.coordinates(p, p0, p1);
+        if (loops.empty() || insideRegion(p0, p1)) return;
+        double best = 1e300, bu = p0, bv = p1;
+        for (const auto& loop : loops)
+            for (const auto& b : loop) {
+                double x, y;
+                nearestOnBoundary(b, p0, p1, x, y);
+                double d = std::hypot(x - p0, y - p1);
+                if (d < best) best = d, bu = x, bv = y;
+            }
+        p0 = bu, p1 = bv;
+        return;
+    }
+    seVec3 d = p - frame.o;
+    double theta = std::atan2(dot(d, frame.v), dot(d, frame.u));
+    p0 = clampAngle(theta, p0min, p0max - p0min);
+    p1 = std::clamp(dot(d, frame.n), p1min, p1max);
+}
+
+// --- the part --------------------------------------------------------------------
+
+sePartModelS sePartModelS::defaults() {
+    sePartModelS m;
+    m.refPlanes.push_back({seFrameS::of({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), L"XY", true});
+    m.refPlanes.push_back({seFrameS::of({0, 0, 0}, {1, 0, 0}, {0, 0, -1}), L"YZ", true});
+    m.refPlanes.push_back({seFrameS::of({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), L"ZX", true});
+    seCoordinateSystemS base;
+    base.name = L"Base";
+    m.coordinateSystems.push_back(base);
+    return m;
+}
+
+namespace {
+
+void endsOf(const seElement2dS& e, double& sx, double& sy, double& ex, double& ey) {
+    sx = e.x1, sy = e.y1, ex = e.x2, ey = e.y2;
+}
+
+seElement2dS reversed(const seElement2dS& e) {
+    seElement2dS r = e;
+    std::swap(r.x1, r.x2);
+    std::swap(r.y1, r.y2);
+    if (e.kind == seElement2dS::kindE::arc) {
+        r.a0 = e.a0 + e.sweep;
+        r.sweep = -e.sweep;
+    }
+    return r;
+}
+
+bool near2(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by) <= seCoincidence; }
+
+}  // namespace
+
+bool chainLoops(const std::vector<seElement2dS>& elements, std::vector<std::vector<seElement2dS>>& loops) {
+    std::vector<bool> used(elements.size(), false);
+    bool closed = true;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        if (elements[i].kind == seElement2dS::kindE::circle) {
+            loops.push_back({elements[i]});
+            continue;
+        }
+        std::vector<seElement2dS> loop = {elements[i]};
+        double sx, sy, ex, ey;
+        endsOf(elements[i], sx, sy, ex, ey);
+        bool grew = true;
+        while (!near2(sx, sy, ex, ey) && grew) {
+            grew = false;
+            for (size_t j = 0; j < elements.size(); ++j) {
+                if (used[j] || elements[j].kind == seElement2dS::kindE::circle) continue;
+                double s2x, s2y, e2x, e2y;
+                endsOf(elements[j], s2x, s2y, e2x, e2y);
+                if (near2(ex, ey, s2x, s2y)) {
+                    loop.push_back(elements[j]);
+                } else if (near2(ex, ey, e2x, e2y)) {
+                    loop.push_back(reversed(elements[j]));
+                } else {
+                    continue;
+                }
+                used[j] = true;
+                ex = loop.back().x2, ey = loop.back().y2;
+                grew = true;
+                break;
+            }
+        }
+        if (!near2(sx, sy, ex, ey)) closed = false;
+        else loops.push_back(loop);
+    }
+    return closed;
+}
+
+namespace {
+
+std::vector<seBoundary2dS> boundaryOf(const std::vector<seElement2dS>& loop) {
+    std::vector<seBoundary2dS> out;
+    for (const auto& e : loop) {
+        seBoundary2dS b;
+        if (e.kind == seElement2dS::kindE::line) {
+            b.x1 = e.x1, b.y1 = e.y1, b.x2 = e.x2, b.y2 = e.y2;
+        } else {
+            b.arc = true;
+            b.cx = e.cx, b.cy = e.cy, b.r = e.r, b.a0 = e.a0, b.sweep = e.sweep;
+            b.x1 = e.cx + e.r * std::cos(e.a0), b.y1 = e.cy + e.r * std::sin(e.a0);
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+// Signed area of a loop (counter-clockwise positive).
+double signedArea(const std::vector<seElement2dS>& loop) {
+    double a = 0;
+    for (const auto& e : loop) {
+        if (e.kind == seElement2dS::kindE::line) {
+            a += 0.5 * (e.x1 * e.y2 - e.x2 * e.y1);
+        } else {
+            // Chord term plus the circular segment.
+            double s0 = e.a0, s1 = e.a0 + e.sweep;
+            double xs = e.cx + e.r * std::cos(s0), ys = e.cy + e.r * std::sin(s0);
+            double xe = e.cx + e.r * std::cos(s1), ye = e.cy + e.r * std::sin(s1);
+            a += 0.5 * (xs * ye - xe * ys);
+            a += 0.5 * e.r * e.r * (e.sweep - std::sin(e.sweep));
+        }
+    }
+    return a;
+}
+
+// The 2D loop mapped from the profile frame into another planar frame.
+std::vector<seBoundary2dS> mapBoundary(const std::vector<seBoundary2dS>& loop, const seFrameS& from, double height,
+                                       const seFrameS& to) {
+    auto map = [&](double x, double y, double& mx, double& my) {
+        to.coordinates(from.at(x, y) + height * from.n, mx, my);
+    };
+    std::vector<seBoundary2dS> out;
+    // The angle sense flips when the target's V is opposite to the source's.
+    double sense = dot(cross(to.u, to.v), cross(from.u, from.v)) >= 0 ? 1 : -1;
+    double angleShift = std::atan2(dot(from.u, to.v), dot(from.u, to.u));
+    for (auto b : loop) {
+        map(b.x1, b.y1, b.x1, b.y1);
+        map(b.x2, b.y2, b.x2, b.y2);
+        if (b.arc) {
+            map(b.cx, b.cy, b.cx, b.cy);
+            b.a0 = angleShift + sense * b.a0;
+            b.sweep = sense * b.sweep;
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+struct builderC {
+    seBodyS& body;
+    long& nextId;
+
+    int vertex(seVec3 p) {
+        for (size_t i = 0; i < body.vertices.size(); ++i)
+            if (length(body.vertices[i].p - p) <= seCoincidence) return int(i);
+        body.vertices.push_back({p});
+        return int(body.vertices.size() - 1);
+    }
+
+    int straight(seVec3 a, seVec3 b, int feature) {
+        seEdgeS e;
+        e.kind = seEdgeS::kindE::straight;
+        e.p0 = a, e.p1 = b, e.feature = feature;
+        e.start = vertex(a), e.end = vertex(b);
+        body.edges.push_back(e);
+        return int(body.edges.size() - 1);
+    }
+
+    int circular(const seFrameS& frame, double r, double a0, double sweep, int feature) {
+        seEdgeS e;
+        e.kind = seEdgeS::kindE::circular;
+        e.frame = frame, e.r = r, e.a0 = a0, e.sweep = sweep, e.feature = feature;
+        if (std::fabs(sweep) < 2 * kPi - 1e-12) {
+            e.start = vertex(e.startPoint());
+            e.end = vertex(e.endPoint());
+        }
+        body.edges.push_back(e);
+        return int(body.edges.size() - 1);
+    }
+
+    // The edge of a profile element at a height along the profile's N.
+    int elementEdge(const seElement2dS& e, const seFrameS& pf, double h, int feature) {
+        seVec3 lift = h * pf.n;
+        if (e.kind == seElement2dS::kindE::line) return straight(pf.at(e.x1, e.y1) + lift, pf.at(e.x2, e.y2) + lift, feature);
+        seFrameS cf = pf;
+        cf.o = pf.at(e.cx, e.cy) + lift;
+        double sweep = e.kind == seElement2dS::kindE::circle ? 2 * kPi : e.sweep;
+        return circular(cf, e.r, e.kind == seElement2dS::kindE::circle ? 0 : e.a0, sweep, feature);
+    }
+
+    int addFace(seFaceS f) {
+        f.id = nextId++;
+        body.faces.push_back(std::move(f));
+        return int(body.faces.size() - 1);
+    }
+
+    // A planar face of the body that the cap joins: same plane, opposite
+    // normal, the loop inside it.
+    int joinTarget(const seFrameS& cap, const std::vector<seBoundary2dS>& loop2d, const seFrameS& pf, double h) {
+        for (size_t i = 0; i < body.faces.size(); ++i) {
+            seFaceS& f = body.faces[i];
+            if (f.surface != seFaceS::surfaceE::plane) continue;
+            if (dot(f.frame.n, cap.n) > -1 + 1e-9) continue;
+            if (std::fabs(dot(cap.o - f.frame.o, f.frame.n)) > seCoincidence) continue;
+            std::vector<seBoundary2dS> mapped = mapBoundary(loop2d, pf, h, f.frame);
+            bool inside = true;
+            for (const auto& b : mapped) {
+                double mx = b.arc ? b.cx + b.r * std::cos(b.a0 + b.sweep / 2) : 0.5 * (b.x1 + b.x2);
+                double my = b.arc ? b.cy + b.r * std::sin(b.a0 + b.sweep / 2) : 0.5 * (b.y1 + b.y2);
+                if (!f.insideRegion(b.x1, b.y1) || !f.insideRegion(mx, my)) inside = false;
+            }
+            if (inside) return int(i);
+        }
+        return -1;
+    }
+};
+
+// The loops of the feature's profiles, all in the first profile's frame.
+bool featureLoops(const sePartModelS& part, const seFeatureS& f, std::vector<std::vector<seElement2dS>>& loops,
+                  seFrameS& frame) {
+    if (f.profiles.empty()) return false;
+    frame = part.profiles[size_t(f.profiles[0])].frame;
+    bool closed = true;
+    for (int index : f.profiles) {
+        const seProfileS& p = part.profiles[size_t(index)];
+        if (!chainLoops(p.elements, loops)) closed = false;
+    }
+    return closed && !loops.empty();
+}
+
+void extrude(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
+    std::vector<std::vector<seElement2dS>> loops;
+    seFrameS pf;
+    if (!featureLoops(part, f, loops, pf)) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    double lo = f.side == 1 ? -f.distance : 0, hi = f.side == 1 ? 0 : f.distance;
+    if (f.extent2 == 13) {
+        // The second extent adds side 2's span.
+        lo = std::min(lo, 0.0);
+        hi = std::max(hi, f.distance2);
+    }
+    if (!(hi - lo > seCoincidence)) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    bool cut = f.cutout();
+    std::vector<bool> hole(loops.size(), false);
+    std::vector<std::vector<seBoundary2dS>> bounds;
+    for (auto& l : loops) bounds.push_back(boundaryOf(l));
+    for (size_t i = 0; i < loops.size(); ++i) {
+        int around = 0;
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (i != j && insideLoop(bounds[j], bounds[i][0].x1, bounds[i][0].y1)) ++around;
+        hole[i] = around % 2 == 1;
+    }
+    double area = 0;
+    for (size_t i = 0; i < loops.size(); ++i) area += (hole[i] ? -1 : 1) * std::fabs(signedArea(loops[i]));
+    b.body.volume += (cut ? -1 : 1) * area * (hi - lo);
+
+    // Edges: each element at both ends, then a straight edge per vertex.
+    std::vector<std::vector<int>> bottom(loops.size()), top(loops.size()), vertical(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i)
+        for (const auto& e : loops[i]) {
+            bottom[i].push_back(b.elementEdge(e, pf, lo, featureIndex));
+            top[i].push_back(b.elementEdge(e, pf, hi, featureIndex));
+        }
+    for (size_t i = 0; i < loops.size(); ++i)
+        for (const auto& e : loops[i]) {
+            if (e.kind == seElement2dS::kindE::circle) continue;
+            seVec3 p = pf.at(e.x1, e.y1);
+            vertical[i].push_back(b.straight(p + lo * pf.n, p + hi * pf.n, featureIndex));
+        }
+
+    // Caps: outward for a protrusion, into the removed space for a cutout.
+    for (int end = 0; end < 2; ++end) {
+        double h = end == 0 ? hi : lo;
+        seVec3 n = (end == 0) != cut ? pf.n : -1.0 * pf.n;
+        seFrameS cap = seFrameS::of(pf.o + h * pf.n, n, pf.u);
+        for (size_t i = 0; i < loops.size(); ++i) {
+            if (hole[i]) continue;
+            const std::vector<int>& edges = end == 0 ? top[i] : bottom[i];
+            int target = b.joinTarget(cap, bounds[i], pf, h);
+            if (target >= 0) {
+                seFaceS& f2 = b.body.faces[size_t(target)];
+                f2.loops.push_back(mapBoundary(bounds[i], pf, h, f2.frame));
+                f2.edges.insert(f2.edges.end(), edges.begin(), edges.end());
+                continue;
+            }
+            seFaceS face;
+            face.surface = seFaceS::surfaceE::plane;
+            face.frame = cap;
+            face.feature = featureIndex;
+            face.loops.push_back(mapBoundary(bounds[i], pf, h, cap));
+            face.edges = edges;
+            for (size_t j = 0; j < loops.size(); ++j) {
+                if (!hole[j] || !insideLoop(bounds[i], bounds[j][0].x1, bounds[j][0].y1)) continue;
+                face.loops.push_back(mapBoundary(bounds[j], pf, h, cap));
+                const std::vector<int>& holeEdges = end == 0 ? top[j] : bottom[j];
+                face.edges.insert(face.edges.end(), holeEdges.begin(), holeEdges.end());
+            }
+            b.addFace(face);
+        }
+    }
+
+    // Side faces.
+    for (size_t i = 0; i < loops.size(); ++i) {
+        bool ccw = signedArea(loops[i]) > 0;
+        // The right-hand side of a counter-clockwise outer loop is outside.
+        bool rightIsOut = ccw != hole[i];
+        if (cut) rightIsOut = !rightIsOut;
+        size_t vi = 0;
+        for (size_t k = 0; k < loops[i].size(); ++k) {
+            const seElement2dS& e = loops[i][k];
+            seFaceS face;
+            face.feature = featureIndex;
+            if (e.kind == seElement2dS::kindE::line) {
+                seVec3 a = pf.at(e.x1, e.y1) + lo * pf.n, c = pf.at(e.x2, e.y2) + lo * pf.n;
+                seVec3 dir = unit(c - a);
+                seVec3 right = cross(dir, pf.n);
+                face.surface = seFaceS::surfaceE::plane;
+                face.frame = seFrameS::of(a, rightIsOut ? right : -1.0 * right, dir);
+                double len = length(c - a), vh = (hi - lo) * dot(face.frame.v, pf.n);
+                std::vector<seBoundary2dS> rect(4);
+                double xs[4] = {0, len, len, 0}, ys[4] = {0, 0, vh, vh};
+                for (int q = 0; q < 4; ++q) {
+                    rect[q].x1 = xs[q], rect[q].y1 = ys[q], rect[q].x2 = xs[(q + 1) % 4], rect[q].y2 = ys[(q + 1) % 4];
+                }
+                face.loops.push_back(rect);
+            } else {
+                face.surface = seFaceS::surfaceE::cylinder;
+                face.frame = pf;
+                face.frame.o = pf.at(e.cx, e.cy) + lo * pf.n;
+                face.radius = e.r;
+                double sweep = e.kind == seElement2dS::kindE::circle ? 2 * kPi : e.sweep;
+                double a0 = e.kind == seElement2dS::kindE::circle ? 0 : e.a0;
+                face.p0min = std::min(a0, a0 + sweep), face.p0max = std::max(a0, a0 + sweep);
+                face.p1min = 0, face.p1max = hi - lo;
+                // Traversed counter-clockwise, the right-hand side is away
+                // from the centre.
+                bool rightIsRadialOut = sweep > 0;
+                face.inward = rightIsRadialOut != rightIsOut;
+            }
+            face.edges.push_back(bottom[i][k]);
+            face.edges.push_back(top[i][k]);
+            if (e.kind != seElement2dS::kindE::circle && !vertical[i].empty()) {
+                face.edges.push_back(vertical[i][vi]);
+                face.edges.push_back(vertical[i][(vi + 1) % vertical[i].size()]);
+                ++vi;
+            }
+            b.addFace(face);
+        }
+    }
+    f.status = seFeatureBuilt;
+}
+
+}  // namespace
+
+seBodyS sePartModelS::build() {
+    seBodyS body;
+    long nextId = 1;
+    builderC b{body, nextId};
+    for (size_t i = 0; i < features.size(); ++i) {
+        seFeatureS& f = features[i];
+        if (f.revolved()) {
+            f.status = seFeatureFailed;  // revolutions are not modelled yet
+        } else {
+            extrude(*this, f, int(i), b);
+        }
+        if (f.forcedStatus) f.status = f.forcedStatus;
+    }
+    return body;
+}
+
+}  // namespace sestandin

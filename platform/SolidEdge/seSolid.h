@@ -1,0 +1,191 @@
+// The stand-in's solid model of a part: reference planes, coordinate
+// systems, profiles and features as kept state, and the body built from the
+// features with its faces, edges and vertices.
+//
+// General rules:
+// - Numbers pass as given (no unit conversion); points coincide within 1e-9.
+// - A frame is an origin O, a unit normal N, a unit U and V = N x U; the 2D
+//   point (u, v) of a frame stands at O + u*U + v*V.
+// - A new part has the reference planes "XY" (N (0,0,1), U (1,0,0)), "YZ"
+//   (N (1,0,0), U (0,0,-1)) and "ZX" (N (0,1,0), U (1,0,0)) through the
+//   origin, and the coordinate system "Base" (the identity).
+//
+// Regions: the closed loops of a feature's profiles, chained by end points
+// (or a lone circle). A loop inside an odd number of others bounds a hole.
+//
+// Extrusion along the profile's N: extent 13 with side 2 spans [0, d], with
+// side 1 [-d, 0]; extent 2 = 13 adds side 2's span with distance 2. Faces:
+// two planar caps and one side face per loop element (a line a planar one,
+// an arc or circle a cylinder); edges: each element at both ends and a
+// straight edge per loop vertex; vertices at the loop vertices. A draft is
+// kept, not shaped.
+//
+// Cutouts remove the same solid; their faces' normals point into the
+// removed space. Joining: a cap or hole opening lying in the plane of a
+// planar face of the body, inside it and with the opposite normal, is not
+// added: that face gains the loop as an inner loop and shares its edges.
+// Nothing else is combined: overlapping solids keep their faces.
+//
+// Frames and parameters: a cap has the profile's O and U with N outward, a
+// planar side face a loop vertex as O and U along its element. Planar faces
+// take (u, v), cylinders (theta, h) about the axis; a straight edge the
+// distance from its start, a circular edge the angle. The parameters of a
+// point are those of the nearest point of the bounded face or edge (planar:
+// the projection when it falls in the region, else the nearest boundary
+// point; elsewhere the projection clamped to the parameter ranges).
+//
+// Volume: area times span; protrusions add, cutouts subtract.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sestandin {
+
+struct seVec3 {
+    double x = 0, y = 0, z = 0;
+};
+seVec3 operator+(seVec3 a, seVec3 b);
+seVec3 operator-(seVec3 a, seVec3 b);
+seVec3 operator*(double s, seVec3 a);
+double dot(seVec3 a, seVec3 b);
+seVec3 cross(seVec3 a, seVec3 b);
+double length(seVec3 a);
+seVec3 unit(seVec3 a);
+
+inline constexpr double seCoincidence = 1e-9;
+
+struct seFrameS {
+    seVec3 o;
+    seVec3 n{0, 0, 1};
+    seVec3 u{1, 0, 0};
+    seVec3 v{0, 1, 0};
+    seVec3 at(double pu, double pv) const { return o + pu * u + pv * v; }
+    void coordinates(seVec3 p, double& pu, double& pv) const;
+    static seFrameS of(seVec3 o, seVec3 n, seVec3 u);  // V = N x U, U made unit
+};
+
+// A 2D element of a profile.
+struct seElement2dS {
+    enum class kindE { line, arc, circle } kind = kindE::line;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // line ends; arc start and end
+    double xm = 0, ym = 0;                  // arc: a point between
+    double cx = 0, cy = 0, r = 0;           // circle (and an arc's centre)
+    double a0 = 0, sweep = 0;               // arc and circle: start angle and signed sweep
+};
+// An arc through three points (its centre, radius, start angle and sweep
+// filled in); false when the points are collinear.
+bool makeArc3(double x1, double y1, double xm, double ym, double x2, double y2, seElement2dS& out);
+
+struct seProfileS {
+    seFrameS frame;
+    std::vector<seElement2dS> elements;
+    bool hasAxis = false;
+    seElement2dS axis;
+    bool visible = true;
+    int set = 0;  // the profile set or sketch holding it
+};
+
+struct seRefPlaneS {
+    seFrameS frame;
+    std::wstring name;
+    bool visible = true;
+};
+
+struct seCoordinateSystemS {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::wstring name;
+    bool visible = true;
+};
+
+inline constexpr long seFeatureBuilt = 1216476310;
+inline constexpr long seFeatureFailed = 1216476311;
+
+struct seFeatureS {
+    enum class kindE { extrudedProtrusion, revolvedProtrusion, extrudedCutout, revolvedCutout } kind =
+        kindE::extrudedProtrusion;
+    std::vector<int> profiles;  // indices into the part's profiles
+    long extent = 13;
+    long side = 2;
+    double distance = 0;
+    long extent2 = 44;
+    long side2 = 1;
+    double distance2 = 0;
+    double angle = 0;
+    double draft = 0;
+    long forcedStatus = 0;  // a test's forced status; 0 for none
+    long status = seFeatureBuilt;
+    std::wstring name;
+    bool cutout() const { return kind == kindE::extrudedCutout || kind == kindE::revolvedCutout; }
+    bool revolved() const { return kind == kindE::revolvedProtrusion || kind == kindE::revolvedCutout; }
+};
+
+// --- The body -----------------------------------------------------------------
+
+struct seVertexS {
+    seVec3 p;
+};
+
+struct seEdgeS {
+    enum class kindE { straight, circular } kind = kindE::straight;
+    seVec3 p0, p1;         // straight: start and end
+    seFrameS frame;        // circular: centre o, axis n, angle 0 along u
+    double r = 0, a0 = 0, sweep = 0;
+    int start = -1, end = -1;  // vertices
+    int feature = -1;
+    seVec3 pointAt(double t) const;
+    double paramOf(seVec3 p) const;  // of the nearest point of the bounded edge
+    seVec3 startPoint() const { return kind == kindE::straight ? p0 : pointAt(a0); }
+    seVec3 endPoint() const { return kind == kindE::straight ? p1 : pointAt(a0 + sweep); }
+};
+
+// A boundary element of a planar face in the face's (u, v).
+struct seBoundary2dS {
+    bool arc = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // line
+    double cx = 0, cy = 0, r = 0, a0 = 0, sweep = 0;  // arc or full circle
+};
+
+struct seFaceS {
+    enum class surfaceE { plane, cylinder, cone, sphere, torus } surface = surfaceE::plane;
+    seFrameS frame;            // plane: its frame; cylinder: axis point o, axis n, angle 0 along u
+    double radius = 0;
+    bool inward = false;       // curved faces: the normal points to the axis
+    double p0min = 0, p0max = 0, p1min = 0, p1max = 0;  // parameter ranges of curved faces
+    std::vector<std::vector<seBoundary2dS>> loops;      // planar: outer loop first
+    std::vector<int> edges;    // outer loop's edges first
+    int feature = -1;
+    long id = 0;
+
+    seVec3 pointAt(double p0, double p1) const;
+    seVec3 normalAt(double p0, double p1) const;
+    void paramsOf(seVec3 p, double& p0, double& p1) const;
+    bool insideRegion(double pu, double pv) const;  // planar faces
+};
+
+struct seBodyS {
+    std::vector<seFaceS> faces;
+    std::vector<seEdgeS> edges;
+    std::vector<seVertexS> vertices;
+    double volume = 0;
+};
+
+// The part's kept state.
+struct sePartModelS {
+    std::vector<seRefPlaneS> refPlanes;
+    std::vector<seCoordinateSystemS> coordinateSystems;
+    int profileSets = 0;
+    int sketches = 0;
+    std::vector<seProfileS> profiles;
+    std::vector<seFeatureS> features;
+    bool hasModel = false;
+
+    static sePartModelS defaults();
+    // The body built from the features in order; each feature's status is set.
+    seBodyS build();
+};
+
+// The closed loops of a set of elements; false when a loop stays open.
+bool chainLoops(const std::vector<seElement2dS>& elements, std::vector<std::vector<seElement2dS>>& loops);
+
+}  // namespace sestandin

@@ -1,0 +1,122 @@
+// The application guards, the status text, the mouse placement prompt, the
+// message pump and the assembly environment test.
+#include <gtest/gtest.h>
+
+#include "applicationFlagOff.h"
+#include "seApplicationUtils.h"
+#include "seToolsFixture.h"
+
+using namespace setoolstest;
+
+namespace {
+
+class ApplicationUtils : public toolsFixtureC {
+protected:
+    bool flag(DISPID id) { return seCom::toBool(seCom::get(application(), id)); }
+    void setFlag(DISPID id, bool v) { seCom::put(application(), id, seCom::vbool(v)); }
+};
+
+}  // namespace
+
+TEST_F(ApplicationUtils, NestedGuardsLeaveTheAlertsAsTheyWereAndANullApplicationIsNotCalled) {
+    for (bool before : {true, false}) {
+        setFlag(did::application::DisplayAlerts, before);
+        {
+            applicationFlagGuardC outer(false, seCom::dispatchPtrT(application()));
+            EXPECT_FALSE(flag(did::application::DisplayAlerts));
+            {
+                applicationFlagGuardC inner(true, seCom::dispatchPtrT(application()));
+                EXPECT_TRUE(flag(did::application::DisplayAlerts));
+            }
+            EXPECT_FALSE(flag(did::application::DisplayAlerts));
+        }
+        EXPECT_EQ(flag(did::application::DisplayAlerts), before);
+    }
+    clearJournal();
+    { applicationFlagGuardC none(false, seCom::dispatchPtrT()); }
+    { applicationFlag44GuardC none{seCom::dispatchPtrT()}; }
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ApplicationUtils, TheScreenGuardRestoresWhatItReadAndNothingWhenTheReadFailed) {
+    setFlag(did::application::ScreenUpdating, true);
+    {
+        applicationFlag44GuardC guard{seCom::dispatchPtrT(application())};
+        EXPECT_FALSE(flag(did::application::ScreenUpdating));
+    }
+    EXPECT_TRUE(flag(did::application::ScreenUpdating));
+
+    fail(L"Application", L"ScreenUpdating", E_FAIL, 1);
+    clearJournal();
+    { applicationFlag44GuardC guard{seCom::dispatchPtrT(application())}; }
+    EXPECT_EQ(calls(), std::vector<std::wstring>{L"ScreenUpdating get()"});
+    EXPECT_TRUE(flag(did::application::ScreenUpdating));
+}
+
+TEST_F(ApplicationUtils, TheInteractiveGuardPutsFalseThenTrueAndNeedsAnApplication) {
+    setFlag(did::application::Interactive, false);
+    clearJournal();
+    {
+        applicationFlagOffGuardC guard;
+        setApplicationFlagOff(guard, application());
+        EXPECT_FALSE(flag(did::application::Interactive));
+    }
+    EXPECT_TRUE(flag(did::application::Interactive));  // true, not the earlier false
+    applicationFlagOffGuardC guard;
+    try {
+        setApplicationFlagOff(guard, nullptr);
+        FAIL() << "no error for a missing application";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+TEST_F(ApplicationUtils, StatusTextIdlesThenWritesAndAFailedWriteRaises) {
+    clearJournal();
+    EXPECT_EQ(setStatusText(application(), mzComStringC("Pick a face")), S_OK);
+    EXPECT_EQ(calls({L"Application"}),
+              (std::vector<std::wstring>{L"DoIdle method()", L"StatusBar put(\"Pick a face\")"}));
+    EXPECT_EQ(app->statusText(), L"Pick a face");
+
+    fail(L"Application", L"StatusBar", E_ACCESSDENIED);
+    EXPECT_THROW(setStatusText(application(), mzComStringC("x")), _com_error);
+    EXPECT_THROW(setStatusText(nullptr, mzComStringC("x")), _com_error);
+}
+
+TEST_F(ApplicationUtils, OnlyTheTwoAssemblyEnvironmentNamesCount) {
+    struct caseS {
+        const char* name;
+        bool assembly;
+    } cases[] = {{"Assembly", true}, {"DMAssembly", true}, {"assembly", false},
+                 {"Part", false},    {"", false},          {"DMAssembly ", false}};
+    for (const auto& c : cases) EXPECT_EQ(isAssemblyEnvironment(mzComStringC(c.name)), c.assembly) << c.name;
+}
+
+namespace {
+int delivered = 0;
+LRESULT CALLBACK countingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_APP + 7) ++delivered;
+    return DefWindowProcW(w, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(ApplicationUtils, ThePumpDeliversWaitingMessagesAndReturnsOnAnEmptyQueue) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = countingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"pumpTestWindow";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(w);
+    pumpMessages();  // whatever the set-up left
+    delivered = 0;
+    for (int i = 0; i < 3; ++i) PostMessageW(w, WM_APP + 7, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(delivered, 3);
+    DWORD start = GetTickCount();
+    pumpMessages();
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    DestroyWindow(w);
+}

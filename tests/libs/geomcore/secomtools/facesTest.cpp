@@ -1,0 +1,237 @@
+// Face, edge and plane searches on parts built in the stand-in, circles in
+// one plane, coordinate systems and reference planes from a matrix, the base
+// coordinate system and profile coordinates.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "seFaces.h"
+#include "seToolsFixture.h"
+
+using namespace setoolstest;
+
+namespace {
+
+class Faces : public toolsFixtureC {
+protected:
+    seCom::dispatchPtrT bodyFaces(IDispatch* part, long query) {
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+        seCom::dispatchPtrT body = seCom::getObject(model, did::model::Body);
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* faces = nullptr;
+        helper.getProperty(body, "Faces", faces, query);
+        return seCom::dispatchPtrT(faces, false);
+    }
+    long faceId(IDispatch* face) { return face ? seCom::toLong(seCom::get(face, did::face::ID)) : -1; }
+    // The planar face of the plate whose plane is z = h.
+    long capAt(IDispatch* part, double h) {
+        vectorC3d<double> p{1, 1, h};
+        seCom::dispatchPtrT face;
+        return findPlaneWithPoint(seCom::dispatchPtrT(part), p, face) == 0 ? faceId(face) : -1;
+    }
+};
+
+SAFEARRAY* three(double x, double y, double z) {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, 3);
+    double v[3] = {x, y, z};
+    for (long i = 0; i < 3; ++i) SafeArrayPutElement(a, &i, &v[i]);
+    return a;
+}
+
+}  // namespace
+
+TEST_F(Faces, AThroughCutOpensBothCapsAndItsMiddleLiesOnNoFace) {
+    seCom::dispatchPtrT part = plate(true);
+    long top = capAt(part, 5), bottom = capAt(part, 0);
+    ASSERT_GT(top, 0);
+    ASSERT_GT(bottom, 0);
+    EXPECT_NE(top, bottom);
+
+    struct caseS {
+        const char* name;
+        vectorC3d<double> point;
+        bool onAFace;
+    } cases[] = {
+        {"middle of the hole on the top plane", {10, 5, 5}, false},
+        {"top face beside the hole", {3, 3, 5}, true},
+        {"on the hole's rim", {12, 5, 5}, true},
+        {"2e-6 above the top face", {3, 3, 5 + 2e-6}, false},
+        {"on the cylinder of the hole", {10, 7, 2.5}, true},
+    };
+    for (auto& c : cases) {
+        seCom::dispatchPtrT faces = bodyFaces(part, 1);
+        long n = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
+        bool on = false;
+        for (long i = 1; i <= n; ++i) {
+            seCom::dispatchPtrT face = seCom::callObject(faces, 0, {seCom::i4(i)});
+            on = on || isPointOnFace(c.point, face);
+        }
+        EXPECT_EQ(on, c.onAFace) << c.name;
+    }
+    // The hole's circle is the caps' inner loop: each cap has the four
+    // outer edges and the circle.
+    seCom::dispatchPtrT planar = bodyFaces(part, 6);
+    for (long i = 1; i <= seCom::toLong(seCom::get(planar, did::topologyCollection::Count)); ++i) {
+        seCom::dispatchPtrT face = seCom::callObject(planar, 0, {seCom::i4(i)});
+        if (faceId(face) != top && faceId(face) != bottom) continue;
+        seCom::dispatchPtrT edges = seCom::getObject(face, did::face::Edges);
+        EXPECT_EQ(seCom::toLong(seCom::get(edges, did::topologyCollection::Count)), 5);
+    }
+    EXPECT_EQ(seCom::toLong(seCom::get(bodyFaces(part, 10), did::topologyCollection::Count)), 1);
+}
+
+TEST_F(Faces, ThePlaneSearchFindsTheFaceAtThePointAndNotTwoMicronsAway) {
+    seCom::dispatchPtrT part = plate(false);
+    vectorC3d<double> on{4, 4, 5}, off{4, 4, 5 + 2e-6};
+    seCom::dispatchPtrT face;
+    EXPECT_EQ(findPlaneWithPoint(part, on, face), 0u);
+    EXPECT_TRUE(face);
+    seCom::dispatchPtrT none;
+    EXPECT_EQ(findPlaneWithPoint(part, off, none), 1u);
+    EXPECT_FALSE(none);
+    // No cylinder on a plain plate.
+    seCom::dispatchPtrT cylinder;
+    EXPECT_EQ(findCylinderWithPoint(part, on, cylinder), 1u);
+}
+
+TEST_F(Faces, CircleAndEdgeSearchesTellCircularFromStraightEdges) {
+    seCom::dispatchPtrT part = plate(true);
+    vectorC3d<double> onCircle{10, 7, 5}, onStraight{5, 0, 5};
+    EXPECT_TRUE(findCircleWithPoint(part, onCircle));
+    EXPECT_FALSE(findCircleWithPoint(part, onStraight));
+    EXPECT_TRUE(findEdgeWithPoint(part, onStraight));
+    seCom::dispatchPtrT edges;
+    {
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* raw = nullptr;
+        helper.getProperty(seCom::getObject(model, did::model::Body), "Edges", raw, 1L);
+        edges = seCom::dispatchPtrT(raw, false);
+    }
+    // The circle searches accept up to 1e-6 (the face test is stricter).
+    vectorC3d<double> atTolerance{10, 7 + 0.9e-6, 5}, beyond{10, 7 + 3e-6, 5};
+    EXPECT_TRUE(findCircleEdgeAtPoint(edges, atTolerance));
+    EXPECT_FALSE(findCircleEdgeAtPoint(edges, beyond));
+    vectorC3d<double> onCylinder{12, 5, 2};
+    EXPECT_TRUE(findCylinderFaceAtPoint(bodyFaces(part, 1), onCylinder));
+}
+
+TEST_F(Faces, WithoutAModelTheSearchesLogAndReportNotFound) {
+    seCom::dispatchPtrT part = newPart();
+    vectorC3d<double> p{0, 0, 0};
+    seCom::dispatchPtrT face;
+    EXPECT_EQ(findPlaneWithPoint(part, p, face), 1u);
+    EXPECT_EQ(findConeWithPoint(part, p, face), 1u);
+    EXPECT_FALSE(findCircleWithPoint(part, p));
+    EXPECT_FALSE(face);
+    auto lines = servicetest::recordLines();
+    EXPECT_TRUE(servicetest::hasLine(lines, "5000 Exception in findPlaneWithPoint"));
+    EXPECT_TRUE(servicetest::hasLine(lines, "5000 Exception in findConeWithPoint"));
+    EXPECT_TRUE(servicetest::hasLine(lines, "5000 Exception findCircleWithPoint findConeWithPoint"));
+}
+
+TEST_F(Faces, ThePlaneSearchWithAnAxisNormalisesItAndLeavesAZeroAxisAlone) {
+    seCom::dispatchPtrT part = plate(false);
+    struct caseS {
+        const char* name;
+        vectorC3d<double> axis;
+        bool found;
+        double lengthAfter;
+    } cases[] = {
+        {"along the normal", {0, 0, 3}, true, 1},
+        {"opposite", {0, 0, -3}, false, 1},
+        {"zero", {0, 0, 0}, false, 0},
+    };
+    for (auto& c : cases) {
+        vectorC3d<double> point{7, 2, 5}, axis = c.axis;
+        seCom::dispatchPtrT face;
+        EXPECT_EQ(findPlaneWithPoint(part, point, axis, face), 0u) << c.name;
+        EXPECT_EQ(bool(face), c.found) << c.name;
+        double len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+        EXPECT_FALSE(std::isnan(len)) << c.name;
+        EXPECT_NEAR(len, c.lengthAfter, 1e-12) << c.name;
+    }
+}
+
+TEST_F(Faces, CirclesShareAPlaneByTheUnnormalisedSecondNormal) {
+    struct caseS {
+        double n2z, dz;
+        bool same;
+    } cases[] = {{-3, 3e-7, true}, {-3, 4e-7, false}, {-1, 0, true}, {2, 4e-7, true}, {2, 6e-7, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isSameCirclePlane(three(0, 0, 1), three(1, 1, c.dz), three(0, 0, c.n2z), three(5, 5, 0)), c.same)
+            << c.n2z << " " << c.dz;
+    EXPECT_FALSE(isSameCirclePlane(three(0, 0, 1), three(0, 0, 0), three(1, 0, 0), three(0, 0, 0)));
+}
+
+TEST_F(Faces, TheBaseCoordinateSystemIsTheLastWhoseNameHoldsBase) {
+    seCom::dispatchPtrT part = newPart();
+    seCom::dispatchPtrT systems = seCom::getObject(part, did::partDocument::CoordinateSystems);
+    double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // "Base" is the new part's own; two more before it are added and renamed.
+    seCom::dispatchPtrT first = addCoordinateSystem(part, identity);
+    seCom::dispatchPtrT second = addCoordinateSystem(part, identity);
+    seCom::dispatchPtrT base = seCom::callObject(systems, 0, {seCom::i4(1)});
+    seCom::put(base, did::coordinateSystem::Name, seCom::bstr(L"BASEPLATE"));
+    seCom::put(first, did::coordinateSystem::Name, seCom::bstr(L"cs2"));
+    seCom::put(second, did::coordinateSystem::Name, seCom::bstr(L"Base"));
+    seCom::dispatchPtrT found = findBaseCoordinateSystem(systems);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::wstring(seCom::toText(seCom::get(found, did::coordinateSystem::Name))), L"Base");
+    seCom::put(second, did::coordinateSystem::Name, seCom::bstr(L"Grundsystem \xe4"));
+    found = findBaseCoordinateSystem(systems);
+    EXPECT_EQ(std::wstring(seCom::toText(seCom::get(found, did::coordinateSystem::Name))), L"BASEPLATE");
+}
+
+TEST_F(Faces, APlaneFromAMatrixStandsOnTheSystemsThirdAxis) {
+    seCom::dispatchPtrT part = newPart();
+    double m[16] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 3, 4, 5, 1};
+    clearJournal();
+    seCom::dispatchPtrT system;
+    seCom::dispatchPtrT plane = createRefPlaneFromMatrix(part, m, system);
+    ASSERT_TRUE(plane);
+    ASSERT_TRUE(system);
+    std::vector<std::wstring> members;
+    for (const auto& e : seJournalC::instance().entries())
+        if (e.dispId == 16 || e.dispId == 6 || e.dispId == 104) members.push_back(e.member);
+    EXPECT_EQ(members, (std::vector<std::wstring>{L"AddByMatrix", L"Axis", L"AddNormalToCurve"}));
+    for (const auto& e : seJournalC::instance().entries()) {
+        if (e.dispId == 6) {
+            ASSERT_EQ(e.args.size(), 1u);
+            EXPECT_EQ(e.args[0].value, L"3");
+        }
+        if (e.dispId == 104) {
+            ASSERT_EQ(e.args.size(), 6u);
+            EXPECT_EQ(e.args[1].value, L"14");
+            EXPECT_EQ(e.args[3].value, L"9");
+            EXPECT_EQ(e.args[4].value, L"0");
+            EXPECT_TRUE(e.args[5].missing);
+        }
+    }
+    seCom::doubleArrayC normal, root;
+    seCom::call(plane, did::refPlane::GetNormal, {seCom::arrayRef(normal.ref())});
+    seCom::call(plane, did::refPlane::GetRootPoint, {seCom::arrayRef(root.ref())});
+    EXPECT_EQ(normal.values(), (std::vector<double>{1, 0, 0}));
+    EXPECT_EQ(root.values(), (std::vector<double>{3, 4, 5}));
+}
+
+TEST_F(Faces, ProfileCoordinatesOfAYzProfileAndANullProfile) {
+    seCom::dispatchPtrT part = newPart();
+    seCom::dispatchPtrT profile = profileOn(part, 2);
+    double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double p[2] = {2, 3};
+    toProfileCoordinates(profile, identity, p);
+    EXPECT_NEAR(p[0], 0, 1e-12);
+    EXPECT_NEAR(p[1], 3, 1e-12);
+    double q[2] = {2, 3};
+    toProfileCoordinates(nullptr, identity, q);
+    EXPECT_EQ(q[0], 2);
+    EXPECT_EQ(q[1], 3);
+    double shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 7, 7, 1};
+    double d[2] = {2, 3};
+    toProfileDirection(profile, shifted, d);
+    EXPECT_NEAR(d[0], 0, 1e-12);
+    EXPECT_NEAR(d[1], 3, 1e-12);
+}

@@ -1,0 +1,213 @@
+// Occurrence options from meta documents, and the occurrence services over
+// an assembly holding a sub-assembly and a part in the stand-in.
+#include <gtest/gtest.h>
+
+#include "m3dAsm.h"
+#include "m3dPart.h"
+#include "mDocumentCreationOptions.h"
+#include "metaTestHelpers.h"
+#include "seErrors.h"
+#include "seOccurrences.h"
+#include "seToolsFixture.h"
+#include "testSupport.h"
+
+using namespace setoolstest;
+using seCom::dispatchPtrT;
+
+namespace {
+
+class Occurrences : public toolsFixtureC {
+protected:
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        dir = testsupport::scratchDir(L"secomtools-occurrences");
+        partFile = dir + L"\\bolt.par";
+        subFile = dir + L"\\group.asm";
+        dispatchPtrT part = newPart();
+        seCom::call(part, did::document::SaveAs, {seCom::bstr(partFile.c_str())});
+        dispatchPtrT sub(add(L"SolidEdge.AssemblyDocument").get());
+        placeInto(sub, partFile, nullptr);
+        seCom::call(sub, did::document::SaveAs, {seCom::bstr(subFile.c_str())});
+        top = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+        subOcc = placeInto(top, subFile, moved);
+        partOcc = placeInto(top, partFile, nullptr);
+        // The part inside the sub-assembly, as the sub-assembly's own occurrence.
+        dispatchPtrT subs = byName(subOcc, "SubOccurrences");
+        inner = byName(itemOf(subs, 1), "ThisAsOccurrence");
+    }
+
+    dispatchPtrT placeInto(IDispatch* assembly, const std::wstring& file, const double* matrix) {
+        static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        seCom::doubleArrayC m(matrix ? matrix : identity, 16);
+        dispatchPtrT occurrences = seCom::getObject(assembly, did::assemblyDocument::Occurrences);
+        return seCom::callObject(occurrences, did::occurrences::AddWithMatrix, {seCom::bstr(file.c_str()), seCom::arrayRef(m.ref())});
+    }
+    static dispatchPtrT byName(IDispatch* o, const char* name) {
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* out = nullptr;
+        helper.getProperty(o, name, out);
+        return dispatchPtrT(out, false);
+    }
+    static dispatchPtrT itemOf(IDispatch* collection, long i) {
+        return seCom::objectOf(seCom::invoke(collection, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+    }
+
+    std::wstring dir, partFile, subFile;
+    dispatchPtrT top, subOcc, partOcc, inner;
+};
+
+// An option "adjustable" with a text on a document node.
+void setAdjustable(metaTreePtrT node, const char* text) {
+    mDocumentC(node, 0).getCreationOptions().getSetting(mzComStringC("adjustable"), 1).setValue(mzComStringC(text));
+}
+
+}  // namespace
+
+TEST_F(Occurrences, OptionsComeFromTheAssemblyAndItsFirstMemberWithAPart) {
+    {
+        metaObjectC assembly(mzComStringC("ASSEMBLY"), 1);
+        setAdjustable(assembly.getTreePtr(), "1");
+        metaObjectC first(assembly.appendNewChild("MEMBER"), 0);
+        first.appendNewChild("ASSEMBLY");
+        metaObjectC second(assembly.appendNewChild("MEMBER"), 0);
+        setAdjustable(second.appendNewChild("PART"), "-1");
+        OccurrenceProps props;
+        EXPECT_TRUE(readOccurrenceProps(props, assembly));
+        EXPECT_TRUE(props.adjustable);
+        EXPECT_TRUE(props.makeAdjustable);
+    }
+    {
+        metaObjectC empty(mzComStringC("ASSEMBLY"), 1);
+        OccurrenceProps props;
+        props.makeAdjustable = true;
+        readOccurrenceProps(props, empty);
+        EXPECT_FALSE(props.makeAdjustable);
+        EXPECT_FALSE(props.adjustable);
+    }
+    struct caseS {
+        const char* text;
+        bool adjustable;
+    } cases[] = {{"0", false}, {"", false}, {"1", true}, {"-1", true}};
+    for (const auto& c : cases) {
+        metaObjectC part(mzComStringC("PART"), 1);
+        setAdjustable(part.getTreePtr(), c.text);
+        OccurrenceProps props;
+        readOccurrenceProps(props, part);
+        EXPECT_EQ(props.makeAdjustable, c.adjustable) << c.text;
+        EXPECT_FALSE(props.adjustable);
+    }
+    metaObjectC drawing(mzComStringC("DRAWING"), 1);
+    OccurrenceProps props;
+    props.adjustable = props.makeAdjustable = true;
+    EXPECT_TRUE(readOccurrenceProps(props, drawing));
+    EXPECT_TRUE(props.adjustable && props.makeAdjustable);
+}
+
+TEST_F(Occurrences, TheParentIsTheContainerOrTheSubAssemblyOccurrence) {
+    EXPECT_EQ(getParentOcc(top, partOcc).GetInterfacePtr(), top.GetInterfacePtr());
+    EXPECT_EQ(getParentOcc(top, subOcc).GetInterfacePtr(), top.GetInterfacePtr());
+    EXPECT_EQ(getParentOcc(top, inner).GetInterfacePtr(), subOcc.GetInterfacePtr());
+    // The same occurrence asked for again is the same object.
+    dispatchPtrT again = byName(itemOf(byName(subOcc, "SubOccurrences"), 1), "ThisAsOccurrence");
+    EXPECT_EQ(again.GetInterfacePtr(), inner.GetInterfacePtr());
+    dispatchPtrT foreign(add(L"SolidEdge.AssemblyDocument").get());
+    dispatchPtrT stranger = placeInto(foreign, partFile, nullptr);
+    EXPECT_FALSE(getParentOcc(top, stranger));
+    EXPECT_FALSE(getParentOcc(newPart(), partOcc));
+}
+
+TEST_F(Occurrences, TheMatrixOfAnOccurrenceInAMovedSubAssemblyMapsIntoTheTop) {
+    double turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    seCom::doubleArrayC m(turned, 16);
+    seCom::call(inner, did::occurrence::PutMatrix, {seCom::arrayRef(m.ref()), seCom::vbool(true)});
+    double result[16];
+    getOccurrenceMatrix(inner, top, result);
+    double p[3] = {1, 0, 0}, q[3];
+    for (int c = 0; c < 3; ++c) q[c] = p[0] * result[c] + p[1] * result[4 + c] + p[2] * result[8 + c] + result[12 + c];
+    EXPECT_NEAR(q[0], 10, 1e-12);
+    EXPECT_NEAR(q[1], 1, 1e-12);
+    EXPECT_NEAR(q[2], 0, 1e-12);
+    EXPECT_THROW(getOccurrenceMatrix(newPart(), top, result), _com_error);
+}
+
+TEST_F(Occurrences, MakingAdjustableWalksEveryPartOccurrenceAndResetsTheOptions) {
+    OccurrenceProps props;
+    props.makeAdjustable = true;
+    props.fileName = mzComStringC("pending.par");
+    clearJournal();
+    dispatchPtrT top2(add(L"SolidEdge.AssemblyDocument").get());
+    dispatchPtrT placedSub = placeInto(top2, subFile, nullptr);
+    clearJournal();
+    EXPECT_TRUE(makeAdjustableOcc(placedSub, props));
+    int makes = 0, puts = 0;
+    for (const auto& e : seJournalC::instance().entries()) {
+        if (e.member == L"MakeAdjustablePart") ++makes;
+        if (e.member == L"Adjustable") ++puts;
+    }
+    EXPECT_EQ(makes, 1);  // the part inside the sub-assembly
+    EXPECT_EQ(puts, 0);
+    EXPECT_FALSE(props.makeAdjustable);
+    EXPECT_FALSE(props.adjustable);
+    EXPECT_TRUE(props.fileName.isEmpty());
+}
+
+namespace {
+struct walkS {
+    std::vector<IDispatch*> seen;
+    int stopAt = -1;
+};
+dispatchPtrT record(void* context, dispatchPtrT occurrence) {
+    auto* w = static_cast<walkS*>(context);
+    w->seen.push_back(occurrence.GetInterfacePtr());
+    if (int(w->seen.size()) == w->stopAt) return occurrence;
+    return dispatchPtrT();
+}
+}  // namespace
+
+TEST_F(Occurrences, TheWalkSkipsSubAssemblyOccurrencesAndStopsAtAResult) {
+    walkS all;
+    dispatchPtrT subDocument = byName(subOcc, "OccurrenceDocument");
+    EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(subDocument, did::assemblyDocument::Occurrences), did::occurrences::Count)), 1);
+    EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(top, did::assemblyDocument::Occurrences), did::occurrences::Count)), 2);
+    EXPECT_FALSE(forEachOccurrence(top, record, &all));
+    EXPECT_EQ(all.seen, (std::vector<IDispatch*>{inner.GetInterfacePtr(), partOcc.GetInterfacePtr()}));
+    walkS first;
+    first.stopAt = 1;
+    EXPECT_EQ(forEachOccurrence(top, record, &first).GetInterfacePtr(), inner.GetInterfacePtr());
+    EXPECT_EQ(first.seen.size(), 1u);
+}
+
+TEST_F(Occurrences, TheDocumentOfAPickedFaceComesFromItsParent) {
+    EXPECT_EQ(getParentDocOfFace(partOcc).GetInterfacePtr(), top.GetInterfacePtr());
+    dispatchPtrT subDocument = byName(subOcc, "OccurrenceDocument");
+    dispatchPtrT sub = itemOf(byName(subOcc, "SubOccurrences"), 1);
+    EXPECT_EQ(getParentDocOfFace(sub).GetInterfacePtr(), subDocument.GetInterfacePtr());
+    try {
+        getParentDocOfFace(newPart());
+        FAIL() << "no error for a part";
+    } catch (const errorC& e) {
+        EXPECT_EQ(std::string(e.text.toBstr()), "parent is neither subasm nor occurrence collection");
+        EXPECT_EQ(e.code, 0);
+    }
+}
+
+TEST_F(Occurrences, TheTraceFramesTheSearchAndAFailureInsideIt) {
+    enginetest::clearLog();
+    getParentOcc(top, partOcc);
+    auto lines = servicetest::recordLines();
+    EXPECT_TRUE(servicetest::hasLine(lines, "5000 Enter Frame getParentOcc(activeDoc, childOcc)"));
+    EXPECT_TRUE(servicetest::hasLine(lines, "5000 Leave Frame getParentOcc(activeDoc, childOcc)"));
+    fail(L"Occurrences", L"Count", E_FAIL);
+    fail(L"Occurrence", L"Type", E_FAIL);
+    enginetest::clearLog();
+    sestandin::seFailureS f;
+    f.objectClass = L"Occurrences";
+    f.member = L"Item";
+    f.mode = sestandin::seFailureS::modeE::value;
+    f.value = seVariantC::ofLong(7);  // not an object: the conversion raises
+    seJournalC::instance().clearFailures();
+    seJournalC::instance().addFailure(f);
+    EXPECT_THROW(getParentOcc(top, partOcc), _com_error);
+    EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "40000 Exception in getParentOcc(activeDoc, childOcc)"));
+}

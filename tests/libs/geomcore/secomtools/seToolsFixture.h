@@ -1,0 +1,140 @@
+// The document services' tests: a stand-in application in-process, the
+// journal of the calls that reached it, and parts built through the
+// stand-in's model members.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engineTestHelpers.h"
+#include "TeskCadWinCOM.h"
+#include "seCall.h"
+#include "serviceTestHelpers.h"
+#include "solidedge/seDispIds.h"
+#include "standInFixture.h"
+
+namespace setoolstest {
+
+namespace did = solidedge::dispid;
+using sestandin::seJournalC;
+using setest::seVariantC;
+
+class toolsFixtureC : public setest::standInFixtureC {
+protected:
+    void SetUp() override {
+        standInFixtureC::SetUp();
+        servicetest::traceEverything();
+        enginetest::clearLog();
+    }
+    void TearDown() override {
+        seJournalC::instance().clearFailures();
+        standInFixtureC::TearDown();
+    }
+
+    IDispatch* application() { return app->dispatch(); }
+
+    // "<member> <kind>(<args>)" of every journal entry of the classes (all
+    // classes when empty), in call order.
+    std::vector<std::wstring> calls(const std::vector<std::wstring>& classes = {}) {
+        std::vector<std::wstring> out;
+        for (const auto& e : seJournalC::instance().entries()) {
+            if (!classes.empty() && std::find(classes.begin(), classes.end(), e.objectClass) == classes.end()) continue;
+            std::wstring line = e.member + L" " + sestandin::callKindName(e.kind) + L"(";
+            for (size_t i = 0; i < e.args.size(); ++i) {
+                if (i) line += L", ";
+                line += e.args[i].missing ? L"missing" : e.args[i].value;
+            }
+            out.push_back(line + L")");
+        }
+        return out;
+    }
+    void clearJournal() { seJournalC::instance().clear(); }
+
+    void fail(const wchar_t* cls, const wchar_t* member, HRESULT hr = E_FAIL, int times = -1,
+              const std::wstring& description = {}) {
+        sestandin::seFailureS f;
+        f.objectClass = cls;
+        f.member = member;
+        f.hr = hr;
+        f.remaining = times;
+        f.description = description;
+        seJournalC::instance().addFailure(f);
+    }
+
+    seCom::dispatchPtrT newPart() {
+        return seCom::dispatchPtrT(add(L"SolidEdge.PartDocument").get());
+    }
+
+    // A profile on a reference plane (1 XY, 2 YZ, 3 ZX) of the part.
+    seCom::dispatchPtrT profileOn(IDispatch* part, long plane) {
+        seCom::dispatchPtrT planes = seCom::getObject(part, did::partDocument::RefPlanes);
+        seCom::dispatchPtrT refPlane = seCom::objectOf(seCom::invoke(planes, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(plane)}));
+        seCom::dispatchPtrT sets = seCom::getObject(part, did::partDocument::ProfileSets);
+        seCom::dispatchPtrT set = seCom::callObject(sets, did::profileSets::Add);
+        seCom::dispatchPtrT profiles = seCom::getObject(set, did::profileSet::Profiles);
+        return seCom::callObject(profiles, did::profiles::Add, {seCom::disp(refPlane)});
+    }
+    void line(IDispatch* profile, double x1, double y1, double x2, double y2) {
+        seCom::dispatchPtrT lines = seCom::getObject(profile, did::profile::Lines2d);
+        seCom::call(lines, did::elements2d::Add, {seCom::r8(x1), seCom::r8(y1), seCom::r8(x2), seCom::r8(y2)});
+    }
+    void circle(IDispatch* profile, double x, double y, double r) {
+        seCom::dispatchPtrT circles = seCom::getObject(profile, did::profile::Circles2d);
+        seCom::call(circles, did::elements2d::Add, {seCom::r8(x), seCom::r8(y), seCom::r8(r)});
+    }
+    void rectangle(IDispatch* profile, double x0, double y0, double x1, double y1) {
+        line(profile, x0, y0, x1, y0);
+        line(profile, x1, y0, x1, y1);
+        line(profile, x1, y1, x0, y1);
+        line(profile, x0, y1, x0, y0);
+    }
+
+    // The 35 arguments of an extrusion of one profile: extent 13, the side
+    // and the distance.
+    seCom::argsT extrusionArgs(IDispatch* profile, long side, double distance) {
+        profileArray_ = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+        long index = 0;
+        SafeArrayPutElement(profileArray_, &index, profile);
+        seCom::argsT a(35);
+        for (auto& v : a) v = seCom::i4(0);
+        a[0] = seCom::i4(1);
+        _variant_t ref;
+        V_VT(&ref) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
+        V_ARRAYREF(&ref) = &profileArray_;
+        a[1] = ref;
+        a[2] = seCom::i4(2);
+        a[3] = seCom::i4(13);
+        a[4] = seCom::i4(side);
+        a[5] = seCom::r8(distance);
+        a[13] = seCom::r8(0);
+        a[19] = seCom::i4(44);
+        a[20] = seCom::i4(1);
+        a[21] = seCom::r8(0);
+        return a;
+    }
+
+    // A plate 20 x 10 x 5 on XY (z from 0 to 5), optionally with a through
+    // cut of a circle of radius 2 at (10, 5).
+    seCom::dispatchPtrT plate(bool withHole) {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT base = profileOn(part, 1);
+        rectangle(base, 0, 0, 20, 10);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::callObject(models, did::models::AddFiniteExtrudedProtrusion, extrusionArgs(base, 2, 5));
+        if (withHole) {
+            seCom::dispatchPtrT hole = profileOn(part, 1);
+            circle(hole, 10, 5, 2);
+            seCom::dispatchPtrT cutouts = seCom::getObject(model, did::model::ExtrudedCutouts);
+            seCom::callObject(cutouts, did::features::AddExtruded, extrusionArgs(hole, 2, 5));
+        }
+        if (profileArray_) SafeArrayDestroy(profileArray_);
+        profileArray_ = nullptr;
+        return part;
+    }
+
+    SAFEARRAY* profileArray_ = nullptr;
+};
+
+inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+}  // namespace setoolstest
