@@ -9,12 +9,8 @@
 // translation in 12 to 14, passed on unchanged.
 #pragma once
 
+#include "mzComNativeType.h"
 #include "seCall.h"
-
-template <class T>
-struct vectorC3d {
-    T x = 0, y = 0, z = 0;
-};
 
 namespace seGeomType {
 inline constexpr long circle = 167551105;    // 0x09FCA081

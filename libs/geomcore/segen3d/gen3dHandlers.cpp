@@ -2,7 +2,12 @@
 
 #include "m3dAnnotation.h"
 #include "m3dAsm.h"
+#include "m3dFeatBody.h"
+#include "m3dFeatDrilling.h"
+#include "m3dFeatPattern.h"
 #include "m3dFeature.h"
+#include "m3dFeatureCollection.h"
+#include "m3dPlane.h"
 #include "m3dMate.h"
 #include "m3dSketch.h"
 #include "m3dPart.h"
