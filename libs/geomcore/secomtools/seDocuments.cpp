@@ -143,13 +143,13 @@ bool isAssemblyType(int type) { return type == 3 || type == 10; }
 bool isPartType(int type) { return type == 1 || type == 8; }
 bool isPartDocument(IDispatch* document) { return isPartType(int(TeskCadWin::getDispatchType(document))); }
 
-bool threadDiameterExceedsFeatureDiameter(const m3dAnnotationThreadSpecificationC& spec) {
-    m3dAnnotationThreadSpecificationC s(spec.getTreePtr(), 0);
+bool threadDiameterExceedsFeatureDiameter(const m3dAnnotationThreadSpecificationC& thread) {
+    m3dAnnotationThreadSpecificationC s(thread.getTreePtr(), 0);
     return s.getDiameter() > s.getFeatureDiameter();
 }
 
-vectorC3d<double> threadFeatureMidpoint(const m3dAnnotationThreadSpecificationC& spec) {
-    m3dAnnotationThreadSpecificationC s(spec.getTreePtr(), 0);
+vectorC3d<double> threadFeatureMidpoint(const m3dAnnotationThreadSpecificationC& thread) {
+    m3dAnnotationThreadSpecificationC s(thread.getTreePtr(), 0);
     double a[3], b[3];
     s.getFeatureDiameterStartPoint(a);
     s.getFeatureDiameterEndPoint(b);

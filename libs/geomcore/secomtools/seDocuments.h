@@ -39,8 +39,8 @@ void recomputeIfPart(IDispatch* document);
 bool isAssemblyType(int type);
 bool isPartType(int type);
 bool isPartDocument(IDispatch* document);
-bool threadDiameterExceedsFeatureDiameter(const m3dAnnotationThreadSpecificationC& spec);
-vectorC3d<double> threadFeatureMidpoint(const m3dAnnotationThreadSpecificationC& spec);
+bool threadDiameterExceedsFeatureDiameter(const m3dAnnotationThreadSpecificationC& thread);
+vectorC3d<double> threadFeatureMidpoint(const m3dAnnotationThreadSpecificationC& thread);
 // The plane geometry's root point (197).
 void getPlaneRootPoint(IDispatch* plane, vectorC3d<double>& out);
 // The text property 25 of an object.
