@@ -169,4 +169,4 @@ metaTreePtrT threadSizesNode(metaTreePtrT threadAnnotation);
 mzComStringC threadSizesKey(const char* kind, const mzComStringC& containerKey);
 // Whether the sizes node is that of a cylindrical thread: its key is the
 // cylindrical sizes key for its parent's key.
-bool isCylindricalThreadSizes(metaTreePtrT sizes);
+bool isCylindricalThreadSpec(metaTreePtrT sizes);

@@ -66,7 +66,7 @@ bool threadsFitHole(metaTreePtrT threads, double diameter) {
     if (!threads) return true;
     for (metaTreePtrT annotation = threads.getFirstChild(); annotation; annotation = annotation.getNext()) {
         metaTreePtrT sizes = threadSizesNode(annotation);
-        if (!isCylindricalThreadSizes(sizes)) continue;
+        if (!isCylindricalThreadSpec(sizes)) continue;
         metaObjectC sizesView(sizes, 0);
         double threadDiameter = threadSizeValue(sizesView, "THFEATDIA", nullptr);
         if (!(std::fabs(threadDiameter - diameter) <= kDiameterTolerance)) return false;
@@ -154,7 +154,7 @@ mzComStringC threadSizesKey(const char* kind, const mzComStringC& containerKey) 
     return mzComStringC(text.c_str(), -1);
 }
 
-bool isCylindricalThreadSizes(metaTreePtrT sizes) {
+bool isCylindricalThreadSpec(metaTreePtrT sizes) {
     if (!sizes || !metaTreeHasKey(sizes)) return false;
     metaTreePtrT container = sizes.getParent();
     if (!container || !metaTreeHasKey(container)) return false;

@@ -126,9 +126,9 @@ TEST(HoleRecognition, ThreadSizesAreTheNodeTheAnnotationReads) {
 
     metaTreePtrT sizes = threadSizesNode(cylindrical);
     ASSERT_TRUE(sizes);
-    EXPECT_TRUE(isCylindricalThreadSizes(sizes));
-    EXPECT_FALSE(isCylindricalThreadSizes(threadSizesNode(conic)));
-    EXPECT_FALSE(isCylindricalThreadSizes(metaTreePtrT()));
+    EXPECT_TRUE(isCylindricalThreadSpec(sizes));
+    EXPECT_FALSE(isCylindricalThreadSpec(threadSizesNode(conic)));
+    EXPECT_FALSE(isCylindricalThreadSpec(metaTreePtrT()));
     EXPECT_FALSE(threadSizesNode(metaObjectC(feature.getTreePtr(), 0).findChild(str("ANNOTATIONSETS"))));
 
     // Both keys are those of registered thread classes, and the annotation
