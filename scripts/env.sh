@@ -43,7 +43,7 @@ velarix_build() {
       -DCMAKE_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  cmake --build "$BUILD_DIR" -j "${VELARIX_JOBS:-$(nproc)}"
 }
 
 velarix_wine_prefix() {
