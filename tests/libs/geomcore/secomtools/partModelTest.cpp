@@ -7,6 +7,7 @@
 #include "seFaces.h"
 #include "seToolsFixture.h"
 #include "solidedge/seIds.h"
+#include "testSupport.h"
 
 using namespace setoolstest;
 
@@ -48,6 +49,26 @@ protected:
         seCom::dispatchPtrT features = seCom::getObject(model(part), list);
         seCom::dispatchPtrT feature = itemOf(features, seCom::toLong(seCom::get(features, did::features::Count)));
         return seCom::toLong(seCom::get(feature, did::feature::Status));
+    }
+
+    // What a part answers of each face of its body: id, geometry kind,
+    // edges, and the points and normals at two parameter pairs.
+    std::vector<std::wstring> faceSummary(IDispatch* part) {
+        std::vector<std::wstring> out;
+        seCom::dispatchPtrT all = bodyFaces(part, 1);
+        for (long i = 1; i <= countOf(all); ++i) {
+            seCom::dispatchPtrT face = itemOf(all, i);
+            std::wstring line = std::to_wstring(seCom::toLong(seCom::get(face, did::face::ID))) + L" " +
+                                std::to_wstring(geometryType(face)) + L" " +
+                                std::to_wstring(countOf(seCom::getObject(face, did::face::Edges)));
+            seCom::doubleArrayC params{0.25, 0.5, 1.5, 0.75}, points, normals;
+            seCom::call(face, did::face::GetPointAtParam, {seCom::i4(2), seCom::arrayRef(params.ref()), seCom::arrayRef(points.ref())});
+            seCom::call(face, did::face::GetNormal, {seCom::i4(2), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
+            for (double d : points.values()) line += L" " + std::to_wstring(d);
+            for (double d : normals.values()) line += L" " + std::to_wstring(d);
+            out.push_back(line);
+        }
+        return out;
     }
 
     // A cylinder of radius 4 from z = 0 to 6 turned about z (on ZX, whose
@@ -240,5 +261,106 @@ TEST_F(PartModel, ARevolutionWithoutAnAxisOrAcrossItBuildsNothing) {
         releaseProfiles();
         EXPECT_EQ(lastStatus(part, did::model::RevolvedProtrusions), sestandin::seFeatureFailed) << c.name;
         EXPECT_EQ(countOf(bodyFaces(part, 1)), 0) << c.name;
+    }
+}
+
+TEST_F(PartModel, APlateWithAThroughCutComesBackFromItsFileWithTheSameFacesAndIds) {
+    seCom::dispatchPtrT part = plate(true);
+    std::vector<std::wstring> before = faceSummary(part);
+    ASSERT_EQ(before.size(), 7u);  // two caps, four sides, the hole
+    double volumeBefore = volume(part);
+
+    std::wstring file = testsupport::scratchDir(L"secomtools-model") + L"\\plate.par";
+    DeleteFileW(file.c_str());
+    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    seCom::call(part, did::document::Close);
+    part = nullptr;
+    seCom::dispatchPtrT reopened = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(reopened);
+
+    EXPECT_EQ(faceSummary(reopened), before);
+    EXPECT_DOUBLE_EQ(volume(reopened), volumeBefore);
+    EXPECT_FALSE(faceAt(reopened, {10, 5, 5}));
+    EXPECT_TRUE(faceAt(reopened, {3, 3, 5}));
+    EXPECT_EQ(lastStatus(reopened, did::model::ExtrudedCutouts), sestandin::seFeatureBuilt);
+    // The planes and the profiles come back too: a new profile on XY and a
+    // feature on it extend the model as before.
+    EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(reopened, did::partDocument::RefPlanes), did::refPlanes::Count)), 3);
+    seCom::dispatchPtrT boss = profileOn(reopened, 1);
+    circle(boss, 5, 5, 1);
+    seCom::callObject(seCom::getObject(model(reopened), did::model::ExtrudedProtrusions), did::features::AddExtruded,
+                      extrusionArgs(boss, 2, 3));
+    releaseProfiles();
+    EXPECT_NEAR(volume(reopened), volumeBefore + kPi * 3, 1e-9);
+}
+
+TEST_F(PartModel, ATemplateGivesItsModelButNotItsOccurrences) {
+    seCom::dispatchPtrT tpl = turnedPart(kPi);
+    seCom::dispatchPtrT planes = seCom::getObject(tpl, did::partDocument::RefPlanes);
+    seCom::put(itemOf(planes, 1), did::refPlane::Name, seCom::bstr(L"Top"));
+    seCom::put(itemOf(planes, 2), did::refPlane::Visible, seCom::vbool(false));
+    seCom::dispatchPtrT systems = seCom::getObject(tpl, did::partDocument::CoordinateSystems);
+    seCom::put(itemOf(systems, 1), did::coordinateSystem::Name, seCom::bstr(L"Werkst\u00fcck \"A\""));
+    std::wstring dir = testsupport::scratchDir(L"secomtools-model");
+    std::wstring partTemplate = dir + L"\\turned.par";
+    seCom::call(tpl, did::document::SaveAs, {seCom::bstr(partTemplate.c_str())});
+    std::vector<std::wstring> faces = faceSummary(tpl);
+
+    seCom::dispatchPtrT copy = seCom::callObject(docs.get(), did::documents::Add, {seCom::bstr(L"SolidEdge.PartDocument"), seCom::bstr(partTemplate.c_str())});
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.GetInterfacePtr(), tpl.GetInterfacePtr());
+    EXPECT_EQ(faceSummary(copy), faces);
+    seCom::dispatchPtrT copiedPlanes = seCom::getObject(copy, did::partDocument::RefPlanes);
+    EXPECT_EQ(std::wstring(seCom::toText(seCom::get(itemOf(copiedPlanes, 1), did::refPlane::Name))), L"Top");
+    EXPECT_FALSE(seCom::toBool(seCom::get(itemOf(copiedPlanes, 2), did::refPlane::Visible)));
+    EXPECT_TRUE(seCom::toBool(seCom::get(itemOf(copiedPlanes, 3), did::refPlane::Visible)));
+    seCom::dispatchPtrT copiedSystems = seCom::getObject(copy, did::partDocument::CoordinateSystems);
+    EXPECT_EQ(std::wstring(seCom::toText(seCom::get(itemOf(copiedSystems, 1), did::coordinateSystem::Name))),
+              L"Werkst\u00fcck \"A\"");
+
+    // An assembly template's occurrences stay behind.
+    seCom::dispatchPtrT assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+    seCom::doubleArrayC identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    seCom::callObject(seCom::getObject(assembly, did::assemblyDocument::Occurrences), did::occurrences::AddWithMatrix,
+                      {seCom::bstr(partTemplate.c_str()), seCom::arrayRef(identity.ref())});
+    std::wstring assemblyTemplate = dir + L"\\normal.asm";
+    seCom::call(assembly, did::document::SaveAs, {seCom::bstr(assemblyTemplate.c_str())});
+    seCom::dispatchPtrT fromAssembly = seCom::callObject(
+        docs.get(), did::documents::Add, {seCom::bstr(L"SolidEdge.AssemblyDocument"), seCom::bstr(assemblyTemplate.c_str())});
+    EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(fromAssembly, did::assemblyDocument::Occurrences), did::occurrences::Count)), 0);
+}
+
+TEST_F(PartModel, ModelLinesOfADocumentFileAreCheckedWhenRead) {
+    // A file without its model has the default template's.
+    sestandin::seDocumentStateS state;
+    std::wstring error;
+    ASSERT_TRUE(sestandin::readDocumentText(L"sedocument 1\ntype part\n", state, error)) << error;
+    EXPECT_EQ(state.model.refPlanes.size(), 3u);
+    EXPECT_EQ(state.model.coordinateSystems.size(), 1u);
+    // One written with an empty model keeps it empty (a template may hold
+    // no coordinate system).
+    ASSERT_TRUE(sestandin::readDocumentText(L"sedocument 1\ntype part\nmodel 0 0 0\n", state, error)) << error;
+    EXPECT_TRUE(state.model.refPlanes.empty());
+    EXPECT_TRUE(state.model.coordinateSystems.empty());
+
+    const wchar_t* broken[] = {
+        L"type draft\nmodel 0 0 0\n",
+        L"type part\nrefplane \"A\" 1 0 0 0 0 0 1 1 0 0\n",
+        L"type part\nmodel 0 0 0\nrefplane \"A\" 1 0 0 0 0 0 0 1 0 0\n",
+        L"type part\nmodel 0 0 0\nrefplane \"A\" 2 0 0 0 0 0 1 1 0 0\n",
+        L"type part\nmodel 0 0 0\ncoordinatesystem \"B\" 1 1 0 0\n",
+        L"type part\nmodel 0 1 0\nprofile 2 1 0 0 0 0 0 1 1 0 0\n",
+        L"type part\nmodel 0 1 0\nelement line 0 0 1 1 0 0 0 0 0 0 0\n",
+        L"type part\nmodel 0 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\nelement spline 0 0 1 1 0 0 0 0 0 0 0\n",
+        L"type part\nmodel 0 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\nelement line 0 0 1 nan 0 0 0 0 0 0 0\n",
+        L"type part\nmodel 0 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\naxis circle 0 0 1 1 0 0 0 0 0 0 0\n",
+        L"type part\nmodel 1 0 0\nfeature extrudedprotrusion \"F\" 13 2 5 44 1 0 0 0 0 1 0\n",
+        L"type part\nmodel 1 0 0\nfeature bent \"F\" 13 2 5 44 1 0 0 0 0 0\n",
+        L"type part\nmodel 1 0 0\nfeature extrudedprotrusion \"F\" 13 2 5 44 1 0 0 0 0 2 0\n",
+    };
+    for (const wchar_t* body : broken) {
+        std::wstring text = std::wstring(L"sedocument 1\n") + body;
+        EXPECT_FALSE(sestandin::readDocumentText(text, state, error)) << testsupport::narrow(text);
+        EXPECT_EQ(error.rfind(L"line ", 0), 0u) << testsupport::narrow(error);
     }
 }
