@@ -35,32 +35,6 @@ sePropertySetS makeSet(const wchar_t* name, std::initializer_list<const wchar_t*
     return set;
 }
 
-bool parseLong(const std::wstring& text, long& out) {
-    if (text.empty()) return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    long long v = std::wcstoll(text.c_str(), &end, 10);
-    if (errno || !end || *end || v < -2147483648LL || v > 2147483647LL) return false;
-    out = long(v);
-    return true;
-}
-
-bool parseDouble(const std::wstring& text, double& out) {
-    if (text.empty()) return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    double v = std::wcstod(text.c_str(), &end);
-    if (!end || *end) return false;
-    out = v;
-    return true;
-}
-
-std::wstring numberText(double d) {
-    wchar_t buf[40];
-    std::swprintf(buf, 40, L"%.17g", d);
-    return buf;
-}
-
 // The value of a property as its file words: the type name and the value.
 std::wstring valueText(const VARIANT& v) {
     switch (V_VT(&v)) {

@@ -1,9 +1,6 @@
 #include "seModelFile.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cwchar>
 
 #include "seVariant.h"
 
@@ -11,39 +8,14 @@ namespace sestandin {
 
 namespace {
 
-std::wstring number(double d) {
-    wchar_t buf[40];
-    std::swprintf(buf, 40, L"%.17g", d);
-    return buf;
-}
-
-bool toDouble(const std::wstring& text, double& out) {
-    if (text.empty()) return false;
-    wchar_t* end = nullptr;
-    double v = std::wcstod(text.c_str(), &end);
-    if (!end || *end) return false;
-    out = v;
-    return true;
-}
-
-bool toLong(const std::wstring& text, long& out) {
-    if (text.empty()) return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    long long v = std::wcstoll(text.c_str(), &end, 10);
-    if (errno || !end || *end || v < -2147483648LL || v > 2147483647LL) return false;
-    out = long(v);
-    return true;
-}
-
-std::wstring vec(seVec3 v) { return number(v.x) + L" " + number(v.y) + L" " + number(v.z); }
+std::wstring vec(seVec3 v) { return numberText(v.x) + L" " + numberText(v.y) + L" " + numberText(v.z); }
 
 const wchar_t* const elementKinds[] = {L"line", L"arc", L"circle"};
 const wchar_t* const featureKinds[] = {L"extrudedprotrusion", L"revolvedprotrusion", L"extrudedcutout", L"revolvedcutout"};
 
 std::wstring elementText(const seElement2dS& e) {
     std::wstring t = elementKinds[int(e.kind)];
-    for (double d : {e.x1, e.y1, e.x2, e.y2, e.xm, e.ym, e.cx, e.cy, e.r, e.a0, e.sweep}) t += L" " + number(d);
+    for (double d : {e.x1, e.y1, e.x2, e.y2, e.xm, e.ym, e.cx, e.cy, e.r, e.a0, e.sweep}) t += L" " + numberText(d);
     return t;
 }
 
@@ -56,7 +28,7 @@ bool numbers(const std::vector<std::wstring>& w, size_t at, size_t n, std::vecto
     }
     for (size_t i = at; i < w.size(); ++i) {
         double d = 0;
-        if (!toDouble(w[i], d) || !std::isfinite(d)) {
+        if (!parseDouble(w[i], d) || !std::isfinite(d)) {
             error = L"not a finite number: " + w[i];
             return false;
         }
@@ -114,7 +86,7 @@ std::wstring writeModelText(const sePartModelS& m) {
              vec(p.frame.u) + L"\n";
     for (const auto& cs : m.coordinateSystems) {
         t += L"coordinatesystem " + quoteText(cs.name) + (cs.visible ? L" 1" : L" 0");
-        for (double d : cs.m) t += L" " + number(d);
+        for (double d : cs.m) t += L" " + numberText(d);
         t += L"\n";
     }
     for (const auto& p : m.profiles) {
@@ -124,10 +96,12 @@ std::wstring writeModelText(const sePartModelS& m) {
         if (p.hasAxis) t += L"axis " + elementText(p.axis) + L"\n";
     }
     for (const auto& f : m.features) {
-        t += L"feature " + std::wstring(featureKinds[int(f.kind)]) + L" " + quoteText(f.name) + L" " + std::to_wstring(f.extent) +
-             L" " + std::to_wstring(f.side) + L" " + number(f.distance) + L" " + std::to_wstring(f.extent2) + L" " +
-             std::to_wstring(f.side2) + L" " + number(f.distance2) + L" " + number(f.angle) + L" " + number(f.draft) + L" " +
-             std::to_wstring(f.forcedStatus) + L" " + std::to_wstring(f.profiles.size());
+        t += L"feature " + std::wstring(featureKinds[int(f.kind)]) + L" " + quoteText(f.name);
+        for (long l : {f.extent, f.side}) t += L" " + std::to_wstring(l);
+        t += L" " + numberText(f.distance);
+        for (long l : {f.extent2, f.side2}) t += L" " + std::to_wstring(l);
+        for (double d : {f.distance2, f.angle, f.draft}) t += L" " + numberText(d);
+        t += L" " + std::to_wstring(f.forcedStatus) + L" " + std::to_wstring(f.profiles.size());
         for (int index : f.profiles) t += L" " + std::to_wstring(index);
         t += L"\n";
     }
@@ -146,7 +120,7 @@ bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wst
     if (key == L"model") {
         long sets = 0, sketches = 0;
         bool has = false;
-        if (w.size() != 4 || !flagOf(w[1], has, error) || !toLong(w[2], sets) || !toLong(w[3], sketches) || sets < 0 ||
+        if (w.size() != 4 || !flagOf(w[1], has, error) || !parseLong(w[2], sets) || !parseLong(w[3], sketches) || sets < 0 ||
             sketches < 0) {
             if (error.empty()) error = L"model needs a flag and two counts";
             return false;
@@ -182,7 +156,8 @@ bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wst
     if (key == L"profile") {
         seProfileS p;
         long set = 0;
-        if (w.size() < 3 || !toLong(w[1], set) || set < 1 || set > m.profileSets + m.sketches || !flagOf(w[2], p.visible, error)) {
+        if (w.size() < 3 || !parseLong(w[1], set) || set < 1 || set > m.profileSets + m.sketches ||
+            !flagOf(w[2], p.visible, error)) {
             if (error.empty()) error = L"profile needs the number of a set or sketch and a visible flag";
             return false;
         }
@@ -218,21 +193,21 @@ bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wst
             for (int k = 0; k < 4; ++k)
                 if (w[1] == featureKinds[k]) kind = k;
         long count = -1;
-        if (kind < 0 || w.size() < 13 || !toLong(w[12], count) || count < 0 || w.size() != 13 + size_t(count)) {
+        if (kind < 0 || w.size() < 13 || !parseLong(w[12], count) || count < 0 || w.size() != 13 + size_t(count)) {
             error = L"malformed feature";
             return false;
         }
         f.kind = seFeatureS::kindE(kind);
         f.name = w[2];
-        if (!toLong(w[3], f.extent) || !toLong(w[4], f.side) || !toDouble(w[5], f.distance) || !toLong(w[6], f.extent2) ||
-            !toLong(w[7], f.side2) || !toDouble(w[8], f.distance2) || !toDouble(w[9], f.angle) || !toDouble(w[10], f.draft) ||
-            !toLong(w[11], f.forcedStatus)) {
+        if (!parseLong(w[3], f.extent) || !parseLong(w[4], f.side) || !parseDouble(w[5], f.distance) ||
+            !parseLong(w[6], f.extent2) || !parseLong(w[7], f.side2) || !parseDouble(w[8], f.distance2) ||
+            !parseDouble(w[9], f.angle) || !parseDouble(w[10], f.draft) || !parseLong(w[11], f.forcedStatus)) {
             error = L"malformed feature values";
             return false;
         }
         for (long i = 0; i < count; ++i) {
             long index = 0;
-            if (!toLong(w[size_t(13 + i)], index) || index < 0 || size_t(index) >= m.profiles.size()) {
+            if (!parseLong(w[size_t(13 + i)], index) || index < 0 || size_t(index) >= m.profiles.size()) {
                 error = L"a feature names an unknown profile: " + w[size_t(13 + i)];
                 return false;
             }

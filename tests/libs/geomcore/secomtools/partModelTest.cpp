@@ -150,16 +150,7 @@ TEST_F(PartModel, APartialTurnEndsInTwoPlanarFacesOnItsSide) {
         {"the second extent adds the other sense", 1, 13, kPi / 2, 60 * kPi, true, true, {-1, 0, 0}},
     };
     for (const auto& c : cases) {
-        seCom::dispatchPtrT part = newPart();
-        seCom::dispatchPtrT profile = profileOn(part, 3);
-        line(profile, 0, 0, 4, 0);
-        line(profile, 4, 0, 4, -6);
-        line(profile, 4, -6, 2, -8);
-        arc(profile, 2, -8, std::sqrt(2.0), -8 - std::sqrt(2.0), 0, -10);
-        seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -10);
-        seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                          revolutionArgs(profile, a, c.side, kPi / 2, c.extent2, 1, c.angle2));
-        releaseProfiles();
+        seCom::dispatchPtrT part = turnedPart(kPi / 2, c.side, c.extent2, c.angle2);
 
         EXPECT_NEAR(volume(part), c.volume, 1e-9) << c.name;
         EXPECT_EQ(countOf(bodyFaces(part, 1)), 6) << c.name;

@@ -162,8 +162,10 @@ protected:
     // A part turned about z on the reference plane ZX, whose 2D point (u, v)
     // stands at (u, 0, -v): the profile (r, z) (0, 0), (4, 0), (4, 6),
     // (2, 8), an arc centred on the axis at z = 8 to (0, 10), and back along
-    // the axis; a full turn, or a turn by angle on the side.
-    seCom::dispatchPtrT turnedPart(double angle = 2 * 3.14159265358979323846, long side = 1) {
+    // the axis; a full turn, or a turn by angle on the side (and by angle2 the
+    // other way with extent2 13).
+    seCom::dispatchPtrT turnedPart(double angle = 2 * 3.14159265358979323846, long side = 1, long extent2 = 44,
+                                   double angle2 = 0) {
         seCom::dispatchPtrT part = newPart();
         seCom::dispatchPtrT profile = profileOn(part, 3);
         line(profile, 0, 0, 4, 0);
@@ -172,7 +174,7 @@ protected:
         arc(profile, 2, -8, std::sqrt(2.0), -8 - std::sqrt(2.0), 0, -10);
         seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -10);
         seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, revolutionArgs(profile, a, side, angle));
+        seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, revolutionArgs(profile, a, side, angle, extent2, 1, angle2));
         releaseProfiles();
         return part;
     }
