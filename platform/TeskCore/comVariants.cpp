@@ -293,6 +293,21 @@ HRESULT toComVariant(mzVarH value, VARIANT* out, comObjectFormI* form) {
     }
 }
 
+HRESULT toComArguments(const callArgumentsC& arguments, std::vector<VARIANT>& out, comObjectFormI* form) {
+    const int n = arguments.count();
+    out.assign(static_cast<size_t>(n), VARIANT{});
+    for (VARIANT& v : out) VariantInit(&v);
+    HRESULT hr = S_OK;
+    for (int i = 0; SUCCEEDED(hr) && i < n; ++i) {
+        mzVarH value = arguments.copy(i);
+        hr = toComVariant(value, &out[size_t(n - 1 - i)], form);
+        if (value) theVariantService()->release(&value);
+    }
+    if (FAILED(hr))
+        for (VARIANT& v : out) VariantClear(&v);
+    return hr;
+}
+
 unsigned fromComVariant(const VARIANT& source, mzVariantCellS* result, comObjectFormI* form) {
     if (!result) return 1;
     VARIANT value;

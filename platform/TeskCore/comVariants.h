@@ -12,10 +12,13 @@
 #include <oleauto.h>
 
 #include <string>
+#include <vector>
 
 #include "services.h"
 
 namespace teskcore {
+
+class callArgumentsC;
 
 // What a COM object that is no facade becomes on its way in: an object of
 // the stand-in standing for it (one reference for the caller; null when it
@@ -31,6 +34,11 @@ struct comObjectFormI {
 // handle is the empty value; an object of the stand-in becomes a facade
 // with the form. S_OK, or why the value has no VARIANT form.
 HRESULT toComVariant(mzVarH value, VARIANT* out, comObjectFormI* form = nullptr);
+
+// The arguments of a call by name as DISPPARAMS hold them, the last first
+// (the caller clears them). S_OK, or why one has no VARIANT form (then all
+// are cleared).
+HRESULT toComArguments(const callArgumentsC& arguments, std::vector<VARIANT>& out, comObjectFormI* form = nullptr);
 
 // The VARIANT (references followed) into the result cell: assigned into the
 // handle it holds, else a new value. A COM object becomes what the form

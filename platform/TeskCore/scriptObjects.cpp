@@ -140,18 +140,10 @@ private:
             description = L"Object doesn't support this property or method: '" + method + L"'";
             return 1;
         }
-        // DISPPARAMS hold the last argument first.
         const int n = values.count();
-        std::vector<VARIANT> params(static_cast<size_t>(n));
-        for (VARIANT& v : params) VariantInit(&v);
-        HRESULT hr = S_OK;
-        for (int i = 0; SUCCEEDED(hr) && i < n; ++i) {
-            mzVarH value = values.copy(i);
-            hr = toComVariant(value, &params[size_t(n - 1 - i)], session_);
-            if (value) theVariantService()->release(&value);
-        }
+        std::vector<VARIANT> params;
+        HRESULT hr = toComArguments(values, params, session_);
         if (FAILED(hr)) {
-            for (VARIANT& v : params) VariantClear(&v);
             description = L"an argument of " + method + L" has no script form";
             return 1;
         }
