@@ -1,5 +1,7 @@
 #include "seDocumentState.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -204,6 +206,11 @@ bool typeOfProgId(const std::wstring& progId, long& type) {
     return false;
 }
 
+bool seOccurrencePlacementS::isDefault() const {
+    static const seOccurrencePlacementS identity;
+    return std::equal(matrix, matrix + 16, identity.matrix) && !adjustable && !madeAdjustable;
+}
+
 std::wstring writeDocumentText(const seDocumentStateS& state) {
     std::wstring t = L"sedocument 1\n";
     t += L"type " + documentTypeWord(state.type) + L"\n";
@@ -216,7 +223,14 @@ std::wstring writeDocumentText(const seDocumentStateS& state) {
         for (const auto& p : set.properties) t += L"property " + quoteText(p.name) + L" " + valueText(p.value.ref()) + L"\n";
         t += L"end\n";
     }
-    for (const auto& o : state.occurrences) t += L"occurrence " + quoteText(o) + L"\n";
+    for (size_t i = 0; i < state.occurrences.size(); ++i) {
+        t += L"occurrence " + quoteText(state.occurrences[i]) + L"\n";
+        if (i >= state.placements.size() || state.placements[i].isDefault()) continue;
+        const seOccurrencePlacementS& p = state.placements[i];
+        t += L"placement";
+        for (double v : p.matrix) t += L" " + numberText(v);
+        t += std::wstring(L" adjustable ") + (p.adjustable ? L"1" : L"0") + L" made " + (p.madeAdjustable ? L"1" : L"0") + L"\n";
+    }
     if (hasPartModel(state.type)) t += writeModelText(state.model);
     return t;
 }
@@ -284,6 +298,19 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
             set = &state.propertySets.back();
         } else if (key == L"occurrence" && w.size() == 2) {
             state.occurrences.push_back(w[1]);
+        } else if (key == L"placement" && w.size() == 21 && w[17] == L"adjustable" && w[19] == L"made") {
+            // Belongs to the occurrence line right before it.
+            if (state.occurrences.empty()) return fail(L"a placement without an occurrence");
+            if (state.placements.size() >= state.occurrences.size()) return fail(L"a second placement for one occurrence");
+            state.placements.resize(state.occurrences.size() - 1);
+            seOccurrencePlacementS p;
+            for (size_t i = 0; i < 16; ++i)
+                if (!parseDouble(w[1 + i], p.matrix[i])) return fail(L"not a number: " + w[1 + i]);
+            if ((w[18] != L"0" && w[18] != L"1") || (w[20] != L"0" && w[20] != L"1"))
+                return fail(L"a placement flag is neither 0 nor 1");
+            p.adjustable = w[18] == L"1";
+            p.madeAdjustable = w[20] == L"1";
+            state.placements.push_back(p);
         } else if (isModelKey(key)) {
             std::wstring why;
             if (!haveType || !hasPartModel(state.type)) return fail(L"a model line in a document without a model");

@@ -12,6 +12,7 @@
 //   property "Weight" VT_R8 1.5
 //   end
 //   occurrence "C:\\parts\\bolt.par"
+//   placement 0 -1 0 0 1 0 0 0 0 0 1 0 10 0 0 1 adjustable 0 made 0
 //   model 1 1 0
 //   ...
 //
@@ -49,6 +50,15 @@ struct sePropertySetS {
 // 5 mass, 6 density, ... up to unitCount.
 inline constexpr size_t unitCount = 12;
 
+// Where an occurrence stands and its flags; a file's occurrence without a
+// placement line stands at the identity with both flags false.
+struct seOccurrencePlacementS {
+    double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool adjustable = false;
+    bool madeAdjustable = false;
+    bool isDefault() const;
+};
+
 struct seDocumentStateS {
     long type = 1;  // solidedge::documentTypeE
     long status = 0;
@@ -56,6 +66,10 @@ struct seDocumentStateS {
     std::vector<long> units;  // unitCount values, index 0 for unit type 1
     std::vector<sePropertySetS> propertySets;
     std::vector<std::wstring> occurrences;  // files placed into an assembly
+    // Beside occurrences, in the same order; it may be shorter (the rest
+    // stand at the identity). The document fills it from its occurrence
+    // records before it writes its file.
+    std::vector<seOccurrencePlacementS> placements;
     sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
 
     // A new document of a type as the default template makes it.

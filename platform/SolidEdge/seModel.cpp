@@ -584,6 +584,7 @@ HRESULT seDocumentsC::add(const std::wstring& progId, const std::wstring& templa
             return E_INVALIDARG;
         }
         state.occurrences.clear();
+        state.placements.clear();
         state.geometricVersion = 0;
     }
     return adopt(std::move(state), L"", false, out);
@@ -708,6 +709,14 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
     }
     using E = fw::ISEApplicationEvents;
     app_->fireApplicationEvent(L"BeforeDocumentSave", objectArg(this), [this](E* s) { return s->BeforeDocumentSave(dispatch()); });
+    // Occurrences moved or flagged since the file was read go into it too.
+    const auto& records = occurrenceRecords();
+    state_.placements.assign(records.size(), {});
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::copy(records[i].matrix, records[i].matrix + 16, state_.placements[i].matrix);
+        state_.placements[i].adjustable = records[i].adjustable;
+        state_.placements[i].madeAdjustable = records[i].madeAdjustable;
+    }
     HRESULT hr = saveDocumentFile(full, state_);
     if (FAILED(hr)) {
         app_->report(L"save " + label() + L" as " + quoteText(full) + L" failed: " + hresultText(hr));

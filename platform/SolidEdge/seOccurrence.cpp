@@ -261,7 +261,14 @@ std::vector<seDocumentC::occurrenceS>& seDocumentC::occurrenceRecords() {
     // Files placed by other roads (a drop) join with the identity matrix.
     while (occurrenceRecords_.size() < state_.occurrences.size()) {
         occurrenceS rec;
-        rec.fileName = state_.occurrences[occurrenceRecords_.size()];
+        size_t i = occurrenceRecords_.size();
+        rec.fileName = state_.occurrences[i];
+        if (i < state_.placements.size()) {
+            const seOccurrencePlacementS& p = state_.placements[i];
+            std::copy(p.matrix, p.matrix + 16, rec.matrix);
+            rec.adjustable = p.adjustable;
+            rec.madeAdjustable = p.madeAdjustable;
+        }
         std::wstring error;
         occurrenceDocument(rec.fileName, rec.document, error);
         occurrenceRecords_.push_back(rec);

@@ -199,6 +199,11 @@ TEST_F(Documents, TemplatesAndUnreadableFilesFailCleanly) {
         "sedocument 1\ntype part\npropertyset \"Custom\"\nproperty \"A\" VT_BSTR \"open\nend\n",
         "sedocument 1\ntype part\npropertyset \"Custom\"\nproperty \"A\" VT_I4 1\n",
         "sedocument 1\ntype part\npropertyset \"Custom\"\nproperty \"A\" VT_I4 1\nproperty \"a\" VT_I4 2\nend\n",
+        "sedocument 1\ntype assembly\nplacement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 adjustable 0 made 0\n",
+        "sedocument 1\ntype assembly\noccurrence \"a.par\"\nplacement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 adjustable 0 made 0\n"
+        "placement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 adjustable 0 made 0\n",
+        "sedocument 1\ntype assembly\noccurrence \"a.par\"\nplacement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 adjustable 2 made 0\n",
+        "sedocument 1\ntype assembly\noccurrence \"a.par\"\nplacement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 x adjustable 0 made 0\n",
         "sedocument 1\ntype part\nsurprise 1\n",
         "sedocument 1\0type part\n",
     };

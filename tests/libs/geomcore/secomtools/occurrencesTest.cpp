@@ -2,6 +2,10 @@
 // an assembly holding a sub-assembly and a part in the stand-in.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "m3dAsm.h"
 #include "m3dPart.h"
 #include "mDocumentCreationOptions.h"
@@ -20,7 +24,10 @@ class Occurrences : public toolsFixtureC {
 protected:
     void SetUp() override {
         toolsFixtureC::SetUp();
-        dir = testsupport::scratchDir(L"secomtools-occurrences");
+        // A folder per test: ctest runs the cases side by side, each
+        // writing its own files.
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = testsupport::scratchDir(L"secomtools-occurrences-" + std::wstring(test, test + strlen(test)));
         partFile = dir + L"\\bolt.par";
         subFile = dir + L"\\group.asm";
         dispatchPtrT part = newPart();
@@ -175,6 +182,46 @@ TEST_F(Occurrences, TheMatrixOfAnOccurrenceInAMovedSubAssemblyMapsIntoTheTop) {
     EXPECT_NEAR(q[1], 1, 1e-12);
     EXPECT_NEAR(q[2], 0, 1e-12);
     EXPECT_THROW(getOccurrenceMatrix(newPart(), top, result), _com_error);
+}
+
+TEST_F(Occurrences, AnAssemblyFileKeepsWhereItsOccurrencesStandAndTheirFlags) {
+    double turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    seCom::doubleArrayC m(turned, 16);
+    seCom::call(partOcc, did::occurrence::PutMatrix, {seCom::arrayRef(m.ref()), seCom::vbool(true)});
+    TeskCadWin::invokeHelperC helper;
+    ASSERT_EQ(helper.putProperty(partOcc, "Adjustable", true), 0);
+    helper.clearArguments();
+    ASSERT_EQ(helper.invoke(partOcc, "MakeAdjustablePart", DISPATCH_METHOD), 0);
+    std::wstring file = dir + L"\\top.asm";
+    DeleteFileW(file.c_str());
+    seCom::call(top, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    seCom::call(top, did::document::Close);
+    subOcc = partOcc = inner = nullptr;
+    top = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(top);
+
+    dispatchPtrT occurrences = seCom::getObject(top, did::assemblyDocument::Occurrences);
+    auto matrixOf = [&](long i) {
+        seCom::doubleArrayC out(std::vector<double>(16, 0.0).data(), 16);
+        seCom::call(itemOf(occurrences, i), did::occurrence::GetMatrix, {seCom::arrayRef(out.ref())});
+        return out.values();
+    };
+    EXPECT_EQ(matrixOf(1), (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1}));
+    EXPECT_EQ(matrixOf(2), std::vector<double>(turned, turned + 16));
+    auto adjustable = [&](long i) {
+        VARIANT v;
+        VariantInit(&v);
+        EXPECT_EQ(helper.getProperty(itemOf(occurrences, i), "Adjustable", v), 0);
+        bool on = v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE;
+        VariantClear(&v);
+        return on;
+    };
+    EXPECT_FALSE(adjustable(1));
+    EXPECT_TRUE(adjustable(2));
+    // The made-adjustable flag has no getter: the file's line shows it.
+    std::ifstream in(testsupport::narrow(file));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" 5 6 7 1 adjustable 1 made 1\n"), std::string::npos) << text;
 }
 
 TEST_F(Occurrences, MakingAdjustableWalksEveryPartOccurrenceAndResetsTheOptions) {
