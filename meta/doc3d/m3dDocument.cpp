@@ -1,6 +1,7 @@
 #include "m3dDocument.h"
 
 #include "mGeomRepresentation.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -78,8 +79,10 @@ m3dDocPrefsC m3dDocumentC::getDocPrefs() {
 }
 
 m3dDocumentC m3dDocumentContainerC::getDocument() const {
-    metaTreePtrT document = findChild(mzComStringC("PART", -1));
-    if (!document) document = findChild(mzComStringC("ASSEMBLY", -1));
+    static const mzComStringC& partKey = metaKeyKept(mzComStringC("PART", -1));
+    static const mzComStringC& assemblyKey = metaKeyKept(mzComStringC("ASSEMBLY", -1));
+    metaTreePtrT document = findChild(partKey);
+    if (!document) document = findChild(assemblyKey);
     return m3dDocumentC(document, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "m3dFeatBody.h"
 #include "m3dFeatPattern.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dPartDetailLevel.h"
 #include "metaViewRegistry.h"
@@ -46,11 +47,15 @@ mzComStringC m3dPartItemsC::typeKey() { return key("ITEMS"); }
 mzComStringC m3dPartConstructionItemsC::typeKey() { return key("PARTCONSTITEMS"); }
 
 int m3dFeatureBaseCollectionC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale");
+    if (!nesting.allowed()) return 0;
     scaleChildren(factor, mzComStringC());
     return 1;
 }
 
 int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::transform");
+    if (!nesting.allowed()) return 0;
     if (matrix) transformChildren(matrix, mzComStringC());
     return 1;
 }
@@ -107,6 +112,8 @@ m3dNameListT m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& nam
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::findFeature");
+    if (!nesting.allowed()) return m3dFeatGenC();
     m3dFeatGenC result;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
         m3dFeatGenC item(child, 0);
@@ -127,6 +134,8 @@ m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
 }
 
 int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameReference");
+    if (!nesting.allowed()) return 0;
     int count = 0;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         count += m3dFeatGenC(child, 0).renameReference(oldName, newName);
@@ -136,6 +145,8 @@ int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, cons
 }
 
 bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameFeature");
+    if (!nesting.allowed()) return false;
     m3dFeatGenC feature = findFeature(oldName);
     if (!feature.isValid()) return false;
     feature.setName(newName);
@@ -157,6 +168,8 @@ bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const
 }
 
 bool m3dFeatureBaseCollectionC::appendNameSuffix(const mzComStringC& suffix) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::appendNameSuffix");
+    if (!nesting.allowed()) return false;
     bool any = false;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         any = true;
@@ -183,6 +196,8 @@ m3dNameListT m3dFeatureBaseCollectionC::getDirectlyUsedFeatures(const mzComStrin
 }
 
 unsigned m3dFeatureBaseCollectionC::getAxes(featureAxisListT& axes) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getAxes");
+    if (!nesting.allowed()) return 0;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         featureAxisListT fresh;
         m3dFeatGenC(child, 0).getAxes(fresh);

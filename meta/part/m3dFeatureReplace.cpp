@@ -5,6 +5,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
 #include "m3dPartDetailLevel.h"
 
 #include <deque>
@@ -86,6 +87,8 @@ void repointSketchFaces(metaTreePtrT collection, const mzComStringC& oldName, co
 }  // namespace
 
 int m3dFeatGenC::replaceByAlternateHistory() {
+    m3dNestingScopeC nesting(getTreePtr().getParent() ? getTreePtr().getParent() : getTreePtr(), "m3dFeatGenC::replaceByAlternateHistory");
+    if (!nesting.allowed()) return 0;
     metaTreePtrT self = getTreePtr();
     if (!self || !hasAlternateHistory()) return 0;
     metaTreePtrT collection = self.getParent();
