@@ -301,7 +301,8 @@ int m3dMembersC::transformPlacements(const double matrix[16]) {
 m3dAsmC m3dMembersC::getAssembly() const { return m3dAsmC(getTreePtr(), 0); }
 
 int m3dMembersC::scale(double factor) {
-    scaleChildren(factor, m3dMemberC::typeKey());
+    static const mzComStringC& memberKey = metaKeyKept(m3dMemberC::typeKey());
+    scaleChildren(factor, memberKey);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "m3dMatrix.h"
 #include "m3dPart.h"
 #include "mGeomRepresentation.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ mzComStringC m3dDocumentContainerC::getDocumentName() const {
 }
 
 mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
-    return mObjMatrix4x4C(getOrCreateChild(mObjMatrix4x4C::typeKey()), 0);
+    static const mzComStringC& matrixKey = metaKeyKept(mObjMatrix4x4C::typeKey());
+    return mObjMatrix4x4C(getOrCreateChild(matrixKey), 0);
 }
 
 void m3dDocumentContainerC::getMatrix(double out[16]) { getMatrixList().getMatrix4x4(out, nullptr); }

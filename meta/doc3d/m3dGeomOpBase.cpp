@@ -33,7 +33,9 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
     metaTreeKeyMatcherC matcher(key);
     m3dGeomOpBaseC* prototype = nullptr;
     bool looked = false;
-    mzComStringC childKey, lastKey;
+    // Made by their first use.
+    mzComStringC childKey = mzComStringC::adoptHandle(nullptr);
+    mzComStringC lastKey = mzComStringC::adoptHandle(nullptr);
     for (bool valid = children.isValid(); valid; valid = children.next()) {
         metaTreePtrT child = children.getCurrent();
         if (!every) {

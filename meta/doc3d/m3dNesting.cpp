@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "metaKeys.h"
 #include "mzComLog.h"
 
 namespace {
@@ -11,80 +10,112 @@ namespace {
 // The passes of checked scopes open on this thread.
 thread_local int openScopes = 0;
 
-// What a node is to the walk, told by its key.
-enum class nestingRoleE {
-    other,       // a record whose content the passes do not recurse into
-    level,       // a document or an alternate history: one level deeper
-    holder,      // a member, a tool document list or a tool document
-    collection,  // a feature list: every item is followed
-};
-
-// The keys the walk follows, read with one length call and at most two
-// comparisons per node.
-class nestingKeysC {
+// The keys the walk follows, each as a pattern node that the tree library
+// matches against the children itself: no key is read out of the tree.
+// The patterns live for one walk.
+class nestingPatternsC {
 public:
-    nestingRoleE roleOf(metaTreePtrT node) {
-        if (!metaTreeReadKey(node, text_)) return nestingRoleE::other;
-        switch (text_.length()) {
-        case 4: return is(part_) ? nestingRoleE::level : nestingRoleE::other;
-        case 5: return is(items_) ? nestingRoleE::collection : nestingRoleE::other;
-        case 6: return is(member_) ? nestingRoleE::holder : nestingRoleE::other;
-        case 7:
-            if (is(history_)) return nestingRoleE::level;
-            return is(toolDocument_) ? nestingRoleE::holder : nestingRoleE::other;
-        case 8:
-            if (is(assembly_)) return nestingRoleE::level;
-            return is(toolDocuments_) ? nestingRoleE::holder : nestingRoleE::other;
-        case 14: return is(constructionItems_) ? nestingRoleE::collection : nestingRoleE::other;
-        default: return nestingRoleE::other;
-        }
+    enum keyE { part, assembly, history, member, toolDocuments, toolDocument, items, constructionItems, count };
+
+    nestingPatternsC() {
+        static const char* const texts[count] = {"PART",     "ASSEMBLY", "HISTORY", "MEMBER",
+                                                 "TOOLDOCS", "TOOLDOC",  "ITEMS",   "PARTCONSTITEMS"};
+        for (int i = 0; i < count; ++i) pattern_[i] = metaTreeNewKeyNode(mzComStringC(texts[i], -1));
     }
-    bool isHistory() { return is(history_); }  // of the key read last
+    ~nestingPatternsC() {
+        for (metaTreePtrT p : pattern_) metaTreeRelease(p);
+    }
+    nestingPatternsC(const nestingPatternsC&) = delete;
+    nestingPatternsC& operator=(const nestingPatternsC&) = delete;
+
+    bool complete() const {
+        for (metaTreePtrT p : pattern_)
+            if (!p) return false;
+        return true;
+    }
+    // The first node from `from` on, in sibling order, with the key.
+    metaTreePtrT next(keyE key, metaTreePtrT from) const {
+        return from ? metaTreeQuery(pattern_[key], from, 1) : metaTreePtrT();
+    }
+    bool is(keyE key, metaTreePtrT node) const { return node && next(key, node) == node; }
 
 private:
-    bool is(const mzComStringC& key) const { return text_ == key; }
-
-    mzComStringC text_;
-    const mzComStringC part_{"PART", -1};
-    const mzComStringC assembly_{"ASSEMBLY", -1};
-    const mzComStringC history_{"HISTORY", -1};
-    const mzComStringC member_{"MEMBER", -1};
-    const mzComStringC toolDocuments_{"TOOLDOCS", -1};
-    const mzComStringC toolDocument_{"TOOLDOC", -1};
-    const mzComStringC items_{"ITEMS", -1};
-    const mzComStringC constructionItems_{"PARTCONSTITEMS", -1};
+    metaTreePtrT pattern_[count];
 };
+
+// What the walk follows below a node: the children with these keys, or,
+// below a feature list, every item.
+enum class followE { features, document, assembly, holder, toolDocuments, feature };
 
 }  // namespace
 
 int m3dNestingDepth(metaTreePtrT node, int limit) {
     if (!node) return 0;
-    nestingKeysC keys;
+    nestingPatternsC keys;
+    if (!keys.complete()) return 0;
     struct entryS {
         metaTreePtrT node;
         int depth;
-        bool allChildren;  // the items of a feature list, or the start node
+        followE follow;
     };
     std::vector<entryS> stack;
-    nestingRoleE startRole = keys.roleOf(node);
-    int deepest = startRole == nestingRoleE::level ? 1 : 0;
-    // A history is a feature list too; a feature or a feature list as the
-    // start node has every child followed.
-    bool startItems = startRole == nestingRoleE::other || startRole == nestingRoleE::collection ||
-                      (startRole == nestingRoleE::level && keys.isHistory());
-    stack.push_back({node, deepest, startItems});
+    auto push = [&](metaTreePtrT child, int depth, followE follow) -> bool {
+        if (depth > limit) return false;
+        stack.push_back({child, depth, follow});
+        return true;
+    };
+    // The start node: a document, a holder, a list, or a feature.
+    using K = nestingPatternsC;
+    int deepest = 0;
+    if (keys.is(K::part, node)) {
+        deepest = 1;
+        push(node, 1, followE::document);
+    } else if (keys.is(K::assembly, node)) {
+        deepest = 1;
+        push(node, 1, followE::assembly);
+    } else if (keys.is(K::history, node)) {
+        deepest = 1;
+        push(node, 1, followE::features);
+    } else if (keys.is(K::member, node) || keys.is(K::toolDocument, node)) {
+        push(node, 0, followE::holder);
+    } else if (keys.is(K::toolDocuments, node)) {
+        push(node, 0, followE::toolDocuments);
+    } else if (keys.is(K::items, node) || keys.is(K::constructionItems, node)) {
+        push(node, 0, followE::features);
+    } else {
+        push(node, 0, followE::feature);
+    }
     while (!stack.empty()) {
         entryS entry = stack.back();
         stack.pop_back();
-        for (metaTreePtrT child = entry.node.getFirstChild(); child; child = child.getNext()) {
-            nestingRoleE role = keys.roleOf(child);
-            if (role == nestingRoleE::other && !entry.allChildren) continue;
-            int depth = entry.depth + (role == nestingRoleE::level ? 1 : 0);
-            if (depth > limit) return limit + 1;
-            if (depth > deepest) deepest = depth;
-            bool items = role == nestingRoleE::collection || (role == nestingRoleE::level && keys.isHistory());
-            stack.push_back({child, depth, items});
+        metaTreePtrT first = entry.node.getFirstChild();
+        int below = entry.depth + 1;
+        // Every child with the key, as what the walk follows below it.
+        auto each = [&](K::keyE key, int depth, followE follow) -> bool {
+            for (metaTreePtrT c = keys.next(key, first); c; c = keys.next(key, c.getNext())) {
+                if (!push(c, depth, follow)) return false;
+                if (depth > deepest) deepest = depth;
+            }
+            return true;
+        };
+        bool within = true;
+        switch (entry.follow) {
+        case followE::features:
+            for (metaTreePtrT c = first; c && within; c = c.getNext()) within = push(c, entry.depth, followE::feature);
+            break;
+        case followE::feature: within = each(K::history, below, followE::features); break;
+        case followE::document:
+            within = each(K::items, entry.depth, followE::features) &&
+                     each(K::constructionItems, entry.depth, followE::features) &&
+                     each(K::toolDocuments, entry.depth, followE::toolDocuments);
+            break;
+        case followE::assembly: within = each(K::member, entry.depth, followE::holder); break;
+        case followE::toolDocuments: within = each(K::toolDocument, entry.depth, followE::holder); break;
+        case followE::holder:
+            within = each(K::part, below, followE::document) && each(K::assembly, below, followE::assembly);
+            break;
         }
+        if (!within) return limit + 1;
     }
     return deepest;
 }

@@ -41,12 +41,14 @@ int m3dToolDocumentC::transform(const double matrix[16]) { return getDocument().
 mzComStringC m3dToolDocumentsC::typeKey() { return key("TOOLDOCS"); }
 
 int m3dToolDocumentsC::scale(double factor) {
-    scaleChildren(factor, m3dToolDocumentC::typeKey());
+    static const mzComStringC& toolDocumentKey = metaKeyKept(m3dToolDocumentC::typeKey());
+    scaleChildren(factor, toolDocumentKey);
     return 1;
 }
 
 int m3dToolDocumentsC::transform(const double matrix[16]) {
-    transformChildren(matrix, m3dToolDocumentC::typeKey());
+    static const mzComStringC& toolDocumentKey = metaKeyKept(m3dToolDocumentC::typeKey());
+    transformChildren(matrix, toolDocumentKey);
     return 1;
 }
 
