@@ -27,6 +27,13 @@ struct assemblyRecordsS {
     metaTreePtrT node[count];
 
     explicit assemblyRecordsS(const m3dAsmC& assembly) {
+        if (m3dPassKeysKept()) {
+            using K = m3dPassKeyE;
+            static const K passKeys[count] = {K::mates, K::boundingBox, K::connections, K::annotationSets, K::geomReps};
+            metaTreePtrT first = assembly.getTreePtr() ? assembly.getTreePtr().getFirstChild() : metaTreePtrT();
+            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(passKeys[i], first);
+            return;
+        }
         static const mzComStringC* const keys[count] = {
             &metaKeyKept(m3dMatesC::typeKey()), &metaKeyKept(m3dBoundingBoxC::typeKey()),
             &metaKeyKept(m3dConnectionsC::typeKey()), &metaKeyKept(key(kAnnotationSets)),
@@ -75,7 +82,7 @@ mzComStringC m3dAsmC::typeKey() { return key("ASSEMBLY"); }
 // The passes below look each of the assembly's own records up once: the
 // assembly's children are its members too, so every lookup walks them all.
 int m3dAsmC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true);
     if (!nesting.allowed()) return 0;
     if (factor == 1.0) return 1;
     getMembers().scale(factor);
@@ -99,7 +106,7 @@ int m3dAsmC::transform(const double matrix[16]) {
 }
 
 metaNodeListT m3dAsmC::getPartNodes() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getPartNodes");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getPartNodes", false);
     if (!nesting.allowed()) return metaNodeListT();
     metaNodeListT nodes;
     forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
@@ -109,7 +116,7 @@ metaNodeListT m3dAsmC::getPartNodes() {
 }
 
 metaNodeListT m3dAsmC::getDocumentNodes() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getDocumentNodes");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getDocumentNodes", false);
     if (!nesting.allowed()) return metaNodeListT();
     metaNodeListT nodes;
     if (!getTreePtr()) return nodes;
@@ -121,7 +128,7 @@ metaNodeListT m3dAsmC::getDocumentNodes() {
 }
 
 void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches", false);
     if (!nesting.allowed()) return;
     if (!matrix) return;
     const mzComStringC sketchKey = key(kCosmeticSketch);
@@ -145,7 +152,7 @@ void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& containe
 }
 
 void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getAxes");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getAxes", false);
     if (!nesting.allowed()) return;
     if (!matrix) return;
     forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
@@ -163,7 +170,7 @@ void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all)
 }
 
 void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::setUnitBase");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::setUnitBase", true);
     if (!nesting.allowed()) return;
     if (unit == 0.0 || !getTreePtr()) return;
     m3dDocPrefsC prefs = getDocPrefs();
@@ -186,28 +193,28 @@ void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
 }
 
 void m3dAsmC::resolvePatterns(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::resolvePatterns");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::resolvePatterns", false);
     if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.resolvePatterns(true); });
 }
 
 void m3dAsmC::copyBodySketches(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copyBodySketches");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copyBodySketches", false);
     if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copyBodySketches(true); });
 }
 
 void m3dAsmC::copySweepSketches(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copySweepSketches");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copySweepSketches", false);
     if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copySweepSketches(true); });
 }
 
 void m3dAsmC::buildTaperAlternates(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::buildTaperAlternates");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::buildTaperAlternates", false);
     if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.buildTaperAlternates(true); });
@@ -249,7 +256,7 @@ void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
 }
 
 int m3dAsmC::removeNegativeMembers() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::removeNegativeMembers");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::removeNegativeMembers", false);
     if (!nesting.allowed()) return 0;
     int removed = 0;
     // From the last member back; only the member at hand is ever removed, so
@@ -301,8 +308,7 @@ int m3dMembersC::transformPlacements(const double matrix[16]) {
 m3dAsmC m3dMembersC::getAssembly() const { return m3dAsmC(getTreePtr(), 0); }
 
 int m3dMembersC::scale(double factor) {
-    static const mzComStringC& memberKey = metaKeyKept(m3dMemberC::typeKey());
-    scaleChildren(factor, memberKey);
+    scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::member));
     return 1;
 }
 

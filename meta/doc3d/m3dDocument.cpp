@@ -1,7 +1,7 @@
 #include "m3dDocument.h"
 
+#include "m3dNesting.h"
 #include "mGeomRepresentation.h"
-#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -79,10 +79,14 @@ m3dDocPrefsC m3dDocumentC::getDocPrefs() {
 }
 
 m3dDocumentC m3dDocumentContainerC::getDocument() const {
-    static const mzComStringC& partKey = metaKeyKept(mzComStringC("PART", -1));
-    static const mzComStringC& assemblyKey = metaKeyKept(mzComStringC("ASSEMBLY", -1));
-    metaTreePtrT document = findChild(partKey);
-    if (!document) document = findChild(assemblyKey);
+    if (m3dPassKeysKept()) {
+        metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
+        metaTreePtrT document = m3dPassFindFrom(m3dPassKeyE::part, first);
+        if (!document) document = m3dPassFindFrom(m3dPassKeyE::assembly, first);
+        return m3dDocumentC(document, 0);
+    }
+    metaTreePtrT document = findChild(m3dPassKeyText(m3dPassKeyE::part));
+    if (!document) document = findChild(m3dPassKeyText(m3dPassKeyE::assembly));
     return m3dDocumentC(document, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "m3dGeomOpBase.h"
 
+#include "blockArray.h"
+#include "m3dNesting.h"
 #include "metaKeys.h"
 #include "metaViewRegistry.h"
 
@@ -27,6 +29,23 @@ namespace {
 // key, a child whose key is the previous child's takes the same class.
 template <class OpF>
 void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, OpF&& op) {
+    metaTreePtrT first = parent.getTreePtr() ? parent.getTreePtr().getFirstChild() : metaTreePtrT();
+    if (!first) return;
+    // While the pass keys are kept, the children with one of them are found
+    // by the tree library, before the first operation runs.
+    m3dPassKeyE passKey;
+    if (m3dPassKeysKept() && m3dPassKeyOf(key, passKey)) {
+        blockArrayT<metaTreePtrT, 8> matching;
+        for (metaTreePtrT c = m3dPassFindFrom(passKey, first); c; c = m3dPassFindFrom(passKey, c.getNext()))
+            matching.pushBack(c);
+        m3dGeomOpBaseC* prototype = matching.size() ? m3dGeomOpBaseC::prototypeForKey(key) : nullptr;
+        for (uint64_t i = 0; prototype && i < matching.size(); ++i) {
+            metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, matching[i]);
+            guard.activate();
+            op(prototype);
+        }
+        return;
+    }
     metaObjEnumC live = parent.getChildEnum();
     metaObjEnumC children(live, true);
     bool every = key.isEmpty();

@@ -3,6 +3,15 @@
 #include <utility>
 #include <vector>
 
+#include "m3dAnnotation.h"
+#include "m3dAsm.h"
+#include "m3dBoundingBox.h"
+#include "m3dMate.h"
+#include "m3dFeatureCollection.h"
+#include "m3dPart.h"
+#include "mGeomRepresentation.h"
+#include "metaKeys.h"
+#include "metaObjMatrix.h"
 #include "mzComLog.h"
 
 namespace {
@@ -10,23 +19,37 @@ namespace {
 // The passes of checked scopes open on this thread.
 thread_local int openScopes = 0;
 
-// The keys the walk follows, each as a pattern node that the tree library
-// matches against the children itself: no key is read out of the tree.
-// The patterns live for one walk.
-class nestingPatternsC {
-public:
-    enum keyE { part, assembly, history, member, toolDocuments, toolDocument, items, constructionItems, count };
+constexpr int kKeyCount = int(m3dPassKeyE::count);
 
-    nestingPatternsC() {
-        static const char* const texts[count] = {"PART",     "ASSEMBLY", "HISTORY", "MEMBER",
-                                                 "TOOLDOCS", "TOOLDOC",  "ITEMS",   "PARTCONSTITEMS"};
-        for (int i = 0; i < count; ++i) pattern_[i] = metaTreeNewKeyNode(mzComStringC(texts[i], -1));
+// The key texts, made once.
+const mzComStringC& keyText(m3dPassKeyE key) {
+    static const mzComStringC* const texts[kKeyCount] = {
+        &metaKeyKept(m3dPartC::typeKey()),           &metaKeyKept(m3dAsmC::typeKey()),
+        &metaKeyKept(m3dFeatAlternateHistoryC::typeKey()), &metaKeyKept(m3dMemberC::typeKey()),
+        &metaKeyKept(m3dToolDocumentsC::typeKey()),  &metaKeyKept(m3dToolDocumentC::typeKey()),
+        &metaKeyKept(m3dPartItemsC::typeKey()),      &metaKeyKept(m3dPartConstructionItemsC::typeKey()),
+        &metaKeyKept(m3dConnectionsC::typeKey()),    &metaKeyKept(m3dAnnotationSetsC::typeKey()),
+        &metaKeyKept(m3dBoundingBoxC::typeKey()),    &metaKeyKept(mGeomRepresentationsC::typeKey()),
+        &metaKeyKept(mObjMatrix4x4C::typeKey()),     &metaKeyKept(m3dMatesC::typeKey())};
+    return *texts[int(key)];
+}
+
+}  // namespace
+
+// The keys as pattern nodes that the tree library matches against the
+// children itself, so that no key is read out of the tree. Making and
+// releasing them moves the tree library's change stamp, so only passes that
+// edit the tree keep them.
+class m3dPassKeysC {
+public:
+    m3dPassKeysC() {
+        for (int i = 0; i < kKeyCount; ++i) pattern_[i] = metaTreeNewKeyNode(keyText(m3dPassKeyE(i)));
     }
-    ~nestingPatternsC() {
+    ~m3dPassKeysC() {
         for (metaTreePtrT p : pattern_) metaTreeRelease(p);
     }
-    nestingPatternsC(const nestingPatternsC&) = delete;
-    nestingPatternsC& operator=(const nestingPatternsC&) = delete;
+    m3dPassKeysC(const m3dPassKeysC&) = delete;
+    m3dPassKeysC& operator=(const m3dPassKeysC&) = delete;
 
     bool complete() const {
         for (metaTreePtrT p : pattern_)
@@ -34,13 +57,41 @@ public:
         return true;
     }
     // The first node from `from` on, in sibling order, with the key.
-    metaTreePtrT next(keyE key, metaTreePtrT from) const {
-        return from ? metaTreeQuery(pattern_[key], from, 1) : metaTreePtrT();
+    metaTreePtrT next(m3dPassKeyE key, metaTreePtrT from) const {
+        return from ? metaTreeQuery(pattern_[int(key)], from, 1) : metaTreePtrT();
     }
-    bool is(keyE key, metaTreePtrT node) const { return node && next(key, node) == node; }
 
 private:
-    metaTreePtrT pattern_[count];
+    metaTreePtrT pattern_[kKeyCount];
+};
+
+namespace {
+
+// The keys kept by the outermost open scope of this thread.
+thread_local m3dPassKeysC* keptKeys = nullptr;
+
+// How the walk finds children by key: through the kept patterns, or by
+// reading every key into one string.
+class keyFinderC {
+public:
+    explicit keyFinderC(const m3dPassKeysC* kept) : kept_(kept && kept->complete() ? kept : nullptr) {}
+
+    metaTreePtrT next(m3dPassKeyE key, metaTreePtrT from) {
+        if (kept_) return kept_->next(key, from);
+        const mzComStringC& wanted = keyText(key);
+        for (metaTreePtrT n = from; n; n = n.getNext())
+            if (metaTreeReadKey(n, text_) && text_ == wanted) return n;
+        return metaTreePtrT();
+    }
+    bool is(m3dPassKeyE key, metaTreePtrT node) {
+        if (!node) return false;
+        if (kept_) return kept_->next(key, node) == node;
+        return metaTreeReadKey(node, text_) && text_ == keyText(key);
+    }
+
+private:
+    const m3dPassKeysC* kept_;
+    mzComStringC text_ = mzComStringC::adoptHandle(nullptr);  // made by the first read
 };
 
 // What the walk follows below a node: the children with these keys, or,
@@ -51,8 +102,8 @@ enum class followE { features, document, assembly, holder, toolDocuments, featur
 
 int m3dNestingDepth(metaTreePtrT node, int limit) {
     if (!node) return 0;
-    nestingPatternsC keys;
-    if (!keys.complete()) return 0;
+    if (!getMetaTreeApi()) return 0;
+    keyFinderC keys(keptKeys);
     struct entryS {
         metaTreePtrT node;
         int depth;
@@ -65,7 +116,7 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
         return true;
     };
     // The start node: a document, a holder, a list, or a feature.
-    using K = nestingPatternsC;
+    using K = m3dPassKeyE;
     int deepest = 0;
     if (keys.is(K::part, node)) {
         deepest = 1;
@@ -91,7 +142,7 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
         metaTreePtrT first = entry.node.getFirstChild();
         int below = entry.depth + 1;
         // Every child with the key, as what the walk follows below it.
-        auto each = [&](K::keyE key, int depth, followE follow) -> bool {
+        auto each = [&](K key, int depth, followE follow) -> bool {
             for (metaTreePtrT c = keys.next(key, first); c; c = keys.next(key, c.getNext())) {
                 if (!push(c, depth, follow)) return false;
                 if (depth > deepest) deepest = depth;
@@ -120,9 +171,21 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
     return deepest;
 }
 
-m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass) {
-    if (openScopes == 0 && m3dNestingDepth(node) > m3dNestingLimit) {
+m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys) {
+    if (openScopes > 0) {
+        ++openScopes;
+        return;
+    }
+    // The kept keys serve the check too.
+    if (keepKeys) {
+        outermostKeys_ = new m3dPassKeysC();
+        keptKeys = outermostKeys_;
+    }
+    if (m3dNestingDepth(node) > m3dNestingLimit) {
         allowed_ = false;
+        keptKeys = nullptr;
+        delete outermostKeys_;
+        outermostKeys_ = nullptr;
         if (logChannelAllows(logChannelCodetrack, logLevelException)) {
             mzComStringC text("%1: documents and alternate histories nest deeper than %2 levels; the tree is left "
                               "unchanged",
@@ -137,5 +200,26 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass) {
 }
 
 m3dNestingScopeC::~m3dNestingScopeC() {
-    if (allowed_) --openScopes;
+    if (!allowed_) return;
+    --openScopes;
+    if (!outermostKeys_) return;
+    keptKeys = nullptr;
+    delete outermostKeys_;
+}
+
+const mzComStringC& m3dPassKeyText(m3dPassKeyE key) { return keyText(key); }
+
+bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (&keyText(m3dPassKeyE(i)) != &text) continue;
+        key = m3dPassKeyE(i);
+        return true;
+    }
+    return false;
+}
+
+bool m3dPassKeysKept() { return keptKeys != nullptr && keptKeys->complete(); }
+
+metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from) {
+    return m3dPassKeysKept() ? keptKeys->next(key, from) : metaTreePtrT();
 }

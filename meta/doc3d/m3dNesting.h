@@ -29,13 +29,18 @@ constexpr int m3dNestingLimit = 256;
 // as the count passes limit and then answers limit + 1.
 int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
 
+class m3dPassKeysC;
+
 // The scope of one recursive pass. The outermost scope on a thread checks
 // the nesting below its node; allowed() is false when the tree is nested
 // too deep, after an error record naming the pass. Scopes opened while an
-// allowed scope is open on the thread are allowed without a check.
+// allowed scope is open on the thread are allowed without a check. With
+// keepKeys, the outermost scope keeps the pass keys below while it is open;
+// making and releasing them moves the tree library's change stamp, so only
+// passes that edit the tree anyway ask for them.
 class m3dNestingScopeC {
 public:
-    m3dNestingScopeC(metaTreePtrT node, const char* pass);
+    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys);
     ~m3dNestingScopeC();
     m3dNestingScopeC(const m3dNestingScopeC&) = delete;
     m3dNestingScopeC& operator=(const m3dNestingScopeC&) = delete;
@@ -44,4 +49,39 @@ public:
 
 private:
     bool allowed_ = true;
+    // The kept keys, owned by the outermost scope.
+    m3dPassKeysC* outermostKeys_ = nullptr;
 };
+
+// The keys that the passes inside a checked scope look up on nearly every
+// node. While the outermost scope on a thread is open they are kept as
+// pattern nodes that the tree library matches against the children itself,
+// so that such a lookup reads no key out of the tree.
+enum class m3dPassKeyE {
+    part,
+    assembly,
+    history,
+    member,
+    toolDocuments,
+    toolDocument,
+    items,
+    constructionItems,
+    connections,
+    annotationSets,
+    boundingBox,
+    geomReps,
+    matrix,
+    mates,
+    count
+};
+
+// The text of the key, made once.
+const mzComStringC& m3dPassKeyText(m3dPassKeyE key);
+// Which key the text is, when it is one of the texts m3dPassKeyText hands
+// out (told by identity, not by comparing).
+bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key);
+// Whether the keys are kept on this thread (a checked scope is open).
+bool m3dPassKeysKept();
+// The first node from `from` on, in sibling order, with the key; null when
+// there is none or the keys are not kept.
+metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);

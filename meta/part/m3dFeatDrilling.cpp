@@ -189,7 +189,7 @@ void m3dFeatDrillingC::invert() {
 // Feature slots
 
 int m3dFeatDrillingC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::scale");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::scale", false);
     if (!nesting.allowed()) return 0;
     if (!isValid()) return 1;
     scaleFeatureContent(factor);
@@ -204,7 +204,7 @@ int m3dFeatDrillingC::scale(double factor) {
 }
 
 int m3dFeatDrillingC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::transform");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::transform", false);
     if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     if (!isValid()) return 1;

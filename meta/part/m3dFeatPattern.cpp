@@ -238,7 +238,7 @@ int m3dFeatPatternC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatPatternC::renameReference");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatPatternC::renameReference", false);
     if (!nesting.allowed()) return 0;
     int count = 0;
     bool dropped = false;

@@ -420,7 +420,7 @@ int m3dPartItemsC::resolvePatterns() {
 }
 
 int m3dDocumentC::expandAllPatterns() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dDocumentC::expandAllPatterns");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dDocumentC::expandAllPatterns", false);
     if (!nesting.allowed()) return 0;
     int count = 0;
     metaNodeListT parts = getPartNodes();

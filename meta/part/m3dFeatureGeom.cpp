@@ -39,14 +39,14 @@ void m3dFeatGenC::transformFeatureContent(const double matrix[16]) {
 // wants an item's class behaviour goes through its collection or a typed
 // view.
 int m3dFeatGenC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::scale");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::scale", false);
     if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
     return 1;
 }
 
 int m3dFeatGenC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::transform");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::transform", false);
     if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     transformFeatureContent(matrix);
@@ -57,7 +57,7 @@ int m3dFeatGenC::transform(const double matrix[16]) {
 // Body features
 
 int m3dFeatBodyC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::scale");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::scale", false);
     if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
     // The extent of an extrusion is a length; the angle of a revolution is

@@ -66,7 +66,7 @@ int m3dFeatGenC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::renameReference");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::renameReference", false);
     if (!nesting.allowed()) return 0;
     metaNodeH self = getTreePtr().node();
     historyRenamedLast = nullptr;
@@ -112,7 +112,7 @@ int m3dFeatBodyC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatBodyC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::renameReference");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::renameReference", false);
     if (!nesting.allowed()) return 0;
     int count = 0;
     if (getUsed() == oldName) {
@@ -139,7 +139,7 @@ int m3dFeatSweepC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatSweepC::renameReference");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatSweepC::renameReference", false);
     if (!nesting.allowed()) return 0;
     int count = 0;
     // Renaming changes values only, so the names are walked as they stand.

@@ -41,14 +41,12 @@ int m3dToolDocumentC::transform(const double matrix[16]) { return getDocument().
 mzComStringC m3dToolDocumentsC::typeKey() { return key("TOOLDOCS"); }
 
 int m3dToolDocumentsC::scale(double factor) {
-    static const mzComStringC& toolDocumentKey = metaKeyKept(m3dToolDocumentC::typeKey());
-    scaleChildren(factor, toolDocumentKey);
+    scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::toolDocument));
     return 1;
 }
 
 int m3dToolDocumentsC::transform(const double matrix[16]) {
-    static const mzComStringC& toolDocumentKey = metaKeyKept(m3dToolDocumentC::typeKey());
-    transformChildren(matrix, toolDocumentKey);
+    transformChildren(matrix, m3dPassKeyText(m3dPassKeyE::toolDocument));
     return 1;
 }
 
@@ -141,6 +139,14 @@ struct partRecordsS {
     metaTreePtrT node[count];
 
     explicit partRecordsS(const metaObjectVirtualDataBaseC& part) {
+        if (m3dPassKeysKept()) {
+            using K = m3dPassKeyE;
+            static const K passKeys[count] = {K::items,       K::connections, K::annotationSets, K::constructionItems,
+                                              K::boundingBox, K::geomReps,    K::toolDocuments};
+            metaTreePtrT first = part.getTreePtr() ? part.getTreePtr().getFirstChild() : metaTreePtrT();
+            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(passKeys[i], first);
+            return;
+        }
         static const mzComStringC* const keys[count] = {
             &metaKeyKept(m3dPartItemsC::typeKey()),      &metaKeyKept(m3dConnectionsC::typeKey()),
             &metaKeyKept(m3dAnnotationSetsC::typeKey()), &metaKeyKept(m3dPartConstructionItemsC::typeKey()),
@@ -171,7 +177,7 @@ void m3dPartC::scaleContent(double factor, bool withGeomReps) {
 }
 
 int m3dPartC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::scale");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::scale", true);
     if (!nesting.allowed()) return 0;
     if (!getTreePtr()) return 1;
     partRecordsS records(*this);
@@ -183,7 +189,7 @@ int m3dPartC::scale(double factor) {
 }
 
 int m3dPartC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::transform");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::transform", true);
     if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     if (!getTreePtr()) return 1;
@@ -203,7 +209,7 @@ int m3dPartC::transform(const double matrix[16]) {
 // Unit change and passes
 
 void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::setUnitBase");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::setUnitBase", true);
     if (!nesting.allowed()) return;
     // A unit of 0 reads and writes nothing, not even the preferences; one
     // that is no number would turn every length into garbage.
@@ -220,7 +226,7 @@ void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
 }
 
 void m3dPartC::resolvePatterns(bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::resolvePatterns");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::resolvePatterns", false);
     if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
@@ -229,7 +235,7 @@ void m3dPartC::resolvePatterns(bool withToolDocuments) {
 }
 
 void m3dPartC::copyBodySketches(bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copyBodySketches");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copyBodySketches", false);
     if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     // The part always hands every extrusion and revolution to the items'
@@ -240,7 +246,7 @@ void m3dPartC::copyBodySketches(bool withToolDocuments) {
 }
 
 void m3dPartC::copySweepSketches(bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copySweepSketches");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copySweepSketches", false);
     if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
@@ -250,7 +256,7 @@ void m3dPartC::copySweepSketches(bool withToolDocuments) {
 }
 
 void m3dPartC::buildTaperAlternates(bool) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::buildTaperAlternates");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::buildTaperAlternates", false);
     if (!nesting.allowed()) return;
     if (getTreePtr()) getPartItems().buildTaperAlternates();
 }

@@ -145,7 +145,7 @@ m3dCosSketchListT m3dPartC::getItemCosmeticSketches(const m3dFeatGenC& item) {
 }
 
 void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getCosmeticSketches");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getCosmeticSketches", false);
     if (!nesting.allowed()) return;
     if (!matrix || !getTreePtr()) return;
     if (getPartItems().getItemByKey(m3dFeatPatternC::typeKey()).isValid()) {
@@ -163,7 +163,7 @@ void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& contain
 }
 
 void m3dPartC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getAxes");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getAxes", false);
     if (!nesting.allowed()) return;
     if (!matrix || !getTreePtr()) return;
     featureAxisListT found;

@@ -112,7 +112,7 @@ bool isOffsetPlaneView(const m3dGeomOpBaseC& view) {
 // Feature interface
 
 int m3dPlaneC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::scale");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::scale", false);
     if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
     if (!isValid()) return 1;
@@ -135,7 +135,7 @@ int m3dPlaneC::scale(double factor) {
 }
 
 int m3dPlaneC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::transform");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::transform", false);
     if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     transformFeatureContent(matrix);
@@ -172,7 +172,7 @@ int m3dPlaneC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dPlaneC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::renameReference");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::renameReference", false);
     if (!nesting.allowed()) return 0;
     int count = 0;
     mzComStringC reference;

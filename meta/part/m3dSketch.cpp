@@ -84,7 +84,7 @@ int m3dSketchC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dSketchC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dSketchC::renameReference");
+    m3dNestingScopeC nesting(getTreePtr(), "m3dSketchC::renameReference", false);
     if (!nesting.allowed()) return 0;
     if (!isValid()) return 0;
     return renamePlaneReference(oldName, newName) + m3dFeatGenC::renameReference(oldName, newName);
