@@ -117,7 +117,8 @@ mzComStringC m3dDocumentContainerC::getDocumentName() const {
 
 mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
     if (m3dPassKeysKept()) {
-        metaTreePtrT found = m3dPassFindFrom(m3dPassKeyE::matrix, getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT());
+        metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
+        metaTreePtrT found = m3dPassFindFrom(m3dPassKeyE::matrix, first);
         if (found) return mObjMatrix4x4C(found, 0);
     }
     return mObjMatrix4x4C(getOrCreateChild(m3dPassKeyText(m3dPassKeyE::matrix)), 0);

@@ -1,13 +1,12 @@
 #include "m3dNesting.h"
 
-#include <utility>
 #include <vector>
 
 #include "m3dAnnotation.h"
 #include "m3dAsm.h"
 #include "m3dBoundingBox.h"
-#include "m3dMate.h"
 #include "m3dFeatureCollection.h"
+#include "m3dMate.h"
 #include "m3dPart.h"
 #include "mGeomRepresentation.h"
 #include "metaKeys.h"

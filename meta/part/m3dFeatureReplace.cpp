@@ -87,7 +87,9 @@ void repointSketchFaces(metaTreePtrT collection, const mzComStringC& oldName, co
 }  // namespace
 
 int m3dFeatGenC::replaceByAlternateHistory() {
-    m3dNestingScopeC nesting(getTreePtr().getParent() ? getTreePtr().getParent() : getTreePtr(), "m3dFeatGenC::replaceByAlternateHistory", false);
+    // The replacement looks features up in the whole collection.
+    metaTreePtrT list = getTreePtr().getParent() ? getTreePtr().getParent() : getTreePtr();
+    m3dNestingScopeC nesting(list, "m3dFeatGenC::replaceByAlternateHistory", false);
     if (!nesting.allowed()) return 0;
     metaTreePtrT self = getTreePtr();
     if (!self || !hasAlternateHistory()) return 0;

@@ -166,7 +166,8 @@ void scalePartContent(m3dPartC& part, const partRecordsS& records, double factor
     if (metaTreePtrT n = records.node[partRecordsS::annotationSets]) m3dAnnotationSetsC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[partRecordsS::constructionItems]) m3dPartConstructionItemsC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[partRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
-    if (metaTreePtrT n = records.node[partRecordsS::geomReps]; n && withGeomReps) mGeomRepresentationsC(n, 0).scale(factor);
+    metaTreePtrT reps = records.node[partRecordsS::geomReps];
+    if (reps && withGeomReps) mGeomRepresentationsC(reps, 0).scale(factor);
 }
 
 }  // namespace

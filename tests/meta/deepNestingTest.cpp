@@ -308,8 +308,10 @@ struct renameCaseS {
 
 TEST(DeepNesting, RenamingOverThirtyNestedHistoriesIsQuickAndLikeThreeLevels) {
     const renameCaseS cases[] = {
-        {"renameReference", [](metaTreePtrT items) { return m3dPartItemsC(items, 0).renameReference(str("S"), str("T")); }},
-        {"appendNameSuffix", [](metaTreePtrT items) { return int(m3dPartItemsC(items, 0).appendNameSuffix(str("_X"))); }},
+        {"renameReference",
+         [](metaTreePtrT items) { return m3dPartItemsC(items, 0).renameReference(str("S"), str("T")); }},
+        {"appendNameSuffix",
+         [](metaTreePtrT items) { return int(m3dPartItemsC(items, 0).appendNameSuffix(str("_X"))); }},
         {"renameFeature",
          [](metaTreePtrT items) { return int(m3dPartItemsC(items, 0).renameFeature(str("L1"), str("M1"))); }},
         {"replaceByAlternateHistory",
