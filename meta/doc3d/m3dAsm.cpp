@@ -3,8 +3,10 @@
 #include "m3dBoundingBox.h"
 #include "m3dMate.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "mGeomRepresentation.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -17,20 +19,38 @@ bool nodeHasKey(const metaTreePtrT& node, const mzComStringC& wanted) {
     return node && node.hasKey() && node.getKey() == wanted;
 }
 
-// The assembly's first child with the key (one walk, nothing created).
-metaTreePtrT ownChild(const m3dAsmC& assembly, const mzComStringC& wanted) {
-    return assembly.m3dGeomOpBaseC::findChild(wanted);
-}
+// The assembly's own records that its passes reach, looked up in one walk:
+// the assembly's children are its members too, so every lookup walks them
+// all. Each is the first child with its key; null when missing.
+struct assemblyRecordsS {
+    enum { mates, boundingBox, connections, annotationSets, geomReps, count };
+    metaTreePtrT node[count];
+
+    explicit assemblyRecordsS(const m3dAsmC& assembly) {
+        if (m3dPassKeysKept()) {
+            using K = m3dPassKeyE;
+            static const K passKeys[count] = {K::mates, K::boundingBox, K::connections, K::annotationSets, K::geomReps};
+            metaTreePtrT first = assembly.getTreePtr() ? assembly.getTreePtr().getFirstChild() : metaTreePtrT();
+            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(passKeys[i], first);
+            return;
+        }
+        static const mzComStringC* const keys[count] = {
+            &metaKeyKept(m3dMatesC::typeKey()), &metaKeyKept(m3dBoundingBoxC::typeKey()),
+            &metaKeyKept(m3dConnectionsC::typeKey()), &metaKeyKept(key(kAnnotationSets)),
+            &metaKeyKept(mGeomRepresentationsC::typeKey())};
+        metaTreeFirstChildrenWithKeys(assembly.getTreePtr(), keys, count, node);
+    }
+};
 
 // The annotation sets are scaled and transformed set by set, through the
 // classes registered for the sets' keys.
-void scaleAnnotationSets(m3dAsmC& assembly, double factor) {
-    metaTreePtrT sets = assembly.m3dGeomOpBaseC::findChild(key(kAnnotationSets));
+void scaleAnnotationSets(const assemblyRecordsS& records, double factor) {
+    metaTreePtrT sets = records.node[assemblyRecordsS::annotationSets];
     if (sets) m3dGeomOpBaseC(sets, 0).scaleChildren(factor, mzComStringC());
 }
 
-void transformAnnotationSets(m3dAsmC& assembly, const double matrix[16]) {
-    metaTreePtrT sets = assembly.m3dGeomOpBaseC::findChild(key(kAnnotationSets));
+void transformAnnotationSets(const assemblyRecordsS& records, const double matrix[16]) {
+    metaTreePtrT sets = records.node[assemblyRecordsS::annotationSets];
     if (sets) m3dGeomOpBaseC(sets, 0).transformChildren(matrix, mzComStringC());
 }
 
@@ -62,26 +82,32 @@ mzComStringC m3dAsmC::typeKey() { return key("ASSEMBLY"); }
 // The passes below look each of the assembly's own records up once: the
 // assembly's children are its members too, so every lookup walks them all.
 int m3dAsmC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true);
+    if (!nesting.allowed()) return 0;
     if (factor == 1.0) return 1;
     getMembers().scale(factor);
-    if (metaTreePtrT mates = ownChild(*this, m3dMatesC::typeKey())) m3dMatesC(mates, 0).scale(factor);
-    if (metaTreePtrT box = ownChild(*this, m3dBoundingBoxC::typeKey())) m3dBoundingBoxC(box, 0).scale(factor);
-    if (metaTreePtrT points = ownChild(*this, m3dConnectionsC::typeKey())) m3dConnectionsC(points, 0).scale(factor);
-    scaleAnnotationSets(*this, factor);
+    assemblyRecordsS records(*this);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
+    scaleAnnotationSets(records, factor);
     return 1;
 }
 
 int m3dAsmC::transform(const double matrix[16]) {
     if (!matrix) return 0;
     getMembers().transformPlacements(matrix);
-    if (metaTreePtrT mates = ownChild(*this, m3dMatesC::typeKey())) m3dMatesC(mates, 0).transform(matrix);
-    if (metaTreePtrT box = ownChild(*this, m3dBoundingBoxC::typeKey())) m3dBoundingBoxC(box, 0).transform(matrix);
-    if (metaTreePtrT points = ownChild(*this, m3dConnectionsC::typeKey())) m3dConnectionsC(points, 0).transform(matrix);
-    transformAnnotationSets(*this, matrix);
+    assemblyRecordsS records(*this);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).transform(matrix);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).transform(matrix);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).transform(matrix);
+    transformAnnotationSets(records, matrix);
     return 1;
 }
 
 metaNodeListT m3dAsmC::getPartNodes() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getPartNodes", false);
+    if (!nesting.allowed()) return metaNodeListT();
     metaNodeListT nodes;
     forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
         nodes.append(document.getPartNodes());
@@ -90,6 +116,8 @@ metaNodeListT m3dAsmC::getPartNodes() {
 }
 
 metaNodeListT m3dAsmC::getDocumentNodes() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getDocumentNodes", false);
+    if (!nesting.allowed()) return metaNodeListT();
     metaNodeListT nodes;
     if (!getTreePtr()) return nodes;
     nodes.pushBack(getTreePtr());
@@ -100,6 +128,8 @@ metaNodeListT m3dAsmC::getDocumentNodes() {
 }
 
 void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches", false);
+    if (!nesting.allowed()) return;
     if (!matrix) return;
     const mzComStringC sketchKey = key(kCosmeticSketch);
     forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
@@ -122,6 +152,8 @@ void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& containe
 }
 
 void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getAxes", false);
+    if (!nesting.allowed()) return;
     if (!matrix) return;
     forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
         double m[16], inverse[16], frame[16];
@@ -138,36 +170,52 @@ void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all)
 }
 
 void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::setUnitBase", true);
+    if (!nesting.allowed()) return;
     if (unit == 0.0 || !getTreePtr()) return;
     m3dDocPrefsC prefs = getDocPrefs();
     applyUnitBaseChange(
         prefs, unit, [&](double f) { scaleOwnData(f, false); },
         [&] { giveUnitToGeomRepresentations(*this, unit, true); });
     if (!withDocuments) return;
+    // The list holds every document below, those of the sub-assemblies
+    // too. A sub-assembly is therefore converted without its documents: they
+    // follow in the list, and visiting them from the sub-assembly again
+    // (where they would find their unit converted) would make the pass
+    // double with every level of nesting. The other documents keep their
+    // tool documents.
     metaNodeListT documents = getDocumentNodes();
     metaTreePtrT self = getTreePtr();
     for (uint64_t i = 0; i < documents.size(); ++i) {
         if (documents[i] == self) continue;
-        m3dDocumentC(documents[i], 0).setUnitBase(unit, true);
+        m3dDocumentC(documents[i], 0).setUnitBase(unit, !isAssemblyNode(documents[i]));
     }
 }
 
 void m3dAsmC::resolvePatterns(bool withSubDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::resolvePatterns", false);
+    if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.resolvePatterns(true); });
 }
 
 void m3dAsmC::copyBodySketches(bool withSubDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copyBodySketches", false);
+    if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copyBodySketches(true); });
 }
 
 void m3dAsmC::copySweepSketches(bool withSubDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copySweepSketches", false);
+    if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copySweepSketches(true); });
 }
 
 void m3dAsmC::buildTaperAlternates(bool withSubDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::buildTaperAlternates", false);
+    if (!nesting.allowed()) return;
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.buildTaperAlternates(true); });
 }
@@ -198,16 +246,18 @@ void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
     if (factor == 1.0 || !getTreePtr()) return;
     metaNodeListT members = getMembers().snapshot();
     for (uint64_t i = 0; i < members.size(); ++i) m3dMemberC(members[i], 0).scalePlacement(factor);
-    if (metaTreePtrT mates = ownChild(*this, m3dMatesC::typeKey())) m3dMatesC(mates, 0).scale(factor);
-    if (metaTreePtrT points = ownChild(*this, m3dConnectionsC::typeKey())) m3dConnectionsC(points, 0).scale(factor);
-    if (metaTreePtrT box = ownChild(*this, m3dBoundingBoxC::typeKey())) m3dBoundingBoxC(box, 0).scale(factor);
-    scaleAnnotationSets(*this, factor);
+    assemblyRecordsS records(*this);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
+    scaleAnnotationSets(records, factor);
     if (!withGeomReps) return;
-    if (metaTreePtrT geomReps = ownChild(*this, mGeomRepresentationsC::typeKey()))
-        mGeomRepresentationsC(geomReps, 0).scale(factor);
+    if (metaTreePtrT n = records.node[assemblyRecordsS::geomReps]) mGeomRepresentationsC(n, 0).scale(factor);
 }
 
 int m3dAsmC::removeNegativeMembers() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::removeNegativeMembers", false);
+    if (!nesting.allowed()) return 0;
     int removed = 0;
     // From the last member back; only the member at hand is ever removed, so
     // the ones before it stay where they were.
@@ -258,7 +308,7 @@ int m3dMembersC::transformPlacements(const double matrix[16]) {
 m3dAsmC m3dMembersC::getAssembly() const { return m3dAsmC(getTreePtr(), 0); }
 
 int m3dMembersC::scale(double factor) {
-    scaleChildren(factor, m3dMemberC::typeKey());
+    scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::member));
     return 1;
 }
 

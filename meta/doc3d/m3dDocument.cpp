@@ -1,5 +1,6 @@
 #include "m3dDocument.h"
 
+#include "m3dNesting.h"
 #include "mGeomRepresentation.h"
 #include "metaViewRegistry.h"
 
@@ -78,8 +79,14 @@ m3dDocPrefsC m3dDocumentC::getDocPrefs() {
 }
 
 m3dDocumentC m3dDocumentContainerC::getDocument() const {
-    metaTreePtrT document = findChild(mzComStringC("PART", -1));
-    if (!document) document = findChild(mzComStringC("ASSEMBLY", -1));
+    if (m3dPassKeysKept()) {
+        metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
+        metaTreePtrT document = m3dPassFindFrom(m3dPassKeyE::part, first);
+        if (!document) document = m3dPassFindFrom(m3dPassKeyE::assembly, first);
+        return m3dDocumentC(document, 0);
+    }
+    metaTreePtrT document = findChild(m3dPassKeyText(m3dPassKeyE::part));
+    if (!document) document = findChild(m3dPassKeyText(m3dPassKeyE::assembly));
     return m3dDocumentC(document, 0);
 }
 

@@ -3,12 +3,33 @@
 #include "m3dAsm.h"
 #include "m3dBoundingBox.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "mGeomRepresentation.h"
+#include "metaViewRegistry.h"
 
 namespace {
 
 mzComStringC key(const char* text) { return mzComStringC(text, -1); }
+
+// The held document scaled through the class of its key. While the pass keys
+// are kept, the key is known from the lookup and not read again.
+void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
+    if (!m3dPassKeysKept()) {
+        holder.getDocument().scale(factor);
+        return;
+    }
+    metaTreePtrT first = holder.getTreePtr() ? holder.getTreePtr().getFirstChild() : metaTreePtrT();
+    m3dPassKeyE kind = m3dPassKeyE::part;
+    metaTreePtrT document = m3dPassFindFrom(kind, first);
+    if (!document) document = m3dPassFindFrom(kind = m3dPassKeyE::assembly, first);
+    if (!document) return;
+    m3dGeomOpBaseC* prototype = m3dGeomOpBaseC::prototypeForKey(m3dPassKeyText(kind));
+    if (!prototype) return;
+    metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, document);
+    guard.activate();
+    prototype->scale(factor);
+}
 
 }  // namespace
 
@@ -95,7 +116,12 @@ mzComStringC m3dDocumentContainerC::getDocumentName() const {
 }
 
 mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
-    return mObjMatrix4x4C(getOrCreateChild(mObjMatrix4x4C::typeKey()), 0);
+    if (m3dPassKeysKept()) {
+        metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
+        metaTreePtrT found = m3dPassFindFrom(m3dPassKeyE::matrix, first);
+        if (found) return mObjMatrix4x4C(found, 0);
+    }
+    return mObjMatrix4x4C(getOrCreateChild(m3dPassKeyText(m3dPassKeyE::matrix)), 0);
 }
 
 void m3dDocumentContainerC::getMatrix(double out[16]) { getMatrixList().getMatrix4x4(out, nullptr); }
@@ -131,7 +157,7 @@ m3dMembersC m3dDocumentContainerC::getParentMembers() const {
 }
 
 int m3dDocumentContainerC::scale(double factor) {
-    getDocument().scale(factor);
+    scaleDocument(*this, factor);
     scalePlacement(factor);
     return 1;
 }

@@ -1,5 +1,8 @@
 #include "m3dGeomOpBase.h"
 
+#include "blockArray.h"
+#include "m3dNesting.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 int m3dGeomOpBaseC::scale(double factor) {
@@ -21,21 +24,55 @@ namespace {
 
 // op on the prototype registered for each matching child, bound to the
 // child for the call. A fixed enumerator, so that what the children's
-// operations change does not restart the walk.
+// operations change does not restart the walk. Every child that matches a
+// key has that key, so its class is looked up once for the pass; without a
+// key, a child whose key is the previous child's takes the same class.
 template <class OpF>
 void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, OpF&& op) {
+    metaTreePtrT first = parent.getTreePtr() ? parent.getTreePtr().getFirstChild() : metaTreePtrT();
+    if (!first) return;
+    // While the pass keys are kept, the children with one of them are found
+    // by the tree library, before the first operation runs.
+    m3dPassKeyE passKey;
+    if (m3dPassKeysKept() && m3dPassKeyOf(key, passKey)) {
+        blockArrayT<metaTreePtrT, 8> matching;
+        for (metaTreePtrT c = m3dPassFindFrom(passKey, first); c; c = m3dPassFindFrom(passKey, c.getNext()))
+            matching.pushBack(c);
+        m3dGeomOpBaseC* prototype = matching.size() ? m3dGeomOpBaseC::prototypeForKey(key) : nullptr;
+        for (uint64_t i = 0; prototype && i < matching.size(); ++i) {
+            metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, matching[i]);
+            guard.activate();
+            op(prototype);
+        }
+        return;
+    }
     metaObjEnumC live = parent.getChildEnum();
     metaObjEnumC children(live, true);
     bool every = key.isEmpty();
     metaTreeKeyMatcherC matcher(key);
+    m3dGeomOpBaseC* prototype = nullptr;
+    bool looked = false;
+    // Made by their first use.
+    mzComStringC childKey = mzComStringC::adoptHandle(nullptr);
+    mzComStringC lastKey = mzComStringC::adoptHandle(nullptr);
     for (bool valid = children.isValid(); valid; valid = children.next()) {
-        m3dGeomOpBaseC child(children.getCurrent(), 0);
-        if (!every && !matcher.matches(child.getTreePtr())) continue;
-        metaPrototypeRefT<m3dGeomOpBaseC> ref(child.getTreePtr());
-        if (!ref.get()) continue;
-        metaPrototypeGuardT<m3dGeomOpBaseC> guard = ref.bind();
+        metaTreePtrT child = children.getCurrent();
+        if (!every) {
+            if (!matcher.matches(child)) continue;
+            if (!looked) prototype = m3dGeomOpBaseC::prototypeForKey(key);
+        } else {
+            // A node without a key has no class.
+            if (!metaTreeReadKey(child, childKey)) continue;
+            if (!looked || childKey != lastKey) {
+                prototype = childKey.isEmpty() ? nullptr : m3dGeomOpBaseC::prototypeForKey(childKey);
+                lastKey = childKey;
+            }
+        }
+        looked = true;
+        if (!prototype) continue;
+        metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, child);
         guard.activate();
-        op(ref.get());
+        op(prototype);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "metaGeom.h"
 
 namespace {
@@ -188,6 +189,8 @@ void m3dFeatDrillingC::invert() {
 // Feature slots
 
 int m3dFeatDrillingC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::scale", false);
+    if (!nesting.allowed()) return 0;
     if (!isValid()) return 1;
     scaleFeatureContent(factor);
     setDepth(getDepth() * factor);
@@ -201,6 +204,8 @@ int m3dFeatDrillingC::scale(double factor) {
 }
 
 int m3dFeatDrillingC::transform(const double matrix[16]) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::transform", false);
+    if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     if (!isValid()) return 1;
     transformFeatureContent(matrix);

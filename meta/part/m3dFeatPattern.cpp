@@ -11,7 +11,9 @@
 #include "m3dFeatPatternExpand.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dFeatureRename.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dPartDetailLevel.h"
 #include "m3dSketch.h"
@@ -236,6 +238,8 @@ int m3dFeatPatternC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatPatternC::renameReference", false);
+    if (!nesting.allowed()) return 0;
     int count = 0;
     bool dropped = false;
     m3dFeatPatternBaseFeatC reference = getBaseFeatureRef();
@@ -251,7 +255,10 @@ int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStr
     // The renames inside the copies, as the feature default makes them; run
     // here directly, since forwarding by key would only come back to this
     // class. A dropped cache has nothing to rename.
-    if (!dropped && hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
+    if (!dropped && hasAlternateHistory()) {
+        count += getAlternateHistory().renameReference(oldName, newName);
+        m3dNoteHistoryRenamed(getTreePtr());
+    }
     return count;
 }
 

@@ -13,6 +13,7 @@
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dPartDetailLevel.h"
 #include "m3dPlane.h"
@@ -419,6 +420,8 @@ int m3dPartItemsC::resolvePatterns() {
 }
 
 int m3dDocumentC::expandAllPatterns() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dDocumentC::expandAllPatterns", false);
+    if (!nesting.allowed()) return 0;
     int count = 0;
     metaNodeListT parts = getPartNodes();
     for (uint64_t i = 0; i < parts.size(); ++i) {

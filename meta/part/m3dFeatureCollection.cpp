@@ -8,8 +8,10 @@
 
 #include "m3dFeatBody.h"
 #include "m3dFeatPattern.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dPartDetailLevel.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -33,6 +35,12 @@ void forEachChildLive(metaTreePtrT parent, VisitF&& visit) {
         if (!visit(children.getCurrent())) return;
 }
 
+// The empty key, which every child matches; made once.
+const mzComStringC& everyKey() {
+    static const mzComStringC& none = metaKeyKept(mzComStringC());
+    return none;
+}
+
 // The key of the node; empty for a node without one.
 mzComStringC nodeKeyOf(metaTreePtrT node) { return node.hasKey() ? node.getKey() : mzComStringC(); }
 
@@ -46,12 +54,16 @@ mzComStringC m3dPartItemsC::typeKey() { return key("ITEMS"); }
 mzComStringC m3dPartConstructionItemsC::typeKey() { return key("PARTCONSTITEMS"); }
 
 int m3dFeatureBaseCollectionC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale", false);
+    if (!nesting.allowed()) return 0;
+    scaleChildren(factor, everyKey());
     return 1;
 }
 
 int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {
-    if (matrix) transformChildren(matrix, mzComStringC());
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::transform", false);
+    if (!nesting.allowed()) return 0;
+    if (matrix) transformChildren(matrix, everyKey());
     return 1;
 }
 
@@ -107,6 +119,8 @@ m3dNameListT m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& nam
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::findFeature", false);
+    if (!nesting.allowed()) return m3dFeatGenC();
     m3dFeatGenC result;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
         m3dFeatGenC item(child, 0);
@@ -127,6 +141,8 @@ m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
 }
 
 int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameReference", false);
+    if (!nesting.allowed()) return 0;
     int count = 0;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         count += m3dFeatGenC(child, 0).renameReference(oldName, newName);
@@ -136,6 +152,8 @@ int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, cons
 }
 
 bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameFeature", false);
+    if (!nesting.allowed()) return false;
     m3dFeatGenC feature = findFeature(oldName);
     if (!feature.isValid()) return false;
     feature.setName(newName);
@@ -157,6 +175,8 @@ bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const
 }
 
 bool m3dFeatureBaseCollectionC::appendNameSuffix(const mzComStringC& suffix) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::appendNameSuffix", false);
+    if (!nesting.allowed()) return false;
     bool any = false;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         any = true;
@@ -183,6 +203,8 @@ m3dNameListT m3dFeatureBaseCollectionC::getDirectlyUsedFeatures(const mzComStrin
 }
 
 unsigned m3dFeatureBaseCollectionC::getAxes(featureAxisListT& axes) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getAxes", false);
+    if (!nesting.allowed()) return 0;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         featureAxisListT fresh;
         m3dFeatGenC(child, 0).getAxes(fresh);

@@ -4,6 +4,7 @@
 #include "m3dFeatBody.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -38,11 +39,15 @@ void m3dFeatGenC::transformFeatureContent(const double matrix[16]) {
 // wants an item's class behaviour goes through its collection or a typed
 // view.
 int m3dFeatGenC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::scale", false);
+    if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
     return 1;
 }
 
 int m3dFeatGenC::transform(const double matrix[16]) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::transform", false);
+    if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     transformFeatureContent(matrix);
     return 1;
@@ -52,6 +57,8 @@ int m3dFeatGenC::transform(const double matrix[16]) {
 // Body features
 
 int m3dFeatBodyC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::scale", false);
+    if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
     // The extent of an extrusion is a length; the angle of a revolution is
     // not.

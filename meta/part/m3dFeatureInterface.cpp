@@ -5,10 +5,16 @@
 #include "m3dFeatDrilling.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dFeatureRename.h"
+#include "m3dNesting.h"
 
 #include "metaViewRegistry.h"
 
 namespace {
+
+// The feature node whose alternate history was renamed last on this thread
+// (by the default of slot 6 or a class that renames its history itself).
+thread_local metaNodeH historyRenamedLast = nullptr;
 
 // op on the prototype registered for self's node, bound to that node for
 // the call; fallback() when there is none or self is that prototype.
@@ -60,14 +66,25 @@ int m3dFeatGenC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::renameReference", false);
+    if (!nesting.allowed()) return 0;
+    metaNodeH self = getTreePtr().node();
+    historyRenamedLast = nullptr;
     int count = forwardFeature<int>(
         this, [&](m3dFeatGenC* p) { return p->renameReference(oldName, newName); }, [] { return 0; });
     // The history is renamed on the view the call came in on, also when the
-    // call was forwarded. A forwarded call has renamed it on the prototype
-    // already; this second pass finds no old name left and counts nothing.
-    if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
+    // call was forwarded. A forwarded call has, as a rule, renamed it on the
+    // prototype already, and a second pass would find no old name left: it
+    // is skipped then, so that every history is walked once however deep
+    // histories nest.
+    if (!self || historyRenamedLast != self) {
+        if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
+    }
+    historyRenamedLast = self;
     return count;
 }
+
+void m3dNoteHistoryRenamed(metaTreePtrT feature) { historyRenamedLast = feature.node(); }
 
 bool m3dFeatGenC::isAxisParallel(const double vector[3]) {
     return forwardFeature<bool>(
@@ -95,6 +112,8 @@ int m3dFeatBodyC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatBodyC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::renameReference", false);
+    if (!nesting.allowed()) return 0;
     int count = 0;
     if (getUsed() == oldName) {
         setUsed(newName);
@@ -120,6 +139,8 @@ int m3dFeatSweepC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatSweepC::renameReference", false);
+    if (!nesting.allowed()) return 0;
     int count = 0;
     // Renaming changes values only, so the names are walked as they stand.
     blockArrayT<metaTreePtrT, 8> names = getSketchList().snapshot();

@@ -5,6 +5,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
 #include "m3dPartDetailLevel.h"
 
 #include <deque>
@@ -86,6 +87,10 @@ void repointSketchFaces(metaTreePtrT collection, const mzComStringC& oldName, co
 }  // namespace
 
 int m3dFeatGenC::replaceByAlternateHistory() {
+    // The replacement looks features up in the whole collection.
+    metaTreePtrT list = getTreePtr().getParent() ? getTreePtr().getParent() : getTreePtr();
+    m3dNestingScopeC nesting(list, "m3dFeatGenC::replaceByAlternateHistory", false);
+    if (!nesting.allowed()) return 0;
     metaTreePtrT self = getTreePtr();
     if (!self || !hasAlternateHistory()) return 0;
     metaTreePtrT collection = self.getParent();

@@ -8,7 +8,9 @@
 #include "m3dFeatBody.h"
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
 #include "mGeomRepresentation.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -39,12 +41,12 @@ int m3dToolDocumentC::transform(const double matrix[16]) { return getDocument().
 mzComStringC m3dToolDocumentsC::typeKey() { return key("TOOLDOCS"); }
 
 int m3dToolDocumentsC::scale(double factor) {
-    scaleChildren(factor, m3dToolDocumentC::typeKey());
+    scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::toolDocument));
     return 1;
 }
 
 int m3dToolDocumentsC::transform(const double matrix[16]) {
-    transformChildren(matrix, m3dToolDocumentC::typeKey());
+    transformChildren(matrix, m3dPassKeyText(m3dPassKeyE::toolDocument));
     return 1;
 }
 
@@ -127,26 +129,69 @@ metaNodeListT m3dPartC::getDocumentNodes() { return getPartNodes(); }
 // ---------------------------------------------------------------------------
 // Scale and transform
 
+namespace {
+
+// The records of a part that its scale reaches, looked up in one walk over
+// the part's children (each the first child with its key; null when
+// missing).
+struct partRecordsS {
+    enum { items, connections, annotationSets, constructionItems, boundingBox, geomReps, toolDocuments, count };
+    metaTreePtrT node[count];
+
+    explicit partRecordsS(const metaObjectVirtualDataBaseC& part) {
+        if (m3dPassKeysKept()) {
+            using K = m3dPassKeyE;
+            static const K passKeys[count] = {K::items,       K::connections, K::annotationSets, K::constructionItems,
+                                              K::boundingBox, K::geomReps,    K::toolDocuments};
+            metaTreePtrT first = part.getTreePtr() ? part.getTreePtr().getFirstChild() : metaTreePtrT();
+            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(passKeys[i], first);
+            return;
+        }
+        static const mzComStringC* const keys[count] = {
+            &metaKeyKept(m3dPartItemsC::typeKey()),      &metaKeyKept(m3dConnectionsC::typeKey()),
+            &metaKeyKept(m3dAnnotationSetsC::typeKey()), &metaKeyKept(m3dPartConstructionItemsC::typeKey()),
+            &metaKeyKept(m3dBoundingBoxC::typeKey()),    &metaKeyKept(mGeomRepresentationsC::typeKey()),
+            &metaKeyKept(m3dToolDocumentsC::typeKey())};
+        metaTreeFirstChildrenWithKeys(part.getTreePtr(), keys, count, node);
+    }
+};
+
+// The items (found or created), the connection points, annotation sets,
+// construction items, bounding box and, with withGeomReps, the geometry
+// representations, each when the part has it.
+void scalePartContent(m3dPartC& part, const partRecordsS& records, double factor, bool withGeomReps) {
+    metaTreePtrT items = records.node[partRecordsS::items];
+    (items ? m3dPartItemsC(items, 0) : part.getPartItems()).scale(factor);
+    if (metaTreePtrT n = records.node[partRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[partRecordsS::annotationSets]) m3dAnnotationSetsC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[partRecordsS::constructionItems]) m3dPartConstructionItemsC(n, 0).scale(factor);
+    if (metaTreePtrT n = records.node[partRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
+    metaTreePtrT reps = records.node[partRecordsS::geomReps];
+    if (reps && withGeomReps) mGeomRepresentationsC(reps, 0).scale(factor);
+}
+
+}  // namespace
+
 void m3dPartC::scaleContent(double factor, bool withGeomReps) {
     if (factor == 1.0 || !getTreePtr()) return;
-    getPartItems().scale(factor);
-    if (hasConnections()) getConnections().scale(factor);
-    if (hasAnnotationSets())
-        m3dAnnotationSetsC(m3dGeomOpBaseC::findChild(m3dAnnotationSetsC::typeKey()), 0).scale(factor);
-    if (hasConstructionItems()) getConstructionItems().scale(factor);
-    if (hasBoundingBox()) getBoundingBox().scale(factor);
-    if (withGeomReps && hasGeomRepresentations()) getGeomRepresentations().scale(factor);
+    scalePartContent(*this, partRecordsS(*this), factor, withGeomReps);
 }
 
 int m3dPartC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::scale", true);
+    if (!nesting.allowed()) return 0;
     if (!getTreePtr()) return 1;
-    scaleContent(factor, true);
+    partRecordsS records(*this);
+    if (factor != 1.0) scalePartContent(*this, records, factor, true);
     // The tool documents follow every scale, a factor of 1 included.
-    getToolDocuments().scale(factor);
+    metaTreePtrT tools = records.node[partRecordsS::toolDocuments];
+    (tools ? m3dToolDocumentsC(tools, 0) : getToolDocuments()).scale(factor);
     return 1;
 }
 
 int m3dPartC::transform(const double matrix[16]) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::transform", true);
+    if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     if (!getTreePtr()) return 1;
     getPartItems().transform(matrix);
@@ -165,6 +210,8 @@ int m3dPartC::transform(const double matrix[16]) {
 // Unit change and passes
 
 void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::setUnitBase", true);
+    if (!nesting.allowed()) return;
     // A unit of 0 reads and writes nothing, not even the preferences; one
     // that is no number would turn every length into garbage.
     if (unit == 0.0 || !std::isfinite(unit) || !getTreePtr()) return;
@@ -180,6 +227,8 @@ void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
 }
 
 void m3dPartC::resolvePatterns(bool withToolDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::resolvePatterns", false);
+    if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
     items.resolvePatterns();
@@ -187,6 +236,8 @@ void m3dPartC::resolvePatterns(bool withToolDocuments) {
 }
 
 void m3dPartC::copyBodySketches(bool withToolDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copyBodySketches", false);
+    if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     // The part always hands every extrusion and revolution to the items'
     // pass; its own flag only decides whether the tool documents follow.
@@ -196,6 +247,8 @@ void m3dPartC::copyBodySketches(bool withToolDocuments) {
 }
 
 void m3dPartC::copySweepSketches(bool withToolDocuments) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copySweepSketches", false);
+    if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
     items.copySweepSketches();
@@ -204,6 +257,8 @@ void m3dPartC::copySweepSketches(bool withToolDocuments) {
 }
 
 void m3dPartC::buildTaperAlternates(bool) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::buildTaperAlternates", false);
+    if (!nesting.allowed()) return;
     if (getTreePtr()) getPartItems().buildTaperAlternates();
 }
 

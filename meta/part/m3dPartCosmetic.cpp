@@ -8,6 +8,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dSketch.h"
 
@@ -144,6 +145,8 @@ m3dCosSketchListT m3dPartC::getItemCosmeticSketches(const m3dFeatGenC& item) {
 }
 
 void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getCosmeticSketches", false);
+    if (!nesting.allowed()) return;
     if (!matrix || !getTreePtr()) return;
     if (getPartItems().getItemByKey(m3dFeatPatternC::typeKey()).isValid()) {
         // The patterns are expanded on a copy, so that the sketches of the
@@ -160,6 +163,8 @@ void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& contain
 }
 
 void m3dPartC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getAxes", false);
+    if (!nesting.allowed()) return;
     if (!matrix || !getTreePtr()) return;
     featureAxisListT found;
     unsigned count = getPartItems().collectAxes(found);

@@ -5,6 +5,7 @@
 
 #include "m3dFeature.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dPlane.h"
 
 namespace {
@@ -111,6 +112,8 @@ bool isOffsetPlaneView(const m3dGeomOpBaseC& view) {
 // Feature interface
 
 int m3dPlaneC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::scale", false);
+    if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
     if (!isValid()) return 1;
 
@@ -132,6 +135,8 @@ int m3dPlaneC::scale(double factor) {
 }
 
 int m3dPlaneC::transform(const double matrix[16]) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::transform", false);
+    if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     transformFeatureContent(matrix);
     if (!isValid()) return 0;
@@ -167,6 +172,8 @@ int m3dPlaneC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dPlaneC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::renameReference", false);
+    if (!nesting.allowed()) return 0;
     int count = 0;
     mzComStringC reference;
     if (isOffset()) {

@@ -6,6 +6,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -83,6 +84,8 @@ int m3dSketchC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dSketchC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dSketchC::renameReference", false);
+    if (!nesting.allowed()) return 0;
     if (!isValid()) return 0;
     return renamePlaneReference(oldName, newName) + m3dFeatGenC::renameReference(oldName, newName);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "metaKeys.h"
 #include "startupError.h"
 #include "startupLoader.h"
 
@@ -188,10 +189,27 @@ bool metaTreeKeyEquals(metaTreePtrT node, const mzComStringC& key) { return meta
 
 // The library fails getKey for a node without a key and leaves the cell
 // alone, so a failed read never compares the previous candidate's key.
-bool metaTreeKeyMatcherC::matches(metaTreePtrT node) {
-    return node && call([&](IMetaTreeApi* api) { return api->getKey(node.node(), *text_.cell()); }) &&
-           text_ == key_;
+bool metaTreeReadKey(metaTreePtrT node, mzComStringC& cell) {
+    return node && call([&](IMetaTreeApi* api) { return api->getKey(node.node(), *cell.cell()); });
 }
+
+void metaTreeFirstChildrenWithKeys(metaTreePtrT parent, const mzComStringC* const keys[], int count,
+                                   metaTreePtrT out[]) {
+    for (int i = 0; i < count; ++i) out[i] = metaTreePtrT();
+    int missing = count;
+    mzComStringC text = mzComStringC::adoptHandle(nullptr);  // made by the first read
+    for (metaTreePtrT child = parent ? parent.getFirstChild() : metaTreePtrT(); child && missing > 0;
+         child = child.getNext()) {
+        if (!metaTreeReadKey(child, text)) continue;
+        for (int i = 0; i < count; ++i) {
+            if (out[i] || !keys[i] || text != *keys[i]) continue;
+            out[i] = child;
+            --missing;
+        }
+    }
+}
+
+bool metaTreeKeyMatcherC::matches(metaTreePtrT node) { return metaTreeReadKey(node, text_) && text_ == key_; }
 
 metaTreePtrT metaTreeKeyMatcherC::findFrom(metaTreePtrT first) {
     metaTreePtrT node = first;

@@ -34,6 +34,25 @@ int metaObjectInterfaceHlpGlbC::interfaceCount() {
     return int(names_.size());
 }
 
+namespace {
+
+// The calling thread's last hit of each of the first interfaces: the map
+// entry (whose key was made once, when the maps were built) and the
+// generation of the maps it belongs to. A walk over many nodes of one key
+// then compares each key once instead of searching the map.
+struct lastHitS {
+    unsigned generation;
+    const std::pair<const mzComStringC, metaObjectInterfaceHlpC*>* entry;
+};
+constexpr size_t kRememberedInterfaces = 32;
+thread_local lastHitS lastHits[kRememberedInterfaces];
+
+// Moves whenever maps are built or cleared (under the registry's exclusive
+// lock), for the life of the process.
+unsigned mapsGeneration = 1;
+
+}  // namespace
+
 metaObjectC* metaObjectInterfaceHlpGlbC::findPrototype(int index, const mzComStringC& key) {
     rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::shared);
     if (!built_) {
@@ -42,9 +61,13 @@ metaObjectC* metaObjectInterfaceHlpGlbC::findPrototype(int index, const mzComStr
         return findPrototype(index, key);
     }
     if (index < 0 || size_t(index) >= interfaces_.size()) return nullptr;
+    lastHitS* hit = size_t(index) < kRememberedInterfaces ? &lastHits[index] : nullptr;
+    if (hit && hit->generation == mapsGeneration && hit->entry && hit->entry->first == key)
+        return hit->entry->second->getPrototype();
     const auto& map = interfaces_[size_t(index)].map;
     auto found = map.find(key);
     if (found == map.end()) return nullptr;
+    if (hit) *hit = lastHitS{mapsGeneration, &*found};
     return found->second->getPrototype();
 }
 
@@ -60,6 +83,7 @@ void metaObjectInterfaceHlpGlbC::buildMaps() {
             slot = helper;
         }
     }
+    ++mapsGeneration;
     built_ = true;
 }
 
@@ -67,6 +91,7 @@ void metaObjectInterfaceHlpGlbC::clearMaps() {
     rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
     if (!built_) return;
     built_ = false;
+    ++mapsGeneration;
     for (interfaceS& entry : interfaces_) {
         for (auto& pair : entry.map) delete pair.second;
         entry.map.clear();

@@ -1,0 +1,224 @@
+#include "m3dNesting.h"
+
+#include <vector>
+
+#include "m3dAnnotation.h"
+#include "m3dAsm.h"
+#include "m3dBoundingBox.h"
+#include "m3dFeatureCollection.h"
+#include "m3dMate.h"
+#include "m3dPart.h"
+#include "mGeomRepresentation.h"
+#include "metaKeys.h"
+#include "metaObjMatrix.h"
+#include "mzComLog.h"
+
+namespace {
+
+// The passes of checked scopes open on this thread.
+thread_local int openScopes = 0;
+
+constexpr int kKeyCount = int(m3dPassKeyE::count);
+
+// The key texts, made once.
+const mzComStringC& keyText(m3dPassKeyE key) {
+    static const mzComStringC* const texts[kKeyCount] = {
+        &metaKeyKept(m3dPartC::typeKey()),           &metaKeyKept(m3dAsmC::typeKey()),
+        &metaKeyKept(m3dFeatAlternateHistoryC::typeKey()), &metaKeyKept(m3dMemberC::typeKey()),
+        &metaKeyKept(m3dToolDocumentsC::typeKey()),  &metaKeyKept(m3dToolDocumentC::typeKey()),
+        &metaKeyKept(m3dPartItemsC::typeKey()),      &metaKeyKept(m3dPartConstructionItemsC::typeKey()),
+        &metaKeyKept(m3dConnectionsC::typeKey()),    &metaKeyKept(m3dAnnotationSetsC::typeKey()),
+        &metaKeyKept(m3dBoundingBoxC::typeKey()),    &metaKeyKept(mGeomRepresentationsC::typeKey()),
+        &metaKeyKept(mObjMatrix4x4C::typeKey()),     &metaKeyKept(m3dMatesC::typeKey())};
+    return *texts[int(key)];
+}
+
+}  // namespace
+
+// The keys as pattern nodes that the tree library matches against the
+// children itself, so that no key is read out of the tree. Making and
+// releasing them moves the tree library's change stamp, so only passes that
+// edit the tree keep them.
+class m3dPassKeysC {
+public:
+    m3dPassKeysC() {
+        for (int i = 0; i < kKeyCount; ++i) pattern_[i] = metaTreeNewKeyNode(keyText(m3dPassKeyE(i)));
+    }
+    ~m3dPassKeysC() {
+        for (metaTreePtrT p : pattern_) metaTreeRelease(p);
+    }
+    m3dPassKeysC(const m3dPassKeysC&) = delete;
+    m3dPassKeysC& operator=(const m3dPassKeysC&) = delete;
+
+    bool complete() const {
+        for (metaTreePtrT p : pattern_)
+            if (!p) return false;
+        return true;
+    }
+    // The first node from `from` on, in sibling order, with the key.
+    metaTreePtrT next(m3dPassKeyE key, metaTreePtrT from) const {
+        return from ? metaTreeQuery(pattern_[int(key)], from, 1) : metaTreePtrT();
+    }
+
+private:
+    metaTreePtrT pattern_[kKeyCount];
+};
+
+namespace {
+
+// The keys kept by the outermost open scope of this thread.
+thread_local m3dPassKeysC* keptKeys = nullptr;
+
+// How the walk finds children by key: through the kept patterns, or by
+// reading every key into one string.
+class keyFinderC {
+public:
+    explicit keyFinderC(const m3dPassKeysC* kept) : kept_(kept && kept->complete() ? kept : nullptr) {}
+
+    metaTreePtrT next(m3dPassKeyE key, metaTreePtrT from) {
+        if (kept_) return kept_->next(key, from);
+        const mzComStringC& wanted = keyText(key);
+        for (metaTreePtrT n = from; n; n = n.getNext())
+            if (metaTreeReadKey(n, text_) && text_ == wanted) return n;
+        return metaTreePtrT();
+    }
+    bool is(m3dPassKeyE key, metaTreePtrT node) {
+        if (!node) return false;
+        if (kept_) return kept_->next(key, node) == node;
+        return metaTreeReadKey(node, text_) && text_ == keyText(key);
+    }
+
+private:
+    const m3dPassKeysC* kept_;
+    mzComStringC text_ = mzComStringC::adoptHandle(nullptr);  // made by the first read
+};
+
+// What the walk follows below a node: the children with these keys, or,
+// below a feature list, every item.
+enum class followE { features, document, assembly, holder, toolDocuments, feature };
+
+}  // namespace
+
+int m3dNestingDepth(metaTreePtrT node, int limit) {
+    if (!node) return 0;
+    if (!getMetaTreeApi()) return 0;
+    keyFinderC keys(keptKeys);
+    struct entryS {
+        metaTreePtrT node;
+        int depth;
+        followE follow;
+    };
+    std::vector<entryS> stack;
+    auto push = [&](metaTreePtrT child, int depth, followE follow) -> bool {
+        if (depth > limit) return false;
+        stack.push_back({child, depth, follow});
+        return true;
+    };
+    // The start node: a document, a holder, a list, or a feature.
+    using K = m3dPassKeyE;
+    int deepest = 0;
+    if (keys.is(K::part, node)) {
+        deepest = 1;
+        push(node, 1, followE::document);
+    } else if (keys.is(K::assembly, node)) {
+        deepest = 1;
+        push(node, 1, followE::assembly);
+    } else if (keys.is(K::history, node)) {
+        deepest = 1;
+        push(node, 1, followE::features);
+    } else if (keys.is(K::member, node) || keys.is(K::toolDocument, node)) {
+        push(node, 0, followE::holder);
+    } else if (keys.is(K::toolDocuments, node)) {
+        push(node, 0, followE::toolDocuments);
+    } else if (keys.is(K::items, node) || keys.is(K::constructionItems, node)) {
+        push(node, 0, followE::features);
+    } else {
+        push(node, 0, followE::feature);
+    }
+    while (!stack.empty()) {
+        entryS entry = stack.back();
+        stack.pop_back();
+        metaTreePtrT first = entry.node.getFirstChild();
+        int below = entry.depth + 1;
+        // Every child with the key, as what the walk follows below it.
+        auto each = [&](K key, int depth, followE follow) -> bool {
+            for (metaTreePtrT c = keys.next(key, first); c; c = keys.next(key, c.getNext())) {
+                if (!push(c, depth, follow)) return false;
+                if (depth > deepest) deepest = depth;
+            }
+            return true;
+        };
+        bool within = true;
+        switch (entry.follow) {
+        case followE::features:
+            for (metaTreePtrT c = first; c && within; c = c.getNext()) within = push(c, entry.depth, followE::feature);
+            break;
+        case followE::feature: within = each(K::history, below, followE::features); break;
+        case followE::document:
+            within = each(K::items, entry.depth, followE::features) &&
+                     each(K::constructionItems, entry.depth, followE::features) &&
+                     each(K::toolDocuments, entry.depth, followE::toolDocuments);
+            break;
+        case followE::assembly: within = each(K::member, entry.depth, followE::holder); break;
+        case followE::toolDocuments: within = each(K::toolDocument, entry.depth, followE::holder); break;
+        case followE::holder:
+            within = each(K::part, below, followE::document) && each(K::assembly, below, followE::assembly);
+            break;
+        }
+        if (!within) return limit + 1;
+    }
+    return deepest;
+}
+
+m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys) {
+    if (openScopes > 0) {
+        ++openScopes;
+        return;
+    }
+    // The kept keys serve the check too.
+    if (keepKeys) {
+        outermostKeys_ = new m3dPassKeysC();
+        keptKeys = outermostKeys_;
+    }
+    if (m3dNestingDepth(node) > m3dNestingLimit) {
+        allowed_ = false;
+        keptKeys = nullptr;
+        delete outermostKeys_;
+        outermostKeys_ = nullptr;
+        if (logChannelAllows(logChannelCodetrack, logLevelException)) {
+            mzComStringC text("%1: documents and alternate histories nest deeper than %2 levels; the tree is left "
+                              "unchanged",
+                              -1);
+            text = text.arg(mzComStringC(pass ? pass : "", -1)).arg(m3dNestingLimit);
+            logChannelWrite(logChannelCodetrack, logLevelException, "meta\\doc3d\\m3dNesting", pass ? pass : "",
+                            __LINE__, text);
+        }
+        return;
+    }
+    ++openScopes;
+}
+
+m3dNestingScopeC::~m3dNestingScopeC() {
+    if (!allowed_) return;
+    --openScopes;
+    if (!outermostKeys_) return;
+    keptKeys = nullptr;
+    delete outermostKeys_;
+}
+
+const mzComStringC& m3dPassKeyText(m3dPassKeyE key) { return keyText(key); }
+
+bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (&keyText(m3dPassKeyE(i)) != &text) continue;
+        key = m3dPassKeyE(i);
+        return true;
+    }
+    return false;
+}
+
+bool m3dPassKeysKept() { return keptKeys != nullptr && keptKeys->complete(); }
+
+metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from) {
+    return m3dPassKeysKept() ? keptKeys->next(key, from) : metaTreePtrT();
+}

@@ -1,0 +1,87 @@
+// The nesting bound of the passes that recurse once per nested document or
+// alternate history.
+//
+// The document passes (scale, transform, unit change, the item passes, the
+// node lists) call themselves for every document held by a member or a tool
+// document, and the feature passes (scale, transform, renaming, lookup,
+// replacement) for every alternate history inside a feature. Catalog data
+// can nest these as deep as the tree library allows, far deeper than the
+// stack of the CAD system's user-interface thread can follow. So the
+// outermost such pass on a thread first measures, without recursing, how
+// deep documents and histories nest below the node it starts on; a tree
+// nested deeper than m3dNestingLimit is refused before anything changes:
+// the pass logs an error and answers its failure result, and the tree stays
+// node for node as it was. Passes that run inside a checked pass are not
+// checked again.
+#pragma once
+
+#include "metaTreeApi.h"
+
+// Documents ("PART", "ASSEMBLY") and alternate histories ("HISTORY")
+// nested into each other, counted on the deepest path; far beyond any real
+// catalog part.
+constexpr int m3dNestingLimit = 256;
+
+// The nesting of documents and alternate histories from node down (node
+// itself counts when it is one of them), followed through the records that
+// hold them: members, tool document lists and tool documents, feature lists
+// and every feature in them. The walk keeps its own stack; it stops as soon
+// as the count passes limit and then answers limit + 1.
+int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
+
+class m3dPassKeysC;
+
+// The scope of one recursive pass. The outermost scope on a thread checks
+// the nesting below its node; allowed() is false when the tree is nested
+// too deep, after an error record naming the pass. Scopes opened while an
+// allowed scope is open on the thread are allowed without a check. With
+// keepKeys, the outermost scope keeps the pass keys below while it is open;
+// making and releasing them moves the tree library's change stamp, so only
+// passes that edit the tree anyway ask for them.
+class m3dNestingScopeC {
+public:
+    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys);
+    ~m3dNestingScopeC();
+    m3dNestingScopeC(const m3dNestingScopeC&) = delete;
+    m3dNestingScopeC& operator=(const m3dNestingScopeC&) = delete;
+
+    bool allowed() const noexcept { return allowed_; }
+
+private:
+    bool allowed_ = true;
+    // The kept keys, owned by the outermost scope.
+    m3dPassKeysC* outermostKeys_ = nullptr;
+};
+
+// The keys that the passes inside a checked scope look up on nearly every
+// node. While the outermost scope on a thread is open they are kept as
+// pattern nodes that the tree library matches against the children itself,
+// so that such a lookup reads no key out of the tree.
+enum class m3dPassKeyE {
+    part,
+    assembly,
+    history,
+    member,
+    toolDocuments,
+    toolDocument,
+    items,
+    constructionItems,
+    connections,
+    annotationSets,
+    boundingBox,
+    geomReps,
+    matrix,
+    mates,
+    count
+};
+
+// The text of the key, made once.
+const mzComStringC& m3dPassKeyText(m3dPassKeyE key);
+// Which key the text is, when it is one of the texts m3dPassKeyText hands
+// out (told by identity, not by comparing).
+bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key);
+// Whether the keys are kept on this thread (a checked scope is open).
+bool m3dPassKeysKept();
+// The first node from `from` on, in sibling order, with the key; null when
+// there is none or the keys are not kept.
+metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);

@@ -1,0 +1,371 @@
+// Catalog trees that nest documents or alternate histories deeper than any
+// real part: the recursive passes run on a thread with the 1 MB stack of the
+// CAD system's user-interface thread, refuse a tree nested deeper than
+// their bound with an error record and leave it node for node as it was,
+// and still work on a tree nested exactly as deep as the bound allows.
+// Renaming over nested histories walks each history once.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engineTestHelpers.h"
+#include "m3dAsm.h"
+#include "m3dFeatBody.h"
+#include "m3dFeature.h"
+#include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
+#include "m3dPart.h"
+#include "mDocument.h"
+#include "metaTestHelpers.h"
+#include "mzComLog.h"
+
+using metatest::liveNodes;
+using metatest::str;
+
+namespace {
+
+// Runs f on a new thread whose stack is 1 MB; a stack overflow ends the
+// test program.
+void onSmallStack(const std::function<void()>& f) {
+    HANDLE thread = CreateThread(
+        nullptr, 1 << 20,
+        [](LPVOID arg) -> DWORD {
+            (*static_cast<const std::function<void()>*>(arg))();
+            return 0;
+        },
+        const_cast<std::function<void()>*>(&f), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+int deepestAccepted() {
+    getMetaTreeApi();
+    auto fn = reinterpret_cast<tmTestCounterF>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"TeskMetaApi.dll"), TM_TEST_MAX_DEPTH)));
+    return fn ? fn() : 10000;
+}
+
+std::string repeat(const std::string& text, int n) {
+    std::string out;
+    out.reserve(text.size() * size_t(n));
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// The three deep shapes, n levels each.
+std::string nestedHistories(int n) {
+    return "PART { ITEMS { " +
+           repeat("BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 0 0 } USED { \"S\" } HISTORY { ", n) +
+           "SKETCH { NAME { \"S\" } } " + repeat("} } ", n) + "} }";
+}
+std::string nestedToolDocuments(int n) {
+    return repeat("PART { ITEMS { BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 0 0 } } } TOOLDOCS { TOOLDOC { ", n) +
+           "PART { NAME { \"P\" } } " + repeat("} } } ", n);
+}
+std::string nestedAssemblies(int n) {
+    return repeat("ASSEMBLY { MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 2 3 4 1 } ", n) + "PART { NAME { \"P\" } } " +
+           repeat("} } ", n);
+}
+
+// The deepest node of each shape at n levels, counted as the tree library
+// counts its nesting (the root is level 1).
+int historiesDepth(int n) { return 2 * n + 5; }
+int toolDocumentsDepth(int n) { return 3 * n + 3; }
+int assembliesDepth(int n) { return 2 * n + 3; }
+
+struct shapeS {
+    const char* name;
+    std::string (*text)(int);
+    int (*depth)(int);
+};
+const shapeS kShapes[] = {
+    {"nested alternate histories", nestedHistories, historiesDepth},
+    {"nested tool documents", nestedToolDocuments, toolDocumentsDepth},
+    {"nested sub-assemblies", nestedAssemblies, assembliesDepth},
+};
+
+// The most levels of the shape the tree library still reads.
+int deepestLevels(const shapeS& shape) {
+    int n = 1;
+    while (shape.depth(n + 1) <= deepestAccepted()) ++n;
+    return n;
+}
+
+// The levels whose nesting of documents and histories is exactly the bound.
+int levelsAtBound(const shapeS& shape) {
+    for (int n = 1;; ++n) {
+        metaObjectC tree = metatest::parsed(shape.text(n).c_str());
+        if (m3dNestingDepth(tree.getTreePtr()) >= m3dNestingLimit) return n;
+    }
+}
+
+metaTreePtrT firstChild(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(str(key)); }
+
+// The top-level feature "B" of a nested-history part, and its list.
+metaTreePtrT itemsOf(metaTreePtrT part) { return firstChild(part, "ITEMS"); }
+metaTreePtrT topFeature(metaTreePtrT part) { return itemsOf(part).getFirstChild(); }
+
+const double kTurn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, -3, 2, 1};
+
+// One operation of the views on a tree of the shape; its result as text.
+struct operationS {
+    const char* name;
+    std::function<std::string(metaTreePtrT)> run;
+    // Whether a successful run answers other than the refusal ("0"); not so
+    // for the passes without a result and for the pattern expansion of a
+    // tree without patterns.
+    bool answerTellsSuccess = true;
+};
+
+std::vector<operationS> partOperations() {
+    return {
+        {"part scale", [](metaTreePtrT t) { return std::to_string(m3dPartC(t, 0).scale(2.0)); }},
+        {"part transform", [](metaTreePtrT t) { return std::to_string(m3dPartC(t, 0).transform(kTurn)); }},
+        {"part setUnitBase",
+         [](metaTreePtrT t) {
+             m3dDocumentC(t, 0).setUnitBase(1000.0, true);
+             return std::string("-");
+         },
+         false},
+        {"expandAllPatterns", [](metaTreePtrT t) { return std::to_string(m3dDocumentC(t, 0).expandAllPatterns()); },
+         false},
+    };
+}
+
+std::vector<operationS> historyOperations() {
+    std::vector<operationS> ops = partOperations();
+    ops.push_back({"replaceByAlternateHistory", [](metaTreePtrT t) {
+                       return std::to_string(m3dFeatGenC(topFeature(t), 0).replaceByAlternateHistory());
+                   }});
+    ops.push_back({"findFeature", [](metaTreePtrT t) {
+                       return std::to_string(m3dPartItemsC(itemsOf(t), 0).findFeature(str("S")).isValid());
+                   }});
+    ops.push_back({"feature scale",
+                   [](metaTreePtrT t) { return std::to_string(m3dFeatBaseC(topFeature(t), 0).scale(2.0)); }});
+    ops.push_back({"feature transform",
+                   [](metaTreePtrT t) { return std::to_string(m3dFeatBaseC(topFeature(t), 0).transform(kTurn)); }});
+    ops.push_back({"renameReference", [](metaTreePtrT t) {
+                       return std::to_string(m3dPartItemsC(itemsOf(t), 0).renameReference(str("S"), str("T")));
+                   }});
+    return ops;
+}
+
+std::vector<operationS> assemblyOperations() {
+    return {
+        {"assembly scale", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).scale(2.0)); }},
+        {"assembly setUnitBase",
+         [](metaTreePtrT t) {
+             m3dAsmC(t, 0).setUnitBase(1000.0, true);
+             return std::string("-");
+         },
+         false},
+        {"getPartNodes", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).getPartNodes().size()); }},
+        {"getDocumentNodes", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).getDocumentNodes().size()); }},
+        {"expandAllPatterns", [](metaTreePtrT t) { return std::to_string(m3dDocumentC(t, 0).expandAllPatterns()); },
+         false},
+    };
+}
+
+std::vector<operationS> operationsFor(const shapeS& shape) {
+    if (shape.text == nestedHistories) return historyOperations();
+    if (shape.text == nestedToolDocuments) return partOperations();
+    return assemblyOperations();
+}
+
+// What the operation answered and whether it left the tree as it was, run
+// on a small stack.
+struct outcomeS {
+    std::string result;
+    bool unchanged = false;
+    int errorRecords = 0;
+};
+
+// Error records of the code-track channel are kept while it lives.
+class errorRecordsOnC {
+public:
+    errorRecordsOnC() { set(logLevelException); }
+    ~errorRecordsOnC() { set(logLevelNothing); }
+
+private:
+    static void set(int level) {
+        enginetest::setLogLevel("tarvenn.codetrack", level);
+        logChannelCodetrack.level = -2;
+    }
+};
+
+outcomeS runOnSmallStack(const operationS& op, const std::string& text) {
+    outcomeS out;
+    metaObjectC tree = metatest::parsed(text.c_str());
+    metaObjectC before = metatest::parsed(text.c_str());
+    EXPECT_TRUE(tree.getTreePtr()) << "the tree library reads the tree";
+    if (!tree.getTreePtr()) return out;
+    enginetest::clearLog();
+    onSmallStack([&] { out.result = op.run(tree.getTreePtr()); });
+    out.unchanged = metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1) == 0;
+    for (const auto& record : enginetest::logRecords())
+        if (record.text.find("nest deeper than") != std::string::npos) ++out.errorRecords;
+    return out;
+}
+
+}  // namespace
+
+TEST(DeepNesting, TheShapesReachTheDeepestNestingTheTreeLibraryReads) {
+    for (const shapeS& shape : kShapes) {
+        int n = deepestLevels(shape);
+        metaObjectC deepest = metatest::parsed(shape.text(n).c_str());
+        EXPECT_TRUE(deepest.getTreePtr()) << shape.name << " at " << n << " levels";
+        metaTreePtrT tooDeep = metaTreeParseText(mzComStringC(shape.text(n + 1).c_str(), -1));
+        EXPECT_FALSE(tooDeep) << shape.name << " at " << n + 1 << " levels";
+        metaTreeRelease(tooDeep);
+    }
+}
+
+TEST(DeepNesting, TreesNestedBeyondTheBoundAreRefusedAndLeftAsTheyWere) {
+    errorRecordsOnC records;
+    int nodes = liveNodes();
+    for (const shapeS& shape : kShapes) {
+        for (int levels : {2000, deepestLevels(shape)}) {
+            std::string text = shape.text(levels);
+            for (const operationS& op : operationsFor(shape)) {
+                SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(levels) + " levels: " + op.name);
+                outcomeS outcome = runOnSmallStack(op, text);
+                EXPECT_TRUE(outcome.unchanged);
+                EXPECT_EQ(outcome.errorRecords, 1);
+                // The failure answers: 0, no node, nothing found, nothing done.
+                EXPECT_TRUE(outcome.result == "0" || outcome.result == "-") << outcome.result;
+            }
+        }
+    }
+    EXPECT_EQ(liveNodes(), nodes);
+}
+
+TEST(DeepNesting, TreesNestedAsDeepAsTheBoundAreWorkedOnASmallStack) {
+    errorRecordsOnC records;
+    for (const shapeS& shape : kShapes) {
+        int levels = levelsAtBound(shape);
+        std::string text = shape.text(levels);
+        for (const operationS& op : operationsFor(shape)) {
+            SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(levels) + " levels: " + op.name);
+            outcomeS outcome = runOnSmallStack(op, text);
+            EXPECT_EQ(outcome.errorRecords, 0);
+            if (op.answerTellsSuccess) EXPECT_NE(outcome.result, "0");
+        }
+    }
+}
+
+TEST(DeepNesting, TheNestingCountsDocumentsAndHistoriesOnTheDeepestPath) {
+    EXPECT_EQ(m3dNestingDepth(metatest::parsed(nestedToolDocuments(3).c_str()).getTreePtr()), 4);
+    EXPECT_EQ(m3dNestingDepth(metatest::parsed(nestedHistories(3).c_str()).getTreePtr()), 4);
+    EXPECT_EQ(m3dNestingDepth(metatest::parsed(nestedAssemblies(3).c_str()).getTreePtr()), 4);
+    // A feature starts the count at its own history.
+    metaObjectC part = metatest::parsed(nestedHistories(3).c_str());
+    EXPECT_EQ(m3dNestingDepth(topFeature(part.getTreePtr())), 3);
+    // The walk ends as soon as the count passes the bound.
+    metaObjectC deep = metatest::parsed(nestedAssemblies(2000).c_str());
+    EXPECT_EQ(m3dNestingDepth(deep.getTreePtr()), m3dNestingLimit + 1);
+}
+
+namespace {
+
+// n nested histories below the feature "L1": level k is a base feature
+// "Lk" that uses the sketch "S" and holds "Lk+1" in its history; the
+// innermost history holds the sketch "S".
+std::string renameTree(int n) {
+    std::string text = "PART { ITEMS { ";
+    for (int k = 1; k <= n; ++k)
+        text += "BASE { NAME { \"L" + std::to_string(k) + "\" } USED { \"S\" } HISTORY { ";
+    text += "SKETCH { NAME { \"S\" } } ";
+    for (int k = 1; k <= n; ++k) text += "} } ";
+    return text + "} }";
+}
+
+// The names and uses down the chain of first items, "NAME/USED" per level,
+// at most levels deep.
+std::vector<std::string> chain(metaTreePtrT items, int levels) {
+    std::vector<std::string> out;
+    metaTreePtrT item = items.getFirstChild();
+    for (int k = 0; item && k < levels; ++k) {
+        m3dFeatGenC feature(item, 0);
+        out.push_back(feature.getName().toStdString() + "/" + feature.getUsed().toStdString());
+        metaTreePtrT history = firstChild(item, "HISTORY");
+        item = history ? history.getFirstChild() : metaTreePtrT();
+    }
+    return out;
+}
+
+struct renameCaseS {
+    const char* name;
+    std::function<int(metaTreePtrT items)> run;
+};
+
+}  // namespace
+
+TEST(DeepNesting, RenamingOverThirtyNestedHistoriesIsQuickAndLikeThreeLevels) {
+    const renameCaseS cases[] = {
+        {"renameReference",
+         [](metaTreePtrT items) { return m3dPartItemsC(items, 0).renameReference(str("S"), str("T")); }},
+        {"appendNameSuffix",
+         [](metaTreePtrT items) { return int(m3dPartItemsC(items, 0).appendNameSuffix(str("_X"))); }},
+        {"renameFeature",
+         [](metaTreePtrT items) { return int(m3dPartItemsC(items, 0).renameFeature(str("L1"), str("M1"))); }},
+        {"replaceByAlternateHistory",
+         [](metaTreePtrT items) { return m3dFeatGenC(items.getFirstChild(), 0).replaceByAlternateHistory(); }},
+    };
+    for (const renameCaseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        metaObjectC small = metatest::parsed(renameTree(3).c_str());
+        metaObjectC deep = metatest::parsed(renameTree(30).c_str());
+        int smallResult = c.run(itemsOf(small.getTreePtr()));
+        auto start = std::chrono::steady_clock::now();
+        int deepResult = c.run(itemsOf(deep.getTreePtr()));
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0);
+        // The levels the small tree still has as features (its innermost
+        // sketch has no counterpart at that level of the deep tree).
+        std::vector<std::string> smallChain = chain(itemsOf(small.getTreePtr()), 3);
+        if (!smallChain.empty() && smallChain.back() == "S/") smallChain.pop_back();
+        std::vector<std::string> deepChain = chain(itemsOf(deep.getTreePtr()), int(smallChain.size()));
+        EXPECT_EQ(deepChain, smallChain);
+        if (std::string(c.name) == "renameReference") {
+            // One reference renamed per level, each counted once.
+            EXPECT_EQ(smallResult, 3);
+            EXPECT_EQ(deepResult, 30);
+        } else {
+            EXPECT_EQ(deepResult, smallResult);
+        }
+    }
+}
+
+TEST(DeepNesting, AUnitChangeOverThirtyNestedAssembliesConvertsEachDocumentOnce) {
+    metaObjectC tree = metatest::parsed(nestedAssemblies(30).c_str());
+    auto start = std::chrono::steady_clock::now();
+    m3dAsmC(tree.getTreePtr(), 0).setUnitBase(2.0, true);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    int assemblies = 0, parts = 0;
+    metaTreeWalkPreOrder(tree.getTreePtr(), true, [&](metaTreePtrT node) {
+        if (metaTreeKeyEquals(node, str("ASSEMBLY"))) {
+            ++assemblies;
+            // Every placement is scaled once, by the assembly that holds it.
+            metaObjectC member(firstChild(node, "MEMBER"), 0);
+            EXPECT_EQ(metatest::valuesOf(member.findChild(str("MAT"))),
+                      (metatest::valuesT{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1.5, 2, 1}));
+            metaTreePtrT prefs = firstChild(node, "ASMPREFS");
+            EXPECT_EQ(prefs ? mDocumentPrefsC(prefs, 0).getUnitBase(nullptr) : 0.0, 2.0);
+        }
+        if (metaTreeKeyEquals(node, str("PART"))) {
+            ++parts;
+            metaTreePtrT prefs = firstChild(node, "PARTPREFS");
+            EXPECT_EQ(prefs ? mDocumentPrefsC(prefs, 0).getUnitBase(nullptr) : 0.0, 2.0);
+        }
+        return false;
+    });
+    EXPECT_EQ(assemblies, 30);
+    EXPECT_EQ(parts, 1);
+}
