@@ -625,6 +625,8 @@ HRESULT insightCredentials(seInsightC& i, seCallC& c) {
 
 HRESULT insightDeveloperLog(seInsightC& i, seCallC& c) {
     if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+    const VARIANT& v = c.arg(0);
+    if (V_VT(&v) == VT_BOOL) i.server().developerLogValue = V_BOOL(&v);
     return c.boolArg(0, i.server().developerLog);
 }
 

@@ -59,6 +59,7 @@ struct seInsightServerS {
     bool supported = true;
     std::vector<std::wstring> credentials;  // the four texts of 11
     bool developerLog = false;
+    short developerLogValue = 0;  // the VARIANT_BOOL as 17 received it
 
     // Without regard to case; null when the server lacks it.
     seInsightFileS* findFile(const std::wstring& name);
