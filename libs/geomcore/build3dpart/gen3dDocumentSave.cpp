@@ -14,16 +14,23 @@ namespace {
 
 namespace did = solidedge::dispid;
 
+// The callback answered a value that converts to false (an empty answer
+// does not count).
+bool answeredFalse(const mzComVariantC& result) {
+    bool truth = true;
+    return !result.isEmpty() && result.toBool(&truth) == 0 && !truth;
+}
+
 // Runs one save callback with the document's node and a scripting proxy of
-// the document; a false result throws the catalog's exception or the abort
-// text.
+// the document. A failed callback, or with stopOnFalse one that answered
+// false, throws the catalog's exception or the abort text.
 void saveCallback(const mDocumentCreationOptionsC& opts, const char* key, const m3dDocumentC& view,
                   const mzIDispatchC& proxy, mzComVariantC& result, mzComPtrT<mzIException>& exception,
-                  const char* abortText) {
+                  const char* abortText, bool stopOnFalse) {
     mzComVariantC defaultResult;
-    if (TeskCadXchg::executeCallback(creationOptionText(opts, key), view.getTreePtr(), proxy, result, defaultResult,
-                                     exception))
-        return;
+    bool done = TeskCadXchg::executeCallback(creationOptionText(opts, key), view.getTreePtr(), proxy, result,
+                                             defaultResult, exception);
+    if (done && !(stopOnFalse && answeredFalse(result))) return;
     if (exception) throw exception;
     throw errorC(mzComStringC(abortText));
 }
@@ -72,7 +79,7 @@ int saveBuiltDocument(const gen3dSaveKindS& kind, IDispatch* document, const m3d
         mzComPtrT<mzIException> exception;
         mzIDispatchC proxy = TeskCadWin::createScriptingProxy(document);
         if (kind.part) idle();
-        saveCallback(opts, "DocBeforeSave", view, proxy, result, exception, kind.beforeAbort);
+        saveCallback(opts, "DocBeforeSave", view, proxy, result, exception, kind.beforeAbort, true);
 
         if (kind.part) {
             idle();
@@ -85,7 +92,7 @@ int saveBuiltDocument(const gen3dSaveKindS& kind, IDispatch* document, const m3d
         }
 
         idle();
-        saveCallback(opts, "DocOnSave", view, proxy, result, exception, kind.onAbort);
+        saveCallback(opts, "DocOnSave", view, proxy, result, exception, kind.onAbort, false);
         idle();
         bool written = false;
         if (result.toBool(&written) != 0) written = false;
@@ -105,7 +112,7 @@ int saveBuiltDocument(const gen3dSaveKindS& kind, IDispatch* document, const m3d
         }
 
         idle();
-        saveCallback(opts, "DocAfterSave", view, proxy, result, exception, kind.afterAbort);
+        saveCallback(opts, "DocAfterSave", view, proxy, result, exception, kind.afterAbort, true);
         idle();
         return 1;
     });
