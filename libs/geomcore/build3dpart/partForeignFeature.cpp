@@ -73,7 +73,7 @@ void meta3dComPartC::openForeignFeature(IDispatch* docs, const m3dPartC& part, m
 
                         if (!templ.exists() || !templ.isFile()) {
                             SE_LOG(5000, mzComStringC("Template for foreign feature not found: ") + templ.toString());
-                            throw errorC(translateAddinString("Template für Foreign Feature wurde nicht gefunden: %1")
+                            throw errorC(translateAddinString(L"Template f\u00fcr Foreign Feature wurde nicht gefunden: %1")
                                              .arg(templ.toString()));
                         }
                         _variant_t opened = seCom::call(docs, did::documents::OpenWithTemplate,
@@ -88,8 +88,8 @@ void meta3dComPartC::openForeignFeature(IDispatch* docs, const m3dPartC& part, m
                         if (!newPartDocument) {
                             SE_LOG(5000, mzComStringC("Error on opening ") + tempFile.toString() + " with template");
                             throw errorC(translateAddinString(
-                                             "Fehler beim Öffnen der Datei %1. Stellen Sie sicher ob das Format *.%2 "
-                                             "unterstützt wird")
+                                             L"Fehler beim \u00d6ffnen der Datei %1. Stellen Sie sicher ob das Format "
+                                             L"*.%2 unterst\u00fctzt wird")
                                              .arg(tempFile.toString())
                                              .arg(tempFile.extension()));
                         }

@@ -63,7 +63,7 @@ void meta3dComPartC::setPhysicalProperties(mDocumentCreationOptionsC& opts, gen3
         if (values.found) {
             if (values.mass == 0.0 && values.density == 0.0) {
                 if (values.centreLength() > 1e-6) {
-                    mzComStringC message = translateAddinString("Physikalische Eigenschaften können nicht angewendet werden");
+                    mzComStringC message = translateAddinString(L"Physikalische Eigenschaften k\u00f6nnen nicht angewendet werden");
                     SE_LOG(5000, message);
                     TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelPartStep, mzComStringC("Create Document"),
                                                          message, TeskCadComm::getUserApplicationName(), __FILE__,
