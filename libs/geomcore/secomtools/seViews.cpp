@@ -40,6 +40,17 @@ dispatchPtrT firstWindowView(IDispatch* doc, bool logMissing) {
     return view;
 }
 
+// The application's idle, then the first window's view; with a view the
+// application idles once more. A null document raises E_POINTER.
+dispatchPtrT idleAndFirstWindowView(IDispatch* doc, bool logMissing, dispatchPtrT& application) {
+    seCom::needObject(doc);
+    application = seCom::getObject(doc, did::document::Parent);
+    seCom::call(application, did::application::DoIdle);
+    dispatchPtrT view = firstWindowView(doc, logMissing);
+    if (view) seCom::call(application, did::application::DoIdle);
+    return view;
+}
+
 }  // namespace
 
 bool hasDocumentDisplay(const metaObjectC& documentNode) { return documentNode.hasChild(mzComStringC(kDisplayKey)); }
@@ -47,12 +58,9 @@ bool hasDocumentDisplay(const metaObjectC& documentNode) { return documentNode.h
 bool hasDisplayMatrix(const metaObjectC& displayNode) { return displayNode.hasChild(mzComStringC(kMatrixKey)); }
 
 void applyViewInformation(IDispatch* doc, const m3dDocumentC& metaDoc, bool fit) {
-    seCom::needObject(doc);
-    dispatchPtrT application = seCom::getObject(doc, did::document::Parent);
-    seCom::call(application, did::application::DoIdle);
-    dispatchPtrT view = firstWindowView(doc, true);
+    dispatchPtrT application;
+    dispatchPtrT view = idleAndFirstWindowView(doc, true, application);
     if (!view) return;
-    seCom::call(application, did::application::DoIdle);
     int applied = applyDocumentDisplay(view, metaDoc);
     if (fit) seCom::call(view, did::view::Fit);
     seCom::call(application, did::application::DoIdle);
@@ -89,12 +97,9 @@ int applyDocumentDisplay(IDispatch* view, const m3dDocumentC& metaDoc) {
 }
 
 void fitFirstWindowView(IDispatch* doc) {
-    seCom::needObject(doc);
-    dispatchPtrT application = seCom::getObject(doc, did::document::Parent);
-    seCom::call(application, did::application::DoIdle);
-    dispatchPtrT view = firstWindowView(doc, false);
+    dispatchPtrT application;
+    dispatchPtrT view = idleAndFirstWindowView(doc, false, application);
     if (!view) return;
-    seCom::call(application, did::application::DoIdle);
     seCom::call(view, did::view::Fit);
     seCom::call(application, did::application::DoIdle);
 }

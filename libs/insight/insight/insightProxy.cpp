@@ -84,28 +84,22 @@ mzComStringC insightProxyC::cachePath() {
     return mzComStringC::fromBstr(seCom::toText(value));
 }
 
-int insightProxyC::FolderExists(mzComStringC folderName) {
-    logFrameC frame(__FILE__, __func__, __LINE__, "FolderExists", 5000);
+int insightProxyC::existsOnServer(DISPID member, const char* failureText, const mzComStringC& name) {
     dispatchPtrT found = availableInsight();
     if (!found) return 0;
     VARIANT_BOOL exists = VARIANT_FALSE;
-    if (!guarded("Exception in insight->FolderExists", [&] {
-            seCom::call(found, did::insight::FolderExists, {bstrOf(folderName), seCom::boolRef(&exists)});
-        }))
-        return 0;
+    if (!guarded(failureText, [&] { seCom::call(found, member, {bstrOf(name), seCom::boolRef(&exists)}); })) return 0;
     return exists != 0 ? 1 : 0;
+}
+
+int insightProxyC::FolderExists(mzComStringC folderName) {
+    logFrameC frame(__FILE__, __func__, __LINE__, "FolderExists", 5000);
+    return existsOnServer(did::insight::FolderExists, "Exception in insight->FolderExists", folderName);
 }
 
 int insightProxyC::FileExists(mzComStringC fileName) {
     logFrameC frame(__FILE__, __func__, __LINE__, "FileExists", 5000);
-    dispatchPtrT found = availableInsight();
-    if (!found) return 0;
-    VARIANT_BOOL exists = VARIANT_FALSE;
-    if (!guarded("Exception in insight->FileExists", [&] {
-            seCom::call(found, did::insight::FileExists, {bstrOf(fileName), seCom::boolRef(&exists)});
-        }))
-        return 0;
-    return exists != 0 ? 1 : 0;
+    return existsOnServer(did::insight::FileExists, "Exception in insight->FileExists", fileName);
 }
 
 int insightProxyC::CreateFolder(mzComStringC folderName) {

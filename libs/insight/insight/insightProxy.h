@@ -40,6 +40,9 @@ private:
     // Null Insight: logs "Insight Interface is not available" and answers null.
     seCom::dispatchPtrT availableInsight();
     mzComStringC cachePath();
+    // 25 or 28 asked for the name: 1 when Insight answers yes; 0 without
+    // Insight or when the call fails (logged with the text).
+    int existsOnServer(DISPID member, const char* failureText, const mzComStringC& name);
 
     seCom::dispatchPtrT application_;
 };
