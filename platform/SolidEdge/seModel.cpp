@@ -94,7 +94,7 @@ const seClassS& seApplicationC::classInfoOf() {
         L"Application",
         fw::IID_Application,
         {},
-        {
+        joinMembers({
             memberOf<A>(L"ActiveDocument", did::application::ActiveDocument, seGet, &A::getActiveDocument),
             memberOf<A>(L"Name", did::application::Name, seGet, &A::getName),
             memberOf<A>(L"AddIns", did::application::AddIns, seGet, &A::getAddIns),
@@ -112,7 +112,7 @@ const seClassS& seApplicationC::classInfoOf() {
             memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
             memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
             memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember),
-        }};
+        }, applicationServiceMembers())};
     return cls;
 }
 
@@ -500,14 +500,14 @@ const seClassS& seDocumentsC::classInfoOf() {
     static const seClassS cls{L"Documents",
                               fw::IID_Documents,
                               {},
-                              {
+                              joinMembers({
                                   D::itemMember(did::documents::Item, &D::hasKey),
                                   D::applicationMember(did::documents::Application),
                                   memberOf<D>(L"Add", did::documents::Add, seMethod, &D::addMember),
                                   D::countMember(did::documents::Count),
                                   memberOf<D>(L"Open", did::documents::Open, seMethod, &D::openMember),
                                   D::newEnumMember(),
-                              }};
+                              }, documentsServiceMembers())};
     return cls;
 }
 
@@ -654,6 +654,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     };
     for (auto& m : modelDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : occurrenceDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : documentServiceMembers()) members.push_back(std::move(m));
     return members;
 }
 
@@ -1025,10 +1026,9 @@ const seClassS& seViewC::classInfoOf() {
     static const seClassS cls{L"View",
                               fw::IID_View,
                               {},
-                              {
-                                  memberOf<V>(L"Fit", did::view::Fit, seMethod, &V::fit),
+                              joinMembers({
                                   memberOf<V>(L"hWnd", did::view::hWnd, seGet, &V::getHwnd),
-                              }};
+                              }, viewServiceMembers())};
     return cls;
 }
 
@@ -1039,7 +1039,6 @@ HRESULT seViewC::getHwnd(seCallC& c) {
     return S_OK;
 }
 
-HRESULT seViewC::fit(seCallC& c) { return window_ ? S_OK : E_UNEXPECTED; }
 
 const seClassS& seWindowC::classInfoOf() {
     using W = seWindowC;

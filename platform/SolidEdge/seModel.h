@@ -20,6 +20,7 @@
 #include "seCollection.h"
 #include "seDocumentState.h"
 #include "seObject.h"
+#include "seServices.h"
 #include "solidedge/seIds.h"
 #include "solidedge/seInterfaces.h"
 
@@ -113,6 +114,9 @@ public:
     HRESULT close(bool saveChanges, const std::wstring& fileName);
     void createWindow();
     void detach();
+
+    // What the document services keep (seServices.h).
+    seDocumentServicesS services;
 
 private:
     static std::vector<seMemberS> documentMembers();
@@ -228,10 +232,13 @@ public:
     static const seClassS& classInfoOf();
     HWND hwnd() const { return hwnd_; }
     void detach() { window_ = nullptr; }
+    bool attached() const { return window_ != nullptr; }
+
+    // The camera, the fits and the named view (seServices.h).
+    seViewStateS state;
 
 private:
     HRESULT getHwnd(seCallC& c);
-    HRESULT fit(seCallC& c);
     seWindowC* window_;
     HWND hwnd_;
 };
@@ -340,6 +347,11 @@ public:
 
     // Closes the documents, destroys the windows and detaches every child.
     void shutdown();
+
+    // The global parameters of 83 and 84 by number.
+    std::map<long, seVariantC>& globalParameters() { return globalParameters_; }
+    // What the document services keep (seServices.h).
+    seHostServicesS services;
 
 private:
     HRESULT getActiveDocument(seCallC& c);

@@ -159,6 +159,11 @@ private:
 
 // --- seCallC -------------------------------------------------------------------
 
+std::vector<seMemberS> joinMembers(std::vector<seMemberS> first, std::vector<seMemberS> more) {
+    for (auto& m : more) first.push_back(std::move(m));
+    return first;
+}
+
 bool seCallC::has(size_t i) const { return i < args.size() && !isMissing(*args[i]); }
 
 const VARIANT& seCallC::arg(size_t i) const { return derefVariant(*args[i]); }

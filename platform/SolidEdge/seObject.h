@@ -88,6 +88,10 @@ inline constexpr WORD sePut = DISPATCH_PROPERTYPUT;
 inline constexpr WORD seGetPut = DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT;
 inline constexpr WORD seMethod = DISPATCH_METHOD;
 
+// The members of a class followed by further ones (a class whose members
+// come from more than one file).
+std::vector<seMemberS> joinMembers(std::vector<seMemberS> first, std::vector<seMemberS> more);
+
 // A member handled by a member function of T.
 template <class T>
 seMemberS memberOf(const wchar_t* name, DISPID id, WORD kinds, HRESULT (T::*fn)(seCallC&)) {

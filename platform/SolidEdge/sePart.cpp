@@ -4,6 +4,7 @@
 
 #include "seCollection.h"
 #include "seModel.h"
+#include "seServices.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -1127,7 +1128,7 @@ public:
                                  return S_OK;
                              }};
         };
-        static const seClassS cls{L"Model", SolidEdgePart::IID_Model, {}, {
+        static const seClassS cls{L"Model", SolidEdgePart::IID_Model, {}, joinMembers({
             listMember(L"ExtrudedProtrusions", did::model::ExtrudedProtrusions, seFeatureS::kindE::extrudedProtrusion),
             listMember(L"RevolvedProtrusions", did::model::RevolvedProtrusions, seFeatureS::kindE::revolvedProtrusion),
             listMember(L"ExtrudedCutouts", did::model::ExtrudedCutouts, seFeatureS::kindE::extrudedCutout),
@@ -1140,11 +1141,20 @@ public:
                  c.returnObject(bodyObject(self<seModelC>(o).doc));
                  return S_OK;
              }},
-        }};
+        }, modelServiceMembers())};
         return cls;
     }
     seDocumentC* doc;
 };
+
+}  // namespace
+
+seDocumentC* modelDocumentOf(seObjectC& model) {
+    if (&model.classInfo() != &seModelC::classInfoOf()) return nullptr;
+    return static_cast<seModelC&>(model).doc;
+}
+
+namespace {
 
 IDispatch* modelObject(seDocumentC* d) {
     return d->cached(L"model", [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seModelC(d)); });

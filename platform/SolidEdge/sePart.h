@@ -37,6 +37,9 @@ std::vector<seMemberS> modelDocumentMembers();
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
 
+// The document of a model object; null for any other object.
+seDocumentC* modelDocumentOf(seObjectC& model);
+
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
 

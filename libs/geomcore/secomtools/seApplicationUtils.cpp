@@ -80,6 +80,8 @@ mzComStringC translateAddinString(const char* text) {
     return out;
 }
 
+mzComStringC translateAddinString(const wchar_t* text) { return mzComStringC(text).translate(mzComStringC("velarix")); }
+
 bool isAssemblyEnvironment(const mzComStringC& environment) {
     return environment.compare(mzComStringC("Assembly")) == 0 || environment.compare(mzComStringC("DMAssembly")) == 0;
 }

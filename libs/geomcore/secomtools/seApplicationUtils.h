@@ -53,6 +53,8 @@ int placeFileByMouse(IDispatch* application, const mzComStringC& fileName);
 // The text translated in the add-in's domain "velarix".
 void translateAddinString(mzComStringC& out, const char* text);
 mzComStringC translateAddinString(const char* text);
+// The same for a text beyond ASCII (the 8-bit form is the system's code page).
+mzComStringC translateAddinString(const wchar_t* text);
 // Exactly "Assembly" or "DMAssembly".
 bool isAssemblyEnvironment(const mzComStringC& environment);
 // Attaches to the running application (started when startIfMissing and

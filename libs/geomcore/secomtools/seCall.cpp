@@ -116,6 +116,32 @@ _variant_t variantRef(VARIANT* v) {
     return r;
 }
 
+_variant_t boolRef(VARIANT_BOOL* v) {
+    _variant_t r = typed(VT_BOOL | VT_BYREF);
+    V_BOOLREF(&r) = v;
+    return r;
+}
+_variant_t bstrRef(BSTR* v) {
+    _variant_t r = typed(VT_BSTR | VT_BYREF);
+    V_BSTRREF(&r) = v;
+    return r;
+}
+_variant_t textArray(const wchar_t* v) {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    if (!a) throw _com_error(E_OUTOFMEMORY);
+    long index = 0;
+    BSTR text = SysAllocString(v ? v : L"");
+    HRESULT hr = SafeArrayPutElement(a, &index, text);
+    SysFreeString(text);
+    if (FAILED(hr)) {
+        SafeArrayDestroy(a);
+        throw _com_error(hr);
+    }
+    _variant_t r = typed(VT_ARRAY | VT_BSTR);
+    V_ARRAY(&r) = a;
+    return r;
+}
+
 void check(HRESULT hr) {
     if (FAILED(hr)) throw _com_error(hr);
 }
@@ -124,7 +150,7 @@ void needObject(const void* object) {
     if (!object) throw _com_error(E_POINTER);
 }
 
-_variant_t invoke(IDispatch* object, DISPID id, WORD kind, const argsT& args) {
+_variant_t invoke(IDispatch* object, DISPID id, WORD kind, const argsT& args, HRESULT* successCode) {
     needObject(object);
     std::vector<VARIANTARG> reversed(args.rbegin(), args.rend());
     DISPID putId = DISPID_PROPERTYPUT;
@@ -140,6 +166,7 @@ _variant_t invoke(IDispatch* object, DISPID id, WORD kind, const argsT& args) {
                                 (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) ? nullptr : &result, &info,
                                 &argError);
     if (FAILED(hr)) throw errorOf(hr, info);
+    if (successCode) *successCode = hr;
     return result;
 }
 

@@ -40,11 +40,15 @@ _variant_t longArrayRef(SAFEARRAY** v);  // VT_ARRAY|VT_I4|VT_BYREF
 _variant_t doubleRef(double* v);         // VT_R8|VT_BYREF
 _variant_t longRef(long* v);             // VT_I4|VT_BYREF
 _variant_t variantRef(VARIANT* v);       // VT_VARIANT|VT_BYREF
+_variant_t boolRef(VARIANT_BOOL* v);     // VT_BOOL|VT_BYREF
+_variant_t bstrRef(BSTR* v);             // VT_BSTR|VT_BYREF
+_variant_t textArray(const wchar_t* v);  // VT_ARRAY|VT_BSTR of one text
 
 typedef std::vector<_variant_t> argsT;
 
 // The member called with the arguments (declaration order); the result.
-_variant_t invoke(IDispatch* object, DISPID id, WORD kind, const argsT& args);
+// A success code other than S_OK goes into successCode when it is given.
+_variant_t invoke(IDispatch* object, DISPID id, WORD kind, const argsT& args, HRESULT* successCode = nullptr);
 
 inline _variant_t call(IDispatch* object, DISPID id, const argsT& args = {}) {
     return invoke(object, id, DISPATCH_METHOD, args);

@@ -8,7 +8,15 @@
 // Each execute body lives with the builder of its node kind.
 #pragma once
 
+#include "mzComPath.h"
 #include "reader.h"
+#include "seCall.h"
+
+class m3dAsmC;
+class m3dPartC;
+class mDocumentCreationOptionsC;
+struct seCreation3dS;
+struct gen3dLocalDataC;
 
 class myMetaComC : public metaComC {
 public:
@@ -24,8 +32,6 @@ public:
     };
 
 GEN3D_HANDLER(meta3dComItemsC)
-GEN3D_HANDLER(meta3dComAssC)
-GEN3D_HANDLER(meta3dComPartC)
 GEN3D_HANDLER(meta3dComPlaneC)
 GEN3D_HANDLER(meta3dComSketchC)
 GEN3D_HANDLER(meta3dComCircleC)
@@ -45,6 +51,43 @@ GEN3D_HANDLER(meta3dComFeatDrillingHistoryC)
 GEN3D_HANDLER(meta3dComFeatBlendC)
 
 #undef GEN3D_HANDLER
+
+// The assembly handler (build3dassembly/): saving and the physical
+// properties of a built assembly.
+class meta3dComAssC : public myMetaComC {
+public:
+    meta3dComAssC();
+    void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+
+    // Writes the document to fullName with the save callbacks of the
+    // creation options; 1, every failure thrown.
+    static int saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,
+                       const mzComPathC& assPath, const mDocumentCreationOptionsC& opts,
+                       const seCreation3dS& creation3dS);
+    // The catalog's exact physical properties written into the document.
+    static void setPhysicalProperties(mDocumentCreationOptionsC& opts, gen3dLocalDataC* ctrl, IDispatch* newAsmDocument,
+                                      m3dAsmC& ass);
+};
+
+// The part handler (build3dpart/): saving, the physical properties and the
+// opening of a foreign-format file of a built part.
+class meta3dComPartC : public myMetaComC {
+public:
+    meta3dComPartC();
+    void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+
+    static int savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC& partFullName,
+                        const mzComPathC& partPath, const mDocumentCreationOptionsC& opts,
+                        const seCreation3dS& creation3dS);
+    // The material of the creation options, the catalog's exact physical
+    // properties, and the model's recompute.
+    static void setPhysicalProperties(mDocumentCreationOptionsC& opts, gen3dLocalDataC* ctrl, IDispatch* newPartDocument,
+                                      m3dPartC& part);
+    // The part's foreign feature written to the temporary folder and opened
+    // with a part template; newPartDocument holds the document.
+    static void openForeignFeature(IDispatch* docs, const m3dPartC& part, mzComPathC templFromCFG,
+                                   seCom::dispatchPtrT& newPartDocument);
+};
 
 // The trace frame every execute runs in: "execute(reader,node,data)" at 5000.
 #define GEN3D_EXECUTE_FRAME(body) \

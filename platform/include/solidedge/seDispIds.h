@@ -28,7 +28,10 @@ inline constexpr DISPID Interactive = 29;
 inline constexpr DISPID ScreenUpdating = 44;
 inline constexpr DISPID StatusBar = 46;
 inline constexpr DISPID Windows = 61;
-inline constexpr DISPID GeometricVersion = 76;  // of the active document, 0 without one
+inline constexpr DISPID ActiveDocumentType = 76;  // the active document's type, 0 without one
+inline constexpr DISPID GeometricVersion = 1008;  // of the active document, 0 without one
+inline constexpr DISPID Insight = 86;             // the document management object, or null
+inline constexpr DISPID MaterialTable = 96;
 inline constexpr DISPID CreateCommand = 78;
 inline constexpr DISPID StartCommand = 79;
 inline constexpr DISPID GetGlobalParameter = 83;  // (Long number, VARIANT* value)
@@ -44,6 +47,8 @@ inline constexpr DISPID Application = 1;
 inline constexpr DISPID Add = 2;  // (program id, optional template file)
 inline constexpr DISPID Count = 3;
 inline constexpr DISPID Open = 6;  // (file name, five optional arguments)
+inline constexpr DISPID OpenWithTemplate = 7;  // (file name, template, optional)
+inline constexpr DISPID TemplateFolder = 8;    // text
 }  // namespace documents
 
 // Part, assembly and draft documents.
@@ -62,6 +67,9 @@ inline constexpr DISPID UnitsOfMeasure = 68;
 inline constexpr DISPID GeometricVersion = 1006;
 inline constexpr DISPID ReadOnly = 1007;
 inline constexpr DISPID Windows = 1005;
+inline constexpr DISPID DocumentWindows = 48;
+inline constexpr DISPID UpdatePhysicalProperties = 1;  // no arguments
+inline constexpr DISPID UpdateModel = 24614;          // no arguments
 }  // namespace document
 
 // Part and assembly documents (the model; the stand-in's tests use these by name).
@@ -72,11 +80,57 @@ inline constexpr DISPID Models = 24681;
 inline constexpr DISPID Sketches = 24684;
 inline constexpr DISPID CoordinateSystems = 24688;
 inline constexpr DISPID Recompute = 1020;   // by name
+inline constexpr DISPID ImportedBodies = 24686;
+inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
 }  // namespace partDocument
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
 inline constexpr DISPID UpdateAll = 1021;   // by name
+inline constexpr DISPID SelectSet = 39;
+inline constexpr DISPID PhysicalProperties = 16388;
+inline constexpr DISPID Queries = 24594;
 }  // namespace assemblyDocument
+namespace queries {
+inline constexpr DISPID Query = 10;
+}  // namespace queries
+namespace query {
+inline constexpr DISPID Scope = 3;
+inline constexpr DISPID Flag4 = 4;
+inline constexpr DISPID Flag5 = 5;
+inline constexpr DISPID AddCriteria = 8;  // (Long, text, Long, VARIANT search value)
+inline constexpr DISPID Clear = 10;
+inline constexpr DISPID MatchesCount = 11;
+}  // namespace query
+namespace selectSet {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 3;
+inline constexpr DISPID Add = 4;
+inline constexpr DISPID RemoveAll = 6;
+}  // namespace selectSet
+namespace reference {
+inline constexpr DISPID Object = 4;
+}  // namespace reference
+namespace assemblyPhysicalProperties {
+inline constexpr DISPID Update = 10;
+inline constexpr DISPID Get = 7;        // (13 by reference)
+inline constexpr DISPID SetUser = 16;   // (12 by reference)
+inline constexpr DISPID UserValues = 14;  // VARIANT_BOOL
+}  // namespace assemblyPhysicalProperties
+namespace materialTable {
+inline constexpr DISPID Apply = 6;  // (document, material name)
+}  // namespace materialTable
+namespace insight {
+inline constexpr DISPID Download = 0;
+inline constexpr DISPID CheckOut = 6;
+inline constexpr DISPID CheckIn = 7;
+inline constexpr DISPID SetCredentials = 11;
+inline constexpr DISPID DeveloperLog = 17;
+inline constexpr DISPID SetState = 22;
+inline constexpr DISPID FileExists = 25;
+inline constexpr DISPID CreateFolder = 26;
+inline constexpr DISPID FolderExists = 28;
+inline constexpr DISPID Supported = 32;
+}  // namespace insight
 
 namespace refPlanes {
 inline constexpr DISPID Item = 0;
@@ -143,6 +197,9 @@ inline constexpr DISPID ExtrudedCutouts = 10;
 inline constexpr DISPID RevolvedCutouts = 11;
 inline constexpr DISPID Document = 48;
 inline constexpr DISPID Body = 49;
+inline constexpr DISPID ComputePhysicalProperties = 36;             // (density, accuracy, by reference ...)
+inline constexpr DISPID ComputePhysicalPropertiesWithDensity = 103;  // the same arguments
+inline constexpr DISPID Heal = 126;                                  // (VARIANT_BOOL, VARIANT_BOOL)
 }  // namespace model
 namespace features {
 inline constexpr DISPID Item = 0;
@@ -245,7 +302,11 @@ inline constexpr DISPID Caption = 1011;
 }  // namespace window
 
 namespace view {
-inline constexpr DISPID Fit = 6;
+inline constexpr DISPID Fit = 1;
+inline constexpr DISPID BeginCameraDynamics = 6;  // no arguments
+inline constexpr DISPID GetCamera = 59;           // (Long, sixteen doubles, all by reference)
+inline constexpr DISPID SetCamera = 60;           // (Long, sixteen doubles)
+inline constexpr DISPID ApplyNamedView = 62;      // (VARIANT text)
 inline constexpr DISPID hWnd = 1012;  // the view's window handle as a Long
 }  // namespace view
 
