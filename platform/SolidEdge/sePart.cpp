@@ -445,6 +445,35 @@ std::vector<int> facesOfType(const seBodyS& b, long query) {
     return out;
 }
 
+// The faces the ray from p along d meets at t >= -1e-6, nearest first (a
+// zero direction: the faces holding p). Planar faces are met where the ray
+// crosses their region, curved faces where their nearest point to the ray's
+// point lies on it.
+std::vector<int> facesAlongRay(const seBodyS& b, seVec3 p, seVec3 d) {
+    std::vector<std::pair<double, int>> hits;
+    bool zero = length(d) == 0;
+    for (size_t i = 0; i < b.faces.size(); ++i) {
+        const seFaceS& f = b.faces[i];
+        double t = 0;
+        seVec3 at = p;
+        if (f.surface == seFaceS::surfaceE::plane && !zero) {
+            double denominator = dot(f.frame.n, d);
+            if (std::fabs(denominator) < 1e-12) continue;
+            t = dot(f.frame.o - p, f.frame.n) / denominator;
+            at = p + t * d;
+        }
+        if (t < -1e-6) continue;
+        double p0 = 0, p1 = 0;
+        f.paramsOf(at, p0, p1);
+        if (length(f.pointAt(p0, p1) - at) > 1e-6) continue;
+        hits.push_back({t, int(i)});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<int> out;
+    for (const auto& h : hits) out.push_back(h.second);
+    return out;
+}
+
 class seBodyC final : public seObjectC {
 public:
     explicit seBodyC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
@@ -469,6 +498,16 @@ public:
              }},
             {L"Volume", did::body::Volume, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnDouble(self<seBodyC>(o).doc->body().volume);
+                 return S_OK;
+             }},
+            {L"FacesAlongRay", did::body::FacesAlongRay, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& b = self<seBodyC>(o);
+                 double a[6];
+                 for (size_t i = 0; i < 6; ++i)
+                     if (FAILED(c.doubleArg(i, a[i]))) return DISP_E_TYPEMISMATCH;
+                 std::wstring key = L"body:ray";
+                 for (double v : a) key += L":" + std::to_wstring(v);
+                 c.returnObject(topologyList(b.doc, key, true, facesAlongRay(b.doc->body(), {a[0], a[1], a[2]}, {a[3], a[4], a[5]})));
                  return S_OK;
              }},
         }};
@@ -749,13 +788,48 @@ IDispatch* profileObject(seDocumentC* d, size_t index) {
 // A profile's 2D element object (what 103 and the collections hand out).
 class seElement2dC final : public seObjectC {
 public:
-    seElement2dC(size_t profile, size_t element) : seObjectC(classInfoOf()), profile(profile), element(element) {}
+    seElement2dC(size_t profile, size_t element, int kind = 0)
+        : seObjectC(classInfoOf()), profile(profile), element(element), kind(kind) {}
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Element2d", GUID_NULL, {}, {}};
         return cls;
     }
+    // "Line2d 2" (the profile's second element) and so on.
+    std::wstring label() const override {
+        return std::wstring(kind == 0 ? L"Line2d " : kind == 1 ? L"Arc2d " : L"Circle2d ") + std::to_wstring(element + 1);
+    }
     size_t profile, element;
+    int kind;
 };
+
+// A key point of an element: line 0 start, 1 end; arc 1 start, 2 end.
+bool keyPoint(const seElement2dS& e, long point, double& x, double& y) {
+    bool line = e.kind == seElement2dS::kindE::line, arc = e.kind == seElement2dS::kindE::arc;
+    if ((line && point == 0) || (arc && point == 1)) {
+        x = e.x1, y = e.y1;
+        return true;
+    }
+    if ((line && point == 1) || (arc && point == 2)) {
+        x = e.x2, y = e.y2;
+        return true;
+    }
+    return false;
+}
+
+// The profile's status: 0 when its loops close, every relation joins
+// coincident key points and (for a profile of hole points) it has a point.
+long profileStatus(const seProfileS& p) {
+    for (const seRelation2dS& r : p.relations) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (r.element1 >= p.elements.size() || r.element2 >= p.elements.size() ||
+            !keyPoint(p.elements[r.element1], r.point1, x1, y1) || !keyPoint(p.elements[r.element2], r.point2, x2, y2) ||
+            std::hypot(x1 - x2, y1 - y2) > seCoincidence)
+            return 1;
+    }
+    if (p.elements.empty() && !p.holePoints.empty()) return 0;
+    std::vector<std::vector<seElement2dS>> loops;
+    return chainLoops(p.elements, loops) ? 0 : 1;
+}
 
 // The element lists of a profile: 100 adds a line, an arc by three points
 // or a circle.
@@ -787,7 +861,7 @@ const seClassS& elementsClass(int kind) {
                              size_t pi = size_t(list.tag), ei = p.elements.size() - 1;
                              c.returnObject(list.doc->cached(L"element:" + std::to_wstring(pi) + L":" + std::to_wstring(ei),
                                                              [&]() -> seComPtrT<seObjectC> {
-                                                                 return seComPtrT<seObjectC>::adopt(new seElement2dC(pi, ei));
+                                                                 return seComPtrT<seObjectC>::adopt(new seElement2dC(pi, ei, kind));
                                                              }));
                              return S_OK;
                          }};
@@ -797,6 +871,56 @@ const seClassS& elementsClass(int kind) {
     static const seClassS circles{L"Circles2d", GUID_NULL, {}, {addMember(2)}};
     return kind == 0 ? lines : kind == 1 ? arcs : circles;
 }
+
+// A profile's hole points: 100 (x, y) adds one.
+const seClassS& holePointsClass() {
+    static const seClassS cls{L"HolePoints", GUID_NULL, {}, {
+        {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& list = self<seListC>(o);
+             double x = 0, y = 0;
+             if (FAILED(c.doubleArg(0, x)) || FAILED(c.doubleArg(1, y))) return DISP_E_TYPEMISMATCH;
+             list.doc->state().model.profiles[size_t(list.tag)].holePoints.push_back({x, y});
+             list.doc->modelChanged();
+             c.returnObject(nullptr);
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// The 2D relations of a profile: 711 fixes an element, 719 relates two key
+// points; both are kept.
+class seRelations2dC final : public seObjectC {
+public:
+    seRelations2dC(seDocumentC* doc, size_t profile) : seObjectC(classInfoOf()), doc(doc), profile(profile) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Relations2d", SolidEdgePart::IID_Relations2d, {}, {
+            {L"AddGround", did::relations2d::AddGround, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& r = self<seRelations2dC>(o);
+                 auto* e = dynamic_cast<seElement2dC*>(objectArg(c, 0));
+                 if (!e || e->profile != r.profile) return E_INVALIDARG;
+                 r.doc->state().model.profiles[r.profile].fixed.push_back(e->element);
+                 return S_OK;
+             }},
+            {L"AddKeypoint", did::relations2d::AddKeypoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& r = self<seRelations2dC>(o);
+                 auto* a = dynamic_cast<seElement2dC*>(objectArg(c, 0));
+                 auto* b = dynamic_cast<seElement2dC*>(objectArg(c, 2));
+                 seRelation2dS relation;
+                 if (!a || !b || a->profile != r.profile || b->profile != r.profile || FAILED(c.longArg(1, relation.point1)) ||
+                     FAILED(c.longArg(3, relation.point2)))
+                     return E_INVALIDARG;
+                 relation.element1 = a->element;
+                 relation.element2 = b->element;
+                 r.doc->state().model.profiles[r.profile].relations.push_back(relation);
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+    seDocumentC* doc;
+    size_t profile;
+};
 
 const seClassS& seProfileC::classInfoOf() {
     auto listMember = [](const wchar_t* name, DISPID id, int kind) {
@@ -849,8 +973,20 @@ const seClassS& seProfileC::classInfoOf() {
              return S_OK;
          }},
         {L"End", did::profile::End, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             std::vector<std::vector<seElement2dS>> loops;
-             c.returnLong(chainLoops(self<seProfileC>(o).profile().elements, loops) ? 0 : 1);
+             c.returnLong(profileStatus(self<seProfileC>(o).profile()));
+             return S_OK;
+         }},
+        {L"HolePoints", did::profile::HolePoints, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& p = self<seProfileC>(o);
+             c.returnObject(cachedList(p.doc, p.label() + L":holepoints", holePointsClass(), []() { return 0L; },
+                                       [](long) -> IDispatch* { return nullptr; }, 0, nullptr, long(p.index)));
+             return S_OK;
+         }},
+        {L"Relations2d", did::profile::Relations2d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& p = self<seProfileC>(o);
+             c.returnObject(p.doc->cached(p.label() + L":relations", [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seRelations2dC(p.doc, p.index));
+             }));
              return S_OK;
          }},
     }};
@@ -966,6 +1102,30 @@ std::vector<int> featureEdges(seDocumentC* d, size_t feature) {
     return out;
 }
 
+// A driving dimension of a feature: 3 its kind (1 an extent, 2 a draft
+// angle), 17499 the variable bound to it, 17501 its value as text.
+class seDimensionC final : public seObjectC {
+public:
+    seDimensionC(long kind, double value) : seObjectC(classInfoOf()), kind(kind), value(value) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Dimension", SolidEdgePart::IID_Dimension, {}, {
+            longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind, false),
+            stringField<seDimensionC>(L"Variable", did::dimension::Variable, &seDimensionC::variable),
+            {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 wchar_t text[40];
+                 swprintf(text, 40, L"%.12g", self<seDimensionC>(o).value);
+                 c.returnString(text);
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+    std::wstring label() const override { return L"Dimension " + variable; }
+    long kind;
+    double value;
+    std::wstring variable;
+};
+
 const seClassS& seFeatureC::classInfoOf() {
     auto status = [](seObjectC& o, seCallC& c) -> HRESULT {
         auto& f = self<seFeatureC>(o);
@@ -983,6 +1143,30 @@ const seClassS& seFeatureC::classInfoOf() {
         {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = self<seFeatureC>(o);
              c.returnObject(topologyList(f.doc, f.label() + L":edges", false, featureEdges(f.doc, f.index)));
+             return S_OK;
+         }},
+        {L"GetDimensions", did::feature::Dimensions, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& fo = self<seFeatureC>(o);
+             const seFeatureS& f = fo.feature();
+             if (c.count() < 2 || V_VT(c.args[0]) != (VT_I4 | VT_BYREF) || !(V_VT(c.args[1]) & VT_BYREF) ||
+                 !(V_VT(c.args[1]) & VT_ARRAY))
+                 return DISP_E_TYPEMISMATCH;
+             // One per finite extent, then the draft angle.
+             std::vector<std::pair<long, double>> kinds;
+             if (f.extent == 13) kinds.push_back({1, f.revolved() ? f.angle : f.distance});
+             if (f.extent2 == 13) kinds.push_back({1, f.distance2});
+             if (f.draft != 0) kinds.push_back({2, f.draft});
+             SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(kinds.size()));
+             for (long k = 0; k < long(kinds.size()); ++k) {
+                 IDispatch* dim = fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
+                     return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
+                 });
+                 SafeArrayPutElement(a, &k, dim);
+             }
+             SAFEARRAY** target = V_ARRAYREF(c.args[1]);
+             if (*target) SafeArrayDestroy(*target);
+             *target = a;
+             *V_I4REF(c.args[0]) = long(kinds.size());
              return S_OK;
          }},
         {L"Name", 1042, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1221,6 +1405,9 @@ std::vector<seMemberS> modelDocumentMembers() {
                                       [p](long i) -> IDispatch* {
                                           return i == 1 && p->state().model.hasModel ? modelObject(p) : nullptr;
                                       }));
+            return S_OK;
+        }),
+        partMember(L"UpdateDocument", did::partDocument::UpdateDocument, seMethod, [](seDocumentC&, seCallC&) -> HRESULT {
             return S_OK;
         }),
         partMember(L"Recompute", did::partDocument::Recompute, seMethod, [](seDocumentC& d, seCallC&) -> HRESULT {

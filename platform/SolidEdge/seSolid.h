@@ -38,6 +38,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sestandin {
@@ -77,9 +78,19 @@ struct seElement2dS {
 // filled in); false when the points are collinear.
 bool makeArc3(double x1, double y1, double xm, double ym, double x2, double y2, seElement2dS& out);
 
+// A relation of two key points of a profile's elements (line 0 start, 1
+// end; arc 1 start, 2 end).
+struct seRelation2dS {
+    size_t element1 = 0, element2 = 0;
+    long point1 = 0, point2 = 0;
+};
+
 struct seProfileS {
     seFrameS frame;
     std::vector<seElement2dS> elements;
+    std::vector<size_t> fixed;              // elements fixed in place
+    std::vector<seRelation2dS> relations;   // key points related
+    std::vector<std::pair<double, double>> holePoints;
     bool hasAxis = false;
     seElement2dS axis;
     bool visible = true;
