@@ -1169,6 +1169,10 @@ const seClassS& seFeatureC::classInfoOf() {
              *V_I4REF(c.args[0]) = long(kinds.size());
              return S_OK;
          }},
+        {L"Undo", did::feature::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+        {L"FeatureName", did::feature::Name, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             return c.stringValue(self<seFeatureC>(o).feature().name);
+         }},
         {L"Name", 1042, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              seFeatureS& f = self<seFeatureC>(o).feature();
              if (c.kind == seGet) {
@@ -1243,6 +1247,7 @@ const wchar_t* featureBaseName(seFeatureS::kindE k) {
         case seFeatureS::kindE::extrudedProtrusion: return L"ExtrudedProtrusion";
         case seFeatureS::kindE::revolvedProtrusion: return L"RevolvedProtrusion";
         case seFeatureS::kindE::extrudedCutout: return L"ExtrudedCutout";
+        case seFeatureS::kindE::hole: return L"Hole";
         default: return L"RevolvedCutout";
     }
 }
@@ -1289,6 +1294,120 @@ const seClassS& featureListClass(seFeatureS::kindE kind) {
     return lists[int(kind)];
 }
 
+// A thread on a face: 16411 its status, 16404 removes it, 16412 its info
+// (39 the text).
+class seThreadC final : public seObjectC {
+public:
+    seThreadC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"Thread " + std::to_wstring(index + 1); }
+    seThreadS& thread() const { return doc->state().model.threads[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+class seThreadInfoC final : public seObjectC {
+public:
+    explicit seThreadInfoC(seThreadC* thread) : seObjectC(classInfoOf()), thread(thread) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"ThreadInfo", SolidEdgePart::IID_ThreadInfo, {}, {
+            {L"Text", 39, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seThreadS& t = self<seThreadInfoC>(o).thread->thread();
+                 if (c.kind == seGet) {
+                     c.returnString(t.text);
+                     return S_OK;
+                 }
+                 return c.stringValue(t.text);
+             }},
+        }};
+        return cls;
+    }
+    seThreadC* thread;  // held by the document's cache
+};
+
+const seClassS& seThreadC::classInfoOf() {
+    static const seClassS cls{L"Thread", GUID_NULL, {}, {
+        {L"ThreadStatus", did::thread::Status, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             const seThreadS& t = self<seThreadC>(o).thread();
+             c.returnLong(t.cylindrical && !t.removed ? seFeatureBuilt : seFeatureFailed);
+             return S_OK;
+         }},
+        {L"Delete", did::thread::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+             self<seThreadC>(o).thread().removed = true;
+             return S_OK;
+         }},
+        {L"ThreadInfo", did::thread::Info, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& t = self<seThreadC>(o);
+             c.returnObject(t.doc->cached(t.label() + L":info", [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seThreadInfoC(&t));
+             }));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// The first object of a one-dimensional array argument.
+seObjectC* firstOfArray(seCallC& c, size_t i) {
+    if (i >= c.count()) return nullptr;
+    const VARIANT& v = c.arg(i);
+    if (!(V_VT(&v) & VT_ARRAY)) return nullptr;
+    SAFEARRAY* a = (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v);
+    if (!a) return nullptr;
+    long lo = 0;
+    SafeArrayGetLBound(a, 1, &lo);
+    VARTYPE vt = VT_EMPTY;
+    SafeArrayGetVartype(a, &vt);
+    if (vt != VT_DISPATCH) return nullptr;
+    IDispatch* d = nullptr;
+    if (FAILED(SafeArrayGetElement(a, &lo, &d)) || !d) return nullptr;
+    seObjectC* o = seObjectC::fromUnknown(d);
+    d->Release();  // the array holds it
+    return o;
+}
+
+const seClassS& holesClass() {
+    static const seClassS cls{L"Holes", GUID_NULL, {}, {
+        seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item),
+        {L"AddFinite", did::holes::AddFinite, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             auto* profile = dynamic_cast<seProfileC*>(objectArg(c, 0));
+             seFeatureS f;
+             f.kind = seFeatureS::kindE::hole;
+             f.holeData = holeDataIndex(objectArg(c, 3), d);
+             if (!profile || profile->doc != d || f.holeData < 0 || FAILED(c.longArg(1, f.side)) ||
+                 FAILED(c.doubleArg(2, f.distance)))
+                 return E_INVALIDARG;
+             f.profiles = {int(profile->index)};
+             c.returnObject(featureObject(d, addFeature(d, f)));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& threadsClass() {
+    static const seClassS cls{L"Threads", GUID_NULL, {}, {
+        {L"Add", did::threads::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             seThreadS t;
+             t.holeData = holeDataIndex(objectArg(c, 0), d);
+             auto* face = dynamic_cast<seFaceC*>(firstOfArray(c, 2));
+             if (t.holeData < 0 || !face || !firstOfArray(c, 4)) return E_INVALIDARG;
+             t.faceId = face->data.id;
+             t.cylindrical = face->data.surface == seFaceS::surfaceE::cylinder;
+             auto& threads = d->state().model.threads;
+             threads.push_back(t);
+             size_t index = threads.size() - 1;
+             c.returnObject(d->cached(L"thread:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seThreadC(d, index));
+             }));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
 class seModelC final : public seObjectC {
 public:
     explicit seModelC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
@@ -1318,6 +1437,23 @@ public:
              }},
             {L"Body", did::model::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(bodyObject(self<seModelC>(o).doc));
+                 return S_OK;
+             }},
+            {L"Holes", did::model::Holes, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seDocumentC* d = self<seModelC>(o).doc;
+                 c.returnObject(cachedList(
+                     d, L"features:Hole", holesClass(), [d]() { return long(featuresOfKind(d, seFeatureS::kindE::hole).size()); },
+                     [d](long i) -> IDispatch* {
+                         auto list = featuresOfKind(d, seFeatureS::kindE::hole);
+                         if (i < 1 || size_t(i) > list.size()) return nullptr;
+                         return featureObject(d, list[size_t(i - 1)]);
+                     }));
+                 return S_OK;
+             }},
+            {L"Threads", did::model::Threads, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seDocumentC* d = self<seModelC>(o).doc;
+                 c.returnObject(cachedList(d, L"threads", threadsClass(), [d]() { return long(d->state().model.threads.size()); },
+                                           [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
         }};

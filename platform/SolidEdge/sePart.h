@@ -37,6 +37,12 @@ std::vector<seMemberS> modelDocumentMembers();
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
 
+// The part documents' hole data (24682), variables (8193), dimension
+// variables (24721) and simplified models (24703) (sePartHoles.cpp).
+std::vector<seMemberS> holeDocumentMembers();
+// The index of a hole data object of the document; -1 for another object.
+int holeDataIndex(seObjectC* object, const seDocumentC* doc);
+
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
 

@@ -112,9 +112,32 @@ struct seCoordinateSystemS {
 inline constexpr long seFeatureBuilt = 1216476310;
 inline constexpr long seFeatureFailed = 1216476311;
 
+// The settings of a hole (HoleData): its type and diameter, and what was
+// put into its members by dispatch id (numbers and texts) and by name.
+struct seHoleDataS {
+    long type = 33;
+    double diameter = 0;
+    std::vector<std::pair<long, double>> numbers;
+    std::vector<std::pair<long, std::wstring>> texts;
+    std::vector<std::pair<std::wstring, std::wstring>> named;  // by-name members, as text
+    bool hasNumber(long id) const;
+    double number(long id, double fallback = 0) const;
+    std::wstring namedValue(const std::wstring& name) const;
+};
+
+// A thread put on a face of the body.
+struct seThreadS {
+    int holeData = -1;
+    long faceId = 0;
+    bool cylindrical = false;
+    bool removed = false;
+    std::wstring text;  // its info's 39
+};
+
 struct seFeatureS {
-    enum class kindE { extrudedProtrusion, revolvedProtrusion, extrudedCutout, revolvedCutout } kind =
+    enum class kindE { extrudedProtrusion, revolvedProtrusion, extrudedCutout, revolvedCutout, hole } kind =
         kindE::extrudedProtrusion;
+    int holeData = -1;  // a hole's settings
     std::vector<int> profiles;  // indices into the part's profiles
     long extent = 13;
     long side = 2;
@@ -189,6 +212,9 @@ struct sePartModelS {
     int sketches = 0;
     std::vector<seProfileS> profiles;
     std::vector<seFeatureS> features;
+    std::vector<seHoleDataS> holeData;
+    std::vector<seThreadS> threads;
+    std::vector<std::pair<std::wstring, double>> variables;
     bool hasModel = false;
 
     static sePartModelS defaults();

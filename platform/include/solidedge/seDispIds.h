@@ -166,7 +166,20 @@ inline constexpr DISPID AddExtruded = 20;  // 35 arguments
 namespace feature {
 inline constexpr DISPID Status = 4123;
 inline constexpr DISPID Dimensions = 4128;  // (I4 by reference, SAFEARRAY by reference)
+inline constexpr DISPID Undo = 4116;
+inline constexpr DISPID Name = 4109;         // put
 }  // namespace feature
+namespace holes {
+inline constexpr DISPID AddFinite = 11;  // (profile, side, depth, hole data)
+}  // namespace holes
+namespace threads {
+inline constexpr DISPID Add = 11;  // (hole data, 1, faces, face types, edges, -)
+}  // namespace threads
+namespace thread {
+inline constexpr DISPID Status = 16411;
+inline constexpr DISPID Delete = 16404;
+inline constexpr DISPID Info = 16412;
+}  // namespace thread
 namespace dimension {
 inline constexpr DISPID Type = 3;         // 1 an extent, 2 a draft angle
 inline constexpr DISPID Variable = 17499;

@@ -137,7 +137,7 @@ TEST_F(extrusionTestC, PlateWithAHoleCutFromItsTopFace) {
     build(items(feature("BASE", "B1", "5 0 0") +
                 " SKETCH { NAME { \"S2\" } SKETCHON { FACE { POINT3D { 10 5 5 } VEC3D { 0 0 1 } } } "
                 "MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 } LOOP { CIRCLE { POINT { 10 5 } RAD { 2 } } } } "
-                "CUT { NAME { \"C1\" } TYP { EXTRUDE } USED { \"S2\" } PARAM { 5 0 0 } }"));
+                "CUT { NAME { \"C1\" } TYP { EXTRUDE } USED { \"S2\" } PARAM { 5 1 0 } }"));
     run();
     ASSERT_EQ(part->features.size(), 2u);
     int withInnerLoop = 0;
@@ -166,7 +166,9 @@ TEST_F(extrusionTestC, AdjustableBaseBindsItsDrivingDimensionToAVariable) {
     std::vector<std::wstring> variables = callsOf(L"Variables");
     ASSERT_GE(variables.size(), 2u);
     EXPECT_EQ(variables[0].substr(0, variables[0].find(L'(')), L"Query method");
-    EXPECT_EQ(variables[1], L"Add method(H, , missing)");
+    EXPECT_EQ(variables[1], L"Add method(\"H\", \"\", missing)");
+    ASSERT_EQ(model().variables.size(), 1u);
+    EXPECT_DOUBLE_EQ(model().variables[0].second, 15.0);
     ASSERT_EQ(part->adjustableDimensions.size(), 1u);
     EXPECT_EQ(std::wstring(part->adjustableDimensions[0].second), L"15");
     EXPECT_EQ(callsOf(L"Dimension").size() > 0, true);
