@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "seModelFile.h"
 #include "solidedge/seIds.h"
 
 namespace sestandin {
@@ -32,32 +33,6 @@ sePropertySetS makeSet(const wchar_t* name, std::initializer_list<const wchar_t*
     set.extensible = extensible;
     for (const wchar_t* t : texts) set.properties.push_back({t, seVariantC::ofString(L"")});
     return set;
-}
-
-bool parseLong(const std::wstring& text, long& out) {
-    if (text.empty()) return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    long long v = std::wcstoll(text.c_str(), &end, 10);
-    if (errno || !end || *end || v < -2147483648LL || v > 2147483647LL) return false;
-    out = long(v);
-    return true;
-}
-
-bool parseDouble(const std::wstring& text, double& out) {
-    if (text.empty()) return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    double v = std::wcstod(text.c_str(), &end);
-    if (!end || *end) return false;
-    out = v;
-    return true;
-}
-
-std::wstring numberText(double d) {
-    wchar_t buf[40];
-    std::swprintf(buf, 40, L"%.17g", d);
-    return buf;
 }
 
 // The value of a property as its file words: the type name and the value.
@@ -174,6 +149,10 @@ bool isPropertyType(VARTYPE vt) {
     return false;
 }
 
+// Parts and assemblies keep a part model (assemblies only its coordinate
+// systems so far).
+bool hasPartModel(long type) { return type == solidedge::documentTypePart || type == solidedge::documentTypeAssembly; }
+
 seDocumentStateS seDocumentStateS::defaults(long type) {
     seDocumentStateS s;
     s.type = type;
@@ -184,7 +163,7 @@ seDocumentStateS seDocumentStateS::defaults(long type) {
     s.propertySets.push_back(makeSet(L"ProjectInformation", {L"Document Number", L"Revision", L"Project Name"}));
     if (type != solidedge::documentTypeDraft) s.propertySets.push_back(makeSet(L"MechanicalModeling", {L"Material"}));
     s.propertySets.push_back(makeSet(L"Custom", {}, true));
-    if (type == solidedge::documentTypePart || type == solidedge::documentTypeAssembly) s.model = sePartModelS::defaults();
+    if (hasPartModel(type)) s.model = sePartModelS::defaults();
     if (type == solidedge::documentTypeAssembly) s.model.refPlanes.clear();
     return s;
 }
@@ -238,13 +217,14 @@ std::wstring writeDocumentText(const seDocumentStateS& state) {
         t += L"end\n";
     }
     for (const auto& o : state.occurrences) t += L"occurrence " + quoteText(o) + L"\n";
+    if (hasPartModel(state.type)) t += writeModelText(state.model);
     return t;
 }
 
 bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstring& error) {
     seDocumentStateS state;
     state.units.assign(unitCount, 0);
-    bool header = false, haveType = false;
+    bool header = false, haveType = false, haveModel = false;
     sePropertySetS* set = nullptr;
     size_t lineNo = 0, pos = 0;
     auto fail = [&](const std::wstring& why) {
@@ -304,6 +284,12 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
             set = &state.propertySets.back();
         } else if (key == L"occurrence" && w.size() == 2) {
             state.occurrences.push_back(w[1]);
+        } else if (isModelKey(key)) {
+            std::wstring why;
+            if (!haveType || !hasPartModel(state.type)) return fail(L"a model line in a document without a model");
+            if (key == L"model") haveModel = true;
+            else if (!haveModel) return fail(key + L" before the model line");
+            if (!readModelLine(w, state.model, why)) return fail(why);
         } else {
             return fail(L"unknown or malformed line: " + key);
         }
@@ -312,6 +298,8 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
     if (!header) return fail(L"empty file");
     if (set) return fail(L"property set " + set->name + L" without end");
     if (!haveType) return fail(L"no document type");
+    // A file written without its model has the default template's.
+    if (!haveModel) state.model = seDocumentStateS::defaults(state.type).model;
     out = std::move(state);
     return true;
 }

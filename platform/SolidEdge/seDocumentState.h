@@ -12,6 +12,12 @@
 //   property "Weight" VT_R8 1.5
 //   end
 //   occurrence "C:\\parts\\bolt.par"
+//   model 1 1 0
+//   ...
+//
+// Part and assembly files end with their model (seModelFile.h); a file
+// without it reads with the default template's model. A template is such a
+// file.
 //
 // Texts are in double quotes with \\, \", \n, \r, \t and \xHH escaped; the
 // file is UTF-8. Reading accepts exactly what writing produces (blank lines
@@ -56,6 +62,9 @@ struct seDocumentStateS {
     static seDocumentStateS defaults(long type);
     sePropertySetS* findSet(const std::wstring& name);
 };
+
+// Whether documents of the type keep a part model (seSolid.h).
+bool hasPartModel(long type);
 
 // Property values a document can hold.
 bool isPropertyType(VARTYPE vt);

@@ -164,11 +164,13 @@ IDispatch* cachedList(seDocumentC* d, const std::wstring& key, const seClassS& c
 class seGeometryC final : public seObjectC {
 public:
     enum class kindE { plane, cylinder, cone, sphere, torus, circle, line };
-    seGeometryC(kindE kind, seFrameS frame, double radius) : seObjectC(classOf(kind)), kind(kind), frame(frame), radius(radius) {}
+    seGeometryC(kindE kind, seFrameS frame, double radius, double halfAngle = 0)
+        : seObjectC(classOf(kind)), kind(kind), frame(frame), radius(radius), halfAngle(halfAngle) {}
     static const seClassS& classOf(kindE kind);
     kindE kind;
-    seFrameS frame;
+    seFrameS frame;  // curved surfaces and circles: the axis through o along n
     double radius;
+    double halfAngle;  // cones
 };
 
 long typeOfGuid(const GUID& g) { return long(g.Data1); }
@@ -298,9 +300,10 @@ IDispatch* topologyList(seDocumentC* d, const std::wstring& key, bool faces, std
 }
 
 // A face's or edge's geometry object.
-IDispatch* geometryOf(seDocumentC* d, const std::wstring& key, seGeometryC::kindE kind, seFrameS frame, double radius) {
+IDispatch* geometryOf(seDocumentC* d, const std::wstring& key, seGeometryC::kindE kind, seFrameS frame, double radius,
+                      double halfAngle = 0) {
     return d->cached(key, [&]() -> seComPtrT<seObjectC> {
-        return seComPtrT<seObjectC>::adopt(new seGeometryC(kind, frame, radius));
+        return seComPtrT<seObjectC>::adopt(new seGeometryC(kind, frame, radius, halfAngle));
     });
 }
 
@@ -392,7 +395,8 @@ const seClassS& seFaceC::classInfoOf() {
     static const seClassS cls{L"Face", geo::IID_Face, {}, {
         {L"Geometry", did::face::Geometry, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = self<seFaceC>(o);
-             c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), f.data.frame, f.data.radius));
+             c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), f.data.frame, f.data.radius,
+                                      std::atan(std::fabs(f.data.slope))));
              return S_OK;
          }},
         {L"Edges", did::face::Edges, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

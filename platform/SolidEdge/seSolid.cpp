@@ -93,16 +93,22 @@ double seEdgeS::paramOf(seVec3 p) const {
 }
 
 seVec3 seFaceS::pointAt(double p0, double p1) const {
-    if (surface == surfaceE::plane) return frame.at(p0, p1);
-    // Cylinder: (theta, h) about the axis.
-    return frame.o + (radius * std::cos(p0)) * frame.u + (radius * std::sin(p0)) * frame.v + p1 * frame.n;
+    seVec3 radial = std::cos(p0) * frame.u + std::sin(p0) * frame.v;
+    switch (surface) {
+        case surfaceE::plane: return frame.at(p0, p1);
+        case surfaceE::cylinder: return frame.o + radius * radial + p1 * frame.n;
+        case surfaceE::cone: return frame.o + (radius + slope * p1) * radial + p1 * frame.n;
+        default: return frame.o + (ring + radius * std::cos(p1)) * radial + (radius * std::sin(p1)) * frame.n;
+    }
 }
 
 seVec3 seFaceS::normalAt(double p0, double p1) const {
-    (void)p1;
     if (surface == surfaceE::plane) return frame.n;
     seVec3 radial = std::cos(p0) * frame.u + std::sin(p0) * frame.v;
-    return inward ? -1.0 * radial : radial;
+    seVec3 out = radial;
+    if (surface == surfaceE::cone) out = unit(radial - slope * frame.n);
+    if (surface == surfaceE::sphere || surface == surfaceE::torus) out = std::cos(p1) * radial + std::sin(p1) * frame.n;
+    return inward ? -1.0 * out : out;
 }
 
 namespace {
@@ -180,7 +186,16 @@ void seFaceS::paramsOf(seVec3 p, double& p0, double& p1) const {
     seVec3 d = p - frame.o;
     double theta = std::atan2(dot(d, frame.v), dot(d, frame.u));
     p0 = clampAngle(theta, p0min, p0max - p0min);
-    p1 = std::clamp(dot(d, frame.n), p1min, p1max);
+    double h = dot(d, frame.n);
+    double rho = length(d - h * frame.n);
+    if (surface == surfaceE::cylinder) {
+        p1 = std::clamp(h, p1min, p1max);
+    } else if (surface == surfaceE::cone) {
+        // The nearest point of the generating line in the plane through the axis.
+        p1 = std::clamp((slope * (rho - radius) + h) / (1 + slope * slope), p1min, p1max);
+    } else {
+        p1 = clampAngle(std::atan2(h, rho - ring), p1min, p1max - p1min);
+    }
 }
 
 // --- the part --------------------------------------------------------------------
@@ -542,6 +557,300 @@ void extrude(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
     f.status = seFeatureBuilt;
 }
 
+// --- revolutions ---------------------------------------------------------------
+
+// A vector turned about the unit axis a by the angle t (right-hand rule).
+seVec3 rotated(seVec3 v, seVec3 a, double t) {
+    double c = std::cos(t), s = std::sin(t);
+    return c * v + s * cross(a, v) + (dot(a, v) * (1 - c)) * a;
+}
+
+seFrameS rotatedFrame(const seFrameS& f, seVec3 at, seVec3 a, double t) {
+    seFrameS r;
+    r.o = at + rotated(f.o - at, a, t);
+    r.n = rotated(f.n, a, t);
+    r.u = rotated(f.u, a, t);
+    r.v = rotated(f.v, a, t);
+    return r;
+}
+
+seVec3 boundaryEnd(const seBoundary2dS& b) {
+    if (!b.arc) return {b.x2, b.y2, 0};
+    return {b.cx + b.r * std::cos(b.a0 + b.sweep), b.cy + b.r * std::sin(b.a0 + b.sweep), 0};
+}
+
+// Signed area of a boundary loop (counter-clockwise positive).
+double boundaryArea(const std::vector<seBoundary2dS>& loop) {
+    double a = 0;
+    for (const auto& b : loop) {
+        seVec3 e = boundaryEnd(b);
+        a += 0.5 * (b.x1 * e.y - e.x * b.y1);
+        if (b.arc) a += 0.5 * b.r * b.r * (b.sweep - std::sin(b.sweep));
+    }
+    return a;
+}
+
+// The loop integral of x^2 / 2 dy: the region's moment about the y axis
+// (signed like the area).
+double boundaryMoment(const std::vector<seBoundary2dS>& loop) {
+    double m = 0;
+    for (const auto& b : loop) {
+        if (!b.arc) {
+            double dx = b.x2 - b.x1, dy = b.y2 - b.y1;
+            m += 0.5 * dy * (b.x1 * b.x1 + b.x1 * dx + dx * dx / 3);
+            continue;
+        }
+        // x = cx + r cos t, y = cy + r sin t, dy = r cos t dt.
+        auto F = [&](double t) {
+            double st = std::sin(t);
+            return b.cx * b.cx * st + 2 * b.cx * b.r * (t / 2 + std::sin(2 * t) / 4) + b.r * b.r * (st - st * st * st / 3);
+        };
+        m += 0.5 * b.r * (F(b.a0 + b.sweep) - F(b.a0));
+    }
+    return m;
+}
+
+// The lowest x a boundary loop reaches.
+double lowestX(const std::vector<seBoundary2dS>& loop) {
+    double lo = 1e300;
+    for (const auto& b : loop) {
+        if (!b.arc) {
+            lo = std::min({lo, b.x1, b.x2});
+            continue;
+        }
+        for (int i = 0; i <= 64; ++i) lo = std::min(lo, b.cx + b.r * std::cos(b.a0 + b.sweep * i / 64));
+    }
+    return lo;
+}
+
+seBoundary2dS arcBoundary(double r, double a0, double sweep) {
+    seBoundary2dS b;
+    b.arc = true;
+    b.r = r, b.a0 = a0, b.sweep = sweep;
+    b.x1 = r * std::cos(a0), b.y1 = r * std::sin(a0);
+    return b;
+}
+
+seBoundary2dS lineBoundary(double x1, double y1, double x2, double y2) {
+    seBoundary2dS b;
+    b.x1 = x1, b.y1 = y1, b.x2 = x2, b.y2 = y2;
+    return b;
+}
+
+void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
+    std::vector<std::vector<seElement2dS>> loops;
+    seFrameS pf;
+    const seProfileS* withAxis = nullptr;
+    for (int index : f.profiles)
+        if (part.profiles[size_t(index)].hasAxis) {
+            withAxis = &part.profiles[size_t(index)];
+            break;
+        }
+    if (!featureLoops(part, f, loops, pf) || !withAxis) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    seVec3 at = withAxis->frame.at(withAxis->axis.x1, withAxis->axis.y1);
+    seVec3 a = withAxis->frame.at(withAxis->axis.x2, withAxis->axis.y2) - at;
+    if (length(a) <= seCoincidence) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    a = unit(a);
+
+    // Angle 0 is the side of the axis the profile lies on.
+    seVec3 u;
+    for (const auto& loop : loops)
+        for (const auto& e : loop) {
+            seVec3 d = pf.at(e.x1, e.y1) - at;
+            seVec3 radial = d - dot(d, a) * a;
+            if (length(u) == 0 && length(radial) > seCoincidence) u = unit(radial);
+        }
+    if (length(u) == 0) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    // The frame of the plane through the axis: x the distance from the axis
+    // (rho), y the height along it (h).
+    seFrameS q = seFrameS::of(at, cross(u, a), u);
+    seFrameS axisFrame = seFrameS::of(at, a, u);
+
+    double lo = f.side == 1 ? 0 : -f.angle, hi = f.side == 1 ? f.angle : 0;
+    if (f.extent2 == 13) {
+        // The second extent adds the other sense.
+        if (f.side == 1) lo = -f.distance2;
+        else hi = f.distance2;
+    }
+    bool full = hi - lo >= 2 * kPi - 1e-12;
+    if (full) lo = 0, hi = 2 * kPi;
+    if (!(hi - lo > 1e-12)) {
+        f.status = seFeatureFailed;
+        return;
+    }
+
+    std::vector<std::vector<seBoundary2dS>> bounds;
+    for (auto& l : loops) {
+        bounds.push_back(mapBoundary(boundaryOf(l), pf, 0, q));
+        // A region across the axis turns into no solid.
+        if (lowestX(bounds.back()) < -seCoincidence) {
+            f.status = seFeatureFailed;
+            return;
+        }
+    }
+    bool cut = f.cutout();
+    std::vector<bool> hole(loops.size(), false);
+    for (size_t i = 0; i < loops.size(); ++i) {
+        int around = 0;
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (i != j && insideLoop(bounds[j], bounds[i][0].x1, bounds[i][0].y1)) ++around;
+        hole[i] = around % 2 == 1;
+    }
+    double moment = 0;
+    for (size_t i = 0; i < loops.size(); ++i) moment += (hole[i] ? -1 : 1) * std::fabs(boundaryMoment(bounds[i]));
+    b.body.volume += (cut ? -1 : 1) * moment * (hi - lo);
+
+    auto onAxis = [](double rho) { return std::fabs(rho) <= seCoincidence; };
+    seFrameS startFrame = rotatedFrame(pf, at, a, lo), endFrame = rotatedFrame(pf, at, a, hi);
+
+    // Edges: the circle or arc of each off-axis loop vertex, then for a
+    // partial turn the loop elements at both ends.
+    std::vector<std::vector<int>> circles(loops.size()), startEdges(loops.size()), endEdges(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i)
+        for (const auto& e : bounds[i]) {
+            int edge = -1;
+            bool vertex = !(e.arc && std::fabs(e.sweep) >= 2 * kPi - 1e-12);
+            if (vertex && !onAxis(e.x1)) {
+                seFrameS cf = axisFrame;
+                cf.o = at + e.y1 * a;
+                edge = b.circular(cf, e.x1, lo, hi - lo, featureIndex);
+            }
+            circles[i].push_back(edge);
+        }
+    if (!full)
+        for (size_t i = 0; i < loops.size(); ++i)
+            for (size_t k = 0; k < loops[i].size(); ++k) {
+                const seBoundary2dS& e = bounds[i][k];
+                startEdges[i].push_back(b.elementEdge(loops[i][k], startFrame, 0, featureIndex));
+                bool axial = !e.arc && onAxis(e.x1) && onAxis(e.x2);
+                endEdges[i].push_back(axial ? startEdges[i].back() : b.elementEdge(loops[i][k], endFrame, 0, featureIndex));
+            }
+
+    // Adds a planar face, or joins it to a planar face of the body it lies on.
+    auto planar = [&](seFaceS face) {
+        if (face.loops.size() == 1) {
+            int target = b.joinTarget(face.frame, face.loops[0], face.frame, 0);
+            if (target >= 0) {
+                seFaceS& f2 = b.body.faces[size_t(target)];
+                f2.loops.push_back(mapBoundary(face.loops[0], face.frame, 0, f2.frame));
+                f2.edges.insert(f2.edges.end(), face.edges.begin(), face.edges.end());
+                return;
+            }
+        }
+        b.addFace(std::move(face));
+    };
+
+    // The turned faces, one per loop element off the axis.
+    for (size_t i = 0; i < loops.size(); ++i) {
+        bool ccw = boundaryArea(bounds[i]) > 0;
+        bool rightIsOut = ccw != hole[i];
+        if (cut) rightIsOut = !rightIsOut;
+        size_t n = bounds[i].size();
+        for (size_t k = 0; k < n; ++k) {
+            const seBoundary2dS& e = bounds[i][k];
+            seFaceS face;
+            face.feature = featureIndex;
+            face.frame = axisFrame;
+            face.p0min = lo, face.p0max = hi;
+            for (int edge : {circles[i][k], circles[i][(k + 1) % n]})
+                if (edge >= 0 && std::find(face.edges.begin(), face.edges.end(), edge) == face.edges.end()) face.edges.push_back(edge);
+            if (!full) {
+                face.edges.push_back(startEdges[i][k]);
+                if (endEdges[i][k] != startEdges[i][k]) face.edges.push_back(endEdges[i][k]);
+            }
+            if (e.arc) {
+                // Traversed counter-clockwise, the right-hand side is away
+                // from the arc's centre.
+                face.inward = (e.sweep > 0) != rightIsOut;
+                face.frame.o = at + e.cy * a;
+                face.radius = e.r;
+                face.ring = onAxis(e.cx) ? 0 : e.cx;
+                face.surface = onAxis(e.cx) ? seFaceS::surfaceE::sphere : seFaceS::surfaceE::torus;
+                face.p1min = std::min(e.a0, e.a0 + e.sweep), face.p1max = std::max(e.a0, e.a0 + e.sweep);
+                b.addFace(face);
+                continue;
+            }
+            double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
+            if (onAxis(e.x1) && onAxis(e.x2)) continue;
+            // The normal out of the material in the plane through the axis.
+            double nx = rightIsOut ? dy : -dy, ny = rightIsOut ? -dx : dx;
+            if (std::fabs(dy) <= seCoincidence) {
+                // Perpendicular to the axis: a disc or an annulus (a sector of
+                // one for a partial turn).
+                double sense = ny > 0 ? 1 : -1;
+                face.surface = seFaceS::surfaceE::plane;
+                face.frame = seFrameS::of(at + e.y1 * a, sense * a, u);
+                double outer = std::max(e.x1, e.x2), inner = std::min(e.x1, e.x2);
+                double s0 = sense * lo, sw = sense * (hi - lo);
+                if (full) {
+                    face.loops.push_back({arcBoundary(outer, 0, 2 * kPi)});
+                    if (!onAxis(inner)) face.loops.push_back({arcBoundary(inner, 0, 2 * kPi)});
+                } else {
+                    std::vector<seBoundary2dS> sector = {arcBoundary(outer, s0, sw)};
+                    double c1 = std::cos(s0 + sw), s1 = std::sin(s0 + sw), c0 = std::cos(s0), sn0 = std::sin(s0);
+                    sector.push_back(lineBoundary(outer * c1, outer * s1, inner * c1, inner * s1));
+                    if (!onAxis(inner)) sector.push_back(arcBoundary(inner, s0 + sw, -sw));
+                    sector.push_back(lineBoundary(inner * c0, inner * sn0, outer * c0, outer * sn0));
+                    face.loops.push_back(sector);
+                }
+                planar(face);
+                continue;
+            }
+            face.inward = nx < 0;
+            if (std::fabs(dx) <= seCoincidence) {
+                face.surface = seFaceS::surfaceE::cylinder;
+                face.radius = e.x1;
+            } else {
+                face.surface = seFaceS::surfaceE::cone;
+                face.slope = dx / dy;
+                face.radius = e.x1 - face.slope * e.y1;
+            }
+            face.p1min = std::min(e.y1, e.y2), face.p1max = std::max(e.y1, e.y2);
+            b.addFace(face);
+        }
+    }
+
+    // A partial turn ends in the profile turned to the end, then to the
+    // start, each with its holes.
+    if (full) {
+        f.status = seFeatureBuilt;
+        return;
+    }
+    for (int end = 0; end < 2; ++end) {
+        const seFrameS& pfEnd = end == 0 ? endFrame : startFrame;
+        seFrameS qEnd = rotatedFrame(q, at, a, end == 0 ? hi : lo);
+        seVec3 tangent = cross(a, rotated(u, a, end == 0 ? hi : lo));
+        seVec3 n = (end == 0) != cut ? tangent : -1.0 * tangent;
+        seFrameS frame = seFrameS::of(pfEnd.o, n, pfEnd.u);
+        const auto& edges = end == 0 ? endEdges : startEdges;
+        for (size_t i = 0; i < loops.size(); ++i) {
+            if (hole[i]) continue;
+            seFaceS face;
+            face.surface = seFaceS::surfaceE::plane;
+            face.frame = frame;
+            face.feature = featureIndex;
+            face.loops.push_back(mapBoundary(bounds[i], qEnd, 0, frame));
+            face.edges = edges[i];
+            for (size_t j = 0; j < loops.size(); ++j) {
+                if (!hole[j] || !insideLoop(bounds[i], bounds[j][0].x1, bounds[j][0].y1)) continue;
+                face.loops.push_back(mapBoundary(bounds[j], qEnd, 0, frame));
+                face.edges.insert(face.edges.end(), edges[j].begin(), edges[j].end());
+            }
+            planar(face);
+        }
+    }
+    f.status = seFeatureBuilt;
+}
+
 }  // namespace
 
 // A hole: at each hole point of its profile a cylinder of its diameter (23
@@ -593,13 +902,9 @@ seBodyS sePartModelS::build() {
     builderC b{body, nextId};
     for (size_t i = 0; i < features.size(); ++i) {
         seFeatureS& f = features[i];
-        if (f.kind == seFeatureS::kindE::hole) {
-            hole(*this, f, int(i), b);
-        } else if (f.revolved()) {
-            f.status = seFeatureFailed;  // revolutions are not modelled yet
-        } else {
-            extrude(*this, f, int(i), b);
-        }
+        if (f.kind == seFeatureS::kindE::hole) hole(*this, f, int(i), b);
+        else if (f.revolved()) revolve(*this, f, int(i), b);
+        else extrude(*this, f, int(i), b);
         if (f.forcedStatus) f.status = f.forcedStatus;
     }
     return body;

@@ -20,6 +20,17 @@
 // straight edge per loop vertex; vertices at the loop vertices. A draft is
 // kept, not shaped.
 //
+// Revolution about the profile's axis, from the axis line's start to its
+// end (the profile lies on one side of it): side 1 turns positively (right-
+// hand rule), side 2 negatively; extent 2 = 13 adds the other sense by angle
+// 2; 2 pi or more is a full turn. A line element gives a cylinder (parallel
+// to the axis), a planar disc or annulus (perpendicular), a cone (inclined)
+// or nothing (on the axis); an arc a sphere (centred on the axis), else a
+// torus. A partial turn adds two planar end faces (the profile turned to the
+// start and the end, the profile's O and U with N outward). Edges: each off-
+// axis loop vertex's circle or arc and, for a partial turn, the loop
+// elements at both ends (an element on the axis once).
+//
 // Cutouts remove the same solid; their faces' normals point into the
 // removed space. Joining: a cap or hole opening lying in the plane of a
 // planar face of the body, inside it and with the opposite normal, is not
@@ -28,13 +39,17 @@
 //
 // Frames and parameters: a cap has the profile's O and U with N outward, a
 // planar side face a loop vertex as O and U along its element. Planar faces
-// take (u, v), cylinders (theta, h) about the axis; a straight edge the
+// take (u, v), cylinders and cones (theta, h) about the axis, spheres and
+// tori (theta, phi), phi the angle in the plane through the axis from the
+// radial direction towards the axis direction; a straight edge the
 // distance from its start, a circular edge the angle. The parameters of a
 // point are those of the nearest point of the bounded face or edge (planar:
 // the projection when it falls in the region, else the nearest boundary
 // point; elsewhere the projection clamped to the parameter ranges).
 //
-// Volume: area times span; protrusions add, cutouts subtract.
+// Volume: area times span, or for a revolution the region's moment about
+// the axis times the turned angle (Pappus); protrusions add, cutouts
+// subtract.
 #pragma once
 
 #include <string>
@@ -182,8 +197,15 @@ struct seBoundary2dS {
 
 struct seFaceS {
     enum class surfaceE { plane, cylinder, cone, sphere, torus } surface = surfaceE::plane;
-    seFrameS frame;            // plane: its frame; cylinder: axis point o, axis n, angle 0 along u
+    // plane: its frame; curved faces: a point o on the axis, the axis n and
+    // angle 0 along u.
+    seFrameS frame;
+    // cylinder: its radius; cone: the radius at h = 0, growing by slope per
+    // unit of h; sphere and torus: the radius of the turned arc, whose
+    // centre lies ring away from the axis (0 for a sphere) at o.
     double radius = 0;
+    double slope = 0;
+    double ring = 0;
     bool inward = false;       // curved faces: the normal points to the axis
     double p0min = 0, p0max = 0, p1min = 0, p1max = 0;  // parameter ranges of curved faces
     std::vector<std::vector<seBoundary2dS>> loops;      // planar: outer loop first

@@ -2,6 +2,7 @@
 
 #include <ole2.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -42,6 +43,32 @@ std::string utf8(const std::wstring& text) {
     std::string s(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), s.data(), n, nullptr, nullptr);
     return s;
+}
+
+bool parseLong(const std::wstring& text, long& out) {
+    if (text.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long v = std::wcstoll(text.c_str(), &end, 10);
+    if (errno || !end || *end || v < -2147483648LL || v > 2147483647LL) return false;
+    out = long(v);
+    return true;
+}
+
+bool parseDouble(const std::wstring& text, double& out) {
+    if (text.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    double v = std::wcstod(text.c_str(), &end);
+    if (!end || *end) return false;
+    out = v;
+    return true;
+}
+
+std::wstring numberText(double d) {
+    wchar_t buf[40];
+    std::swprintf(buf, 40, L"%.17g", d);
+    return buf;
 }
 
 std::wstring fromUtf8(const std::string& text) {

@@ -70,6 +70,12 @@ HRESULT variantToDouble(const VARIANT& v, double& out);
 HRESULT variantToBool(const VARIANT& v, bool& out);
 HRESULT variantToString(const VARIANT& v, std::wstring& out);
 
+// A whole text as a 32-bit integer or a double (false for anything else),
+// and a double as text that reads back exactly (17 digits).
+bool parseLong(const std::wstring& text, long& out);
+bool parseDouble(const std::wstring& text, double& out);
+std::wstring numberText(double d);
+
 // Quoted text with \\, \", \n, \r, \t escaped; and back.
 std::wstring quoteText(const std::wstring& text);
 bool unquoteText(const std::wstring& quoted, std::wstring& out);

@@ -1,9 +1,12 @@
 // The application guards, the status text, the mouse placement prompt, the
 // message pump and the assembly environment test.
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "applicationFlagOff.h"
 #include "seApplicationUtils.h"
+#include "seDrop.h"
 #include "seToolsFixture.h"
 
 using namespace setoolstest;
@@ -81,6 +84,55 @@ TEST_F(ApplicationUtils, StatusTextIdlesThenWritesAndAFailedWriteRaises) {
     fail(L"Application", L"StatusBar", E_ACCESSDENIED);
     EXPECT_THROW(setStatusText(application(), mzComStringC("x")), _com_error);
     EXPECT_THROW(setStatusText(nullptr, mzComStringC("x")), _com_error);
+}
+
+namespace {
+
+// Cancels the drag that is running on the display: Escape and the right
+// button, again and again until the drag has ended.
+struct dragCancellerS {
+    std::atomic<bool> done{false};
+    static DWORD WINAPI run(void* p) {
+        auto* self = static_cast<dragCancellerS*>(p);
+        for (int i = 0; i < 50 && !self->done; ++i) {
+            Sleep(200);
+            keybd_event(VK_ESCAPE, 0, 0, 0);
+            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+            mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
+            Sleep(50);
+            mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationUtils, TheMousePlacementPromptsAndADragWithoutADropAnswersZero) {
+    std::wstring file = testsupport::scratchDir(L"secomtools-place") + L"\\bolt.par";
+    clearJournal();
+    int result = -1;
+    {
+        sestandin::pointerTurnC turn;
+        dragCancellerS canceller;
+        HANDLE thread = CreateThread(nullptr, 0, dragCancellerS::run, &canceller, 0, nullptr);
+        ASSERT_TRUE(thread);
+        result = placeFileByMouse(application(), mzComStringC(testsupport::narrow(file).c_str()));
+        canceller.done = true;
+        WaitForSingleObject(thread, 15000);
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(result, 0);
+    mzComStringC prompt = translateAddinString("Dokument mit der Maus platzieren");
+    EXPECT_EQ(calls({L"Application"}),
+              (std::vector<std::wstring>{L"DoIdle method()", L"StatusBar put(\"" + widen(prompt.toStdString()) + L"\")"}));
+    EXPECT_EQ(app->statusText(), widen(prompt.toStdString()));
+
+    // Without an application nothing is called and no drag starts.
+    clearJournal();
+    EXPECT_THROW(placeFileByMouse(nullptr, mzComStringC("C:\\x.par")), _com_error);
+    fail(L"Application", L"StatusBar", E_ACCESSDENIED);
+    EXPECT_THROW(placeFileByMouse(application(), mzComStringC("C:\\x.par")), _com_error);
 }
 
 TEST_F(ApplicationUtils, OnlyTheTwoAssemblyEnvironmentNamesCount) {

@@ -123,13 +123,22 @@ TEST_F(Documents, AnExchangeCopyReplacesTheOldFileAndAnUnknownFormatTouchesNothi
     for (const auto& e : seJournalC::instance().entries())
         if (e.member == L"SaveCopyAs" && !e.args.empty()) saved = e.args[0].value;
     EXPECT_NE(saved.find(L"bolt.jt"), std::wstring::npos) << testsupport::narrow(saved);
-    std::ifstream in(testsupport::narrow(old));
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(content, "old");
+    {
+        std::ifstream in(testsupport::narrow(old));
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(content, "old");
+    }
 
     clearJournal();
     EXPECT_FALSE(saveAsWantedFormat(mzComStringC("step_"), doc, target));
     EXPECT_TRUE(calls().empty());
+
+    // The old copy goes before the new one is asked for: with the copy
+    // failing, none is left and the answer is false.
+    { std::ofstream(testsupport::narrow(old)) << "old"; }
+    fail(L"PartDocument", L"SaveCopyAs");
+    EXPECT_FALSE(saveAsWantedFormat(mzComStringC("jt_"), doc, target));
+    EXPECT_EQ(GetFileAttributesW(old.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Documents, TheDraftFileNameIsTheOptionTheViewNumberAndDft) {
@@ -167,8 +176,11 @@ TEST_F(Documents, ACoordinateSystemAtAPointStandsOnTheBase) {
     ASSERT_TRUE(add);
     ASSERT_EQ(add->args.size(), 9u);
     EXPECT_EQ(add->args[0].vt, VT_DISPATCH);
+    EXPECT_EQ(add->args[1].value, L"null object");
     EXPECT_EQ(add->args[2].value, L"16384");
     EXPECT_EQ(add->args[3].value, L"1");
+    EXPECT_EQ(add->args[4].value, L"2");
+    EXPECT_EQ(add->args[5].value, L"3");
     for (int k = 6; k < 9; ++k) {
         EXPECT_EQ(add->args[size_t(k)].vt, VT_I4);
         EXPECT_EQ(add->args[size_t(k)].value, L"0");

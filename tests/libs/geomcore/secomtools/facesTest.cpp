@@ -14,15 +14,6 @@ namespace {
 
 class Faces : public toolsFixtureC {
 protected:
-    seCom::dispatchPtrT bodyFaces(IDispatch* part, long query) {
-        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
-        seCom::dispatchPtrT body = seCom::getObject(model, did::model::Body);
-        TeskCadWin::invokeHelperC helper;
-        IDispatch* faces = nullptr;
-        helper.getProperty(body, "Faces", faces, query);
-        return seCom::dispatchPtrT(faces, false);
-    }
     long faceId(IDispatch* face) { return face ? seCom::toLong(seCom::get(face, did::face::ID)) : -1; }
     // The planar face of the plate whose plane is z = h.
     long capAt(IDispatch* part, double h) {
@@ -81,6 +72,44 @@ TEST_F(Faces, AThroughCutOpensBothCapsAndItsMiddleLiesOnNoFace) {
     EXPECT_EQ(seCom::toLong(seCom::get(bodyFaces(part, 10), did::topologyCollection::Count)), 1);
 }
 
+TEST_F(Faces, TheFourFaceSearchesFindTheFacesOfATurnedPart) {
+    seCom::dispatchPtrT part = turnedPart();
+    typedef unsigned (*searchF)(seCom::dispatchPtrT, vectorC3d<double>&, seCom::dispatchPtrT&);
+    const double c45 = std::sqrt(0.5);
+    struct caseS {
+        const char* name;
+        searchF search;
+        vectorC3d<double> on, off;  // off: 2e-6 away along the normal
+    } cases[] = {
+        {"plane", findPlaneWithPoint, {1, 1, 0}, {1, 1, -2e-6}},
+        {"cylinder", findCylinderWithPoint, {0, 4, 3}, {0, 4 + 2e-6, 3}},
+        {"cone", findConeWithPoint, {3 * c45, 3 * c45, 7}, {3 * c45 + 1e-6, 3 * c45 + 1e-6, 7 + 2e-6 * c45}},
+        {"sphere pole", findSphereWithPoint, {0, 0, 10}, {0, 0, 10 + 2e-6}},
+        {"sphere", findSphereWithPoint, {0, std::sqrt(3.0), 9}, {0, std::sqrt(3.0) * (1 + 1e-6), 9 + 1e-6}},
+    };
+    for (auto& c : cases) {
+        seCom::dispatchPtrT face, none;
+        EXPECT_EQ(c.search(part, c.on, face), 0u) << c.name;
+        EXPECT_TRUE(face) << c.name;
+        EXPECT_EQ(c.search(part, c.off, none), 1u) << c.name;
+        EXPECT_FALSE(none) << c.name;
+    }
+    // A point of the cylinder is no plane's, cone's or sphere's.
+    vectorC3d<double> onCylinder{-4, 0, 2};
+    seCom::dispatchPtrT other;
+    EXPECT_EQ(findPlaneWithPoint(part, onCylinder, other), 1u);
+    EXPECT_EQ(findConeWithPoint(part, onCylinder, other), 1u);
+    EXPECT_EQ(findSphereWithPoint(part, onCylinder, other), 1u);
+
+    // The circle where the cylinder meets the cone.
+    vectorC3d<double> onCircle{0, -4, 6};
+    seCom::dispatchPtrT circle = findCircleWithPoint(part, onCircle);
+    ASSERT_TRUE(circle);
+    seCom::doubleArrayC centre;
+    seCom::call(seCom::getObject(circle, did::edge::Geometry), did::geometry::CircleCenter, {seCom::arrayRef(centre.ref())});
+    EXPECT_EQ(centre.values(), (std::vector<double>{0, 0, 6}));
+}
+
 TEST_F(Faces, ThePlaneSearchFindsTheFaceAtThePointAndNotTwoMicronsAway) {
     seCom::dispatchPtrT part = plate(false);
     vectorC3d<double> on{4, 4, 5}, off{4, 4, 5 + 2e-6};
@@ -101,15 +130,7 @@ TEST_F(Faces, CircleAndEdgeSearchesTellCircularFromStraightEdges) {
     EXPECT_TRUE(findCircleWithPoint(part, onCircle));
     EXPECT_FALSE(findCircleWithPoint(part, onStraight));
     EXPECT_TRUE(findEdgeWithPoint(part, onStraight));
-    seCom::dispatchPtrT edges;
-    {
-        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
-        TeskCadWin::invokeHelperC helper;
-        IDispatch* raw = nullptr;
-        helper.getProperty(seCom::getObject(model, did::model::Body), "Edges", raw, 1L);
-        edges = seCom::dispatchPtrT(raw, false);
-    }
+    seCom::dispatchPtrT edges = bodyList(part, "Edges", 1);
     // The circle searches accept up to 1e-6 (the face test is stricter).
     vectorC3d<double> atTolerance{10, 7 + 0.9e-6, 5}, beyond{10, 7 + 3e-6, 5};
     EXPECT_TRUE(findCircleEdgeAtPoint(edges, atTolerance));

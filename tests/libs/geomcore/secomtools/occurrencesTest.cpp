@@ -117,6 +117,52 @@ TEST_F(Occurrences, TheParentIsTheContainerOrTheSubAssemblyOccurrence) {
     EXPECT_FALSE(getParentOcc(newPart(), partOcc));
 }
 
+namespace {
+
+// A second interface pointer of an object: its own IDispatch, the object's
+// identity (IUnknown) and members.
+class tearOffC final : public IDispatch {
+public:
+    explicit tearOffC(IDispatch* object) : object_(object) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IDispatch)) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return object_->QueryInterface(iid, out);  // IUnknown: the object's identity
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++count_); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--count_); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return object_->GetTypeInfoCount(n); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return object_->GetTypeInfo(i, l, t); }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
+        return object_->GetIDsOfNames(r, n, c, l, d);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
+                                     UINT* a) override {
+        return object_->Invoke(d, r, l, f, p, v, e, a);
+    }
+    long count() const { return count_; }
+
+private:
+    dispatchPtrT object_;
+    long count_ = 1;  // the test's own
+};
+
+}  // namespace
+
+TEST_F(Occurrences, AnotherInterfacePointerOfTheSameOccurrenceIsFound) {
+    tearOffC second(inner);
+    ASSERT_NE(static_cast<IDispatch*>(&second), inner.GetInterfacePtr());
+    EXPECT_EQ(getParentOcc(top, &second).GetInterfacePtr(), subOcc.GetInterfacePtr());
+    tearOffC top2(partOcc);
+    EXPECT_EQ(getParentOcc(top, &top2).GetInterfacePtr(), top.GetInterfacePtr());
+    EXPECT_EQ(second.count(), 1);
+    EXPECT_EQ(top2.count(), 1);
+}
+
 TEST_F(Occurrences, TheMatrixOfAnOccurrenceInAMovedSubAssemblyMapsIntoTheTop) {
     double turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     seCom::doubleArrayC m(turned, 16);
@@ -150,6 +196,31 @@ TEST_F(Occurrences, MakingAdjustableWalksEveryPartOccurrenceAndResetsTheOptions)
     EXPECT_FALSE(props.makeAdjustable);
     EXPECT_FALSE(props.adjustable);
     EXPECT_TRUE(props.fileName.isEmpty());
+}
+
+TEST_F(Occurrences, MakingAdjustableReachesPartOccurrencesAtAnyDepthAndPutsNoAdjustable) {
+    // outer.asm holds group.asm (which holds the bolt) and the bolt itself.
+    std::wstring outerFile = dir + L"\\outer.asm";
+    dispatchPtrT outer(add(L"SolidEdge.AssemblyDocument").get());
+    placeInto(outer, subFile, nullptr);
+    placeInto(outer, partFile, nullptr);
+    seCom::call(outer, did::document::SaveAs, {seCom::bstr(outerFile.c_str())});
+    dispatchPtrT host(add(L"SolidEdge.AssemblyDocument").get());
+    dispatchPtrT placed = placeInto(host, outerFile, nullptr);
+    OccurrenceProps props;
+    props.makeAdjustable = true;
+    clearJournal();
+    EXPECT_TRUE(makeAdjustableOcc(placed, props));
+    std::vector<std::wstring> made;
+    int puts = 0;
+    for (const auto& e : seJournalC::instance().entries()) {
+        if (e.member == L"MakeAdjustablePart") made.push_back(e.object);
+        if (e.member == L"Adjustable") ++puts;
+    }
+    EXPECT_EQ(made.size(), 2u);  // the bolt two levels down and the one a level down
+    EXPECT_EQ(puts, 0);
+    EXPECT_FALSE(props.makeAdjustable);
+    EXPECT_FALSE(props.adjustable);
 }
 
 namespace {

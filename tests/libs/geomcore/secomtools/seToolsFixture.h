@@ -3,6 +3,7 @@
 // stand-in's model members.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ protected:
         seCom::dispatchPtrT lines = seCom::getObject(profile, did::profile::Lines2d);
         seCom::call(lines, did::elements2d::Add, {seCom::r8(x1), seCom::r8(y1), seCom::r8(x2), seCom::r8(y2)});
     }
+    // A line of the profile made its axis of revolution; the axis object.
+    seCom::dispatchPtrT axis(IDispatch* profile, double x1, double y1, double x2, double y2) {
+        seCom::dispatchPtrT lines = seCom::getObject(profile, did::profile::Lines2d);
+        seCom::dispatchPtrT l = seCom::callObject(lines, did::elements2d::Add, {seCom::r8(x1), seCom::r8(y1), seCom::r8(x2), seCom::r8(y2)});
+        return seCom::callObject(profile, did::profile::SetAxisOfRevolution, {seCom::disp(l)});
+    }
+    // An arc from (x1, y1) through (xm, ym) to (x2, y2).
+    void arc(IDispatch* profile, double x1, double y1, double xm, double ym, double x2, double y2) {
+        seCom::dispatchPtrT arcs = seCom::getObject(profile, did::profile::Arcs2d);
+        seCom::call(arcs, did::elements2d::Add, {seCom::r8(x1), seCom::r8(y1), seCom::r8(xm), seCom::r8(ym), seCom::r8(x2), seCom::r8(y2)});
+    }
     void circle(IDispatch* profile, double x, double y, double r) {
         seCom::dispatchPtrT circles = seCom::getObject(profile, did::profile::Circles2d);
         seCom::call(circles, did::elements2d::Add, {seCom::r8(x), seCom::r8(y), seCom::r8(r)});
@@ -89,9 +101,27 @@ protected:
         line(profile, x0, y1, x0, y0);
     }
 
+    // The body of the part's first model, and its "Faces" or "Edges" of a
+    // query type.
+    seCom::dispatchPtrT bodyOf(IDispatch* part) {
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+        return seCom::getObject(model, did::model::Body);
+    }
+    seCom::dispatchPtrT bodyList(IDispatch* part, const char* which, long query) {
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* list = nullptr;
+        helper.getProperty(bodyOf(part), which, list, query);
+        return seCom::dispatchPtrT(list, false);
+    }
+    seCom::dispatchPtrT bodyFaces(IDispatch* part, long query) { return bodyList(part, "Faces", query); }
+    static long countOf(IDispatch* list) { return seCom::toLong(seCom::get(list, did::topologyCollection::Count)); }
+    static seCom::dispatchPtrT itemOf(IDispatch* list, long i) { return seCom::callObject(list, 0, {seCom::i4(i)}); }
+
     // The 35 arguments of an extrusion of one profile: extent 13, the side
     // and the distance.
     seCom::argsT extrusionArgs(IDispatch* profile, long side, double distance) {
+        releaseProfiles();
         profileArray_ = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
         long index = 0;
         SafeArrayPutElement(profileArray_, &index, profile);
@@ -113,6 +143,47 @@ protected:
         return a;
     }
 
+    // The 14 arguments of a revolution of one profile about its axis: extent
+    // 13, the side and the angle, and the second extent, side and angle.
+    seCom::argsT revolutionArgs(IDispatch* profile, IDispatch* axisObject, long side, double angle, long extent2 = 44,
+                                long side2 = 44, double angle2 = 0) {
+        releaseProfiles();
+        profileArray_ = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+        long index = 0;
+        SafeArrayPutElement(profileArray_, &index, profile);
+        _variant_t ref;
+        V_VT(&ref) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
+        V_ARRAYREF(&ref) = &profileArray_;
+        return {seCom::i4(1), ref, seCom::disp(axisObject), seCom::i4(2), seCom::i4(13), seCom::i4(side), seCom::r8(angle),
+                seCom::disp(nullptr), seCom::longRef(&featureFlag_), seCom::i4(extent2), seCom::i4(side2), seCom::r8(angle2),
+                seCom::disp(nullptr), seCom::longRef(&featureFlag_)};
+    }
+
+    // A part turned about z on the reference plane ZX, whose 2D point (u, v)
+    // stands at (u, 0, -v): the profile (r, z) (0, 0), (4, 0), (4, 6),
+    // (2, 8), an arc centred on the axis at z = 8 to (0, 10), and back along
+    // the axis; a full turn, or a turn by angle on the side (and by angle2 the
+    // other way with extent2 13).
+    seCom::dispatchPtrT turnedPart(double angle = 2 * 3.14159265358979323846, long side = 1, long extent2 = 44,
+                                   double angle2 = 0) {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 3);
+        line(profile, 0, 0, 4, 0);
+        line(profile, 4, 0, 4, -6);
+        line(profile, 4, -6, 2, -8);
+        arc(profile, 2, -8, std::sqrt(2.0), -8 - std::sqrt(2.0), 0, -10);
+        seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -10);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, revolutionArgs(profile, a, side, angle, extent2, 1, angle2));
+        releaseProfiles();
+        return part;
+    }
+
+    void releaseProfiles() {
+        if (profileArray_) SafeArrayDestroy(profileArray_);
+        profileArray_ = nullptr;
+    }
+
     // A plate 20 x 10 x 5 on XY (z from 0 to 5), optionally with a through
     // cut of a circle of radius 2 at (10, 5).
     seCom::dispatchPtrT plate(bool withHole) {
@@ -127,12 +198,12 @@ protected:
             seCom::dispatchPtrT cutouts = seCom::getObject(model, did::model::ExtrudedCutouts);
             seCom::callObject(cutouts, did::features::AddExtruded, extrusionArgs(hole, 2, 5));
         }
-        if (profileArray_) SafeArrayDestroy(profileArray_);
-        profileArray_ = nullptr;
+        releaseProfiles();
         return part;
     }
 
     SAFEARRAY* profileArray_ = nullptr;
+    long featureFlag_ = 1;
 };
 
 inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }

@@ -1,0 +1,223 @@
+#include "seModelFile.h"
+
+#include <cmath>
+
+#include "seVariant.h"
+
+namespace sestandin {
+
+namespace {
+
+std::wstring vec(seVec3 v) { return numberText(v.x) + L" " + numberText(v.y) + L" " + numberText(v.z); }
+
+const wchar_t* const elementKinds[] = {L"line", L"arc", L"circle"};
+const wchar_t* const featureKinds[] = {L"extrudedprotrusion", L"revolvedprotrusion", L"extrudedcutout", L"revolvedcutout"};
+
+std::wstring elementText(const seElement2dS& e) {
+    std::wstring t = elementKinds[int(e.kind)];
+    for (double d : {e.x1, e.y1, e.x2, e.y2, e.xm, e.ym, e.cx, e.cy, e.r, e.a0, e.sweep}) t += L" " + numberText(d);
+    return t;
+}
+
+// Reads the words from at on as numbers; false unless exactly n are there.
+bool numbers(const std::vector<std::wstring>& w, size_t at, size_t n, std::vector<double>& out, std::wstring& error) {
+    out.clear();
+    if (w.size() != at + n) {
+        error = w[0] + L" needs " + std::to_wstring(n) + L" numbers";
+        return false;
+    }
+    for (size_t i = at; i < w.size(); ++i) {
+        double d = 0;
+        if (!parseDouble(w[i], d) || !std::isfinite(d)) {
+            error = L"not a finite number: " + w[i];
+            return false;
+        }
+        out.push_back(d);
+    }
+    return true;
+}
+
+bool frameOf(const std::vector<double>& v, size_t at, seFrameS& out, std::wstring& error) {
+    seVec3 o{v[at], v[at + 1], v[at + 2]}, n{v[at + 3], v[at + 4], v[at + 5]}, u{v[at + 6], v[at + 7], v[at + 8]};
+    if (length(n) == 0 || length(u) == 0) {
+        error = L"a frame needs a normal and a U";
+        return false;
+    }
+    out = seFrameS::of(o, n, u);
+    return true;
+}
+
+bool flagOf(const std::wstring& word, bool& out, std::wstring& error) {
+    if (word != L"0" && word != L"1") {
+        error = L"not 0 or 1: " + word;
+        return false;
+    }
+    out = word == L"1";
+    return true;
+}
+
+bool elementOf(const std::vector<std::wstring>& w, seElement2dS& e, std::wstring& error) {
+    if (w.size() < 2) {
+        error = w[0] + L" without a kind";
+        return false;
+    }
+    int kind = -1;
+    for (int k = 0; k < 3; ++k)
+        if (w[1] == elementKinds[k]) kind = k;
+    if (kind < 0) {
+        error = L"unknown element kind " + w[1];
+        return false;
+    }
+    std::vector<double> v;
+    if (!numbers(w, 2, 11, v, error)) return false;
+    e.kind = seElement2dS::kindE(kind);
+    e.x1 = v[0], e.y1 = v[1], e.x2 = v[2], e.y2 = v[3], e.xm = v[4], e.ym = v[5];
+    e.cx = v[6], e.cy = v[7], e.r = v[8], e.a0 = v[9], e.sweep = v[10];
+    return true;
+}
+
+}  // namespace
+
+std::wstring writeModelText(const sePartModelS& m) {
+    std::wstring t = L"model " + std::wstring(m.hasModel ? L"1" : L"0") + L" " + std::to_wstring(m.profileSets) + L" " +
+                     std::to_wstring(m.sketches) + L"\n";
+    for (const auto& p : m.refPlanes)
+        t += L"refplane " + quoteText(p.name) + (p.visible ? L" 1 " : L" 0 ") + vec(p.frame.o) + L" " + vec(p.frame.n) + L" " +
+             vec(p.frame.u) + L"\n";
+    for (const auto& cs : m.coordinateSystems) {
+        t += L"coordinatesystem " + quoteText(cs.name) + (cs.visible ? L" 1" : L" 0");
+        for (double d : cs.m) t += L" " + numberText(d);
+        t += L"\n";
+    }
+    for (const auto& p : m.profiles) {
+        t += L"profile " + std::to_wstring(p.set) + (p.visible ? L" 1 " : L" 0 ") + vec(p.frame.o) + L" " + vec(p.frame.n) + L" " +
+             vec(p.frame.u) + L"\n";
+        for (const auto& e : p.elements) t += L"element " + elementText(e) + L"\n";
+        if (p.hasAxis) t += L"axis " + elementText(p.axis) + L"\n";
+    }
+    for (const auto& f : m.features) {
+        t += L"feature " + std::wstring(featureKinds[int(f.kind)]) + L" " + quoteText(f.name);
+        for (long l : {f.extent, f.side}) t += L" " + std::to_wstring(l);
+        t += L" " + numberText(f.distance);
+        for (long l : {f.extent2, f.side2}) t += L" " + std::to_wstring(l);
+        for (double d : {f.distance2, f.angle, f.draft}) t += L" " + numberText(d);
+        t += L" " + std::to_wstring(f.forcedStatus) + L" " + std::to_wstring(f.profiles.size());
+        for (int index : f.profiles) t += L" " + std::to_wstring(index);
+        t += L"\n";
+    }
+    return t;
+}
+
+bool isModelKey(const std::wstring& key) {
+    for (const wchar_t* k : {L"model", L"refplane", L"coordinatesystem", L"profile", L"element", L"axis", L"feature"})
+        if (key == k) return true;
+    return false;
+}
+
+bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wstring& error) {
+    const std::wstring& key = w[0];
+    std::vector<double> v;
+    if (key == L"model") {
+        long sets = 0, sketches = 0;
+        bool has = false;
+        if (w.size() != 4 || !flagOf(w[1], has, error) || !parseLong(w[2], sets) || !parseLong(w[3], sketches) || sets < 0 ||
+            sketches < 0) {
+            if (error.empty()) error = L"model needs a flag and two counts";
+            return false;
+        }
+        m = sePartModelS();
+        m.hasModel = has;
+        m.profileSets = int(sets), m.sketches = int(sketches);
+        return true;
+    }
+    if (key == L"refplane") {
+        seRefPlaneS p;
+        if (w.size() < 3 || !flagOf(w[2], p.visible, error)) {
+            if (error.empty()) error = L"refplane needs a name and a visible flag";
+            return false;
+        }
+        p.name = w[1];
+        if (!numbers(w, 3, 9, v, error) || !frameOf(v, 0, p.frame, error)) return false;
+        m.refPlanes.push_back(p);
+        return true;
+    }
+    if (key == L"coordinatesystem") {
+        seCoordinateSystemS cs;
+        if (w.size() < 3 || !flagOf(w[2], cs.visible, error)) {
+            if (error.empty()) error = L"coordinatesystem needs a name and a visible flag";
+            return false;
+        }
+        cs.name = w[1];
+        if (!numbers(w, 3, 16, v, error)) return false;
+        std::copy(v.begin(), v.end(), cs.m);
+        m.coordinateSystems.push_back(cs);
+        return true;
+    }
+    if (key == L"profile") {
+        seProfileS p;
+        long set = 0;
+        if (w.size() < 3 || !parseLong(w[1], set) || set < 1 || set > m.profileSets + m.sketches ||
+            !flagOf(w[2], p.visible, error)) {
+            if (error.empty()) error = L"profile needs the number of a set or sketch and a visible flag";
+            return false;
+        }
+        p.set = int(set);
+        if (!numbers(w, 3, 9, v, error) || !frameOf(v, 0, p.frame, error)) return false;
+        m.profiles.push_back(p);
+        return true;
+    }
+    if (key == L"element" || key == L"axis") {
+        if (m.profiles.empty()) {
+            error = key + L" before any profile";
+            return false;
+        }
+        seElement2dS e;
+        if (!elementOf(w, e, error)) return false;
+        seProfileS& p = m.profiles.back();
+        if (key == L"element") {
+            p.elements.push_back(e);
+        } else {
+            if (e.kind != seElement2dS::kindE::line) {
+                error = L"an axis is a line";
+                return false;
+            }
+            p.hasAxis = true;
+            p.axis = e;
+        }
+        return true;
+    }
+    if (key == L"feature") {
+        seFeatureS f;
+        int kind = -1;
+        if (w.size() >= 2)
+            for (int k = 0; k < 4; ++k)
+                if (w[1] == featureKinds[k]) kind = k;
+        long count = -1;
+        if (kind < 0 || w.size() < 13 || !parseLong(w[12], count) || count < 0 || w.size() != 13 + size_t(count)) {
+            error = L"malformed feature";
+            return false;
+        }
+        f.kind = seFeatureS::kindE(kind);
+        f.name = w[2];
+        if (!parseLong(w[3], f.extent) || !parseLong(w[4], f.side) || !parseDouble(w[5], f.distance) ||
+            !parseLong(w[6], f.extent2) || !parseLong(w[7], f.side2) || !parseDouble(w[8], f.distance2) ||
+            !parseDouble(w[9], f.angle) || !parseDouble(w[10], f.draft) || !parseLong(w[11], f.forcedStatus)) {
+            error = L"malformed feature values";
+            return false;
+        }
+        for (long i = 0; i < count; ++i) {
+            long index = 0;
+            if (!parseLong(w[size_t(13 + i)], index) || index < 0 || size_t(index) >= m.profiles.size()) {
+                error = L"a feature names an unknown profile: " + w[size_t(13 + i)];
+                return false;
+            }
+            f.profiles.push_back(int(index));
+        }
+        m.features.push_back(f);
+        return true;
+    }
+    error = L"not a model line: " + key;
+    return false;
+}
+
+}  // namespace sestandin
