@@ -7,6 +7,7 @@
 
 #include "partBuildFixture.h"
 #include "seErrors.h"
+#include "testSupport.h"
 
 using buildtest::options;
 using sestandin::seFaceS;
@@ -149,6 +150,22 @@ TEST_F(extrusionTestC, PlateWithAHoleCutFromItsTopFace) {
         }
     EXPECT_EQ(withInnerLoop, 2);  // top and bottom
     EXPECT_EQ(buildtest::facesOf(body(), seFaceS::surfaceE::cylinder), 1);
+    EXPECT_NEAR(body().volume, 20 * 10 * 5 - kPi * 4 * 5, 1e-6);
+
+    // The saved file comes back with the same faces.
+    std::vector<long> ids;
+    for (const auto& f : body().faces) ids.push_back(f.id);
+    std::wstring file = testsupport::scratchDir(L"build3dfeatures") + L"\\plate.par";
+    DeleteFileW(file.c_str());
+    seCom::call(document, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    part.reset();
+    seCom::call(document, did::document::Close);
+    seCom::dispatchPtrT documents = seCom::getObject(application(), did::application::Documents);
+    document = seCom::callObject(documents, did::documents::Open, {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(document);
+    std::vector<long> reopened;
+    for (const auto& f : body().faces) reopened.push_back(f.id);
+    EXPECT_EQ(reopened, ids);
     EXPECT_NEAR(body().volume, 20 * 10 * 5 - kPi * 4 * 5, 1e-6);
 }
 
