@@ -95,6 +95,27 @@ void buildBodyFeature(metaTreePtrT node, void* data, int isBaseFeature) {
     buildFeatureThreads(part, body);
 }
 
+// What both builders start with: the feature's names, its sketch record
+// (errorC with the unknown-sketch text when there is none) and the
+// sketch's profiles.
+struct featureStartS {
+    mzComStringC name, used;
+    seSketchDataC* sketch = nullptr;
+    safeArrayHolderS profiles;
+    long count = 0;
+    bool reversed = false;
+
+    featureStartS(m3dFeatBodyC& feature, gen3dPartC* part, const char* failed, const char* beforeUnknown) {
+        name = feature.getName();
+        used = feature.getUsed();
+        sketch = part->findSketchData(used);
+        if (!sketch) throw errorC(mzComStringC(failed) + name + beforeUnknown + "unknown sketch: " + used);
+        collectProfiles(sketch->profiles, profiles.array);
+        count = profileCount(profiles.array);
+        reversed = sketch->isPlaneReversed();
+    }
+};
+
 }  // namespace
 
 void meta3dComFeatBaseC::execute(metaReaderC&, metaTreePtrT node, void* data) {
@@ -119,18 +140,15 @@ void collectProfiles(IDispatch* profiles, SAFEARRAY*& out) {
 void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseFeature, int makeAdjustable) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "buildExtrudeFeat( extFeat, actPart, isBaseFeature, makeAdjustable)",
                     5000, [&]() {
-        mzComStringC name = extFeat.getName(), used = extFeat.getUsed();
-        seSketchDataC* sketch = actPart->findSketchData(used);
-        if (!sketch)
-            throw errorC(mzComStringC("last extruded protrusion failed: ") + name + ", unknown sketch: " + used);
+        featureStartS start(extFeat, actPart, "last extruded protrusion failed: ", ", ");
+        const mzComStringC &name = start.name, &used = start.used;
+        seSketchDataC* sketch = start.sketch;
+        long count = start.count;
+        bool reversed = start.reversed;
         double d = extFeat.getFirstParam();
         int kind = extFeat.getExtentMode();
         double a = extFeat.getDraftAngle();
-        safeArrayHolderS profiles;
-        collectProfiles(sketch->profiles, profiles.array);
-        long count = profileCount(profiles.array);
         long profileSide = 1;
-        bool reversed = sketch->isPlaneReversed();
 
         long extent1 = 13, side1 = kind == 0 ? 2 : 1, extent2 = 44, side2 = 44;
         double distance2 = 0, angle1 = a, angle2 = 0;
@@ -149,7 +167,7 @@ void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseF
         if (!createsModel && !isBaseFeature && reversed && count == 1 && !singleCircle(sketch)) profileSide = 2;
 
         long unused = 0;
-        seCom::argsT args = {seCom::i4(count), objectArrayRef(&profiles.array), seCom::i4(profileSide),
+        seCom::argsT args = {seCom::i4(count), objectArrayRef(&start.profiles.array), seCom::i4(profileSide),
                              seCom::i4(extent1), seCom::i4(side1), seCom::r8(d), nullObject(),
                              seCom::longRef(&unused), nullObject(), seCom::i4(44), seCom::r8(0.0),
                              seCom::i4(treatment), seCom::i4(draftSide), seCom::r8(angle1), seCom::i4(0),
@@ -177,17 +195,14 @@ void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseF
 void buildRotateFeat(m3dFeatRotateC& rotFeat, gen3dPartC* actPart, int isBaseFeature, int makeAdjustable) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "buildRotateFeat(rotFeat, actPart, isBaseFeature, makeAdjustable )",
                     5000, [&]() {
-        mzComStringC name = rotFeat.getName(), used = rotFeat.getUsed();
-        seSketchDataC* sketch = actPart->findSketchData(used);
-        if (!sketch)
-            throw errorC(mzComStringC("last revolved protrusion failed: ") + name + " unknown sketch: " + used);
+        featureStartS start(rotFeat, actPart, "last revolved protrusion failed: ", " ");
+        const mzComStringC &name = start.name, &used = start.used;
+        seSketchDataC* sketch = start.sketch;
+        long count = start.count;
+        bool reversed = start.reversed;
         double w = rotFeat.getFirstParam() * kPi / 180;
         int kind = rotFeat.getExtentMode();
-        safeArrayHolderS profiles;
-        collectProfiles(sketch->profiles, profiles.array);
-        long count = profileCount(profiles.array);
         long profileSide = 1;
-        bool reversed = sketch->isPlaneReversed();
 
         long extent1 = 13, side1 = kind == 0 ? 1 : 2, extent2 = 44, side2 = 44;
         double angle2 = 0;
@@ -197,7 +212,7 @@ void buildRotateFeat(m3dFeatRotateC& rotFeat, gen3dPartC* actPart, int isBaseFea
             if (!isBaseFeature && !singleCircle(sketch)) profileSide = 2;
         }
         long one = 1;
-        seCom::argsT args = {seCom::i4(count), objectArrayRef(&profiles.array), seCom::disp(sketch->axis),
+        seCom::argsT args = {seCom::i4(count), objectArrayRef(&start.profiles.array), seCom::disp(sketch->axis),
                              seCom::i4(profileSide), seCom::i4(extent1), seCom::i4(side1), seCom::r8(w),
                              nullObject(), seCom::longRef(&one), seCom::i4(extent2), seCom::i4(side2),
                              seCom::r8(angle2), nullObject(), seCom::longRef(&one)};

@@ -32,6 +32,22 @@ int optionValue(mDocumentCreationOptionsC& options, const char* key) {
     return options.getSetting(mzComStringC(key), 0).getInt(0);
 }
 
+// A sketch node as both sketch handlers read it: the part, the sketch view
+// (logged by name) and the two sketch options.
+struct sketchNodeS {
+    gen3dPartC* part;
+    m3dSketchC sketch;
+    int fixSketches = 0;
+    int useFeatSketches = 0;
+
+    sketchNodeS(metaTreePtrT node, void* data) : part(static_cast<gen3dPartC*>(data)), sketch(node, 0) {
+        mDocumentCreationOptionsC options = part->getCreationOptions();
+        SE_LOG(5000, mzComStringC("Sketch: ") + sketch.getName());
+        fixSketches = optionValue(options, "fixSketches");
+        useFeatSketches = optionValue(options, "useFeatSketches");
+    }
+};
+
 dispatchPtrT planeFromMatrix(gen3dPartC* part, m3dSketchBaseC& sketch) {
     double m[16];
     sketch.getMatrix(m);
@@ -97,16 +113,11 @@ void meta3dComSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* dat
     GEN3D_EXECUTE_FRAME({
         metaTreePtrT sketchNode = node.getParent();
         if (!sketchNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        mDocumentCreationOptionsC options = part->getCreationOptions();
-        m3dSketchC sketch(sketchNode, 0);
-        SE_LOG(5000, mzComStringC("Sketch: ") + sketch.getName());
+        sketchNodeS s(sketchNode, data);
         dispatchPtrT refPlane;
         sePlaneDataC* plane = nullptr;
-        getSketchPlane(sketch, part, refPlane, plane, false);
-        int fixSketches = optionValue(options, "fixSketches");
-        int useFeatSketches = optionValue(options, "useFeatSketches");
-        part->buildSketch(reader, sketch, part, plane, useFeatSketches, fixSketches, refPlane);
+        getSketchPlane(s.sketch, s.part, refPlane, plane, false);
+        s.part->buildSketch(reader, s.sketch, s.part, plane, s.useFeatSketches, s.fixSketches, refPlane);
     });
 }
 
@@ -188,13 +199,10 @@ void meta3dComNegSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* 
     GEN3D_EXECUTE_FRAME({
         metaTreePtrT sketchNode = node.getParent();
         if (!sketchNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        mDocumentCreationOptionsC options = part->getCreationOptions();
-        m3dSketchC sketch(sketchNode, 0);
-        SE_LOG(5000, mzComStringC("Sketch: ") + sketch.getName());
-        dispatchPtrT refPlanes = refPlanesOf(part);
+        sketchNodeS s(sketchNode, data);
+        dispatchPtrT refPlanes = refPlanesOf(s.part);
         dispatchPtrT system = getPlacementCoordinateSystem();
-        mzComStringC name = sketch.getSketchOn().getPlaneName();
+        mzComStringC name = s.sketch.getSketchOn().getPlaneName();
         long axis = 0;
         long kind = 9;
         if (name.compare(mzComStringC("Plane XY")) == 0) {
@@ -212,8 +220,6 @@ void meta3dComNegSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* 
                                          {seCom::disp(axisEdge), seCom::i4(14), seCom::disp(system), seCom::i4(kind),
                                           seCom::i4(0), seCom::missing()});
         }
-        int fixSketches = optionValue(options, "fixSketches");
-        int useFeatSketches = optionValue(options, "useFeatSketches");
-        part->buildSketch(reader, sketch, part, nullptr, useFeatSketches, fixSketches, refPlane);
+        s.part->buildSketch(reader, s.sketch, s.part, nullptr, s.useFeatSketches, s.fixSketches, refPlane);
     });
 }

@@ -103,12 +103,7 @@ TEST_F(extrusionTestC, CutOverAPartWithAModelBuildsACutout) {
 
 TEST_F(extrusionTestC, FailedCutoutAndUnknownSketchAreErrors) {
     build(items(feature("BASE", "B1", "12 0 0") + " " + feature("CUT", "C1", "5 0 0")));
-    sestandin::seFailureS f;
-    f.objectClass = L"Feature";
-    f.member = L"Status";
-    f.mode = sestandin::seFailureS::modeE::value;
-    f.value = sestandin::seVariantC::ofLong(sestandin::seFeatureFailed);
-    sestandin::seJournalC::instance().addFailure(f);
+    forceValue(L"Feature", L"Status", sestandin::seFeatureFailed);
     try {
         run();
         FAIL();

@@ -52,18 +52,14 @@ TEST_F(featureThreadsTestC, TwoAnnotationsGiveTwoThreadsOnTheBossRecord) {
     EXPECT_EQ(part->features[0].addedFeatures.size(), 2u);
     // The thread types passed: 29.
     auto entries = sestandin::seJournalC::instance().entries();
-    for (const auto& e : entries)
+    for (const auto& e : entries) {
         if (e.objectClass == L"Threads") EXPECT_EQ(e.args[3].vt, VT_ARRAY | VT_I4);
+    }
 }
 
 TEST_F(featureThreadsTestC, UnsoundThreadIsRemovedAndItsHoleDataStays) {
     build(boss(annotation("M8", 10)));
-    sestandin::seFailureS f;
-    f.objectClass = L"Thread";
-    f.member = L"ThreadStatus";
-    f.mode = sestandin::seFailureS::modeE::value;
-    f.value = sestandin::seVariantC::ofLong(sestandin::seFeatureFailed);
-    sestandin::seJournalC::instance().addFailure(f);
+    forceValue(L"Thread", L"ThreadStatus", sestandin::seFeatureFailed);
     run();
     ASSERT_EQ(model().threads.size(), 1u);
     EXPECT_TRUE(model().threads[0].removed);

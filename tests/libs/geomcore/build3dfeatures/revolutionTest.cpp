@@ -42,14 +42,6 @@ protected:
             }
         return {};
     }
-    void forceStatus(const wchar_t* cls, const wchar_t* member, long value) {
-        sestandin::seFailureS f;
-        f.objectClass = cls;
-        f.member = member;
-        f.mode = sestandin::seFailureS::modeE::value;
-        f.value = sestandin::seVariantC::ofLong(value);
-        sestandin::seJournalC::instance().addFailure(f);
-    }
 };
 
 TEST_F(revolutionTestC, FirstRevolutionCreatesTheModelAndIsChecked) {
@@ -96,7 +88,7 @@ TEST_F(revolutionTestC, RevolvedCutoutFailuresAndTheMissingModel) {
     // The cut stands outside the items and runs after them.
     build(std::string("ITEMS { ") + kTurned + rotate("BASE", "R1", "360 0 0") + " } " + rotate("CUT", "C1", "90 0 0"));
     run();
-    forceStatus(L"Feature", L"Status", sestandin::seFeatureFailed);
+    forceValue(L"Feature", L"Status", sestandin::seFeatureFailed);
     try {
         run("CUT");
         FAIL();

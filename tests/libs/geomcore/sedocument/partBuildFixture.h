@@ -63,6 +63,15 @@ protected:
     sestandin::sePartModelS& model() { return state().state().model; }
     const sestandin::seBodyS& body() { return state().body(); }
 
+    // The member answers the value from now on.
+    void forceValue(const wchar_t* cls, const wchar_t* member, long value) {
+        sestandin::seFailureS f;
+        f.objectClass = cls;
+        f.member = member;
+        f.mode = sestandin::seFailureS::modeE::value;
+        f.value = sestandin::seVariantC::ofLong(value);
+        sestandin::seJournalC::instance().addFailure(f);
+    }
     // Journal lines of the members of one class.
     std::vector<std::wstring> callsOf(const wchar_t* cls) { return calls({cls}); }
 
