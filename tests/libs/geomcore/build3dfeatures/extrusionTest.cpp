@@ -189,6 +189,13 @@ TEST_F(extrusionTestC, AdjustableBaseBindsItsDrivingDimensionToAVariable) {
     auto dims = callsOf(L"DimensionVariables");
     ASSERT_EQ(dims.size(), 1u);
     EXPECT_EQ(dims[0].substr(0, dims[0].find(L'(')), L"AddDimensionVariables method");
+    // A status other than 0 is followed by 103.
+    forceValue(L"DimensionVariables", L"AddDimensionVariables", 1);
+    clearJournal();
+    part->addDimensionVariables();
+    dims = callsOf(L"DimensionVariables");
+    ASSERT_EQ(dims.size(), 2u);
+    EXPECT_EQ(dims[1], L"Rollback method()");
 }
 
 TEST_F(extrusionTestC, FormulasAndSeveralNamesBindNothing) {

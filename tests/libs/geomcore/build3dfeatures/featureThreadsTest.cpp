@@ -53,7 +53,9 @@ TEST_F(featureThreadsTestC, TwoAnnotationsGiveTwoThreadsOnTheBossRecord) {
     // The thread types passed: 29.
     auto entries = sestandin::seJournalC::instance().entries();
     for (const auto& e : entries) {
-        if (e.objectClass == L"Threads") EXPECT_EQ(e.args[3].vt, VT_ARRAY | VT_I4);
+        if (e.objectClass == L"Threads") {
+            EXPECT_EQ(e.args[3].vt, VT_ARRAY | VT_I4);
+        }
     }
 }
 

@@ -77,6 +77,31 @@ TEST_F(partContextTestC, CopyOfTheFeatureRecordsIsIndependentOfLaterRecords) {
     EXPECT_EQ(part->features.size(), 2u);
 }
 
+TEST_F(partContextTestC, DetailLevelLeavesOutTheFacesOfExcludedFeaturesButTheBase) {
+    build("PARTLOD { PARTLODENTS { PARTLODENT { NAME { \"LO\" } PARTLODEXCFEATLST { \"B1\" \"Fx\" \"F2\" } } } } "
+          "ITEMS { PLANE { NAME { \"P0\" } TYP { XY } } SKETCH { NAME { \"S1\" } SKETCHON { PLANE { \"P0\" } } "
+          "LOOP { LINE { POINT { 0 0 } POINT { 20 0 } } LINE { POINT { 20 0 } POINT { 20 10 } } "
+          "LINE { POINT { 20 10 } POINT { 0 10 } } LINE { POINT { 0 10 } POINT { 0 0 } } } } "
+          "SKETCH { NAME { \"S2\" } SKETCHON { PLANE { \"P0\" } } LOOP { CIRCLE { POINT { 10 5 } RAD { 2 } } } } "
+          "BASE { NAME { \"B1\" } TYP { EXTRUDE } USED { \"S1\" } PARAM { 5 0 0 } } "
+          "CUT { NAME { \"F2\" } TYP { EXTRUDE } USED { \"S2\" } PARAM { 5 0 0 } } }");
+    run();
+    ASSERT_EQ(part->features.size(), 2u);
+    forceValue(L"FaceRemoval", L"Status", sestandin::seFeatureFailed);
+    clearJournal();
+    part->applyDetailLevel();
+    std::vector<std::wstring> order;
+    for (auto& line : calls({L"SimplifiedModels", L"SimplifiedModel", L"SimplifiedBody", L"FaceRemoval", L"PartDocument"}))
+        order.push_back(line.substr(0, line.find(L'(')));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"SimplifiedModels get", L"Add method", L"Body get", L"RemoveFaces method",
+                                                L"Status get", L"Undo method", L"Finish method", L"UpdateDocument method"}));
+    // Without an exclusion list only the document is updated.
+    build("ITEMS { }");
+    clearJournal();
+    part->applyDetailLevel();
+    EXPECT_EQ(calls({L"PartDocument"}), (std::vector<std::wstring>{L"UpdateDocument method()"}));
+}
+
 TEST_F(partContextTestC, MissingDocumentIsAPointerError) {
     metaObjectC partTree = metatest::parsed("PART { }");
     try {
