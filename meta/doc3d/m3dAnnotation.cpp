@@ -206,6 +206,14 @@ mzComStringC m3dAnnotationThreadC::getStandardName(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "THSTDNAME", found);
 }
 
+double m3dAnnotationThreadC::getDesignUnitBase(int* found) {
+    return getTypedProperty<metaObjDoubleC>(*this, "DESIGNUNITBASE", found);
+}
+
+int m3dAnnotationThreadSpecificationC::getThreadDirection(int* found) {
+    return getTypedProperty<metaObjIntC>(*this, "THDIR", found);
+}
+
 // ---------------------------------------------------------------------------
 // Custom dimensions
 

@@ -227,6 +227,8 @@ public:
     double getLength(int* found = nullptr) { return threadSizeValue(*this, "THLEN", found); }
     void setLength(double value) { setThreadSizeValue(*this, "THLEN", value); }
     double getPitch(int* found = nullptr) { return threadSizeValue(*this, "THPITCH", found); }
+    // "THDIR": 0 right-hand, any other value left-hand.
+    int getThreadDirection(int* found = nullptr);
     void setPitch(double value) { setThreadSizeValue(*this, "THPITCH", value); }
 
     void getAxisPoint(double out[3]) { threadSizePoint<m3dAnnotationThreadAxisStartPointC>(*this, out); }
@@ -295,6 +297,8 @@ public:
     // "THDESC" and "THSTDNAME".
     mzComStringC getThreadDescription(int* found = nullptr);
     mzComStringC getStandardName(int* found = nullptr);
+    // "DESIGNUNITBASE": the length of the unit the thread was designed in.
+    double getDesignUnitBase(int* found = nullptr);
     // That child's scale (transform) and its result (1 also for an empty
     // view).
     int scale(double factor) override;

@@ -119,6 +119,9 @@ DRILLING_DOUBLE_VALUE(ConeAngle, "CONEANGLE")
 
 int m3dFeatDrillingC::getInverted(int* found) { return getTypedProperty<metaObjIntC>(*this, "INVERTED", found); }
 int m3dFeatDrillingC::getConic(int* found) { return getTypedProperty<metaObjIntC>(*this, "CONIC", found); }
+double m3dFeatDrillingC::getSinkAngle(int* found) {
+    return getTypedProperty<metaObjDoubleC>(*this, "SINKANGLE", found);
+}
 void m3dFeatDrillingC::setInverted(int value) { setTypedProperty<metaObjIntC>(*this, "INVERTED", value); }
 void m3dFeatDrillingC::setConic(int value) { setTypedProperty<metaObjIntC>(*this, "CONIC", value); }
 

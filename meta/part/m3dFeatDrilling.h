@@ -56,6 +56,9 @@ public:
     double getConeAngle(int* found = nullptr);
     int getInverted(int* found = nullptr);
     int getConic(int* found = nullptr);
+    // "SINKANGLE": the full angle of a V-shaped hole bottom in degrees; 0
+    // for a flat bottom.
+    double getSinkAngle(int* found = nullptr);
 
     void setDepth(double value);
     void setDiameter(double value);

@@ -143,13 +143,6 @@ public:
     static m3dPartC getParentPart(const metaObjectVirtualDataBaseC& view);
 };
 
-// The builder's part context: a part view with no slot of its own.
-class gen3dPartC : public m3dPartC {
-public:
-    META_VIEW_CONSTRUCTORS(gen3dPartC, m3dPartC)
-    ~gen3dPartC() override = default;
-};
-
 // The exchange of base and cut features over a feature list: by index,
 // the count read again after each item, "BASE" becomes "CUT" and "CUT"
 // becomes "BASE"; another item with an alternate history has the walk run

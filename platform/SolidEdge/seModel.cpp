@@ -655,6 +655,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : modelDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : occurrenceDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : documentServiceMembers()) members.push_back(std::move(m));
+    for (auto& m : holeDocumentMembers()) members.push_back(std::move(m));
     return members;
 }
 

@@ -450,6 +450,35 @@ std::vector<int> facesOfType(const seBodyS& b, long query) {
     return out;
 }
 
+// The faces the ray from p along d meets at t >= -1e-6, nearest first (a
+// zero direction: the faces holding p). Planar faces are met where the ray
+// crosses their region, curved faces where their nearest point to the ray's
+// point lies on it.
+std::vector<int> facesAlongRay(const seBodyS& b, seVec3 p, seVec3 d) {
+    std::vector<std::pair<double, int>> hits;
+    bool zero = length(d) == 0;
+    for (size_t i = 0; i < b.faces.size(); ++i) {
+        const seFaceS& f = b.faces[i];
+        double t = 0;
+        seVec3 at = p;
+        if (f.surface == seFaceS::surfaceE::plane && !zero) {
+            double denominator = dot(f.frame.n, d);
+            if (std::fabs(denominator) < 1e-12) continue;
+            t = dot(f.frame.o - p, f.frame.n) / denominator;
+            at = p + t * d;
+        }
+        if (t < -1e-6) continue;
+        double p0 = 0, p1 = 0;
+        f.paramsOf(at, p0, p1);
+        if (length(f.pointAt(p0, p1) - at) > 1e-6) continue;
+        hits.push_back({t, int(i)});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<int> out;
+    for (const auto& h : hits) out.push_back(h.second);
+    return out;
+}
+
 class seBodyC final : public seObjectC {
 public:
     explicit seBodyC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
@@ -474,6 +503,16 @@ public:
              }},
             {L"Volume", did::body::Volume, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnDouble(self<seBodyC>(o).doc->body().volume);
+                 return S_OK;
+             }},
+            {L"FacesAlongRay", did::body::FacesAlongRay, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& b = self<seBodyC>(o);
+                 double a[6];
+                 for (size_t i = 0; i < 6; ++i)
+                     if (FAILED(c.doubleArg(i, a[i]))) return DISP_E_TYPEMISMATCH;
+                 std::wstring key = L"body:ray";
+                 for (double v : a) key += L":" + std::to_wstring(v);
+                 c.returnObject(topologyList(b.doc, key, true, facesAlongRay(b.doc->body(), {a[0], a[1], a[2]}, {a[3], a[4], a[5]})));
                  return S_OK;
              }},
         }};
@@ -754,13 +793,48 @@ IDispatch* profileObject(seDocumentC* d, size_t index) {
 // A profile's 2D element object (what 103 and the collections hand out).
 class seElement2dC final : public seObjectC {
 public:
-    seElement2dC(size_t profile, size_t element) : seObjectC(classInfoOf()), profile(profile), element(element) {}
+    seElement2dC(size_t profile, size_t element, int kind = 0)
+        : seObjectC(classInfoOf()), profile(profile), element(element), kind(kind) {}
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Element2d", GUID_NULL, {}, {}};
         return cls;
     }
+    // "Line2d 2" (the profile's second element) and so on.
+    std::wstring label() const override {
+        return std::wstring(kind == 0 ? L"Line2d " : kind == 1 ? L"Arc2d " : L"Circle2d ") + std::to_wstring(element + 1);
+    }
     size_t profile, element;
+    int kind;
 };
+
+// A key point of an element: line 0 start, 1 end; arc 1 start, 2 end.
+bool keyPoint(const seElement2dS& e, long point, double& x, double& y) {
+    bool line = e.kind == seElement2dS::kindE::line, arc = e.kind == seElement2dS::kindE::arc;
+    if ((line && point == 0) || (arc && point == 1)) {
+        x = e.x1, y = e.y1;
+        return true;
+    }
+    if ((line && point == 1) || (arc && point == 2)) {
+        x = e.x2, y = e.y2;
+        return true;
+    }
+    return false;
+}
+
+// The profile's status: 0 when its loops close, every relation joins
+// coincident key points and (for a profile of hole points) it has a point.
+long profileStatus(const seProfileS& p) {
+    for (const seRelation2dS& r : p.relations) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (r.element1 >= p.elements.size() || r.element2 >= p.elements.size() ||
+            !keyPoint(p.elements[r.element1], r.point1, x1, y1) || !keyPoint(p.elements[r.element2], r.point2, x2, y2) ||
+            std::hypot(x1 - x2, y1 - y2) > seCoincidence)
+            return 1;
+    }
+    if (p.elements.empty() && !p.holePoints.empty()) return 0;
+    std::vector<std::vector<seElement2dS>> loops;
+    return chainLoops(p.elements, loops) ? 0 : 1;
+}
 
 // The element lists of a profile: 100 adds a line, an arc by three points
 // or a circle.
@@ -792,7 +866,7 @@ const seClassS& elementsClass(int kind) {
                              size_t pi = size_t(list.tag), ei = p.elements.size() - 1;
                              c.returnObject(list.doc->cached(L"element:" + std::to_wstring(pi) + L":" + std::to_wstring(ei),
                                                              [&]() -> seComPtrT<seObjectC> {
-                                                                 return seComPtrT<seObjectC>::adopt(new seElement2dC(pi, ei));
+                                                                 return seComPtrT<seObjectC>::adopt(new seElement2dC(pi, ei, kind));
                                                              }));
                              return S_OK;
                          }};
@@ -802,6 +876,56 @@ const seClassS& elementsClass(int kind) {
     static const seClassS circles{L"Circles2d", GUID_NULL, {}, {addMember(2)}};
     return kind == 0 ? lines : kind == 1 ? arcs : circles;
 }
+
+// A profile's hole points: 100 (x, y) adds one.
+const seClassS& holePointsClass() {
+    static const seClassS cls{L"HolePoints", GUID_NULL, {}, {
+        {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& list = self<seListC>(o);
+             double x = 0, y = 0;
+             if (FAILED(c.doubleArg(0, x)) || FAILED(c.doubleArg(1, y))) return DISP_E_TYPEMISMATCH;
+             list.doc->state().model.profiles[size_t(list.tag)].holePoints.push_back({x, y});
+             list.doc->modelChanged();
+             c.returnObject(nullptr);
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// The 2D relations of a profile: 711 fixes an element, 719 relates two key
+// points; both are kept.
+class seRelations2dC final : public seObjectC {
+public:
+    seRelations2dC(seDocumentC* doc, size_t profile) : seObjectC(classInfoOf()), doc(doc), profile(profile) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Relations2d", SolidEdgePart::IID_Relations2d, {}, {
+            {L"AddGround", did::relations2d::AddGround, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& r = self<seRelations2dC>(o);
+                 auto* e = dynamic_cast<seElement2dC*>(objectArg(c, 0));
+                 if (!e || e->profile != r.profile) return E_INVALIDARG;
+                 r.doc->state().model.profiles[r.profile].fixed.push_back(e->element);
+                 return S_OK;
+             }},
+            {L"AddKeypoint", did::relations2d::AddKeypoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& r = self<seRelations2dC>(o);
+                 auto* a = dynamic_cast<seElement2dC*>(objectArg(c, 0));
+                 auto* b = dynamic_cast<seElement2dC*>(objectArg(c, 2));
+                 seRelation2dS relation;
+                 if (!a || !b || a->profile != r.profile || b->profile != r.profile || FAILED(c.longArg(1, relation.point1)) ||
+                     FAILED(c.longArg(3, relation.point2)))
+                     return E_INVALIDARG;
+                 relation.element1 = a->element;
+                 relation.element2 = b->element;
+                 r.doc->state().model.profiles[r.profile].relations.push_back(relation);
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+    seDocumentC* doc;
+    size_t profile;
+};
 
 const seClassS& seProfileC::classInfoOf() {
     auto listMember = [](const wchar_t* name, DISPID id, int kind) {
@@ -854,8 +978,20 @@ const seClassS& seProfileC::classInfoOf() {
              return S_OK;
          }},
         {L"End", did::profile::End, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             std::vector<std::vector<seElement2dS>> loops;
-             c.returnLong(chainLoops(self<seProfileC>(o).profile().elements, loops) ? 0 : 1);
+             c.returnLong(profileStatus(self<seProfileC>(o).profile()));
+             return S_OK;
+         }},
+        {L"HolePoints", did::profile::HolePoints, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& p = self<seProfileC>(o);
+             c.returnObject(cachedList(p.doc, p.label() + L":holepoints", holePointsClass(), []() { return 0L; },
+                                       [](long) -> IDispatch* { return nullptr; }, 0, nullptr, long(p.index)));
+             return S_OK;
+         }},
+        {L"Relations2d", did::profile::Relations2d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& p = self<seProfileC>(o);
+             c.returnObject(p.doc->cached(p.label() + L":relations", [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seRelations2dC(p.doc, p.index));
+             }));
              return S_OK;
          }},
     }};
@@ -971,6 +1107,30 @@ std::vector<int> featureEdges(seDocumentC* d, size_t feature) {
     return out;
 }
 
+// A driving dimension of a feature: 3 its kind (1 an extent, 2 a draft
+// angle), 17499 the variable bound to it, 17501 its value as text.
+class seDimensionC final : public seObjectC {
+public:
+    seDimensionC(long kind, double value) : seObjectC(classInfoOf()), kind(kind), value(value) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"Dimension", SolidEdgePart::IID_Dimension, {}, {
+            longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind, false),
+            stringField<seDimensionC>(L"Variable", did::dimension::Variable, &seDimensionC::variable),
+            {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 wchar_t text[40];
+                 swprintf(text, 40, L"%.12g", self<seDimensionC>(o).value);
+                 c.returnString(text);
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+    std::wstring label() const override { return L"Dimension " + variable; }
+    long kind;
+    double value;
+    std::wstring variable;
+};
+
 const seClassS& seFeatureC::classInfoOf() {
     auto status = [](seObjectC& o, seCallC& c) -> HRESULT {
         auto& f = self<seFeatureC>(o);
@@ -989,6 +1149,34 @@ const seClassS& seFeatureC::classInfoOf() {
              auto& f = self<seFeatureC>(o);
              c.returnObject(topologyList(f.doc, f.label() + L":edges", false, featureEdges(f.doc, f.index)));
              return S_OK;
+         }},
+        {L"GetDimensions", did::feature::Dimensions, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& fo = self<seFeatureC>(o);
+             const seFeatureS& f = fo.feature();
+             if (c.count() < 2 || V_VT(c.args[0]) != (VT_I4 | VT_BYREF) || !(V_VT(c.args[1]) & VT_BYREF) ||
+                 !(V_VT(c.args[1]) & VT_ARRAY))
+                 return DISP_E_TYPEMISMATCH;
+             // One per finite extent, then the draft angle.
+             std::vector<std::pair<long, double>> kinds;
+             if (f.extent == 13) kinds.push_back({1, f.revolved() ? f.angle : f.distance});
+             if (f.extent2 == 13) kinds.push_back({1, f.distance2});
+             if (f.draft != 0) kinds.push_back({2, f.draft});
+             SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(kinds.size()));
+             for (long k = 0; k < long(kinds.size()); ++k) {
+                 IDispatch* dim = fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
+                     return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
+                 });
+                 SafeArrayPutElement(a, &k, dim);
+             }
+             SAFEARRAY** target = V_ARRAYREF(c.args[1]);
+             if (*target) SafeArrayDestroy(*target);
+             *target = a;
+             *V_I4REF(c.args[0]) = long(kinds.size());
+             return S_OK;
+         }},
+        {L"Undo", did::feature::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+        {L"FeatureName", did::feature::Name, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             return c.stringValue(self<seFeatureC>(o).feature().name);
          }},
         {L"Name", 1042, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              seFeatureS& f = self<seFeatureC>(o).feature();
@@ -1064,6 +1252,7 @@ const wchar_t* featureBaseName(seFeatureS::kindE k) {
         case seFeatureS::kindE::extrudedProtrusion: return L"ExtrudedProtrusion";
         case seFeatureS::kindE::revolvedProtrusion: return L"RevolvedProtrusion";
         case seFeatureS::kindE::extrudedCutout: return L"ExtrudedCutout";
+        case seFeatureS::kindE::hole: return L"Hole";
         default: return L"RevolvedCutout";
     }
 }
@@ -1110,6 +1299,120 @@ const seClassS& featureListClass(seFeatureS::kindE kind) {
     return lists[int(kind)];
 }
 
+// A thread on a face: 16411 its status, 16404 removes it, 16412 its info
+// (39 the text).
+class seThreadC final : public seObjectC {
+public:
+    seThreadC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"Thread " + std::to_wstring(index + 1); }
+    seThreadS& thread() const { return doc->state().model.threads[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+class seThreadInfoC final : public seObjectC {
+public:
+    explicit seThreadInfoC(seThreadC* thread) : seObjectC(classInfoOf()), thread(thread) {}
+    static const seClassS& classInfoOf() {
+        static const seClassS cls{L"ThreadInfo", SolidEdgePart::IID_ThreadInfo, {}, {
+            {L"Text", 39, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seThreadS& t = self<seThreadInfoC>(o).thread->thread();
+                 if (c.kind == seGet) {
+                     c.returnString(t.text);
+                     return S_OK;
+                 }
+                 return c.stringValue(t.text);
+             }},
+        }};
+        return cls;
+    }
+    seThreadC* thread;  // held by the document's cache
+};
+
+const seClassS& seThreadC::classInfoOf() {
+    static const seClassS cls{L"Thread", GUID_NULL, {}, {
+        {L"ThreadStatus", did::thread::Status, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             const seThreadS& t = self<seThreadC>(o).thread();
+             c.returnLong(t.cylindrical && !t.removed ? seFeatureBuilt : seFeatureFailed);
+             return S_OK;
+         }},
+        {L"Delete", did::thread::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+             self<seThreadC>(o).thread().removed = true;
+             return S_OK;
+         }},
+        {L"ThreadInfo", did::thread::Info, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& t = self<seThreadC>(o);
+             c.returnObject(t.doc->cached(t.label() + L":info", [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seThreadInfoC(&t));
+             }));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// The first object of a one-dimensional array argument.
+seObjectC* firstOfArray(seCallC& c, size_t i) {
+    if (i >= c.count()) return nullptr;
+    const VARIANT& v = c.arg(i);
+    if (!(V_VT(&v) & VT_ARRAY)) return nullptr;
+    SAFEARRAY* a = (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v);
+    if (!a) return nullptr;
+    long lo = 0;
+    SafeArrayGetLBound(a, 1, &lo);
+    VARTYPE vt = VT_EMPTY;
+    SafeArrayGetVartype(a, &vt);
+    if (vt != VT_DISPATCH) return nullptr;
+    IDispatch* d = nullptr;
+    if (FAILED(SafeArrayGetElement(a, &lo, &d)) || !d) return nullptr;
+    seObjectC* o = seObjectC::fromUnknown(d);
+    d->Release();  // the array holds it
+    return o;
+}
+
+const seClassS& holesClass() {
+    static const seClassS cls{L"Holes", GUID_NULL, {}, {
+        seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item),
+        {L"AddFinite", did::holes::AddFinite, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             auto* profile = dynamic_cast<seProfileC*>(objectArg(c, 0));
+             seFeatureS f;
+             f.kind = seFeatureS::kindE::hole;
+             f.holeData = holeDataIndex(objectArg(c, 3), d);
+             if (!profile || profile->doc != d || f.holeData < 0 || FAILED(c.longArg(1, f.side)) ||
+                 FAILED(c.doubleArg(2, f.distance)))
+                 return E_INVALIDARG;
+             f.profiles = {int(profile->index)};
+             c.returnObject(featureObject(d, addFeature(d, f)));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& threadsClass() {
+    static const seClassS cls{L"Threads", GUID_NULL, {}, {
+        {L"Add", did::threads::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seListC>(o).doc;
+             seThreadS t;
+             t.holeData = holeDataIndex(objectArg(c, 0), d);
+             auto* face = dynamic_cast<seFaceC*>(firstOfArray(c, 2));
+             if (t.holeData < 0 || !face || !firstOfArray(c, 4)) return E_INVALIDARG;
+             t.faceId = face->data.id;
+             t.cylindrical = face->data.surface == seFaceS::surfaceE::cylinder;
+             auto& threads = d->state().model.threads;
+             threads.push_back(t);
+             size_t index = threads.size() - 1;
+             c.returnObject(d->cached(L"thread:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seThreadC(d, index));
+             }));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
 class seModelC final : public seObjectC {
 public:
     explicit seModelC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
@@ -1139,6 +1442,23 @@ public:
              }},
             {L"Body", did::model::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(bodyObject(self<seModelC>(o).doc));
+                 return S_OK;
+             }},
+            {L"Holes", did::model::Holes, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seDocumentC* d = self<seModelC>(o).doc;
+                 c.returnObject(cachedList(
+                     d, L"features:Hole", holesClass(), [d]() { return long(featuresOfKind(d, seFeatureS::kindE::hole).size()); },
+                     [d](long i) -> IDispatch* {
+                         auto list = featuresOfKind(d, seFeatureS::kindE::hole);
+                         if (i < 1 || size_t(i) > list.size()) return nullptr;
+                         return featureObject(d, list[size_t(i - 1)]);
+                     }));
+                 return S_OK;
+             }},
+            {L"Threads", did::model::Threads, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seDocumentC* d = self<seModelC>(o).doc;
+                 c.returnObject(cachedList(d, L"threads", threadsClass(), [d]() { return long(d->state().model.threads.size()); },
+                                           [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
         }, modelServiceMembers())};
@@ -1235,6 +1555,9 @@ std::vector<seMemberS> modelDocumentMembers() {
                                       [p](long i) -> IDispatch* {
                                           return i == 1 && p->state().model.hasModel ? modelObject(p) : nullptr;
                                       }));
+            return S_OK;
+        }),
+        partMember(L"UpdateDocument", did::partDocument::UpdateDocument, seMethod, [](seDocumentC&, seCallC&) -> HRESULT {
             return S_OK;
         }),
         partMember(L"Recompute", did::partDocument::Recompute, seMethod, [](seDocumentC& d, seCallC&) -> HRESULT {

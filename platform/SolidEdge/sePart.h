@@ -39,6 +39,11 @@ HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& valu
 
 // The document of a model object; null for any other object.
 seDocumentC* modelDocumentOf(seObjectC& model);
+// The part documents' hole data (24682), variables (8193), dimension
+// variables (24721) and simplified models (24703) (sePartHoles.cpp).
+std::vector<seMemberS> holeDocumentMembers();
+// The index of a hole data object of the document; -1 for another object.
+int holeDataIndex(seObjectC* object, const seDocumentC* doc);
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();

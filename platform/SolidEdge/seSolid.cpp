@@ -271,6 +271,24 @@ bool chainLoops(const std::vector<seElement2dS>& elements, std::vector<std::vect
     return closed;
 }
 
+bool seHoleDataS::hasNumber(long id) const {
+    for (const auto& n : numbers)
+        if (n.first == id) return true;
+    return false;
+}
+
+double seHoleDataS::number(long id, double fallback) const {
+    for (const auto& n : numbers)
+        if (n.first == id) return n.second;
+    return fallback;
+}
+
+std::wstring seHoleDataS::namedValue(const std::wstring& name) const {
+    for (const auto& n : named)
+        if (n.first == name) return n.second;
+    return {};
+}
+
 namespace {
 
 std::vector<seBoundary2dS> boundaryOf(const std::vector<seElement2dS>& loop) {
@@ -835,13 +853,57 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
 
 }  // namespace
 
+// A hole: at each hole point of its profile a cylinder of its diameter (23
+// once put, else the diameter it was made with) along the plane's normal to
+// its depth, below a wider counterbore (type 34: 11 diameter, 12 depth).
+static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
+    if (f.profiles.empty() || f.holeData < 0 || size_t(f.holeData) >= part.holeData.size()) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    const seProfileS& points = part.profiles[size_t(f.profiles[0])];
+    const seHoleDataS& data = part.holeData[size_t(f.holeData)];
+    double radius = 0.5 * data.number(23, data.diameter);
+    double boreDepth = data.type == 34 ? data.number(12) : 0, boreRadius = 0.5 * data.number(11);
+    bool built = !points.holePoints.empty() && radius > 0 && f.distance > boreDepth;
+    // Each cylinder is a cut of a circle profile in the hole's frame.
+    auto cut = [&](double x, double y, double r, double from, double depth) {
+        sePartModelS circle;
+        seProfileS p;
+        p.frame = points.frame;
+        p.frame.o = points.frame.o + from * points.frame.n;
+        seElement2dS e;
+        e.kind = seElement2dS::kindE::circle;
+        e.cx = x, e.cy = y, e.r = r, e.a0 = 0, e.sweep = 2 * kPi;
+        e.x1 = e.x2 = x + r, e.y1 = e.y2 = y;
+        p.elements.push_back(e);
+        circle.profiles.push_back(p);
+        seFeatureS c;
+        c.kind = seFeatureS::kindE::extrudedCutout;
+        c.profiles = {0};
+        c.extent = 13, c.side = 2, c.distance = depth, c.extent2 = 44;
+        extrude(circle, c, featureIndex, b);
+        if (c.status != seFeatureBuilt) built = false;
+    };
+    for (const auto& hp : points.holePoints) {
+        if (boreDepth > 0 && boreRadius > radius) {
+            cut(hp.first, hp.second, boreRadius, 0, boreDepth);
+            cut(hp.first, hp.second, radius, boreDepth, f.distance - boreDepth);
+        } else {
+            cut(hp.first, hp.second, radius, 0, f.distance);
+        }
+    }
+    f.status = built ? seFeatureBuilt : seFeatureFailed;
+}
+
 seBodyS sePartModelS::build() {
     seBodyS body;
     long nextId = 1;
     builderC b{body, nextId};
     for (size_t i = 0; i < features.size(); ++i) {
         seFeatureS& f = features[i];
-        if (f.revolved()) revolve(*this, f, int(i), b);
+        if (f.kind == seFeatureS::kindE::hole) hole(*this, f, int(i), b);
+        else if (f.revolved()) revolve(*this, f, int(i), b);
         else extrude(*this, f, int(i), b);
         if (f.forcedStatus) f.status = f.forcedStatus;
     }

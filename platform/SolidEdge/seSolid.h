@@ -53,6 +53,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sestandin {
@@ -92,9 +93,19 @@ struct seElement2dS {
 // filled in); false when the points are collinear.
 bool makeArc3(double x1, double y1, double xm, double ym, double x2, double y2, seElement2dS& out);
 
+// A relation of two key points of a profile's elements (line 0 start, 1
+// end; arc 1 start, 2 end).
+struct seRelation2dS {
+    size_t element1 = 0, element2 = 0;
+    long point1 = 0, point2 = 0;
+};
+
 struct seProfileS {
     seFrameS frame;
     std::vector<seElement2dS> elements;
+    std::vector<size_t> fixed;              // elements fixed in place
+    std::vector<seRelation2dS> relations;   // key points related
+    std::vector<std::pair<double, double>> holePoints;
     bool hasAxis = false;
     seElement2dS axis;
     bool visible = true;
@@ -116,9 +127,32 @@ struct seCoordinateSystemS {
 inline constexpr long seFeatureBuilt = 1216476310;
 inline constexpr long seFeatureFailed = 1216476311;
 
+// The settings of a hole (HoleData): its type and diameter, and what was
+// put into its members by dispatch id (numbers and texts) and by name.
+struct seHoleDataS {
+    long type = 33;
+    double diameter = 0;
+    std::vector<std::pair<long, double>> numbers;
+    std::vector<std::pair<long, std::wstring>> texts;
+    std::vector<std::pair<std::wstring, std::wstring>> named;  // by-name members, as text
+    bool hasNumber(long id) const;
+    double number(long id, double fallback = 0) const;
+    std::wstring namedValue(const std::wstring& name) const;
+};
+
+// A thread put on a face of the body.
+struct seThreadS {
+    int holeData = -1;
+    long faceId = 0;
+    bool cylindrical = false;
+    bool removed = false;
+    std::wstring text;  // its info's 39
+};
+
 struct seFeatureS {
-    enum class kindE { extrudedProtrusion, revolvedProtrusion, extrudedCutout, revolvedCutout } kind =
+    enum class kindE { extrudedProtrusion, revolvedProtrusion, extrudedCutout, revolvedCutout, hole } kind =
         kindE::extrudedProtrusion;
+    int holeData = -1;  // a hole's settings
     std::vector<int> profiles;  // indices into the part's profiles
     long extent = 13;
     long side = 2;
@@ -200,6 +234,9 @@ struct sePartModelS {
     int sketches = 0;
     std::vector<seProfileS> profiles;
     std::vector<seFeatureS> features;
+    std::vector<seHoleDataS> holeData;
+    std::vector<seThreadS> threads;
+    std::vector<std::pair<std::wstring, double>> variables;
     bool hasModel = false;
 
     static sePartModelS defaults();

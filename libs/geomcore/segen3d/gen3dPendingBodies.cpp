@@ -7,20 +7,10 @@
 #define GEN3D_PENDING(name) \
     void name::execute(metaReaderC&, metaTreePtrT, void*) { GEN3D_EXECUTE_FRAME({}); }
 
-GEN3D_PENDING(meta3dComItemsC)
 GEN3D_PENDING(meta3dComAssC)
 GEN3D_PENDING(meta3dComPartC)
-GEN3D_PENDING(meta3dComPlaneC)
-GEN3D_PENDING(meta3dComSketchC)
-GEN3D_PENDING(meta3dComCircleC)
-GEN3D_PENDING(meta3dComLoopC)
 GEN3D_PENDING(meta3dComMatesC)
 GEN3D_PENDING(meta3dComConnectionsC)
-GEN3D_PENDING(meta3dComLineC)
-GEN3D_PENDING(meta3dComCenterLineC)
-GEN3D_PENDING(meta3dComArcC)
-GEN3D_PENDING(meta3dComFeatBaseC)
-GEN3D_PENDING(meta3dComFeatCutC)
 GEN3D_PENDING(meta3dComPatternC)
 GEN3D_PENDING(meta3dComFeatSweepC)
 GEN3D_PENDING(meta3dComAnnotationSetsC)

@@ -79,6 +79,11 @@ inline constexpr DISPID RefPlanes = 24677;
 inline constexpr DISPID Models = 24681;
 inline constexpr DISPID Sketches = 24684;
 inline constexpr DISPID CoordinateSystems = 24688;
+inline constexpr DISPID HoleDataCollection = 24682;
+inline constexpr DISPID Variables = 8193;
+inline constexpr DISPID DimensionVariables = 24721;  // 101 (n, objects, texts), 103
+inline constexpr DISPID SimplifiedModels = 24703;    // 1 (model)
+inline constexpr DISPID UpdateDocument = 1;
 inline constexpr DISPID Recompute = 1020;   // by name
 inline constexpr DISPID ImportedBodies = 24686;
 inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
@@ -179,7 +184,13 @@ inline constexpr DISPID Visible = 8;
 inline constexpr DISPID Lines2d = 10;
 inline constexpr DISPID Arcs2d = 11;
 inline constexpr DISPID Circles2d = 12;
+inline constexpr DISPID HolePoints = 9;    // 100 (x, y) adds a hole point
+inline constexpr DISPID Relations2d = 17;
 }  // namespace profile
+namespace relations2d {
+inline constexpr DISPID AddGround = 711;    // (element, VT_I2 -1)
+inline constexpr DISPID AddKeypoint = 719;  // (element, key point, element, key point, VT_I2 -1)
+}  // namespace relations2d
 namespace elements2d {
 inline constexpr DISPID Add = 100;  // lines (x1, y1, x2, y2), arcs by three points, circles (x, y, r)
 }  // namespace elements2d
@@ -200,6 +211,8 @@ inline constexpr DISPID Body = 49;
 inline constexpr DISPID ComputePhysicalProperties = 36;             // (density, accuracy, by reference ...)
 inline constexpr DISPID ComputePhysicalPropertiesWithDensity = 103;  // the same arguments
 inline constexpr DISPID Heal = 126;                                  // (VARIANT_BOOL, VARIANT_BOOL)
+inline constexpr DISPID Holes = 12;    // 11 (profile, 2, depth, hole data)
+inline constexpr DISPID Threads = 54;  // 11 (hole data, 1, faces, types, edges, -)
 }  // namespace model
 namespace features {
 inline constexpr DISPID Item = 0;
@@ -209,10 +222,30 @@ inline constexpr DISPID AddExtruded = 20;  // 35 arguments
 }  // namespace features
 namespace feature {
 inline constexpr DISPID Status = 4123;
+inline constexpr DISPID Dimensions = 4128;  // (I4 by reference, SAFEARRAY by reference)
+inline constexpr DISPID Undo = 4116;
+inline constexpr DISPID Name = 4109;         // put
 }  // namespace feature
+namespace holes {
+inline constexpr DISPID AddFinite = 11;  // (profile, side, depth, hole data)
+}  // namespace holes
+namespace threads {
+inline constexpr DISPID Add = 11;  // (hole data, 1, faces, face types, edges, -)
+}  // namespace threads
+namespace thread {
+inline constexpr DISPID Status = 16411;
+inline constexpr DISPID Delete = 16404;
+inline constexpr DISPID Info = 16412;
+}  // namespace thread
+namespace dimension {
+inline constexpr DISPID Type = 3;         // 1 an extent, 2 a draft angle
+inline constexpr DISPID Variable = 17499;
+inline constexpr DISPID Text = 17501;
+}  // namespace dimension
 
 namespace body {
 inline constexpr DISPID Volume = 59;
+inline constexpr DISPID FacesAlongRay = 68;  // (x, y, z, dx, dy, dz)
 }  // namespace body
 namespace topologyCollection {  // faces and edges
 inline constexpr DISPID Item = 0;

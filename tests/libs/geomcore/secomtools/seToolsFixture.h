@@ -208,4 +208,11 @@ protected:
 
 inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// A captured log record holds the text.
+inline bool logHas(const std::string& text) {
+    for (const auto& r : enginetest::logRecords())
+        if (r.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace setoolstest

@@ -1,0 +1,285 @@
+#include "bodyFeatures.h"
+
+#include <cmath>
+
+#include "TeskCadCommLog.h"
+#include "gen3dHandlers.h"
+#include "m3dPart.h"
+#include "mDocumentCreationOptions.h"
+#include "seErrors.h"
+#include "seLog.h"
+
+using seCom::dispatchPtrT;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr long kFeatureBuilt = 1216476310;
+constexpr DISPID kModels = 24681, kCount = 5, kItem = 0, kProtrusions = 8, kRevolvedProtrusions = 9;
+constexpr DISPID kCutouts = 10, kRevolvedCutouts = 11, kAddExtruded = 20, kAddRevolved = 14;
+constexpr DISPID kCreateExtruded = 254, kCreateRevolved = 255, kStatus = 4123, kDimensions = 4128;
+constexpr DISPID kVariables = 8193, kQueryVariables = 27, kAddVariable = 22, kValue = 3, kQueryCount = 50;
+constexpr DISPID kDimensionType = 3, kBindVariable = 17499, kDimensionText = 17501;
+
+constexpr GUID kIID_Variables = {0x7647EDC6, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
+constexpr GUID kIID_VariableList = {0x1033E6A2, 0x2F02, 0x11CF, {0xBD, 0x0C, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
+constexpr GUID kIID_Variable = {0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
+constexpr GUID kIID_Dimension = {0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
+
+struct safeArrayHolderS {
+    SAFEARRAY* array = nullptr;
+    ~safeArrayHolderS() {
+        if (array) SafeArrayDestroy(array);
+    }
+};
+
+_variant_t objectArrayRef(SAFEARRAY** array) {
+    _variant_t v;
+    V_VT(&v) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
+    V_ARRAYREF(&v) = array;
+    return v;
+}
+
+_variant_t nullObject() { return seCom::disp(nullptr); }
+
+long swapped(long side) { return side == 1 ? 2 : side == 2 ? 1 : side == 4 ? 5 : side == 5 ? 4 : side; }
+
+long profileCount(SAFEARRAY* array) {
+    long lower = 0, upper = -1;
+    seCom::check(SafeArrayGetLBound(array, 1, &lower));
+    seCom::check(SafeArrayGetUBound(array, 1, &upper));
+    return upper - lower + 1;
+}
+
+bool singleCircle(seSketchDataC* sketch) { return getSingleCircleProfile(*sketch, nullptr, nullptr) != 0; }
+
+void checkStatus(IDispatch* feature, const mzComStringC& text) {
+    if (seCom::toLong(seCom::get(feature, kStatus, {seCom::missing()})) != kFeatureBuilt) throw errorC(text);
+}
+
+dispatchPtrT firstItem(IDispatch* collection) {
+    if (seCom::toLong(seCom::get(collection, kCount)) == 0) return {};
+    return seCom::callObject(collection, kItem, {seCom::i4(1)});
+}
+
+// The record of the new feature, its dimensions and, when asked, the bound
+// driving dimension.
+void recordFeature(gen3dPartC* part, m3dFeatBodyC& node, const dispatchPtrT& feature, int makeAdjustable,
+                   double value) {
+    seFeatureDataC* record = part->addFeatureData(node);
+    record->feature = seCom::queryDispatch(feature, IID_IDispatch);
+    long unused = 0;
+    safeArrayHolderS dimensions;
+    seCom::call(feature, kDimensions, {seCom::longRef(&unused), objectArrayRef(&dimensions.array)});
+    if (makeAdjustable) makeFeatureAdjustable(part, node.getExtent().getTreePtr(), dimensions.array, value);
+}
+
+int adjustableOption(gen3dPartC* part) {
+    return part->getCreationOptions().getSetting(mzComStringC("adjustable"), 0).getInt(0);
+}
+
+void buildBodyFeature(metaTreePtrT node, void* data, int isBaseFeature) {
+    metaTreePtrT featureNode = node.getParent();
+    if (!featureNode) return;
+    gen3dPartC* part = static_cast<gen3dPartC*>(data);
+    int makeAdjustable = adjustableOption(part);
+    m3dFeatBodyC body(featureNode, 0);
+    if (body.isExtrude()) {
+        m3dFeatExtrudeC extrusion(featureNode, 0);
+        buildExtrudeFeat(extrusion, part, isBaseFeature, makeAdjustable);
+    } else {
+        m3dFeatRotateC revolution(featureNode, 0);
+        buildRotateFeat(revolution, part, isBaseFeature, makeAdjustable);
+    }
+    if (isBaseFeature) part->noModelYet = 0;
+    buildFeatureThreads(part, body);
+}
+
+// What both builders start with: the feature's names, its sketch record
+// (errorC with the unknown-sketch text when there is none) and the
+// sketch's profiles.
+struct featureStartS {
+    mzComStringC name, used;
+    seSketchDataC* sketch = nullptr;
+    safeArrayHolderS profiles;
+    long count = 0;
+    bool reversed = false;
+
+    featureStartS(m3dFeatBodyC& feature, gen3dPartC* part, const char* failed, const char* beforeUnknown) {
+        name = feature.getName();
+        used = feature.getUsed();
+        sketch = part->findSketchData(used);
+        if (!sketch) throw errorC(mzComStringC(failed) + name + beforeUnknown + "unknown sketch: " + used);
+        collectProfiles(sketch->profiles, profiles.array);
+        count = profileCount(profiles.array);
+        reversed = sketch->isPlaneReversed();
+    }
+};
+
+}  // namespace
+
+void meta3dComFeatBaseC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, 1); });
+}
+
+void meta3dComFeatCutC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, 0); });
+}
+
+void collectProfiles(IDispatch* profiles, SAFEARRAY*& out) {
+    long count = seCom::toLong(seCom::get(profiles, kCount));
+    out = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(count));
+    if (!out) throw _com_error(E_OUTOFMEMORY);
+    for (long i = 1; i <= count; ++i) {
+        dispatchPtrT item = seCom::callObject(profiles, kItem, {seCom::i4(i)});
+        long index = i - 1;
+        seCom::check(SafeArrayPutElement(out, &index, item.GetInterfacePtr()));
+    }
+}
+
+void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseFeature, int makeAdjustable) {
+    logTracedFrameT(__FILE__, __func__, __LINE__, "buildExtrudeFeat( extFeat, actPart, isBaseFeature, makeAdjustable)",
+                    5000, [&]() {
+        featureStartS start(extFeat, actPart, "last extruded protrusion failed: ", ", ");
+        const mzComStringC &name = start.name, &used = start.used;
+        seSketchDataC* sketch = start.sketch;
+        long count = start.count;
+        bool reversed = start.reversed;
+        double d = extFeat.getFirstParam();
+        int kind = extFeat.getExtentMode();
+        double a = extFeat.getDraftAngle();
+        long profileSide = 1;
+
+        long extent1 = 13, side1 = kind == 0 ? 2 : 1, extent2 = 44, side2 = 44;
+        double distance2 = 0, angle1 = a, angle2 = 0;
+        if (kind == 2) extent2 = 13, side2 = 2, distance2 = d, angle2 = a;
+        if (kind != 2 && reversed) side1 = swapped(side1);
+        long treatment = 44, draftSide = 44;
+        if (a != 0) {
+            treatment = 173;
+            draftSide = kind == 1 ? 5 : 4;
+            if (a < 0) draftSide = swapped(draftSide);
+            if (reversed && singleCircle(sketch)) draftSide = swapped(draftSide);
+            angle1 = std::fabs(angle1) * kPi / 180;
+            angle2 = std::fabs(angle2) * kPi / 180;
+        }
+        bool createsModel = actPart->noModelYet != 0;
+        if (!createsModel && !isBaseFeature && reversed && count == 1 && !singleCircle(sketch)) profileSide = 2;
+
+        long unused = 0;
+        seCom::argsT args = {seCom::i4(count), objectArrayRef(&start.profiles.array), seCom::i4(profileSide),
+                             seCom::i4(extent1), seCom::i4(side1), seCom::r8(d), nullObject(),
+                             seCom::longRef(&unused), nullObject(), seCom::i4(44), seCom::r8(0.0),
+                             seCom::i4(treatment), seCom::i4(draftSide), seCom::r8(angle1), seCom::i4(0),
+                             seCom::i4(44), seCom::i4(44), seCom::r8(0.0), seCom::r8(0.0), seCom::i4(extent2),
+                             seCom::i4(side2), seCom::r8(distance2), nullObject(), seCom::longRef(&unused),
+                             nullObject(), seCom::i4(44), seCom::r8(0.0), seCom::i4(treatment),
+                             seCom::i4(draftSide), seCom::r8(angle2), seCom::i4(0), seCom::i4(44), seCom::i4(44),
+                             seCom::r8(0.0), seCom::r8(0.0)};
+        dispatchPtrT feature;
+        if (createsModel) {
+            dispatchPtrT models = seCom::getObject(actPart->partDocument, kModels);
+            actPart->model = seCom::callObject(models, kCreateExtruded, args);
+            feature = firstItem(seCom::getObject(actPart->model, kProtrusions));
+        } else if (isBaseFeature) {
+            feature = seCom::callObject(seCom::getObject(actPart->model, kProtrusions), kAddExtruded, args);
+            checkStatus(feature, mzComStringC("last extruded protrusion failed: ") + name + ", sketch: " + used);
+        } else {
+            feature = seCom::callObject(seCom::getObject(actPart->model, kCutouts), kAddExtruded, args);
+            checkStatus(feature, mzComStringC("last extruded cutout failed: ") + name + ", sketch: " + used);
+        }
+        recordFeature(actPart, extFeat, feature, makeAdjustable, d);
+    });
+}
+
+void buildRotateFeat(m3dFeatRotateC& rotFeat, gen3dPartC* actPart, int isBaseFeature, int makeAdjustable) {
+    logTracedFrameT(__FILE__, __func__, __LINE__, "buildRotateFeat(rotFeat, actPart, isBaseFeature, makeAdjustable )",
+                    5000, [&]() {
+        featureStartS start(rotFeat, actPart, "last revolved protrusion failed: ", " ");
+        const mzComStringC &name = start.name, &used = start.used;
+        seSketchDataC* sketch = start.sketch;
+        long count = start.count;
+        bool reversed = start.reversed;
+        double w = rotFeat.getFirstParam() * kPi / 180;
+        int kind = rotFeat.getExtentMode();
+        long profileSide = 1;
+
+        long extent1 = 13, side1 = kind == 0 ? 1 : 2, extent2 = 44, side2 = 44;
+        double angle2 = 0;
+        if (kind == 2) extent2 = 13, side2 = 1, angle2 = w;
+        if (reversed) {
+            if (kind != 2) side1 = swapped(side1);
+            if (!isBaseFeature && !singleCircle(sketch)) profileSide = 2;
+        }
+        long one = 1;
+        seCom::argsT args = {seCom::i4(count), objectArrayRef(&start.profiles.array), seCom::disp(sketch->axis),
+                             seCom::i4(profileSide), seCom::i4(extent1), seCom::i4(side1), seCom::r8(w),
+                             nullObject(), seCom::longRef(&one), seCom::i4(extent2), seCom::i4(side2),
+                             seCom::r8(angle2), nullObject(), seCom::longRef(&one)};
+        mzComStringC protrusionFailed = mzComStringC("last revolved protrusion failed ") + name + ", sketch: " + used;
+        dispatchPtrT feature;
+        if (!isBaseFeature) {
+            feature = seCom::callObject(seCom::getObject(actPart->model, kRevolvedCutouts), kAddRevolved, args);
+            checkStatus(feature, mzComStringC("last revolved cutout failed ") + name + ", sketch: " + used);
+        } else if (!actPart->noModelYet) {
+            feature = seCom::callObject(seCom::getObject(actPart->model, kRevolvedProtrusions), kAddRevolved, args);
+            checkStatus(feature, protrusionFailed);
+        } else {
+            dispatchPtrT models = seCom::getObject(actPart->partDocument, kModels);
+            actPart->model = seCom::callObject(models, kCreateRevolved, args);
+            feature = firstItem(seCom::getObject(actPart->model, kRevolvedProtrusions));
+            checkStatus(feature, protrusionFailed);
+        }
+        recordFeature(actPart, rotFeat, feature, makeAdjustable, w);
+    });
+}
+
+void makeFeatureAdjustable(gen3dPartC* part, metaTreePtrT drivingValue, SAFEARRAY* dimensions, double value) {
+    metaTreePtrT exprNode = metaObjectC(part->getTreePtr(), 0).findChild(m3dPartExprC::typeKey());
+    if (!exprNode) return;
+    metaTreePtrT refsNode = metaObjectC(exprNode, 0).findChild(m3dPartExprRefsC::typeKey());
+    if (!refsNode) return;
+    if (!metaObjectC(refsNode, 0).hasChild(m3dPartExprRefC::typeKey())) return;
+    m3dPartExprRefsC refs(refsNode, 0);
+    dispatchPtrT variables = seCom::queryDispatch(seCom::getObject(part->partDocument, kVariables), kIID_Variables);
+    seCom::needObject(variables.GetInterfacePtr());
+    m3dPartExprRefC entry = findPartExprRefByTarget(refs, drivingValue);
+    if (!entry.isValid()) return;
+    mzComStringC expression = entry.getExpression();
+    blockArrayT<mzComStringC, 8> depends;
+    entry.getDependVars().getStrings(depends);
+    // Only a plain variable name is bound.
+    if (depends.size() != 1 || depends[0].compare(expression) != 0) return;
+
+    _bstr_t name = expression.toBstr();
+    dispatchPtrT found = seCom::queryDispatch(
+        seCom::callObject(variables, kQueryVariables,
+                          {seCom::bstr(name), seCom::missing(), seCom::missing(), seCom::missing()}),
+        kIID_VariableList);
+    seCom::needObject(found.GetInterfacePtr());
+    long existing = seCom::toLong(seCom::get(found, kQueryCount));
+    dispatchPtrT variable;
+    if (existing) {
+        variable = seCom::callObject(found, kItem, {seCom::i4(1)});
+    } else {
+        variable = seCom::queryDispatch(
+            seCom::callObject(variables, kAddVariable, {seCom::bstr(name), seCom::bstr(L""), seCom::missing()}),
+            kIID_Variable);
+        seCom::put(variable, kValue, seCom::r8(value));
+    }
+    if (!dimensions) return;
+    long lower = 0, upper = -1;
+    seCom::check(SafeArrayGetLBound(dimensions, 1, &lower));
+    seCom::check(SafeArrayGetUBound(dimensions, 1, &upper));
+    for (long i = lower; i <= upper; ++i) {
+        IDispatch* element = nullptr;
+        seCom::check(SafeArrayGetElement(dimensions, &i, &element));
+        dispatchPtrT held(element, false);
+        dispatchPtrT dimension = seCom::queryDispatch(held, kIID_Dimension);
+        seCom::needObject(dimension.GetInterfacePtr());
+        if (seCom::toLong(seCom::get(dimension, kDimensionType)) != 1) continue;
+        seCom::put(dimension, kBindVariable, seCom::bstr(name));
+        if (!existing) part->addAdjustableDimension(variable, seCom::toText(seCom::get(dimension, kDimensionText)));
+        return;
+    }
+}

@@ -1,0 +1,50 @@
+#include "TeskCadCommLog.h"
+#include "bodyFeatures.h"
+#include "seLog.h"
+#include "seHoles.h"
+#include "seThreads.h"
+
+using seCom::dispatchPtrT;
+
+namespace {
+
+constexpr long kFeatureBuilt = 1216476310;
+constexpr DISPID kThreads = 54, kAddThread = 11;
+constexpr DISPID kThreadInfo = 16412, kThreadText = 39, kHoleDataSize = 25, kThreadStatus = 16411;
+constexpr DISPID kDeleteThread = 16404;
+constexpr GUID kIID_ThreadInfo = {0x0FD1A8BF, 0xE221, 0x11CE, {0x81, 0xB1, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+
+}  // namespace
+
+void buildFeatureThreads(gen3dPartC* part, m3dFeatBodyC& feature) {
+    m3dAnnotationSetThreadC threads = feature.getAnnotationSetThread();
+    int count = threads.getChildCount();
+    for (int i = 0; i < count; ++i) buildNativeThread(part, m3dAnnotationThreadC(threads.getChildAt(i), 0));
+}
+
+int buildNativeThread(gen3dPartC* part, m3dAnnotationThreadC thread) {
+    dispatchPtrT holeData = addHoleData(part->partDocument, 37, 0.0);
+    seFeatureDataC* last = part->lastFeatureData();
+    dispatchPtrT feature = last->feature;
+    setHoleThreadData(feature, thread, holeData);
+    dispatchPtrT face, edge;
+    if (!getThreadSelectGeometry(thread, feature, face, edge)) return 0;
+    long type = 29;
+    _variant_t faces = oneElementArray(VT_DISPATCH, face.GetInterfacePtr());
+    _variant_t types = oneElementArray(VT_I4, &type);
+    _variant_t edges = oneElementArray(VT_DISPATCH, edge.GetInterfacePtr());
+    dispatchPtrT threadFeature = seCom::callObject(seCom::getObject(part->model, kThreads), kAddThread,
+                                                   {seCom::disp(holeData), seCom::i4(1), faces, types, edges,
+                                                    seCom::missing()});
+    dispatchPtrT info = seCom::queryDispatch(seCom::getObject(threadFeature, kThreadInfo), kIID_ThreadInfo);
+    seCom::needObject(info.GetInterfacePtr());
+    seCom::put(info, kThreadText, seCom::bstr(seCom::toText(seCom::get(holeData, kHoleDataSize))));
+    if (seCom::toLong(seCom::get(threadFeature, kThreadStatus, {seCom::missing()})) == kFeatureBuilt) {
+        // The shared empty record of a part without features stays empty.
+        if (part->features.size()) last->addedFeatures.pushBack({threadFeature});
+        return 1;
+    }
+    SE_LOG(5000, mzComStringC("thread removed ") + thread.getThreadDescription());
+    seCom::call(threadFeature, kDeleteThread);
+    return 0;
+}

@@ -1,0 +1,75 @@
+// The walks of a part's item list and of a sketch loop, and the sketch
+// elements, which the current sketch builder of the part build context
+// adds to the open profile.
+#include "TeskCadCommLog.h"
+#include "gen3dHandlers.h"
+#include "gen3dPart.h"
+#include "m3dSketchShapes.h"
+#include "seErrors.h"
+
+namespace {
+
+genSketchDataC& currentSketchOf(void* data, const mzComStringC& key) {
+    gen3dPartC* part = static_cast<gen3dPartC*>(data);
+    if (!part || !part->currentSketch) throw errorC(mzComStringC("sketch element outside a sketch: ") + key);
+    return *part->currentSketch;
+}
+
+// Every child from the first on through the reader; the live enumerator
+// restarts after an edit and skips what it has delivered.
+void runChildren(metaReaderC& reader, metaObjEnumC& children, void* data, int forceClass) {
+    for (bool valid = children.isValid(); valid; valid = children.next())
+        reader.exeNode(children.getCurrent(), data, forceClass);
+}
+
+}  // namespace
+
+void meta3dComItemsC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
+    metaTreePtrT itemsNode = node.getParent();
+    if (!itemsNode) return;
+    metaObjEnumC children = metaObjectC(itemsNode, 0).getChildEnum();
+    runChildren(reader, children, data, 0);
+}
+
+void meta3dComLoopC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({
+        genSketchDataC& sketch = currentSketchOf(data, key);
+        m3dLoopC loop(node.getParent(), 0);
+        sketch.beginLoop();
+        metaObjEnumC children(node, false);
+        runChildren(reader, children, data, 1);
+        sketch.endLoop();
+    });
+}
+
+void meta3dComLineC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({
+        genSketchDataC& sketch = currentSketchOf(data, key);
+        m3dLineC line(node.getParent(), 0);
+        sketch.addLine(line, 0);
+    });
+}
+
+void meta3dComCenterLineC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({
+        genSketchDataC& sketch = currentSketchOf(data, key);
+        m3dLineC line(node.getParent(), 0);
+        sketch.addLine(line, 1);
+    });
+}
+
+void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({
+        genSketchDataC& sketch = currentSketchOf(data, key);
+        m3dCircleC circle(node.getParent(), 0);
+        sketch.addCircle(circle);
+    });
+}
+
+void meta3dComArcC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({
+        genSketchDataC& sketch = currentSketchOf(data, key);
+        m3dArcC arc(node.getParent(), 0);
+        sketch.addArc(arc);
+    });
+}

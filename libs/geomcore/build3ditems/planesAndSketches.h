@@ -1,0 +1,37 @@
+// The reference planes and sketches of a part: where a sketch lies (a
+// built plane, a planar face of the body, or its own matrix), the face
+// search that decides it, and the sketch handler the placement code uses
+// when it builds a negative part into a picked part.
+#pragma once
+
+#include "gen3dHandlers.h"
+#include "gen3dPart.h"
+#include "m3dSketchShapes.h"
+#include "mzComNativeType.h"
+#include "seCall.h"
+
+// The reference plane the sketch is drawn on and the plane record it came
+// from (null when it came from a face or from the sketch's matrix).
+// "plane not found: " + the name for a plane without record.
+void getSketchPlane(m3dSketchBaseC& sketch, gen3dPartC* part, seCom::dispatchPtrT& refPlane, sePlaneDataC*& plane,
+                    bool forceDirection);
+
+// The face of the model's body through point whose normal there is norm
+// (dot product at least 0.999999); null when none, or without a model.
+seCom::dispatchPtrT findPlanarFace(const seCom::dispatchPtrT& model, const vectorC3d<double>& point,
+                                   const vectorC3d<double>& norm);
+
+// "SKETCH" of a negative part: the sketch plane is normal to an axis of the
+// placement's coordinate system ("Plane XY", "Plane YZ", "Plane ZX").
+class meta3dComNegSketchC : public myMetaComC {
+public:
+    meta3dComNegSketchC();
+    void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+
+    // The coordinate system numbered coordinateSystemNumber of the part
+    // document that the placement object's 2 answers.
+    seCom::dispatchPtrT getPlacementCoordinateSystem();
+
+    seCom::dispatchPtrT placement;
+    long coordinateSystemNumber = 0;
+};

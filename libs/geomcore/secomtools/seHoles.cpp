@@ -1,0 +1,314 @@
+#include "seHoles.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "m3dAnnotation.h"
+#include "seApplicationUtils.h"
+#include "seByName.h"
+#include "seErrors.h"
+#include "seFaces.h"
+#include "seLog.h"
+#include "seThreads.h"
+#include "solidedge/seIds.h"
+
+using seCom::dispatchPtrT;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr long kFeatureBuilt = 1216476310, kFeatureFailed = 1216476311;
+constexpr DISPID kHoleDataCollection = 24682, kAddHoleData = 10, kProfileSets = 24676, kModels = 24681;
+constexpr DISPID kAddSet = 100, kSetProfiles = 5, kAddProfile = 102, kProfileVisible = 8, kHolePoints = 9;
+constexpr DISPID kAddPoint = 100, kProfileEnd = 100, kItem = 0, kHoles = 12, kThreads = 54, kAddHole = 11;
+constexpr DISPID kHoleStatus = 4123, kHoleUndo = 4116, kHoleName = 4109, kPlaneVisible = 9;
+constexpr DISPID kCounterboreDiameter = 11, kCounterboreDepth = 12, kCountersinkDiameter = 13;
+constexpr DISPID kCountersinkAngle = 14, kMember15 = 15, kHoleDiameter = 23, kMember28 = 28;
+constexpr DISPID kThreadStatus = 16411, kDeleteThread = 16404;
+
+void chamfer(dispatchPtrT& holeData, const char* name, int flag, double a, double b, bool clear) {
+    TeskCadWin::invokeHelperC helper;
+    VARIANT result;
+    VariantInit(&result);
+    if (clear)
+        helper.callMethod(holeData, name, result, flag, _variant_t(seCom::missing()), _variant_t(seCom::missing()));
+    else
+        helper.callMethod(holeData, name, result, flag, a, b);
+    VariantClear(&result);
+}
+
+template <class T>
+void putByName(dispatchPtrT& holeData, const char* name, const T& value) {
+    TeskCadWin::invokeHelperC helper;
+    helper.putProperty(holeData, name, value);
+}
+
+bool vanishes(double v) { return std::fabs(v) <= 1e-6; }
+
+// The profile of one hole point at the plane's origin; errorC for an
+// invalid profile.
+dispatchPtrT holeProfile(IDispatch* part, IDispatch* refPlane, const mzComStringC& name) {
+    dispatchPtrT set = seCom::callObject(seCom::getObject(part, kProfileSets), kAddSet);
+    dispatchPtrT profile = seCom::callObject(seCom::getObject(set, kSetProfiles), kAddProfile, {seCom::disp(refPlane)});
+    seCom::put(profile, kProfileVisible, seCom::vbool(false));
+    seCom::callObject(seCom::getObject(profile, kHolePoints), kAddPoint, {seCom::r8(0), seCom::r8(0)});
+    if (seCom::toLong(seCom::call(profile, kProfileEnd, {seCom::i4(1)})) != 0)
+        throw errorC(mzComStringC("Invalid Profile: ") + name);
+    return profile;
+}
+
+dispatchPtrT firstModel(IDispatch* part) {
+    return seCom::callObject(seCom::getObject(part, kModels), kItem, {seCom::i4(1)});
+}
+
+errorC generationFailed(const mzComStringC& name) {
+    return errorC(translateAddinString("Generierung von %1 ist fehlgeschlagen").arg(name));
+}
+
+bool statusFailed(IDispatch* hole) {
+    TeskCadWin::invokeHelperC helper;
+    long status = 0;
+    if (helper.getProperty(hole, "Status", status) != 0) return false;
+    return status == kFeatureFailed;
+}
+
+void hidePlane(IDispatch* refPlane) {
+    dispatchPtrT plane = seCom::queryDispatch(refPlane, SolidEdgePart::IID_RefPlane);
+    seCom::needObject(plane.GetInterfacePtr());
+    seCom::put(plane, kPlaneVisible, seCom::vbool(false));
+}
+
+int threadCount(m3dFeatDrillingC& drilling) { return drilling.getAnnotationSetThread().getChildCount(); }
+
+m3dAnnotationThreadC firstThread(m3dFeatDrillingC& drilling) {
+    return m3dAnnotationThreadC(drilling.getAnnotationSetThread().getChildAt(0), 0);
+}
+
+}  // namespace
+
+_variant_t oneElementArray(VARTYPE vt, void* element) {
+    SAFEARRAY* array = SafeArrayCreateVector(vt, 0, 1);
+    if (!array) throw _com_error(E_OUTOFMEMORY);
+    long index = 0;
+    HRESULT hr = SafeArrayPutElement(array, &index, element);
+    if (FAILED(hr)) {
+        SafeArrayDestroy(array);
+        throw _com_error(hr);
+    }
+    _variant_t v;
+    V_VT(&v) = VARTYPE(VT_ARRAY | vt);
+    V_ARRAY(&v) = array;
+    return v;
+}
+
+
+dispatchPtrT addHoleData(IDispatch* part, long type, double diameter) {
+    seCom::argsT args = {seCom::i4(type), seCom::r8(diameter)};
+    for (int i = 0; i < 18; ++i) args.push_back(seCom::missing());
+    args.push_back(seCom::i2(-1));
+    return seCom::callObject(seCom::getObject(part, kHoleDataCollection), kAddHoleData, args);
+}
+
+void clearStartChamfer(dispatchPtrT& h) { chamfer(h, "SetStartChamfer", 0, 0, 0, true); }
+void clearEndChamfer(dispatchPtrT& h) { chamfer(h, "SetEndChamfer", 0, 0, 0, true); }
+void clearNeckChamfer(dispatchPtrT& h) { chamfer(h, "SetNeckChamfer", 0, 0, 0, true); }
+void setThreadDiameterOption1(dispatchPtrT& h) { putByName(h, "ThreadDiameterOption", int(1)); }
+void setThreadDiameterOption2(dispatchPtrT& h) { putByName(h, "ThreadDiameterOption", int(2)); }
+void resetVBottomDimType(dispatchPtrT& h) { putByName(h, "VBottomDimType", int(145)); }
+void setTreatmentType44(dispatchPtrT& h) { putByName(h, "TreatmentType", int(44)); }
+void setHoleDataMember28(dispatchPtrT& h) { seCom::put(h, kMember28, seCom::i4(149)); }
+
+void resetHoleData(dispatchPtrT& h) {
+    clearEndChamfer(h);
+    clearStartChamfer(h);
+    setThreadDiameterOption1(h);
+    resetVBottomDimType(h);
+}
+
+void setStartChamferFromCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
+    double depth = drilling.getCountersinkDepth();
+    if (depth > 1e-6) chamfer(h, "SetStartChamfer", 1, depth, drilling.getCountersinkAngle() * 0.5, false);
+}
+
+void setEndChamferFromEndCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
+    double depth = drilling.getEndCountersinkDepth();
+    if (depth > 1e-6) chamfer(h, "SetEndChamfer", 1, depth, drilling.getEndCountersinkAngle() * 0.5, false);
+}
+
+void setNeckChamferFromCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
+    double depth = drilling.getCountersinkDepth(), angle = drilling.getCountersinkAngle();
+    if (!(depth > 1e-6 && angle > 1e-6)) return;
+    double half = angle * 0.5;
+    chamfer(h, "SetNeckChamfer", 1, depth * std::tan(half * kPi / 180), half, false);
+}
+
+void setHoleVBottom(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
+    double angle = drilling.getSinkAngle();
+    if (angle == 0) return;
+    putByName(h, "VBottomDimType", int(146));
+    putByName(h, "BottomAngle", angle);
+}
+
+bool isDrillingConstructable(m3dFeatDrillingC drilling) {
+    if (drilling.getConic() != 0) return false;
+    if (drilling.getEndCounterboreDiameter() > 1e-6) return false;
+    if (threadCount(drilling) > 1) return false;
+    // A non-number counts as non-zero.
+    if (!(drilling.getEndCounterboreDepth() == 0) || !(drilling.getEndCountersinkDepth() == 0)) return false;
+    double counterbore = drilling.getCounterboreDiameter(), sinkDepth = drilling.getCountersinkDepth();
+    if (counterbore > 1e-6 && sinkDepth > 1e-6) {
+        double expected = (counterbore - drilling.getDiameter()) * 0.5 / sinkDepth;
+        if (std::fabs(std::tan(drilling.getCountersinkAngle() * kPi / 360) - expected) > 1e-6) return false;
+    }
+    return true;
+}
+
+dispatchPtrT createRefPlaneFromMatrixByName(IDispatch* part, const double matrix[16], dispatchPtrT& coordinateSystem) {
+    dispatchPtrT refPlanes = seByName::object(part, "RefPlanes");
+    dispatchPtrT system = addCoordinateSystem(part, matrix);
+    coordinateSystem = system;
+    TeskCadWin::invokeHelperC helper;
+    IDispatch* axis = nullptr;
+    if (helper.getProperty(system, "Axis", axis, int(3)) != 0) axis = nullptr;
+    dispatchPtrT heldAxis(axis, false);
+    IDispatch* plane = nullptr;
+    if (helper.callMethod(refPlanes, "AddNormalToCurve", plane, static_cast<IDispatch*>(heldAxis), int(14),
+                          _variant_t(seCom::disp(system)), int(9), _variant_t(seCom::i4(0))) != 0)
+        plane = nullptr;
+    return dispatchPtrT(plane, false);
+}
+
+dispatchPtrT createDrilling(m3dFeatDrillingC& drilling, IDispatch* part, dispatchPtrT& coordinateSystem) {
+    return logTracedFrameT(__FILE__, __func__, __LINE__, "createDrilling(drilling, partDocument, coord)", 5000,
+                           [&]() -> dispatchPtrT {
+        if (!isDrillingConstructable(m3dFeatDrillingC(drilling, 0))) return {};
+        double s[3], d[3];
+        drilling.getStartPoint(s);
+        drilling.getDirection(d);
+        double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        // Without a direction there is no frame to build the hole in.
+        if (!(length > 0) || !std::isfinite(length)) return {};
+        auto cross = [](const double a[3], const double b[3], double out[3]) {
+            out[0] = a[1] * b[2] - a[2] * b[1];
+            out[1] = a[2] * b[0] - a[0] * b[2];
+            out[2] = a[0] * b[1] - a[1] * b[0];
+        };
+        auto norm = [](const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+        const double zAxis[3] = {0, 0, 1}, yAxis[3] = {0, 1, 0};
+        double x[3], y[3];
+        cross(d, zAxis, x);
+        if (norm(x) < 0.7) {
+            double other[3];
+            cross(d, yAxis, other);
+            // A short direction along y has no second product: the first stays.
+            if (norm(other) > 0) x[0] = other[0], x[1] = other[1], x[2] = other[2];
+        }
+        double nx = norm(x);
+        for (double& v : x) v /= nx;
+        cross(d, x, y);
+        double ny = norm(y);
+        for (double& v : y) v /= ny;
+        double matrix[16] = {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, d[0], d[1], d[2], 0, s[0], s[1], s[2], 1};
+        dispatchPtrT plane = createRefPlaneFromMatrixByName(part, matrix, coordinateSystem);
+        TeskCadWin::invokeHelperC helper;
+        helper.putProperty(plane, "Visible", false);
+        return plane;
+    });
+}
+
+dispatchPtrT createDrilling2(m3dFeatDrillingC& drilling, IDispatch* part, IDispatch* refPlane) {
+    return logTracedFrameT(__FILE__, __func__, __LINE__, "createDrilling2(drilling, partDocument, refPlane)", 5000,
+                           [&]() -> dispatchPtrT {
+        if (drilling.getCounterboreDepth() == 0) return createSimpleHole(drilling, part, refPlane);
+        return createCounterBore(drilling, part, refPlane);
+    });
+}
+
+dispatchPtrT createSimpleHole(m3dFeatDrillingC& drilling, IDispatch* part, IDispatch* refPlane) {
+    double depth = drilling.getDepth(), diameter = drilling.getDiameter();
+    double sinkDepth = drilling.getCountersinkDepth(), sinkAngle = drilling.getCountersinkAngle();
+    double endSinkAngle = drilling.getEndCountersinkAngle();
+    mzComStringC name = drilling.getName();
+    int threads = threadCount(drilling);
+    dispatchPtrT holeData;
+    if (std::fabs(sinkDepth) > 1e-6 && std::fabs(endSinkAngle) < 1e-12 && threads == 0) {
+        holeData = addHoleData(part, 35, diameter);
+        seCom::put(holeData, kCountersinkAngle, seCom::r8(sinkAngle));
+        seCom::put(holeData, kCountersinkDiameter,
+                   seCom::r8(diameter + 2 * sinkDepth * std::tan(sinkAngle * kPi / 360)));
+    } else {
+        holeData = addHoleData(part, 33, diameter);
+    }
+    resetHoleData(holeData);
+    dispatchPtrT profile = holeProfile(part, refPlane, name);
+    dispatchPtrT model = firstModel(part);
+    dispatchPtrT hole = seCom::callObject(seCom::getObject(model, kHoles), kAddHole,
+                                          {seCom::disp(profile), seCom::i4(2), seCom::r8(depth), seCom::disp(holeData)});
+    if (seCom::toLong(seCom::get(hole, kHoleStatus, {seCom::missing()})) == kFeatureFailed) {
+        seCom::call(hole, kHoleUndo);
+        throw generationFailed(name);
+    }
+    if (threads) {
+        m3dAnnotationThreadC thread = firstThread(drilling);
+        setHoleThreadData(nullptr, thread, holeData);
+    }
+    setStartChamferFromCountersink(holeData, drilling);
+    setEndChamferFromEndCountersink(holeData, drilling);
+    setHoleVBottom(holeData, drilling);
+    if (statusFailed(hole)) throw generationFailed(name);
+    hidePlane(refPlane);
+    return hole;
+}
+
+dispatchPtrT createCounterBore(m3dFeatDrillingC& drilling, IDispatch* part, IDispatch* refPlane) {
+    double depth = drilling.getDepth(), diameter = drilling.getDiameter();
+    double boreDepth = drilling.getCounterboreDepth(), boreDiameter = drilling.getCounterboreDiameter();
+    mzComStringC name = drilling.getName();
+    dispatchPtrT holeData = addHoleData(part, 34, diameter);
+    resetHoleData(holeData);
+    seCom::put(holeData, kCounterboreDepth, seCom::r8(boreDepth));
+    seCom::put(holeData, kCounterboreDiameter, seCom::r8(boreDiameter));
+    setNeckChamferFromCountersink(holeData, drilling);
+    setEndChamferFromEndCountersink(holeData, drilling);
+    seCom::put(holeData, kMember15, seCom::r8(0.0));
+    setHoleVBottom(holeData, drilling);
+    dispatchPtrT profile = holeProfile(part, refPlane, name);
+    dispatchPtrT model = firstModel(part);
+    dispatchPtrT hole = seCom::callObject(seCom::getObject(model, kHoles), kAddHole,
+                                          {seCom::disp(profile), seCom::i4(2), seCom::r8(depth), seCom::disp(holeData)});
+    seCom::put(holeData, kHoleDiameter, seCom::r8(diameter));
+    if (!name.isEmpty()) {
+        name = name + mzComStringC::number(int(std::clock()));
+        seCom::put(hole, kHoleName, seCom::bstr(name.toBstr()));
+    }
+    if (threadCount(drilling)) {
+        m3dAnnotationThreadC thread = firstThread(drilling);
+        dispatchPtrT threadData = addHoleData(part, 37, 0.0);
+        setHoleThreadData(nullptr, thread, threadData);
+        dispatchPtrT face, edge;
+        if (getThreadSelectGeometry(thread, hole, face, edge)) {
+            dispatchPtrT threadFeature;
+            try {
+                long type = 29;
+                _variant_t faces = oneElementArray(VT_DISPATCH, face.GetInterfacePtr());
+                _variant_t types = oneElementArray(VT_I4, &type);
+                _variant_t edges = oneElementArray(VT_DISPATCH, edge.GetInterfacePtr());
+                threadFeature = seCom::callObject(seCom::getObject(model, kThreads), kAddHole,
+                                                  {seCom::disp(threadData), seCom::i4(1), faces, types, edges,
+                                                   seCom::missing()});
+            } catch (...) {
+                threadFeature = nullptr;  // a thread the CAD system refuses is dropped
+            }
+            if (threadFeature &&
+                seCom::toLong(seCom::get(threadFeature, kThreadStatus, {seCom::missing()})) != kFeatureBuilt) {
+                SE_LOG(5000, mzComStringC("thread removed ") + thread.getThreadDescription());
+                seCom::call(threadFeature, kDeleteThread);
+            }
+        }
+    }
+    if (statusFailed(hole)) throw generationFailed(name);
+    hidePlane(refPlane);
+    return hole;
+}

@@ -1,0 +1,235 @@
+#include "seThreads.h"
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TeskCadCommContext.h"
+#include "TeskCadCommMenu.h"
+#include "TeskCadWinCOM.h"
+#include "m3dPart.h"
+#include "seByName.h"
+#include "seFaces.h"
+#include "seHoles.h"
+#include "seLog.h"
+#include "solidedge/seIds.h"
+
+using seCom::dispatchPtrT;
+
+namespace {
+
+constexpr DISPID kThreadKind = 32, kFeatureDiameter = 24, kThreadDiameter = 37, kThreadStandard = 28;
+constexpr DISPID kHoleDiameter = 23, kSecondText = 43, kThirdText = 44, kSizeText = 25, kThreadText = 39;
+constexpr DISPID kFullLength = 20, kLength = 21;
+constexpr DISPID kFaceGeometry = 39, kFaceEdges = 38, kEdgeCount = 23, kItem = 0, kCurveKind = 264;
+constexpr DISPID kEdgeGeometry = 76, kCircleCentre = 347;
+
+struct threadRuleS {
+    std::wregex pattern;
+    std::wstring replacement;
+};
+
+std::vector<threadRuleS>& threadDescriptionRules() {
+    static std::vector<threadRuleS> rules;
+    return rules;
+}
+
+std::wstring wide(const mzComStringC& s) { return s.toStdWString(); }
+
+void fillRules(std::vector<threadRuleS>& rules) {
+    TeskCadComm::globalOptionsC options = TeskCadComm::getGlobalOptions(mzComStringC("velarix"));
+    mzComVariantArrayC keys = options.getOptionKeys(mzComStringC("Threads"), mzComStringC(""));
+    mzComVariantArrayC values = options.getOptionArray(mzComStringC("Threads"), mzComStringC(""));
+    for (int i = 0; i < keys.size(); ++i) {
+        std::wstring pattern = wide(TeskCadComm::variantToString(keys[i]));
+        for (wchar_t& c : pattern) {
+            if (c == L'{') c = L'(';
+            else if (c == L'}') c = L')';
+        }
+        std::wstring replacement = i < values.size() ? wide(TeskCadComm::variantToString(values[i])) : std::wstring();
+        // A bad pattern raises here; the rules before it stay.
+        rules.push_back({std::wregex(pattern, std::regex_constants::ECMAScript), replacement});
+    }
+}
+
+void putDouble(IDispatch* o, DISPID id, double v) { seCom::put(o, id, seCom::r8(v)); }
+void putText(IDispatch* o, DISPID id, const mzComStringC& v) { seCom::put(o, id, seCom::bstr(v.toBstr())); }
+
+double partUnitBase(m3dAnnotationThreadC& thread) {
+    metaTreePtrT partNode = thread.findAncestor(m3dPartC::typeKey());
+    if (!partNode) return 0;
+    return m3dPartC(partNode, 0).getPartDocPrefs().getUnitBase(nullptr);
+}
+
+double distance3(const std::vector<double>& a, const std::vector<double>& b) {
+    double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+double threadsPerUnit(double designUnitBase, double pitch, double unitBase) {
+    double tpu = std::round(designUnitBase / (pitch * unitBase) * 10) / 10;
+    return std::isfinite(tpu) ? tpu : NAN;
+}
+
+void splitThreadText(const mzComStringC& text, mzComStringC& first, mzComStringC& second, mzComStringC& third) {
+    std::wstring all = wide(text);
+    size_t last = all.rfind(L',');
+    first = mzComStringC(all.c_str());
+    second = mzComStringC("");
+    third = mzComStringC("");
+    if (last == std::wstring::npos) return;
+    third = mzComStringC(all.substr(last + 1).c_str());
+    std::wstring rest = all.substr(0, last);
+    size_t before = rest.rfind(L',');
+    if (before == std::wstring::npos) {
+        first = mzComStringC(rest.c_str());
+        return;
+    }
+    first = mzComStringC(rest.substr(0, before).c_str());
+    second = mzComStringC(rest.substr(before + 1).c_str());
+}
+
+void setHoleSizeText(dispatchPtrT& holeData, const mzComStringC& text) {
+    if (text.isEmpty()) return;
+    TeskCadWin::invokeHelperC helper;
+    _bstr_t value = text.toBstr();
+    helper.putProperty(holeData, "Size", value);
+}
+
+bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
+    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    mzComStringC description = thread.getThreadDescription();
+    if (spec.getThreadDirection() != 0) description += " LH";
+    std::vector<threadRuleS>& rules = threadDescriptionRules();
+    if (rules.empty()) fillRules(rules);
+
+    std::wstring text = wide(description);
+    const threadRuleS* rule = nullptr;
+    std::wsmatch match;
+    for (const threadRuleS& r : rules)
+        if (std::regex_match(text, match, r.pattern)) {
+            rule = &r;
+            break;
+        }
+    if (!rule) {
+        SE_LOG(5000, mzComStringC("Didnt find ") + description + " in cfg");
+        return false;
+    }
+    std::wstring replaced = match.format(rule->replacement);
+    double tpu = threadsPerUnit(thread.getDesignUnitBase(), spec.getPitch(), partUnitBase(thread));
+    // Without a finite number (no pitch, no part) the placeholder is emptied.
+    std::wstring number = std::isfinite(tpu) ? wide(mzComStringC::number(tpu, 'g', 14)) : std::wstring();
+    const std::wstring placeholder = L"{threadsperunit}";
+    for (size_t at = replaced.find(placeholder); at != std::wstring::npos; at = replaced.find(placeholder, at + number.size()))
+        replaced.replace(at, placeholder.size(), number);
+
+    mzComStringC first, second, third;
+    splitThreadText(mzComStringC(replaced.c_str()), first, second, third);
+    double diameter = spec.getDiameter(), featureDiameter = spec.getFeatureDiameter();
+    if (featureDiameter < diameter) putDouble(holeData, kHoleDiameter, diameter);
+    putText(holeData, kSecondText, second);
+    putText(holeData, kThirdText, third);
+    setHoleSizeText(holeData, first);
+    putText(holeData, kSizeText, first);
+    putText(holeData, kThreadText, first);
+    return true;
+}
+
+void processThreadLength(IDispatch* feature, m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
+    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    double available = 1e10;
+    if (feature) {
+        dispatchPtrT face, edge;
+        if (!getThreadSelectGeometry(thread, feature, face, edge)) {
+            SE_LOG(5000, mzComStringC("threadFace not found ") + thread.getThreadDescription());
+            return;
+        }
+        available = getThreadFaceLength(face);
+    }
+    double length = spec.getLength();
+    if (available - length < 1e-6)
+        seCom::put(holeData, kFullLength, seCom::i4(16));
+    else
+        putDouble(holeData, kLength, std::floor(length * 1000000) / 1000000);
+}
+
+void setHoleThreadData(IDispatch* feature, m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
+    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    seCom::put(holeData, kThreadKind, seCom::i4(164));
+    processUnitBase(thread, holeData);
+    double diameter = spec.getDiameter(), featureDiameter = spec.getFeatureDiameter();
+    if (diameter > featureDiameter) {
+        setThreadDiameterOption1(holeData);
+        putDouble(holeData, kFeatureDiameter, featureDiameter);
+        putDouble(holeData, kThreadDiameter, diameter);
+    } else {
+        setThreadDiameterOption2(holeData);
+        putDouble(holeData, kFeatureDiameter, diameter);
+        putDouble(holeData, kThreadDiameter, featureDiameter);
+    }
+    seCom::put(holeData, kThreadStandard, seCom::i4(149));
+    processThreadLength(feature, thread, holeData);
+}
+
+bool getThreadSelectGeometry(m3dAnnotationThreadC& thread, IDispatch* feature, dispatchPtrT& face, dispatchPtrT& edge) {
+    TeskCadWin::invokeHelperC helper;
+    IDispatch* raw = nullptr;
+    if (!feature || helper.getProperty(feature, "Faces", raw, 1) != 0) raw = nullptr;
+    dispatchPtrT faces(raw, false);
+    raw = nullptr;
+    if (!feature || helper.getProperty(feature, "Edges", raw, 1) != 0) raw = nullptr;
+    dispatchPtrT edges(raw, false);
+    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    double s[3], e[3];
+    spec.getFeatureDiameterStartPoint(s);
+    spec.getFeatureDiameterEndPoint(e);
+    vectorC3d<double> start{s[0], s[1], s[2]}, end{e[0], e[1], e[2]};
+    vectorC3d<double> middle{(s[0] + e[0]) * 0.5, (s[1] + e[1]) * 0.5, (s[2] + e[2]) * 0.5};
+    face = faces ? findCylinderFaceAtPoint(faces, middle) : dispatchPtrT();
+    if (!face) {
+        SE_LOG(5000, mzComStringC("threadFace not found "));
+        return false;
+    }
+    edge = edges ? findCircleEdgeAtPoint(edges, start) : dispatchPtrT();
+    if (!edge && edges) edge = findCircleEdgeAtPoint(edges, end);
+    return face && edge;
+}
+
+double getThreadFaceLength(IDispatch* face) {
+    try {
+        dispatchPtrT geometry =
+            seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), SolidEdgeGeometry::IID_Cylinder);
+        if (!geometry) return 0;
+        dispatchPtrT edges = seCom::getObject(face, kFaceEdges);
+        std::vector<double> first;
+        for (long j = 1; j <= seCom::toLong(seCom::get(edges, kEdgeCount)); ++j) {
+            dispatchPtrT edge =
+                seCom::queryDispatch(seCom::callObject(edges, kItem, {seCom::i4(j)}), SolidEdgeGeometry::IID_Edge);
+            if (seCom::toLong(seCom::get(edge, kCurveKind)) != 2) continue;
+            dispatchPtrT circle =
+                seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
+            seCom::doubleArrayC centre;
+            seCom::call(circle, kCircleCentre, {seCom::arrayRef(centre.ref())});
+            std::vector<double> c = centre.values();
+            if (c.size() < 3) return 0;
+            if (first.empty()) {
+                first = c;
+                continue;
+            }
+            return distance3(first, c);
+        }
+    } catch (...) {
+    }
+    return 0;
+}
+
+mzComStringC calcTVNDescrToSEDescr(const mzComStringC& description) {
+    mzComVariantC value = TeskCadComm::getGlobalOptions(mzComStringC("velarix"))
+                              .getOption(mzComStringC("Threads"), description, mzComVariantC());
+    mzComStringC text = TeskCadComm::variantToString(value);
+    if (text.isEmpty()) SE_LOG(5000, mzComStringC("Didnt find ") + description + " in cfg");
+    return text;
+}

@@ -1,0 +1,332 @@
+// The part document's hole data, variables, dimension variables and
+// simplified models (sePart.h).
+#include <cwchar>
+
+#include "sePart.h"
+#include "seModel.h"
+#include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace did = solidedge::dispid;
+
+namespace {
+
+bool isPartDocument(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
+}
+
+std::wstring numberText(double v) {
+    wchar_t text[40];
+    swprintf(text, 40, L"%.12g", v);
+    return text;
+}
+
+// A hole data of the part: by dispatch id 11 to 44 it keeps what is put and
+// answers it; by name the chamfers and the further settings.
+class seHoleDataC final : public seObjectC {
+public:
+    seHoleDataC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf();
+    std::wstring label() const override { return L"HoleData " + std::to_wstring(index + 1); }
+    seHoleDataS& data() const { return doc->state().model.holeData[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+seMemberS numberMember(DISPID id) {
+    return {L"Member" + std::to_wstring(id), id, seGetPut, [id](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& h = static_cast<seHoleDataC&>(o);
+                seHoleDataS& d = h.data();
+                if (c.kind == seGet) {
+                    c.returnDouble(d.number(id));
+                    return S_OK;
+                }
+                double v = 0;
+                if (HRESULT hr = c.doubleValue(v); FAILED(hr)) return hr;
+                for (auto& n : d.numbers)
+                    if (n.first == id) {
+                        n.second = v;
+                        h.doc->modelChanged();
+                        return S_OK;
+                    }
+                d.numbers.push_back({id, v});
+                h.doc->modelChanged();
+                return S_OK;
+            }};
+}
+
+seMemberS textMember(DISPID id) {
+    return {L"Text" + std::to_wstring(id), id, seGetPut, [id](seObjectC& o, seCallC& c) -> HRESULT {
+                seHoleDataS& d = static_cast<seHoleDataC&>(o).data();
+                if (c.kind == seGet) {
+                    for (const auto& t : d.texts)
+                        if (t.first == id) {
+                            c.returnString(t.second);
+                            return S_OK;
+                        }
+                    c.returnString(L"");
+                    return S_OK;
+                }
+                std::wstring v;
+                if (HRESULT hr = c.stringValue(v); FAILED(hr)) return hr;
+                for (auto& t : d.texts)
+                    if (t.first == id) {
+                        t.second = v;
+                        return S_OK;
+                    }
+                d.texts.push_back({id, v});
+                return S_OK;
+            }};
+}
+
+void setNamed(seHoleDataS& d, const std::wstring& name, const std::wstring& value) {
+    for (auto& n : d.named)
+        if (n.first == name) {
+            n.second = value;
+            return;
+        }
+    d.named.push_back({name, value});
+}
+
+seMemberS namedMember(const wchar_t* name, DISPID id) {
+    std::wstring key = name;
+    return {name, id, seGetPut, [key](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& h = static_cast<seHoleDataC&>(o);
+                if (c.kind == seGet) {
+                    c.returnString(h.data().namedValue(key));
+                    return S_OK;
+                }
+                std::wstring v;
+                if (HRESULT hr = c.stringValue(v); FAILED(hr)) return hr;
+                setNamed(h.data(), key, v);
+                h.doc->modelChanged();
+                return S_OK;
+            }};
+}
+
+// (flag, double, double): flag 0 clears the chamfer; kept as "flag a b".
+seMemberS chamferMember(const wchar_t* name, DISPID id) {
+    std::wstring key = name;
+    return {name, id, seMethod, [key](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& h = static_cast<seHoleDataC&>(o);
+                long flag = 0;
+                if (HRESULT hr = c.longArg(0, flag); FAILED(hr)) return hr;
+                if (flag == 0) {
+                    setNamed(h.data(), key, L"");
+                    return S_OK;
+                }
+                double a = 0, b = 0;
+                if (FAILED(c.doubleArg(1, a)) || FAILED(c.doubleArg(2, b))) return DISP_E_TYPEMISMATCH;
+                setNamed(h.data(), key, L"1 " + numberText(a) + L" " + numberText(b));
+                return S_OK;
+            }};
+}
+
+const seClassS& seHoleDataC::classInfoOf() {
+    static const seClassS cls = [] {
+        seClassS c{L"HoleData", SolidEdgePart::IID_HoleData, {}, {}};
+        for (DISPID id : {11, 12, 13, 14, 15, 21, 23, 24, 37}) c.members.push_back(numberMember(id));
+        for (DISPID id : {25, 39, 43, 44}) c.members.push_back(textMember(id));
+        // 20, 28, 32: integers kept as numbers.
+        for (DISPID id : {20, 28, 32}) c.members.push_back(numberMember(id));
+        c.members.push_back(chamferMember(L"SetStartChamfer", 1101));
+        c.members.push_back(chamferMember(L"SetEndChamfer", 1102));
+        c.members.push_back(chamferMember(L"SetNeckChamfer", 1103));
+        c.members.push_back(namedMember(L"ThreadDiameterOption", 1104));
+        c.members.push_back(namedMember(L"VBottomDimType", 1105));
+        c.members.push_back(namedMember(L"BottomAngle", 1106));
+        c.members.push_back(namedMember(L"TreatmentType", 1107));
+        c.members.push_back(namedMember(L"Size", 1108));
+        return c;
+    }();
+    return cls;
+}
+
+class seSingleC final : public seObjectC {
+public:
+    seSingleC(const seClassS& cls, seDocumentC* doc, std::wstring name = {}) : seObjectC(cls), doc(doc), name(std::move(name)) {}
+    std::wstring label() const override { return classInfo().name + (name.empty() ? L"" : L" " + name); }
+    seDocumentC* doc;
+    std::wstring name;
+};
+
+IDispatch* single(seDocumentC* d, const std::wstring& key, const seClassS& cls, const std::wstring& name = {}) {
+    return d->cached(key, [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seSingleC(cls, d, name)); });
+}
+
+seDocumentC* docOf(seObjectC& o) { return static_cast<seSingleC&>(o).doc; }
+
+const seClassS& holeDataCollectionClass() {
+    static const seClassS cls{L"HoleDataCollection", GUID_NULL, {}, {
+        {L"Add", 10, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = docOf(o);
+             seHoleDataS h;
+             if (FAILED(c.longArg(0, h.type)) || FAILED(c.doubleArg(1, h.diameter))) return DISP_E_TYPEMISMATCH;
+             auto& list = d->state().model.holeData;
+             list.push_back(h);
+             size_t index = list.size() - 1;
+             c.returnObject(d->cached(L"holedata:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+                 return seComPtrT<seObjectC>::adopt(new seHoleDataC(d, index));
+             }));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// --- variables -------------------------------------------------------------------------
+
+const seClassS& variableClass() {
+    static const seClassS cls{L"Variable", SolidEdgePart::IID_Variable, {}, {
+        {L"Value", 3, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& v = static_cast<seSingleC&>(o);
+             for (auto& entry : v.doc->state().model.variables)
+                 if (entry.first == v.name) {
+                     if (c.kind == seGet) {
+                         c.returnDouble(entry.second);
+                         return S_OK;
+                     }
+                     return c.doubleValue(entry.second);
+                 }
+             return E_UNEXPECTED;
+         }},
+    }};
+    return cls;
+}
+
+IDispatch* variableObject(seDocumentC* d, const std::wstring& name) {
+    return single(d, L"variable:" + name, variableClass(), name);
+}
+
+const seClassS& variableListClass() {
+    static const seClassS cls{L"VariableList", SolidEdgePart::IID_VariableList, {}, {
+        {L"Count", 50, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& l = static_cast<seSingleC&>(o);
+             long n = 0;
+             for (const auto& v : l.doc->state().model.variables) n += v.first == l.name;
+             c.returnLong(n);
+             return S_OK;
+         }},
+        {L"Item", 0, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& l = static_cast<seSingleC&>(o);
+             for (const auto& v : l.doc->state().model.variables)
+                 if (v.first == l.name) {
+                     c.returnObject(variableObject(l.doc, l.name));
+                     return S_OK;
+                 }
+             return DISP_E_BADINDEX;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& variablesClass() {
+    static const seClassS cls{L"Variables", SolidEdgePart::IID_Variables, {}, {
+        {L"Query", 27, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             std::wstring name;
+             if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
+             // A new list per query: it counts what the query found.
+             auto list = seComPtrT<seObjectC>::adopt(new seSingleC(variableListClass(), docOf(o), name));
+             c.returnObject(list->dispatch());
+             return S_OK;
+         }},
+        {L"Add", 22, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             std::wstring name;
+             if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
+             seDocumentC* d = docOf(o);
+             d->state().model.variables.push_back({name, 0.0});
+             c.returnObject(variableObject(d, name));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+// --- dimension variables and simplified models ------------------------------------------
+
+const seClassS& dimensionVariablesClass() {
+    static const seClassS cls{L"DimensionVariables", GUID_NULL, {}, {
+        {L"AddDimensionVariables", 101, seMethod, [](seObjectC&, seCallC& c) -> HRESULT {
+             long n = 0;
+             if (HRESULT hr = c.longArg(0, n); FAILED(hr)) return hr;
+             if (c.count() < 3 || !(V_VT(c.args[1]) & VT_ARRAY) || !(V_VT(c.args[2]) & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+             c.returnLong(0);
+             return S_OK;
+         }},
+        {L"Rollback", 103, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+    }};
+    return cls;
+}
+
+const seClassS& faceRemovalClass() {
+    static const seClassS cls{L"FaceRemoval", GUID_NULL, {}, {
+        {L"Status", 13, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
+             c.returnLong(seFeatureBuilt);
+             return S_OK;
+         }},
+        {L"Undo", 10, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+    }};
+    return cls;
+}
+
+const seClassS& simplifiedBodyClass() {
+    static const seClassS cls{L"SimplifiedBody", GUID_NULL, {}, {
+        {L"RemoveFaces", 1, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
+             c.returnObject(single(docOf(o), L"simplified:removal", faceRemovalClass()));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+const seClassS& simplifiedModelClass() {
+    static const seClassS cls{L"SimplifiedModel", GUID_NULL, {}, {
+        {L"Body", 14, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             c.returnObject(single(docOf(o), L"simplified:body", simplifiedBodyClass()));
+             return S_OK;
+         }},
+        {L"Finish", 79, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+    }};
+    return cls;
+}
+
+const seClassS& simplifiedModelsClass() {
+    static const seClassS cls{L"SimplifiedModels", GUID_NULL, {}, {
+        {L"Add", 1, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH || !V_DISPATCH(&c.arg(0))) return E_INVALIDARG;
+             c.returnObject(single(docOf(o), L"simplified:model", simplifiedModelClass()));
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+seMemberS documentSingle(const wchar_t* name, DISPID id, const seClassS& (*cls)()) {
+    return {name, id, seGet, [name, cls](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& d = static_cast<seDocumentC&>(o);
+                if (!isPartDocument(d)) return DISP_E_MEMBERNOTFOUND;
+                c.returnObject(single(&d, name, cls()));
+                return S_OK;
+            }};
+}
+
+}  // namespace
+
+int holeDataIndex(seObjectC* object, const seDocumentC* doc) {
+    auto* h = dynamic_cast<seHoleDataC*>(object);
+    return h && h->doc == doc ? int(h->index) : -1;
+}
+
+std::vector<seMemberS> holeDocumentMembers() {
+    return {
+        documentSingle(L"HoleDataCollection", did::partDocument::HoleDataCollection, holeDataCollectionClass),
+        documentSingle(L"Variables", did::partDocument::Variables, variablesClass),
+        documentSingle(L"DimensionVariables", did::partDocument::DimensionVariables, dimensionVariablesClass),
+        documentSingle(L"SimplifiedModels", did::partDocument::SimplifiedModels, simplifiedModelsClass),
+    };
+}
+
+}  // namespace sestandin
