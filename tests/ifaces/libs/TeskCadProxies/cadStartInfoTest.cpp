@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "proxyTestClasses.h"
-#include "engineTestHelpers.h"
+#include "engineCalls.h"
 #include "mzComEngine.h"
 #include "nativeObjects.h"
 #include "scriptObjects.h"
@@ -148,26 +147,6 @@ TEST(ProxyInfoByName, TheListStubAnswersObjectsAndEmptyValues) {
     byNameS none = callByName(held.get(), "GetDefaultStartConfiguration");
     ASSERT_EQ(none.rc, 0u);
     EXPECT_TRUE(none.result.isEmpty());
-}
-
-// Runs call on a worker thread while this thread serves marshalled calls;
-// the worker's thread id.
-DWORD runOnWorker(const std::function<void()>& call) {
-    proxytest::workerThreadC worker(call);
-    const ULONGLONG end = GetTickCount64() + 10000;
-    while (!worker.finished()) {
-        if (GetTickCount64() > end) {
-            ADD_FAILURE() << "the worker did not finish";
-            break;
-        }
-        mzComEngineWait(10);
-    }
-    return worker.id();
-}
-
-int marshallerRecord(const char* which) {
-    auto fn = enginetest::standInExport<int (*)(const char*)>("tcTestMarshallerRecord");
-    return fn ? fn(which) : -100;
 }
 
 TEST(InfoThreads, ANativeProxyInfoKeepsItsThreadStartInfosAndWrappersRunWhereCalled) {

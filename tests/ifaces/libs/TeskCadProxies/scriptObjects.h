@@ -143,6 +143,17 @@ private:
     std::vector<callS> calls_;
 };
 
+// A script object of the object model answering "GetObjectType" with type
+// (and "GetName" with name when given).
+inline mzComPtrT<mzIDispatch> typedScript(const char* type, scriptObjectC** out = nullptr, const char* name = nullptr) {
+    scriptObjectC* script = nullptr;
+    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
+    script->answer("GetObjectType", mzComVariantC(type));
+    if (name) script->answer("GetName", mzComVariantC(name));
+    if (out) *out = script;
+    return object;
+}
+
 // The description, source and code of a component exception.
 struct exceptionTextS {
     std::string description, source;
@@ -179,6 +190,7 @@ struct byNameS {
     mzComVariantC result;
     mzComPtrT<mzIException> exception;
     std::string description() const { return textOf(exception).description; }
+    std::string source() const { return textOf(exception).source; }
 };
 inline byNameS callByName(mzIDispatch* object, const char* name, const mzComVariantArrayC& arguments = {}) {
     byNameS c;
