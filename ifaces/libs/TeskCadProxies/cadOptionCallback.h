@@ -22,10 +22,13 @@ public:
     virtual int SetBooleanOption(mzComStringC name, bool value) = 0;
 };
 
-template <class T = cadOptionCallbackC>
-class cadOptionCallbackVBST : public T {
+// The wrapper part of the options addressed by name alone, for an
+// interface T that has them (option callbacks and options providers):
+// each operation sends its own name.
+template <class T>
+class namedOptionsVBST : public T {
 public:
-    explicit cadOptionCallbackVBST(const mzIDispatchC& dispatch) : dispatch_(dispatch) {}
+    explicit namedOptionsVBST(const mzIDispatchC& dispatch) : dispatch_(dispatch) {}
 
     mzIDispatchC GetDispatch() override { return dispatch_; }
     bool HasOption(mzComStringC name) override { return forwardCall<bool>(dispatch_, "HasOption", name); }
@@ -52,6 +55,12 @@ public:
 
 protected:
     mzIDispatchC dispatch_;
+};
+
+template <class T = cadOptionCallbackC>
+class cadOptionCallbackVBST : public namedOptionsVBST<T> {
+public:
+    using namedOptionsVBST<T>::namedOptionsVBST;
 };
 
 // Null for null, the native callback itself, else a new wrapper; no type is

@@ -2,7 +2,7 @@
 // and writes, option names and metadata, and the adding of boolean options.
 #pragma once
 
-#include "cadProxyDecls.h"
+#include "cadOptionCallback.h"
 
 namespace TeskCadProxies {
 
@@ -30,45 +30,20 @@ public:
 };
 
 template <class T = cadOptionsProviderC>
-class cadOptionsProviderVBST : public T {
+class cadOptionsProviderVBST : public namedOptionsVBST<T> {
 public:
-    explicit cadOptionsProviderVBST(const mzIDispatchC& dispatch) : dispatch_(dispatch) {}
+    using namedOptionsVBST<T>::namedOptionsVBST;
 
-    mzIDispatchC GetDispatch() override { return dispatch_; }
     int AddBooleanOption(mzComStringC name, bool value, mzComStringC first, mzComStringC second,
                          mzComStringC third) override {
-        return forwardCall<int>(dispatch_, "AddBooleanOption", name, value, first, second, third);
+        return forwardCall<int>(this->dispatch_, "AddBooleanOption", name, value, first, second, third);
     }
-    stringListT GetOptionNames() override { return forwardStringList(dispatch_, "GetOptionNames"); }
+    stringListT GetOptionNames() override { return forwardStringList(this->dispatch_, "GetOptionNames"); }
     mzIDispatchC GetOptionMetaData(mzComStringC name) override {
-        return forwardCall<mzIDispatchC>(dispatch_, "GetOptionMetaData", name);
+        return forwardCall<mzIDispatchC>(this->dispatch_, "GetOptionMetaData", name);
     }
-    mzComStringC GetSectionKey() override { return forwardCall<mzComStringC>(dispatch_, "GetSectionKey"); }
-    int SetSectionKey(mzComStringC key) override { return forwardCall<int>(dispatch_, "SetSectionKey", key); }
-    bool HasOption(mzComStringC name) override { return forwardCall<bool>(dispatch_, "HasOption", name); }
-    mzComStringC GetStringOption(mzComStringC name) override {
-        return forwardCall<mzComStringC>(dispatch_, "GetStringOption", name);
-    }
-    int GetIntegerOption(mzComStringC name) override { return forwardCall<int>(dispatch_, "GetIntegerOption", name); }
-    double GetDoubleOption(mzComStringC name) override {
-        return forwardCall<double>(dispatch_, "GetDoubleOption", name);
-    }
-    bool GetBooleanOption(mzComStringC name) override { return forwardCall<bool>(dispatch_, "GetBooleanOption", name); }
-    int SetStringOption(mzComStringC name, mzComStringC value) override {
-        return forwardCall<int>(dispatch_, "SetStringOption", name, value);
-    }
-    int SetIntegerOption(mzComStringC name, int value) override {
-        return forwardCall<int>(dispatch_, "SetIntegerOption", name, value);
-    }
-    int SetDoubleOption(mzComStringC name, double value) override {
-        return forwardCall<int>(dispatch_, "SetDoubleOption", name, value);
-    }
-    int SetBooleanOption(mzComStringC name, bool value) override {
-        return forwardCall<int>(dispatch_, "SetBooleanOption", name, value);
-    }
-
-protected:
-    mzIDispatchC dispatch_;
+    mzComStringC GetSectionKey() override { return forwardCall<mzComStringC>(this->dispatch_, "GetSectionKey"); }
+    int SetSectionKey(mzComStringC key) override { return forwardCall<int>(this->dispatch_, "SetSectionKey", key); }
 };
 
 // Null for null, the native provider itself, else a new wrapper; no type is
