@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comObject.h"
+#include "scriptObjects.h"
 #include "serviceObjects.h"
 
 namespace teskcore {
@@ -29,7 +30,7 @@ void releaseValue(mzVarH& value) {
 
 // A list of the variant service from a one-dimensional array of VARIANTs
 // (owned by the caller; null when the array has another form).
-mzVarH listValue(SAFEARRAY* array) {
+mzVarH listValue(SAFEARRAY* array, comObjectFormI* form) {
     if (!array || SafeArrayGetDim(array) != 1) return nullptr;
     VARTYPE type = VT_EMPTY;
     if (FAILED(SafeArrayGetVartype(array, &type)) || type != VT_VARIANT) return nullptr;
@@ -44,7 +45,7 @@ mzVarH listValue(SAFEARRAY* array) {
         VARIANT element;
         VariantInit(&element);
         mzVariantCellS cell{nullptr};
-        ok = SUCCEEDED(SafeArrayGetElement(array, &i, &element)) && fromComVariant(element, &cell) == 0 &&
+        ok = SUCCEEDED(SafeArrayGetElement(array, &i, &element)) && fromComVariant(element, &cell, form) == 0 &&
              lists->append(list.handle, &cell) == 0;
         VariantClear(&element);
         releaseValue(cell.handle);
@@ -55,7 +56,7 @@ mzVarH listValue(SAFEARRAY* array) {
     return out;
 }
 
-HRESULT listVariant(mzVarH value, VARIANT* out) {
+HRESULT listVariant(mzVarH value, VARIANT* out, comObjectFormI* form) {
     mzVariantArrayCellS list{nullptr};
     if (theVariantService()->getList(value, &list) != 0) return E_INVALIDARG;
     mzIVariantArrayService* lists = theVariantArrayService();
@@ -67,7 +68,7 @@ HRESULT listVariant(mzVarH value, VARIANT* out) {
         mzVarH element = nullptr;
         VARIANT v;
         VariantInit(&v);
-        hr = lists->getElement(list.handle, int(i), &element) == 0 ? toComVariant(element, &v) : E_FAIL;
+        hr = lists->getElement(list.handle, int(i), &element) == 0 ? toComVariant(element, &v, form) : E_FAIL;
         if (SUCCEEDED(hr)) hr = SafeArrayPutElement(array, &i, &v);
         VariantClear(&v);
         releaseValue(element);
@@ -82,16 +83,20 @@ HRESULT listVariant(mzVarH value, VARIANT* out) {
     return S_OK;
 }
 
-// The stand-in object a COM object stands for: the object of a facade, or a
-// new wrapper around any other COM object (one reference for the caller).
-mzIUnknown* objectFor(IUnknown* unknown);
+// The stand-in object a COM object stands for: the object of a facade, or
+// what the form makes of any other COM object, without a form a new wrapper
+// around it (one reference for the caller).
+mzIUnknown* objectFor(IUnknown* unknown, comObjectFormI* form);
 
 // A COM IDispatch over an object of the stand-in called by name. Names get
 // their DISPIDs in the order they are first asked for; whether the object
 // knows a name shows when it is called.
 class comFacadeC final : public dispatchObjectC {
 public:
-    explicit comFacadeC(mzIUnknown* object) : object_(object) { object_->AddRef(); }
+    comFacadeC(mzIUnknown* object, comObjectFormI* form) : object_(object), form_(form) {
+        object_->AddRef();
+        if (form_) form_->holdForm();
+    }
 
     mzIUnknown* object() const { return object_; }
 
@@ -141,7 +146,7 @@ private:
         HRESULT hr = S_OK;
         for (UINT i = params ? params->cArgs : 0; SUCCEEDED(hr) && i > 0; --i) {
             mzVariantCellS cell{nullptr};
-            if (fromComVariant(params->rgvarg[i - 1], &cell) != 0 || lists->append(list.handle, &cell) != 0)
+            if (fromComVariant(params->rgvarg[i - 1], &cell, form_) != 0 || lists->append(list.handle, &cell) != 0)
                 hr = DISP_E_TYPEMISMATCH;
             releaseValue(cell.handle);
         }
@@ -159,7 +164,7 @@ private:
                     hr = DISP_E_MEMBERNOTFOUND;
                 }
             } else if (result) {
-                hr = toComVariant(value.handle, result);
+                hr = toComVariant(value.handle, result, form_);
             }
         }
         if (exception) exception->Release();
@@ -177,15 +182,19 @@ private:
         info->bstrDescription = SysAllocString(description.c_str());
     }
 
-    ~comFacadeC() override { object_->Release(); }
+    ~comFacadeC() override {
+        object_->Release();
+        if (form_) form_->releaseForm();
+    }
     bool answers(REFIID id) const override { return id == kFacadeId; }
 
     mzIUnknown* object_;
+    comObjectFormI* form_;
     std::mutex lock_;
     std::vector<std::wstring> names_;
 };
 
-mzIUnknown* objectFor(IUnknown* unknown) {
+mzIUnknown* objectFor(IUnknown* unknown, comObjectFormI* form) {
     comFacadeC* facade = nullptr;
     if (SUCCEEDED(unknown->QueryInterface(kFacadeId, reinterpret_cast<void**>(&facade))) && facade) {
         mzIUnknown* object = facade->object();
@@ -196,10 +205,15 @@ mzIUnknown* objectFor(IUnknown* unknown) {
     IDispatch* dispatch = nullptr;
     if (FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
         return nullptr;
-    mzIUnknown* wrapper = newComDispatchWrapper(dispatch);
+    mzIUnknown* made = nullptr;
+    if (form) {
+        made = form->objectFor(dispatch);
+    } else {
+        made = newComDispatchWrapper(dispatch);
+        made->AddRef();
+    }
     dispatch->Release();
-    wrapper->AddRef();
-    return wrapper;
+    return made;
 }
 
 }  // namespace
@@ -215,14 +229,14 @@ std::wstring exceptionDescription(mzIUnknown* exception) {
     return description;
 }
 
-IDispatch* comFacadeFor(mzIUnknown* object) {
+IDispatch* comFacadeFor(mzIUnknown* object, comObjectFormI* form) {
     if (!object) return nullptr;
-    IDispatch* facade = new comFacadeC(object);
+    IDispatch* facade = new comFacadeC(object, form);
     facade->AddRef();
     return facade;
 }
 
-HRESULT toComVariant(mzVarH value, VARIANT* out) {
+HRESULT toComVariant(mzVarH value, VARIANT* out, comObjectFormI* form) {
     if (!out) return E_POINTER;
     VariantInit(out);
     mzIVariantService* variants = theVariantService();
@@ -261,7 +275,7 @@ HRESULT toComVariant(mzVarH value, VARIANT* out) {
         return V_BSTR(out) ? S_OK : E_OUTOFMEMORY;
     }
     case 5:
-        return listVariant(value, out);
+        return listVariant(value, out, form);
     case 6: {
         mzIUnknown* object = nullptr;
         variants->getObject(value, &object);
@@ -269,7 +283,8 @@ HRESULT toComVariant(mzVarH value, VARIANT* out) {
         V_DISPATCH(out) = nullptr;
         if (!object) return S_OK;
         IDispatch* inner = wrappedDispatch(object);
-        V_DISPATCH(out) = inner ? inner : comFacadeFor(object);
+        if (!inner) inner = scriptObjectDispatch(object);
+        V_DISPATCH(out) = inner ? inner : comFacadeFor(object, form);
         object->Release();
         return S_OK;
     }
@@ -278,7 +293,22 @@ HRESULT toComVariant(mzVarH value, VARIANT* out) {
     }
 }
 
-unsigned fromComVariant(const VARIANT& source, mzVariantCellS* result) {
+HRESULT toComArguments(const callArgumentsC& arguments, std::vector<VARIANT>& out, comObjectFormI* form) {
+    const int n = arguments.count();
+    out.assign(static_cast<size_t>(n), VARIANT{});
+    for (VARIANT& v : out) VariantInit(&v);
+    HRESULT hr = S_OK;
+    for (int i = 0; SUCCEEDED(hr) && i < n; ++i) {
+        mzVarH value = arguments.copy(i);
+        hr = toComVariant(value, &out[size_t(n - 1 - i)], form);
+        if (value) theVariantService()->release(&value);
+    }
+    if (FAILED(hr))
+        for (VARIANT& v : out) VariantClear(&v);
+    return hr;
+}
+
+unsigned fromComVariant(const VARIANT& source, mzVariantCellS* result, comObjectFormI* form) {
     if (!result) return 1;
     VARIANT value;
     VariantInit(&value);
@@ -326,13 +356,13 @@ unsigned fromComVariant(const VARIANT& source, mzVariantCellS* result) {
     case VT_DISPATCH:
     case VT_UNKNOWN: {
         IUnknown* unknown = V_VT(&value) == VT_DISPATCH ? V_DISPATCH(&value) : V_UNKNOWN(&value);
-        mzIUnknown* object = unknown ? objectFor(unknown) : nullptr;
+        mzIUnknown* object = unknown ? objectFor(unknown, form) : nullptr;
         if (!unknown || object) variants->createObject(object, &made);
         if (object) object->Release();
         break;
     }
     default:
-        if (V_VT(&value) & VT_ARRAY) made = listValue(V_ARRAY(&value));
+        if (V_VT(&value) & VT_ARRAY) made = listValue(V_ARRAY(&value), form);
         break;
     }
     VariantClear(&changed);

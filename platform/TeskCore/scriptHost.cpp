@@ -365,6 +365,14 @@ bool scriptHostC::evaluate(const std::wstring& expression, mzVariantCellS* resul
     return ok || refused(DISP_E_TYPEMISMATCH, L"the value of the expression has no form in the variant service");
 }
 
+bool scriptHostC::takeReported(scriptErrorS& error) { return site_ && site_->takeReported(error); }
+
+bool scriptHostC::evaluateRaw(const std::wstring& expression, VARIANT* value) {
+    if (!value) return refused(E_POINTER, L"no place for the value of the expression");
+    VariantInit(value);
+    return parse(expression, true, value);
+}
+
 bool scriptHostC::call(const std::wstring& function, const std::vector<mzVarH>& arguments, mzVariantCellS* result) {
     if (!open()) return false;
     IDispatch* globals = nullptr;

@@ -59,6 +59,9 @@ public:
     // Evaluates the expression; its value into the cell (assigned into the
     // handle it holds, else a new value; a null cell receives nothing).
     bool evaluate(const std::wstring& expression, mzVariantCellS* result);
+    // Evaluates the expression; its value as the engine gives it (the
+    // caller clears it).
+    bool evaluateRaw(const std::wstring& expression, VARIANT* value);
     // Calls the script's function or sub of that name (any letter case) with
     // the arguments; its value (empty for a sub) into the cell.
     bool call(const std::wstring& function, const std::vector<mzVarH>& arguments, mzVariantCellS* result);
@@ -68,6 +71,10 @@ public:
     void close();
 
     const scriptErrorS& error() const { return error_; }
+    // The error the engine reported to the host since this was last asked
+    // (a call into an object of the script that failed reports it here, not
+    // to the caller); false when there is none.
+    bool takeReported(scriptErrorS& error);
 
     // Why no engine can be created on this machine; empty when one can.
     static std::wstring engineProblem();

@@ -373,17 +373,10 @@ protected:
             error = L"unknown member " + name;
             return 1;
         }
-        // DISPPARAMS take the last argument first.
         int n = arguments.count();
-        std::vector<VARIANT> values(static_cast<size_t>(n));
-        for (VARIANT& v : values) VariantInit(&v);
-        for (int i = 0; SUCCEEDED(hr) && i < n; ++i) {
-            mzVarH value = arguments.copy(i);
-            hr = toComVariant(value, &values[size_t(n - 1 - i)]);
-            if (value) theVariantService()->release(&value);
-        }
+        std::vector<VARIANT> values;
+        hr = toComArguments(arguments, values);
         if (FAILED(hr)) {
-            for (VARIANT& v : values) VariantClear(&v);
             error = L"an argument of " + name + L" has no COM form";
             return 1;
         }

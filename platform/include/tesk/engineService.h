@@ -281,6 +281,22 @@ typedef void (*tcTestEngineLogCreationsF)(int on);
 // until the name is given null (a null name removes all).
 typedef void (*tcTestEngineSubstituteF)(const char* name, mzIUnknown* object);
 
+// Script objects: VBScript objects of the stand-in's script host as objects
+// of the engine. "tcTestScriptObjectNew" runs the VBScript code in a host of
+// its own (with the item "test") and evaluates the expression: 0 and the
+// object (one reference) in out when its value is a VBScript object, else 1
+// and why not into the receiver (may be null). A script object answers
+// "mzIUnknown" and "mzIDispatch" only, sends calls by name as method calls,
+// property reads and writes by the flags (the empty name to the default
+// member) and records each call in the call log before it runs: operation
+// the name as sent, argument the script object, text the flags followed by
+// each argument in the log's form, a string as "string:<text>".
+typedef int (*tcTestScriptObjectNewF)(const wchar_t* code, const wchar_t* expression, mzIUnknown** out,
+                                      mzIWCharReceiver* error);
+// The named call of every script object (any letter case) fails with 1 and
+// no exception (1) or runs again (0); a null name lets every call run.
+typedef void (*tcTestScriptObjectFailSilentlyF)(const char* name, int fail);
+
 // Test switches of the services ("tcTestServiceFail", "tcTestServiceCallHook",
 // "tcTestConfigDirectory", "tcTestFrameworkEmit"):
 // - the named call (any letter case) fails from now on (1) or works again

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -15,12 +15,12 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
-ProxyPtrT<cadCommandC> wrappedCommand(scriptObjectC** script) {
-    return proxyFromDispatch<cadCommandC>(mzIDispatchC(scriptObjectC::make(script)));
+ProxyPtrT<cadCommandC> wrappedCommand(answeringObjectC** script) {
+    return proxyFromDispatch<cadCommandC>(mzIDispatchC(answeringObjectC::make(script)));
 }
 
 TEST(CommandWrapper, ExecuteClearsRunsAndClearsAndStopsAtTheFirstFailure) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadCommandC> command = wrappedCommand(&script);
     script->answer("ClearResults", mzComVariantC(0));
     script->answer("Execute", mzComVariantC(7));
@@ -38,7 +38,7 @@ TEST(CommandWrapper, ExecuteClearsRunsAndClearsAndStopsAtTheFirstFailure) {
     };
     for (const failureS& f : failures) {
         SCOPED_TRACE(f.failing);
-        scriptObjectC* failing = nullptr;
+        answeringObjectC* failing = nullptr;
         ProxyPtrT<cadCommandC> other = wrappedCommand(&failing);
         failing->answer("ClearResults", mzComVariantC(0));
         failing->answer("Execute", mzComVariantC(1));
@@ -47,7 +47,7 @@ TEST(CommandWrapper, ExecuteClearsRunsAndClearsAndStopsAtTheFirstFailure) {
         EXPECT_EQ(failing->callLines(), f.sent);
     }
     // "ClearParameters" answering no number fails the call in its name.
-    scriptObjectC* noNumber = nullptr;
+    answeringObjectC* noNumber = nullptr;
     ProxyPtrT<cadCommandC> third = wrappedCommand(&noNumber);
     noNumber->answer("ClearResults", mzComVariantC(0));
     noNumber->answer("Execute", mzComVariantC(1));
@@ -57,11 +57,11 @@ TEST(CommandWrapper, ExecuteClearsRunsAndClearsAndStopsAtTheFirstFailure) {
 }
 
 TEST(CommandWrapper, AnswersAreConvertedByTheirKind) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadCommandC> command = wrappedCommand(&script);
     script->answer("Clone", mzComVariantC(4));
     EXPECT_EQ(thrownBy([&] { command->Clone(); }).description, "Error convert return value in method 'Clone'");
-    mzComPtrT<mzIDispatch> copy = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> copy = answeringObjectC::make();
     script->answer("Clone", mzComVariantC(copy));
     ProxyPtrT<cadCommandC> cloned = command->Clone();
     ASSERT_TRUE(cloned);
@@ -71,7 +71,7 @@ TEST(CommandWrapper, AnswersAreConvertedByTheirKind) {
     script->answer("GetResult", mzComVariantC(2.5));
     script->answer("HasParameter", mzComVariantC(1));
     EXPECT_EQ(command->SetParameter(mzComStringC("MetaDocument"), mzComVariantC(listOf({}))), 1);
-    EXPECT_EQ(describe(command->GetResult(mzComStringC("targetFile"))), "double:2.5");
+    EXPECT_EQ(kindOf(command->GetResult(mzComStringC("targetFile"))), "double:2.5");
     EXPECT_TRUE(command->HasParameter(mzComStringC("CadDocument")));
     script->answer("MergeOptions", mzComVariantC(0));
     EXPECT_EQ(command->MergeOptions(mzIDispatchC()), 0);
@@ -82,18 +82,18 @@ TEST(CommandWrapper, AnswersAreConvertedByTheirKind) {
 }
 
 TEST(CommandManagerWrapper, CommandsAndNamesComeBackConverted) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadCommandManagerC> manager =
-        proxyFromDispatch<cadCommandManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
+        proxyFromDispatch<cadCommandManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
     auto* native = new nativeCommandC;
     mzComPtrT<mzIDispatch> held = holdAsDispatch(native);
-    auto* root = new nativeRootC(mzIDispatchC(scriptObjectC::make()));
+    auto* root = new nativeRootC(mzIDispatchC(answeringObjectC::make()));
     mzComPtrT<mzIDispatch> heldRoot = holdAsDispatch(root);
 
     script->answer("RegisterCommand", mzComVariantC(1));
     EXPECT_EQ(manager->RegisterCommand(ProxyPtrT<cadScriptingRootC>(root), ProxyPtrT<cadCommandC>(native)), 1);
-    const std::vector<scriptObjectC::callS> calls = script->calls();
-    const scriptObjectC::callS& registered = calls.back();
+    const std::vector<answeringObjectC::callS> calls = script->calls();
+    const answeringObjectC::callS& registered = calls.back();
     EXPECT_EQ(identityOf(registered.values[0]), identityOf(heldRoot.get()));
     EXPECT_EQ(identityOf(registered.values[1]), identityOf(held.get()));
 
@@ -114,8 +114,8 @@ TEST(CommandManagerWrapper, CommandsAndNamesComeBackConverted) {
 }
 
 TEST(CommandManagerByName, AValueWithoutObjectGoesOnAsAnEmptyRoot) {
-    scriptObjectC* script = nullptr;
-    auto* manager = new nativeCommandManagerC(mzIDispatchC(scriptObjectC::make(&script)));
+    answeringObjectC* script = nullptr;
+    auto* manager = new nativeCommandManagerC(mzIDispatchC(answeringObjectC::make(&script)));
     mzComPtrT<mzIDispatch> held = holdAsDispatch(manager);
     byNameS byName = callByName(held.get(), "GetCommand", listOf({mzComVariantC(3), mzComVariantC("Place")}));
     ASSERT_EQ(byName.rc, 0u) << byName.description();
@@ -127,7 +127,7 @@ TEST(CommandManagerByName, AValueWithoutObjectGoesOnAsAnEmptyRoot) {
     ASSERT_EQ(names.rc, 0u) << names.description();
     mzComVariantArrayC list;
     ASSERT_EQ(names.result.getArray(&list), 0u);
-    EXPECT_EQ(describeAll(list), (linesT{"string:a", "string:"}));
+    EXPECT_EQ(kindsOf(list), (linesT{"string:a", "string:"}));
 }
 
 TEST(CommandByName, ScriptsReachANativeCommand) {
@@ -139,7 +139,7 @@ TEST(CommandByName, ScriptsReachANativeCommand) {
     ASSERT_EQ(merge.rc, 0u) << merge.description();
     byNameS run = callByName(held.get(), "Execute");
     ASSERT_EQ(run.rc, 0u);
-    EXPECT_EQ(describe(run.result), "int:1");
+    EXPECT_EQ(kindOf(run.result), "int:1");
     EXPECT_EQ(native->calls, (linesT{"SetParameter(MetaDocument)", "MergeOptions(null)", "Execute()"}));
 }
 

@@ -17,11 +17,40 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
+// A script dialog and a script callback of the catalog.
+const wchar_t* const kDialogScript =
+    L"Class Dialog\n"
+    L"  Public Function SetProperty(name, value)\n"
+    L"    SetProperty = 1\n"
+    L"  End Function\n"
+    L"  Public Function GetProperty(name)\n"
+    L"    GetProperty = Empty\n"
+    L"  End Function\n"
+    L"  Public Function CanShowModal()\n"
+    L"    CanShowModal = True\n"
+    L"  End Function\n"
+    L"  Public Function LockUI()\n"
+    L"    LockUI = \"no\"\n"
+    L"  End Function\n"
+    L"  Public Function ShowModal()\n"
+    L"    Err.Raise 1000, \"dialog\", \"the dialog is gone\"\n"
+    L"  End Function\n"
+    L"  Public Function Show()\n"
+    L"    Show = 0\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class Callback\n"
+    L"  Public Function OnNotify(a, b)\n"
+    L"    OnNotify = 0\n"
+    L"  End Function\n"
+    L"End Class\n";
+
+mzComPtrT<mzIDispatch> scriptDialog() { return scriptObject(kDialogScript, L"New Dialog"); }
+
 TEST(DialogManagerByName, ScriptsReachTheNativeOperations) {
     auto* manager = new nativeDialogManagerC;
     mzComPtrT<mzIDispatch> held = holdAsDispatch(manager);
-    scriptObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> dialogObject = scriptObjectC::make(&script);
+    mzComPtrT<mzIDispatch> dialogObject = scriptDialog();
 
     // The dialog's dispatch, or empty for none; the name in any letter case.
     manager->toolDialog = proxyFromDispatch<cadDialogC>(mzIDispatchC(dialogObject));
@@ -33,6 +62,29 @@ TEST(DialogManagerByName, ScriptsReachTheNativeOperations) {
     ASSERT_EQ(none.rc, 0u);
     EXPECT_TRUE(none.result.isEmpty());
     EXPECT_EQ(manager->calls, (linesT{"CreateToolDialog(Tools)", "CreateToolDialog(Tools)"}));
+
+    // A script receives the script dialog itself, or Empty.
+    mzComPtrT<mzIDispatch> caller = scriptObject(
+        L"Class Caller\n"
+        L"  Public Function Tools(manager, dialog)\n"
+        L"    Tools = Described(manager.createtooldialog(\"Tools\"), dialog)\n"
+        L"  End Function\n"
+        L"  Private Function Described(v, dialog)\n"
+        L"    If IsEmpty(v) Then\n"
+        L"      Described = \"empty\"\n"
+        L"    ElseIf v Is dialog Then\n"
+        L"      Described = \"the dialog\"\n"
+        L"    Else\n"
+        L"      Described = \"another object\"\n"
+        L"    End If\n"
+        L"  End Function\n"
+        L"End Class\n",
+        L"New Caller");
+    const mzComVariantArrayC toolsArguments = listOf({mzComVariantC(held), mzComVariantC(dialogObject)});
+    EXPECT_EQ(describe(callByName(caller.get(), "Tools", toolsArguments).result), "string:empty");
+    manager->toolDialog = proxyFromDispatch<cadDialogC>(mzIDispatchC(dialogObject));
+    EXPECT_EQ(describe(callByName(caller.get(), "Tools", toolsArguments).result), "string:the dialog");
+    manager->toolDialog.reset();
 
     // An int for the name: refused strictly, taken converting.
     manager->calls.clear();
@@ -54,38 +106,32 @@ TEST(DialogManagerByName, ScriptsReachTheNativeOperations) {
 }
 
 TEST(DialogWrappers, OperationsSendTheirNamesArgumentsAndConvertTheAnswer) {
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadDialogC> dialog = proxyFromDispatch<cadDialogC>(mzIDispatchC(scriptObjectC::make(&script)));
+    mzComPtrT<mzIDispatch> script = scriptDialog();
+    ProxyPtrT<cadDialogC> dialog = proxyFromDispatch<cadDialogC>(mzIDispatchC(script));
     ASSERT_TRUE(dialog);
-    script->answer("SetProperty", mzComVariantC(1));
-    script->answer("CanShowModal", mzComVariantC(true));
     EXPECT_EQ(dialog->SetProperty(mzComStringC("title"), mzComVariantC(2.5)), 1);
     EXPECT_TRUE(dialog->GetProperty(mzComStringC("title")).isEmpty());
     EXPECT_TRUE(dialog->CanShowModal());
-    EXPECT_EQ(script->callLines(),
+    EXPECT_EQ(scriptCalls(script),
               (linesT{"SetProperty/1(string:title,double:2.5)", "GetProperty/1(string:title)", "CanShowModal/1()"}));
 
-    scriptObjectC* callbackScript = nullptr;
-    ProxyPtrT<cadDialogCallbackC> callback =
-        proxyFromDispatch<cadDialogCallbackC>(mzIDispatchC(scriptObjectC::make(&callbackScript)));
-    callbackScript->answer("OnNotify", mzComVariantC(0));
-    mzComPtrT<mzIDispatch> first = scriptObjectC::make();
-    EXPECT_EQ(callback->OnNotify(mzIDispatchC(first), mzIDispatchC()), 0);
-    EXPECT_EQ(callbackScript->callLines(), (linesT{"OnNotify/1(object,object:null)"}));
+    mzComPtrT<mzIDispatch> callbackScript = scriptObject(kDialogScript, L"New Callback");
+    ProxyPtrT<cadDialogCallbackC> callback = proxyFromDispatch<cadDialogCallbackC>(mzIDispatchC(callbackScript));
+    ASSERT_TRUE(callback);
+    EXPECT_EQ(callback->OnNotify(mzIDispatchC(script), mzIDispatchC()), 0);
+    EXPECT_EQ(scriptCalls(callbackScript), (linesT{"OnNotify/1(" + objectTag(script.get()) + ",object:null)"}));
 }
 
 TEST(DialogWrappers, FailedCallsThrowWhatTheyLeft) {
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadDialogC> dialog = proxyFromDispatch<cadDialogC>(mzIDispatchC(scriptObjectC::make(&script)));
-    script->answer("LockUI", mzComVariantC("no"));
-    script->raise("ShowModal", "the dialog is gone");
-    script->failSilently("Show");
-
+    ProxyPtrT<cadDialogC> dialog = proxyFromDispatch<cadDialogC>(mzIDispatchC(scriptDialog()));
+    ASSERT_TRUE(dialog);
     exceptionTextS conversion = thrownBy([&] { dialog->LockUI(); });
     EXPECT_EQ(conversion.description, "Error convert return value in method 'LockUI'");
     EXPECT_EQ(conversion.source, "Typeconversion");
     EXPECT_EQ(conversion.code, 1);
     EXPECT_EQ(thrownBy([&] { dialog->ShowModal(); }).description, "the dialog is gone");
+    EXPECT_EQ(dialog->Show(), 0);
+    silentFailureS silent("Show");
     try {
         dialog->Show();
         ADD_FAILURE() << "no exception";
@@ -97,22 +143,34 @@ TEST(DialogWrappers, FailedCallsThrowWhatTheyLeft) {
 }
 
 TEST(DialogManagerWrapper, TheListIsTheAnswersStringsAndNoListFails) {
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadDialogManagerC> manager =
-        proxyFromDispatch<cadDialogManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
-    script->answer("GetDialogNames", mzComVariantC(listOf({mzComVariantC("A"), mzComVariantC(3), mzComVariantC("B")})));
+    mzComPtrT<mzIDispatch> script = scriptObject(
+        L"Class Manager\n"
+        L"  Public names\n"
+        L"  Public Function GetDialogNames()\n"
+        L"    GetDialogNames = names\n"
+        L"  End Function\n"
+        L"  Public Function CreateDialog(name)\n"
+        L"    Set CreateDialog = Nothing\n"
+        L"  End Function\n"
+        L"End Class\n"
+        L"Function Listing()\n"
+        L"  Set Listing = New Manager\n"
+        L"  Listing.names = Array(\"A\", 3, \"B\")\n"
+        L"End Function\n",
+        L"Listing()");
+    ProxyPtrT<cadDialogManagerC> manager = proxyFromDispatch<cadDialogManagerC>(mzIDispatchC(script));
+    ASSERT_TRUE(manager);
     stringListT names = manager->GetDialogNames();
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[0].toStdString(), "A");
     EXPECT_EQ(names[1].toStdString(), "");
     EXPECT_EQ(names[2].toStdString(), "B");
 
-    script->answer("GetDialogNames", mzComVariantC("A"));
+    ASSERT_EQ(callByName(script.get(), "names", listOf({mzComVariantC("A")}), 4).rc, 0u);
     EXPECT_EQ(thrownBy([&] { manager->GetDialogNames(); }).description,
               "Error convert return value in method 'GetDialogNames'");
 
     // No object in the answer: no dialog, and no failure.
-    script->answer("CreateDialog", mzComVariantC(static_cast<mzIUnknown*>(nullptr)));
     EXPECT_FALSE(manager->CreateDialog(mzComStringC("x")));
 }
 
@@ -122,9 +180,13 @@ TEST(DialogManagerWrapper, TheNoArgumentManagerIsTheEngineComponent) {
     auto callCount = enginetest::standInExport<tcTestEngineCallCountF>("tcTestEngineCallCount");
     auto call = enginetest::standInExport<tcTestEngineCallF>("tcTestEngineCall");
     ASSERT_TRUE(logCreations && substitute && callCount && call);
-    scriptObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> component = scriptObjectC::make(&script);
-    script->answer("GetCountDialogs", mzComVariantC(4));
+    mzComPtrT<mzIDispatch> component = scriptObject(
+        L"Class Manager\n"
+        L"  Public Function GetCountDialogs()\n"
+        L"    GetCountDialogs = 4\n"
+        L"  End Function\n"
+        L"End Class\n",
+        L"New Manager");
     substitute("iface.cadassistdlgmgr", component.get());
     logCreations(1);
     const int before = callCount();
@@ -158,7 +220,7 @@ TEST(DialogManagerWrapper, WithoutTheComponentEveryCallFailsOnANullObject) {
 }
 
 TEST(DialogConverters, DialogsAreAlwaysWrappedCallbacksOnlyWhenNotNative) {
-    mzComPtrT<mzIDispatch> script = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> script = scriptDialog();
     ProxyPtrT<cadDialogC> a = proxyFromDispatch<cadDialogC>(mzIDispatchC(script));
     ProxyPtrT<cadDialogC> b = proxyFromDispatch<cadDialogC>(mzIDispatchC(script));
     ASSERT_TRUE(a && b);

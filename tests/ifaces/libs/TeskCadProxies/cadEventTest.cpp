@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -22,9 +22,9 @@ const proxyMethodEntryS* entryOf(const proxyClassInfoS& record, const char* name
 }
 
 TEST(EventManagerWrapper, NullEventsAndOptionsGoAsEmptyValuesAndNativeEventsComeBack) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadEventManagerC> manager =
-        proxyFromDispatch<cadEventManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
+        proxyFromDispatch<cadEventManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
     script->answer("RegisterEvent", mzComVariantC(1));
     script->answer("RegisterCadOptions", mzComVariantC(1));
     EXPECT_EQ(manager->RegisterEvent(mzComStringC("E"), ProxyPtrT<cadEventC>()), 1);
@@ -43,10 +43,10 @@ TEST(EventManagerWrapper, NullEventsAndOptionsGoAsEmptyValuesAndNativeEventsCome
 TEST(EventByName, NamesWithoutEntryAreNoMembersOfNativeObjects) {
     auto* event = new nativeEventC;
     mzComPtrT<mzIDispatch> heldEvent = holdAsDispatch(event);
-    auto* manager = new nativeEventManagerC(mzIDispatchC(scriptObjectC::make()));
+    auto* manager = new nativeEventManagerC(mzIDispatchC(answeringObjectC::make()));
     mzComPtrT<mzIDispatch> heldManager = holdAsDispatch(manager);
     byNameS names = callByName(heldManager.get(), "GetEventNames");
-    byNameS notify = callByName(heldEvent.get(), "NotifySubscribers", listOf({mzComVariantC(scriptObjectC::make())}));
+    byNameS notify = callByName(heldEvent.get(), "NotifySubscribers", listOf({mzComVariantC(answeringObjectC::make())}));
     for (const byNameS* c : {&names, &notify}) {
         EXPECT_EQ(c->rc, 4u);
         EXPECT_NE(c->source().find("is not member of object"), std::string::npos) << c->source();
@@ -59,12 +59,12 @@ TEST(EventByName, NamesWithoutEntryAreNoMembersOfNativeObjects) {
 }
 
 TEST(EventWrapper, NotifySubscribersSendsTheArgumentObjectAlone) {
-    scriptObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
+    answeringObjectC* script = nullptr;
+    mzComPtrT<mzIDispatch> object = answeringObjectC::make(&script);
     cadEventVBST<cadEventC> event{mzIDispatchC(object)};
     script->answer("NotifySubscribers", mzComVariantC(1));
     script->answer("RemoveSubscription", mzComVariantC(1));
-    mzComPtrT<mzIDispatch> arguments = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> arguments = answeringObjectC::make();
     EXPECT_EQ(event.NotifySubscribers(mzIDispatchC(arguments)), 1);
     EXPECT_EQ(event.RemoveSubscription(3), 1);
     EXPECT_EQ(script->callLines(), (linesT{"NotifySubscribers/1(object)", "RemoveSubscription/1(int:3)"}));

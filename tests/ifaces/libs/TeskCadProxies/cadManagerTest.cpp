@@ -9,7 +9,7 @@
 
 #include "engineCalls.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -20,15 +20,15 @@ typedef std::vector<std::string> linesT;
 TEST(ManagerByName, OverloadsReachTheirOperations) {
     auto* manager = new nativeManagerC;
     mzComPtrT<mzIDispatch> held = holdAsDispatch(manager);
-    auto* root = new nativeRootC(mzIDispatchC(scriptObjectC::make()));
+    auto* root = new nativeRootC(mzIDispatchC(answeringObjectC::make()));
     mzComPtrT<mzIDispatch> heldRoot = holdAsDispatch(root);
     byNameS all = callByName(held.get(), "LoadProxyPackages");
     byNameS named = callByName(held.get(), "loadproxypackages", listOf({mzComVariantC("SE")}));
     byNameS terminate = callByName(held.get(), "TerminateCadInstance", listOf({mzComVariantC(heldRoot)}));
     byNameS acquire = callByName(held.get(), "AcquireCadInstance", listOf({mzComVariantC(1), mzComVariantC(heldRoot)}));
     for (const byNameS* c : {&all, &named, &terminate, &acquire}) EXPECT_EQ(c->rc, 0u) << c->description();
-    EXPECT_EQ(describe(all.result), "int:9");
-    EXPECT_EQ(describe(named.result), "int:26");
+    EXPECT_EQ(kindOf(all.result), "int:9");
+    EXPECT_EQ(kindOf(named.result), "int:26");
     EXPECT_EQ(manager->calls, (linesT{"LoadProxyPackages()", "LoadProxyPackagesByName(SE)", "TerminateCadInstance(0)",
                                       "AcquireCadInstance(1,root)"}));
 
@@ -39,8 +39,8 @@ TEST(ManagerByName, OverloadsReachTheirOperations) {
 }
 
 TEST(ManagerWrapper, NamesSentListsPassedAndStartInformationWrapped) {
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadManagerC> manager = proxyFromDispatch<cadManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
+    answeringObjectC* script = nullptr;
+    ProxyPtrT<cadManagerC> manager = proxyFromDispatch<cadManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
     script->answer("LoadProxyPackages", mzComVariantC(1));
     script->answer("TerminateCadInstance", mzComVariantC(1));
     EXPECT_EQ(manager->LoadProxyPackages(), 1);
@@ -50,11 +50,11 @@ TEST(ManagerWrapper, NamesSentListsPassedAndStartInformationWrapped) {
     EXPECT_EQ(script->callLines(), (linesT{"LoadProxyPackages/1()", "LoadProxyPackages/1(string:SE)",
                                            "LoadProxyPackages/1(string:SE)", "TerminateCadInstance/1(empty,int:0)"}));
 
-    scriptObjectC* startScript = nullptr;
-    mzComPtrT<mzIDispatch> start = scriptObjectC::make(&startScript);
+    answeringObjectC* startScript = nullptr;
+    mzComPtrT<mzIDispatch> start = answeringObjectC::make(&startScript);
     script->answer("GetCadStartInfos", mzComVariantC(listOf({mzComVariantC(start), mzComVariantC("x")})));
     mzComVariantArrayC infos = manager->GetCadStartInfos();
-    EXPECT_EQ(describeAll(infos), (linesT{"object", "string:x"}));
+    EXPECT_EQ(kindsOf(infos), (linesT{"object", "string:x"}));
     EXPECT_EQ(identityOf(infos[0]), identityOf(start.get()));
     script->answer("GetCadStartInfos", mzComVariantC(3));
     EXPECT_EQ(thrownBy([&] { manager->GetCadStartInfos(); }).description,
@@ -72,8 +72,8 @@ TEST(ManagerWrapper, NamesSentListsPassedAndStartInformationWrapped) {
 
 TEST(ManagerThreads, AWrapperCalledFromAnotherThreadRunsOnItsCreatorsThread) {
     const DWORD self = GetCurrentThreadId();
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadManagerC> manager = proxyFromDispatch<cadManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
+    answeringObjectC* script = nullptr;
+    ProxyPtrT<cadManagerC> manager = proxyFromDispatch<cadManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
     script->answer("GetCadInstances", mzComVariantC(listOf({})));
     mzComPtrT<mzIDispatch> held(static_cast<mzIDispatch*>(manager.get()));
     const int carried = marshallerRecord("carried");

@@ -8,7 +8,7 @@
 
 #include "engineCalls.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -17,20 +17,20 @@ namespace {
 typedef std::vector<std::string> linesT;
 
 TEST(ObjectFactoryWrapper, NamesArgumentsAndObjectResults) {
-    scriptObjectC* script = nullptr;
-    cadObjectFactoryVBSC factory{mzIDispatchC(scriptObjectC::make(&script))};
+    answeringObjectC* script = nullptr;
+    cadObjectFactoryVBSC factory{mzIDispatchC(answeringObjectC::make(&script))};
     script->answer("GetBuilderNames", mzComVariantC(listOf({mzComVariantC("b")})));
     EXPECT_EQ(factory.GetBuilderNames().size(), 1u);
     EXPECT_EQ(factory.GetBuilderNames(ProxyPtrT<cadScriptingRootC>()).size(), 1u);
     script->answer("getInProcessObject", mzComVariantC(4));
     EXPECT_FALSE(factory.GetInProcessObject(mzComStringC("x")));
     EXPECT_FALSE(factory.CreateInProcessObject(mzComStringC("y")));
-    mzComPtrT<mzIDispatch> built = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> built = answeringObjectC::make();
     script->answer("Build", mzComVariantC(built));
     EXPECT_EQ(identityOf(factory.Build(mzComStringC("iface.cadcommandbase")).get()), identityOf(built.get()));
 
-    scriptObjectC* builderScript = nullptr;
-    mzComPtrT<mzIDispatch> builderObject = scriptObjectC::make(&builderScript);
+    answeringObjectC* builderScript = nullptr;
+    mzComPtrT<mzIDispatch> builderObject = answeringObjectC::make(&builderScript);
     script->answer("RegisterBuilder", mzComVariantC(1));
     factory.RegisterBuilder(ProxyPtrT<cadScriptingRootC>(), mzComStringC("b"),
                             proxyFromDispatch<cadObjectBuilderC>(mzIDispatchC(builderObject)));
@@ -50,8 +50,8 @@ TEST(ObjectFactoryWrapper, NamesArgumentsAndObjectResults) {
 TEST(ObjectFactoryByName, BuildersAreTakenAsTheyComeAndNativeOnesAsThemselves) {
     auto* factory = new nativeObjectFactoryC;
     mzComPtrT<mzIDispatch> held = holdAsDispatch(factory);
-    scriptObjectC* builderScript = nullptr;
-    mzComPtrT<mzIDispatch> scriptBuilder = scriptObjectC::make(&builderScript);
+    answeringObjectC* builderScript = nullptr;
+    mzComPtrT<mzIDispatch> scriptBuilder = answeringObjectC::make(&builderScript);
     auto* nativeBuilder = new nativeBuilderC;
     mzComPtrT<mzIDispatch> heldBuilder = holdAsDispatch(nativeBuilder);
     for (const mzComPtrT<mzIDispatch>& builder : {scriptBuilder, heldBuilder}) {
@@ -67,15 +67,15 @@ TEST(ObjectFactoryByName, BuildersAreTakenAsTheyComeAndNativeOnesAsThemselves) {
     // A native builder's null object goes to the script as an object value.
     byNameS built = callByName(heldBuilder.get(), "Build");
     ASSERT_EQ(built.rc, 0u) << built.description();
-    EXPECT_EQ(describe(built.result), "object:null");
+    EXPECT_EQ(kindOf(built.result), "object:null");
 }
 
 TEST(NativeCheckin, ItsScriptObjectComesFromANewFactory) {
     substitutesC substitutes;
-    scriptObjectC* factoryScript = nullptr;
-    mzComPtrT<mzIDispatch> factoryObject = scriptObjectC::make(&factoryScript);
-    scriptObjectC* checkinScript = nullptr;
-    mzComPtrT<mzIDispatch> checkinObject = scriptObjectC::make(&checkinScript);
+    answeringObjectC* factoryScript = nullptr;
+    mzComPtrT<mzIDispatch> factoryObject = answeringObjectC::make(&factoryScript);
+    answeringObjectC* checkinScript = nullptr;
+    mzComPtrT<mzIDispatch> checkinObject = answeringObjectC::make(&checkinScript);
     factoryScript->answer("Build", mzComVariantC(checkinObject));
     substitutes.put("iface.cadobjectfactory", factoryObject.get());
     const int from = engineCallCount();

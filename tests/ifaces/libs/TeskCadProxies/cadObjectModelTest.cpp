@@ -9,7 +9,7 @@
 
 #include "cadException.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -27,7 +27,7 @@ std::string unknownTypeOf(const std::function<void()>& convert) {
 }
 
 TEST(ObjectLevel, TheDefaultTextAsksNameValidityAndTypeInThisOrder) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     mzComPtrT<mzIDispatch> object = typedScript("cadDocumentC", &script, "M8");
     script->answer("IsValid", mzComVariantC(false));
     ProxyPtrT<cadDocumentC> document = proxyFromDispatch<cadDocumentC>(mzIDispatchC(object));
@@ -42,7 +42,7 @@ TEST(ObjectLevel, TheDefaultTextAsksNameValidityAndTypeInThisOrder) {
 }
 
 TEST(ObjectConverters, TheObjectTypePicksTheClassExactly) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     mzComPtrT<mzIDispatch> plain = typedScript("cadObjectC", &script);
     ProxyPtrT<cadObjectC> object = proxyFromDispatch<cadObjectC>(mzIDispatchC(plain));
     ASSERT_TRUE(object);
@@ -76,11 +76,11 @@ TEST(ObjectConverters, TheObjectTypePicksTheClassExactly) {
     EXPECT_EQ(unknownTypeOf([&] { proxyFromDispatch<cadDocumentC>(mzIDispatchC(typedScript("CADDOCUMENTC"))); }),
               "Unknown Dispatch Type/-1/Proxies");
     // A script object without a type at all.
-    EXPECT_EQ(unknownTypeOf([&] { proxyFromDispatch<cadDocumentC>(mzIDispatchC(scriptObjectC::make())); }),
+    EXPECT_EQ(unknownTypeOf([&] { proxyFromDispatch<cadDocumentC>(mzIDispatchC(answeringObjectC::make())); }),
               "Unknown Dispatch Type/-1/Proxies");
 
     // A geometry item of a kind without row gives null, no exception.
-    scriptObjectC* item = nullptr;
+    answeringObjectC* item = nullptr;
     mzComPtrT<mzIDispatch> itemObject = typedScript("cadGeometryItemC", &item);
     item->answer("GetGeometryItemType", mzComVariantC("cadSplineC"));
     EXPECT_FALSE(proxyFromDispatch<cadObjectC>(mzIDispatchC(itemObject)));
@@ -99,17 +99,17 @@ TEST(ObjectConverters, ANativeDocumentComesBackAsItselfUnasked) {
     // A script reaches the object operations through the parent table.
     byNameS text = callByName(held.get(), "tostring");
     ASSERT_EQ(text.rc, 0u) << text.description();
-    EXPECT_EQ(describe(text.result), "string:cadDocumentC{ Valid: 1, Name: native.par }");
+    EXPECT_EQ(kindOf(text.result), "string:cadDocumentC{ Valid: 1, Name: native.par }");
 }
 
 TEST(ObjectLevel, AddAttributeSendsItsArgumentsAndKeepsOnlyAnAttribute) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadDocumentC> document =
         proxyFromDispatch<cadDocumentC>(mzIDispatchC(typedScript("cadDocumentC", &script)));
-    scriptObjectC* attributeScript = nullptr;
+    answeringObjectC* attributeScript = nullptr;
     mzComPtrT<mzIDispatch> attribute = typedScript("cadAttributeC", &attributeScript);
     script->answer("AddAttribute", mzComVariantC(attribute));
-    mzComPtrT<mzIDispatch> owner = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> owner = answeringObjectC::make();
 
     ProxyPtrT<cadAttributeC> four = document->AddAttribute(mzComStringC("n"), 1, 2, mzComVariantC(2.5));
     ProxyPtrT<cadAttributeC> five =
@@ -142,7 +142,7 @@ TEST(ObjectLevel, AddAttributeSendsItsArgumentsAndKeepsOnlyAnAttribute) {
 }
 
 TEST(ObjectByName, TheAddAttributeStubsTakeAnyValueAndAnyObject) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadDocumentC> document =
         proxyFromDispatch<cadDocumentC>(mzIDispatchC(typedScript("cadDocumentC", &script)));
     mzComPtrT<mzIDispatch> held(static_cast<mzIDispatch*>(document.get()));
@@ -151,7 +151,7 @@ TEST(ObjectByName, TheAddAttributeStubsTakeAnyValueAndAnyObject) {
                               listOf({mzComVariantC("n"), mzComVariantC(1), mzComVariantC(2), mzComVariantC(3),
                                       mzComVariantC("no object")}));
     ASSERT_EQ(five.rc, 0u) << five.description();
-    EXPECT_EQ(describe(five.result), "object");
+    EXPECT_EQ(kindOf(five.result), "object");
     EXPECT_EQ(script->callLines().back(), "AddAttribute/1(string:n,int:1,int:2,int:3,object:null)");
 }
 

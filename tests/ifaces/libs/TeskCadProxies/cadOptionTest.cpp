@@ -10,7 +10,7 @@
 #include "engineCalls.h"
 #include "metaTestHelpers.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 #include "tesk/xchgStandIn.h"
 
 using namespace proxiestest;
@@ -26,19 +26,19 @@ std::string keyOf(const mzComVariantC& metaObject) {
     mzComPtrT<mzIDispatch> dispatch;
     dispatch.queryAssign(object.get());
     byNameS key = callByName(dispatch.get(), "GetKey");
-    return describe(key.result);
+    return kindOf(key.result);
 }
 
 TEST(OptionWrappers, BooleansTravelAsZeroOrOne) {
-    scriptObjectC* providerScript = nullptr;
+    answeringObjectC* providerScript = nullptr;
     ProxyPtrT<cadOptionsProviderC> provider =
-        proxyFromDispatch<cadOptionsProviderC>(mzIDispatchC(scriptObjectC::make(&providerScript)));
-    scriptObjectC* callbackScript = nullptr;
+        proxyFromDispatch<cadOptionsProviderC>(mzIDispatchC(answeringObjectC::make(&providerScript)));
+    answeringObjectC* callbackScript = nullptr;
     ProxyPtrT<cadOptionCallbackC> callback =
-        proxyFromDispatch<cadOptionCallbackC>(mzIDispatchC(scriptObjectC::make(&callbackScript)));
-    scriptObjectC* managerScript = nullptr;
+        proxyFromDispatch<cadOptionCallbackC>(mzIDispatchC(answeringObjectC::make(&callbackScript)));
+    answeringObjectC* managerScript = nullptr;
     ProxyPtrT<cadOptionManagerC> manager =
-        proxyFromDispatch<cadOptionManagerC>(mzIDispatchC(scriptObjectC::make(&managerScript)));
+        proxyFromDispatch<cadOptionManagerC>(mzIDispatchC(answeringObjectC::make(&managerScript)));
     providerScript->answer("AddBooleanOption", mzComVariantC(1));
     callbackScript->answer("SetBooleanOption", mzComVariantC(1));
     managerScript->answer("SetBooleanOption", mzComVariantC(1));
@@ -62,15 +62,15 @@ TEST(OptionWrappers, BooleansTravelAsZeroOrOne) {
 TEST(OptionManagerWrapper, EachCreationOptionSendsAFreshMetaObjectOfTheNode) {
     metaObjectC tree = metatest::parsed("PART { NAME { \"p\" } }");
     metaTreePtrT part = tree.getTreePtr();
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadOptionManagerC> manager =
-        proxyFromDispatch<cadOptionManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
+        proxyFromDispatch<cadOptionManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
     script->answer("GetStringCreationOption", mzComVariantC("v"));
     const int from = engineCallCount();
     EXPECT_EQ(manager->GetStringCreationOption(part, mzComStringC("n")).toStdString(), "v");
     EXPECT_EQ(manager->GetStringCreationOption(part, mzComStringC("n")).toStdString(), "v");
     EXPECT_EQ(engineCallsSince(from, {"Create"}), (linesT{"Create|PART", "Create|PART"}));
-    const std::vector<scriptObjectC::callS> calls = script->calls();
+    const std::vector<answeringObjectC::callS> calls = script->calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].arguments, (linesT{"object", "string:n"}));
     EXPECT_NE(identityOf(calls[0].values[0]), identityOf(calls[1].values[0]));
@@ -88,8 +88,8 @@ TEST(OptionManagerWrapper, EachCreationOptionSendsAFreshMetaObjectOfTheNode) {
 
 TEST(OptionManagerByName, CreationOptionsNeedAMetaObjectAndTheCallbackANativeOne) {
     metaObjectC tree = metatest::parsed("PART { NAME { \"p\" } }");
-    scriptObjectC* script = nullptr;
-    auto* native = new nativeOptionManagerC(mzIDispatchC(scriptObjectC::make(&script)));
+    answeringObjectC* script = nullptr;
+    auto* native = new nativeOptionManagerC(mzIDispatchC(answeringObjectC::make(&script)));
     mzComPtrT<mzIDispatch> held = holdAsDispatch(native);
     script->answer("GetBooleanCreationOption", mzComVariantC(1));
     script->answer("SetCadCallback", mzComVariantC(1));
@@ -98,12 +98,12 @@ TEST(OptionManagerByName, CreationOptionsNeedAMetaObjectAndTheCallbackANativeOne
     mzIDispatchC meta = TeskCadXchg::getDispatchFromMetaObject(tree.getTreePtr(), 0);
     byNameS fine = callByName(held.get(), "GetBooleanCreationOption", listOf({mzComVariantC(meta), mzComVariantC("n")}));
     ASSERT_EQ(fine.rc, 0u) << fine.description();
-    EXPECT_EQ(describe(fine.result), "bool:1");
+    EXPECT_EQ(kindOf(fine.result), "bool:1");
     ASSERT_EQ(script->calls().size(), 1u);
     EXPECT_EQ(keyOf(script->calls()[0].values[0]), "string:PART");
 
-    for (const mzComVariantC& wrong : {mzComVariantC(scriptObjectC::make()), mzComVariantC(), mzComVariantC("PART")}) {
-        SCOPED_TRACE(describe(wrong));
+    for (const mzComVariantC& wrong : {mzComVariantC(answeringObjectC::make()), mzComVariantC(), mzComVariantC("PART")}) {
+        SCOPED_TRACE(kindOf(wrong));
         byNameS refused = callByName(held.get(), "GetBooleanCreationOption", listOf({wrong, mzComVariantC("n")}));
         EXPECT_NE(refused.rc, 0u);
         EXPECT_NE(refused.description().find("type mismatch on parameter 1"), std::string::npos)
@@ -111,7 +111,7 @@ TEST(OptionManagerByName, CreationOptionsNeedAMetaObjectAndTheCallbackANativeOne
     }
     EXPECT_EQ(script->calls().size(), 1u);
 
-    byNameS scripted = callByName(held.get(), "SetCadCallback", listOf({mzComVariantC(scriptObjectC::make())}));
+    byNameS scripted = callByName(held.get(), "SetCadCallback", listOf({mzComVariantC(answeringObjectC::make())}));
     EXPECT_NE(scripted.rc, 0u);
     EXPECT_NE(scripted.description().find("type mismatch on parameter 1"), std::string::npos) << scripted.description();
     EXPECT_EQ(script->calls().size(), 1u);
@@ -123,10 +123,10 @@ TEST(OptionManagerByName, CreationOptionsNeedAMetaObjectAndTheCallbackANativeOne
 }
 
 TEST(OptionManagerByName, ProvidersComeBackAsObjectsOrEmptyValues) {
-    scriptObjectC* script = nullptr;
-    auto* native = new nativeOptionManagerC(mzIDispatchC(scriptObjectC::make(&script)));
+    answeringObjectC* script = nullptr;
+    auto* native = new nativeOptionManagerC(mzIDispatchC(answeringObjectC::make(&script)));
     mzComPtrT<mzIDispatch> held = holdAsDispatch(native);
-    mzComPtrT<mzIDispatch> provider = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> provider = answeringObjectC::make();
     script->answer("GetOptionsProviders", mzComVariantC(listOf({mzComVariantC(provider), mzComVariantC()})));
     optionsProviderListT providers = native->GetOptionsProviders();
     ASSERT_EQ(providers.size(), 2u);
@@ -137,7 +137,7 @@ TEST(OptionManagerByName, ProvidersComeBackAsObjectsOrEmptyValues) {
     ASSERT_EQ(listed.rc, 0u) << listed.description();
     mzComVariantArrayC list;
     ASSERT_EQ(listed.result.getArray(&list), 0u);
-    EXPECT_EQ(describeAll(list), (linesT{"object", "empty"}));
+    EXPECT_EQ(kindsOf(list), (linesT{"object", "empty"}));
     EXPECT_EQ(identityOf(list[0]), identityOf(provider.get()));
 
     script->answer("RegisterOptionsProvider", mzComVariantC(1));

@@ -10,14 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "engineTestHelpers.h"
+#include "TeskCadXchg.h"
 #include "cadException.h"
 #include "cadNativeTypes.h"
 #include "cadProxyClasses.h"
 #include "mzComDataStream.h"
 #include "mzComEngine.h"
+#include "metaTestHelpers.h"
 #include "nativeObjects.h"
 #include "scriptObjects.h"
 #include "tesk/engineService.h"
+#include "tesk/xchgStandIn.h"
 
 using namespace proxiestest;
 
@@ -110,26 +113,37 @@ TEST(FamilyStubs, AProxyExceptionInAStubEndsTheLookupAsAnUnhandledException) {
 }
 
 TEST(DispatchCalls, ABoolTravelsAsTheIntZeroOrOneAndResultsConvert) {
-    scriptObjectC* script = nullptr;
-    mzIDispatchC target(scriptObjectC::make(&script));
-    script->answer("Flag", mzComVariantC(4));
+    mzComPtrT<mzIDispatch> script = scriptObject(
+        L"Class Flags\n"
+        L"  Public Function Flag(b)\n"
+        L"    Flag = 4\n"
+        L"  End Function\n"
+        L"  Public Function Four()\n"
+        L"    Four = CLng(4)\n"
+        L"  End Function\n"
+        L"End Class\n",
+        L"New Flags");
+    mzIDispatchC target(script);
     int answer = -1;
     EXPECT_EQ(dispatchCallT<int(bool)>(target, mzComStringC("Flag"), 1, answer, true), 0u);
     EXPECT_EQ(dispatchCallT<int(bool)>(target, mzComStringC("Flag"), 1, answer, false), 0u);
     EXPECT_EQ(answer, 4);
-    EXPECT_EQ(script->callLines(), (std::vector<std::string>{"Flag/1(int:1)", "Flag/1(int:0)"}));
     // bool and double results are read converting.
     bool flag = false;
     double number = 0;
-    EXPECT_EQ(dispatchCallT<bool()>(target, mzComStringC("Flag"), 1, flag), 0u);
-    EXPECT_EQ(dispatchCallT<double()>(target, mzComStringC("Flag"), 1, number), 0u);
+    EXPECT_EQ(dispatchCallT<bool()>(target, mzComStringC("Four"), 1, flag), 0u);
+    EXPECT_EQ(dispatchCallT<double()>(target, mzComStringC("Four"), 1, number), 0u);
+    EXPECT_EQ(scriptCalls(script), (std::vector<std::string>{"Flag/1(int:1)", "Flag/1(int:0)", "Four/1()", "Four/1()"}));
     EXPECT_TRUE(flag);
     EXPECT_EQ(number, 4.0);
 }
 
+// A script object without members of its own.
+mzComPtrT<mzIDispatch> plainScriptObject() { return scriptObject(L"Class Plain\nEnd Class\n", L"New Plain"); }
+
 TEST(SharedConversions, DispatchesVariantsAndProxies) {
-    scriptObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
+    mzComPtrT<mzIDispatch> object = plainScriptObject();
+    ASSERT_TRUE(object);
 
     EXPECT_FALSE(dispatchFromVariant(mzComVariantC()));
     EXPECT_FALSE(dispatchFromVariant(mzComVariantC(5)));
@@ -164,8 +178,80 @@ TEST(SharedConversions, TheNativeObjectIsFoundOnlyBehindObjectsOfThisLibrary) {
     EXPECT_EQ(getNativeProxyObject(native.get()), static_cast<proxyObjectC*>(info));
     EXPECT_EQ(getNativeProxyObject(nullptr), nullptr);
     // A script object has no native pointer at all.
-    mzComPtrT<mzIDispatch> script = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> script = plainScriptObject();
+    ASSERT_TRUE(script);
     EXPECT_NE(native.queryAssign(script.get()), 0u);
+}
+
+// A script meta object that notes how its node is asked for.
+class askedMetaC final : public prxMetaBaseI {
+public:
+    metaNodeH node = reinterpret_cast<metaNodeH>(0x5a50);
+    std::vector<int> modes;
+    unsigned QueryInterface(const mzIIDS&, mzIUnknown**) override { return 1; }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    unsigned getMetaTreePtr(metaNodeH* out, int mode) override {
+        modes.push_back(mode);
+        if (out) *out = node;
+        return 0;
+    }
+    unsigned setMetaTreePtr(metaNodeH, int) override { return 1; }
+};
+
+TEST(SharedConversions, TheMetaTreePointerIsTheNodeOfTheScriptMetaObject) {
+    askedMetaC asked;
+    EXPECT_EQ(getMetaTreePtr(&asked).node(), asked.node);
+    EXPECT_EQ(asked.modes, (std::vector<int>{0}));
+    asked.node = nullptr;
+    EXPECT_FALSE(getMetaTreePtr(&asked));
+
+    // The engine's meta object made on a node gives that node back.
+    metaObjectC tree = metatest::parsed("PART { NAME { \"p\" } }");
+    mzIDispatchC object = TeskCadXchg::getDispatchFromMetaObject(tree.getTreePtr(), 0);
+    ASSERT_TRUE(object);
+    mzComPtrT<prxMetaBaseI> meta;
+    ASSERT_EQ(meta.queryAssign(object.get()), 0u);
+    EXPECT_EQ(getMetaTreePtr(meta.get()), tree.getTreePtr());
+}
+
+TEST(SharedConversions, AListArgumentIsAListAfterTheDefaultMembers) {
+    // A script object whose default member is a list.
+    mzComPtrT<mzIDispatch> listing = scriptObject(
+        L"Class Listing\n"
+        L"  Public Default Function Items()\n"
+        L"    Items = Array(1, \"b\")\n"
+        L"  End Function\n"
+        L"End Class\n",
+        L"New Listing");
+    ASSERT_TRUE(listing);
+    struct caseS {
+        const char* label;
+        mzComVariantC value;
+        bool taken;
+        std::vector<std::string> list;
+    };
+    // The service converts nothing else to a list: both passes agree.
+    const caseS cases[] = {
+        {"a list", mzComVariantC(listOf({mzComVariantC(2), mzComVariantC("a")})), true, {"int:2", "string:a"}},
+        {"an empty list", mzComVariantC(listOf({})), true, {}},
+        {"an object giving a list", mzComVariantC(listing), true, {"int:1", "string:b"}},
+        {"an int", mzComVariantC(5), false, {}},
+        {"a string", mzComVariantC("a,b"), false, {}},
+        {"the empty value", mzComVariantC(), false, {}},
+        {"an object value without object", mzComVariantC(static_cast<mzIUnknown*>(nullptr)), false, {}},
+    };
+    for (const caseS& c : cases) {
+        for (bool convert : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (convert ? ", converting" : ", strict"));
+            proxyAutoTypeCastC argument{mzComVariantC(c.value)};
+            if (c.taken) {
+                EXPECT_EQ(describeAll(proxyArgToVariantArray(argument, convert)), c.list);
+            } else {
+                EXPECT_THROW(proxyArgToVariantArray(argument, convert), proxyAutoTypeCastExceptionC);
+            }
+        }
+    }
 }
 
 TEST(ProxyPointers, QueryFromFindsOnlyANativeObjectOfTheClass) {
@@ -182,7 +268,7 @@ TEST(ProxyPointers, QueryFromFindsOnlyANativeObjectOfTheClass) {
     other.queryFrom(static_cast<mzIDispatch*>(info));  // a native object of another class
     EXPECT_FALSE(other);
     ProxyPtrT<cadStartInfoC> fromScript;
-    fromScript.queryFrom(scriptObjectC::make());
+    fromScript.queryFrom(plainScriptObject());
     EXPECT_FALSE(fromScript);
     fromScript.queryFrom(nullptr);
     EXPECT_FALSE(fromScript);
@@ -261,6 +347,22 @@ TEST(NativeValues, ARegisteredTypeGetsOneIdPerNameAndItsValuesTravel) {
     ASSERT_EQ(mzComVariantC(object.get()).resolveValue().getNativeValue(first.typeId, &resolved), 0u);
     EXPECT_EQ(resolved.a, 3);
     EXPECT_EQ(resolved.b, -4);
+
+    // Through a script and back it is the same object, still the value.
+    mzComPtrT<mzIDispatch> echo = scriptObject(
+        L"Class Echo\n"
+        L"  Public Function Back(v)\n"
+        L"    Set Back = v\n"
+        L"  End Function\n"
+        L"End Class\n",
+        L"New Echo");
+    byNameS echoed = callByName(echo.get(), "Back", listOf({mzComVariantC(object.get())}));
+    ASSERT_EQ(echoed.rc, 0u) << echoed.description();
+    EXPECT_EQ(identityOf(echoed.result), identityOf(object.get()));
+    pairValueS returned;
+    ASSERT_EQ(echoed.result.resolveValue().getNativeValue(first.typeId, &returned), 0u);
+    EXPECT_EQ(returned.a, 3);
+    EXPECT_EQ(returned.b, -4);
 }
 
 TEST(NativeValues, TheMatrixStreamsItsSixteenDoublesAndDefaultsToZero) {

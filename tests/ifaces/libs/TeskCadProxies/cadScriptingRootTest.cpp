@@ -10,7 +10,7 @@
 #include "cadException.h"
 #include "engineCalls.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -18,8 +18,8 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
-ProxyPtrT<cadScriptingRootC> wrappedRoot(scriptObjectC** script) {
-    return proxyFromDispatch<cadScriptingRootC>(mzIDispatchC(scriptObjectC::make(script)));
+ProxyPtrT<cadScriptingRootC> wrappedRoot(answeringObjectC** script) {
+    return proxyFromDispatch<cadScriptingRootC>(mzIDispatchC(answeringObjectC::make(script)));
 }
 
 TEST(ScriptingRootBuild, ThePackageLoadsOnceAScriptManagerIsThereAndEachRootDropsItsMatrix) {
@@ -27,7 +27,7 @@ TEST(ScriptingRootBuild, ThePackageLoadsOnceAScriptManagerIsThereAndEachRootDrop
     const linesT matrixPair = {"createObject|tvntools.matrix4x4", "lastRelease|tvntools.matrix4x4"};
 
     enginetest::refuseInterface("tvntools.scriptmanager");
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadScriptingRootC> first = wrappedRoot(&script);
     ASSERT_TRUE(first);
     EXPECT_TRUE(script->calls().empty());
@@ -36,7 +36,7 @@ TEST(ScriptingRootBuild, ThePackageLoadsOnceAScriptManagerIsThereAndEachRootDrop
     EXPECT_EQ(engineCallsSince(from, {"createObject", "lastRelease"}), matrixPair);
 
     enginetest::refuseInterface("tvntools.scriptmanager", false);
-    auto* native = new nativeRootC(mzIDispatchC(scriptObjectC::make()));
+    auto* native = new nativeRootC(mzIDispatchC(answeringObjectC::make()));
     mzComPtrT<mzIDispatch> heldNative = holdAsDispatch(native);
     ProxyPtrT<cadScriptingRootC> third = wrappedRoot(nullptr);
     EXPECT_EQ(engineCallsSince(from, {"loadPackage"}), (linesT{"loadPackage|int:0|package.cadproxy.core|"}));
@@ -57,7 +57,7 @@ TEST(ScriptingRootBuild, APackageThatFailsToLoadIsNotAskedAgain) {
 }
 
 TEST(ScriptingRootIdentity, TheIdentifierIsTheNameAndTheProcessIdOfTheObjectItself) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadScriptingRootC> root = wrappedRoot(&script);
     script->answer("GetCadName", mzComVariantC("Edge"));
     script->answer("GetCadProcessId", mzComVariantC(31));
@@ -70,14 +70,14 @@ TEST(ScriptingRootIdentity, TheIdentifierIsTheNameAndTheProcessIdOfTheObjectItse
     EXPECT_EQ(native->GetCadUniqueIdentifier().toStdString(), "Edge_9");
     byNameS byName = callByName(held.get(), "GetCadUniqueIdentifier");
     ASSERT_EQ(byName.rc, 0u) << byName.description();
-    EXPECT_EQ(describe(byName.result), "string:Edge_9");
+    EXPECT_EQ(kindOf(byName.result), "string:Edge_9");
 
     script->raise("GetCadName", "no CAD");
     EXPECT_EQ(thrownBy([&] { root->GetCadUniqueIdentifier(); }).description, "no CAD");
 }
 
 TEST(ScriptingRootServices, EachGetterAsksTheEngineAgainAndNeverTheScript) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadScriptingRootC> root = wrappedRoot(&script);
     int from = engineCallCount();
     {
@@ -105,7 +105,7 @@ TEST(ScriptingRootServices, EachGetterAsksTheEngineAgainAndNeverTheScript) {
     for (const serviceS& s : services) {
         SCOPED_TRACE(s.component);
         substitutesC substitutes;
-        mzComPtrT<mzIDispatch> component = scriptObjectC::make();
+        mzComPtrT<mzIDispatch> component = answeringObjectC::make();
         substitutes.put(s.component, component.get());
         EXPECT_EQ(identityOf(s.get().get()), identityOf(component.get()));
     }
@@ -120,10 +120,10 @@ TEST(ScriptingRootServices, EachGetterAsksTheEngineAgainAndNeverTheScript) {
 }
 
 TEST(ScriptingRootByName, ScriptsReachTheOperationsOfANativeRoot) {
-    scriptObjectC* script = nullptr;
-    auto* native = new nativeRootC(mzIDispatchC(scriptObjectC::make(&script)));
+    answeringObjectC* script = nullptr;
+    auto* native = new nativeRootC(mzIDispatchC(answeringObjectC::make(&script)));
     mzComPtrT<mzIDispatch> held = holdAsDispatch(native);
-    scriptObjectC* documentScript = nullptr;
+    answeringObjectC* documentScript = nullptr;
     mzComPtrT<mzIDispatch> document = typedScript("cadDocumentC", &documentScript);
     script->answer("GetDocumentByName", mzComVariantC(document));
     script->answer("OpenDocument", mzComVariantC(document));
@@ -156,7 +156,7 @@ TEST(ScriptingRootByName, ScriptsReachTheOperationsOfANativeRoot) {
     ASSERT_EQ(listed.rc, 0u) << listed.description();
     mzComVariantArrayC list;
     ASSERT_EQ(listed.result.getArray(&list), 0u);
-    EXPECT_EQ(describeAll(list), (linesT{"object", "empty", "object"}));
+    EXPECT_EQ(kindsOf(list), (linesT{"object", "empty", "object"}));
 
     // One element of another type fails the whole list.
     script->answer("GetDocuments", mzComVariantC(listOf({mzComVariantC(document), mzComVariantC(typedScript("cadAttributeC"))})));

@@ -10,7 +10,7 @@
 #include "engineCalls.h"
 #include "metaTestHelpers.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 #include "tesk/xchgStandIn.h"
 
 using namespace proxiestest;
@@ -20,17 +20,17 @@ namespace {
 typedef std::vector<std::string> linesT;
 
 TEST(ExportManagerWrapper, TheInstanceGoesFirstAndTheNodeAsAFreshMetaObject) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadExportManagerC> manager =
-        proxyFromDispatch<cadExportManagerC>(mzIDispatchC(scriptObjectC::make(&script)));
+        proxyFromDispatch<cadExportManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
     script->answer("GetCountHistoryEntries", mzComVariantC(2));
     script->answer("AddHistoryEntry", mzComVariantC(1));
     EXPECT_EQ(manager->GetCountHistoryEntries(ProxyPtrT<cadScriptingRootC>()), 2);
 
-    auto* root = new nativeRootC(mzIDispatchC(scriptObjectC::make()));
+    auto* root = new nativeRootC(mzIDispatchC(answeringObjectC::make()));
     mzComPtrT<mzIDispatch> heldRoot = holdAsDispatch(root);
     metaObjectC tree = metatest::parsed("PART { NAME { \"p\" } }");
-    mzComPtrT<mzIDispatch> object = scriptObjectC::make();
+    mzComPtrT<mzIDispatch> object = answeringObjectC::make();
     const int from = engineCallCount();
     EXPECT_EQ(manager->AddHistoryEntry(ProxyPtrT<cadScriptingRootC>(root), mzComStringC("a"), mzComStringC("b"),
                                        tree.getTreePtr(), mzIDispatchC(object)),
@@ -43,7 +43,7 @@ TEST(ExportManagerWrapper, TheInstanceGoesFirstAndTheNodeAsAFreshMetaObject) {
                              mzIDispatchC());
     answer(nullptr, nullptr);
 
-    const std::vector<scriptObjectC::callS> calls = script->calls();
+    const std::vector<answeringObjectC::callS> calls = script->calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].arguments, (linesT{"empty"}));
     EXPECT_EQ(calls[1].arguments, (linesT{"object", "string:a", "string:b", "object", "object"}));
@@ -52,8 +52,8 @@ TEST(ExportManagerWrapper, TheInstanceGoesFirstAndTheNodeAsAFreshMetaObject) {
     EXPECT_EQ(calls[2].arguments, (linesT{"empty", "string:a", "string:b", "empty", "object:null"}));
 
     // Entries and their options.
-    scriptObjectC* entryScript = nullptr;
-    mzComPtrT<mzIDispatch> entryObject = scriptObjectC::make(&entryScript);
+    answeringObjectC* entryScript = nullptr;
+    mzComPtrT<mzIDispatch> entryObject = answeringObjectC::make(&entryScript);
     entryScript->answer("GetOptions", mzComVariantC("options"));
     script->answer("GetHistoryEntry", mzComVariantC(entryObject));
     ProxyPtrT<cadExportHistoryEntryC> entry = manager->GetHistoryEntry(ProxyPtrT<cadScriptingRootC>(), mzComStringC("k"));
@@ -67,9 +67,9 @@ TEST(ExportManagerWrapper, TheInstanceGoesFirstAndTheNodeAsAFreshMetaObject) {
 }
 
 TEST(ExportManagerByName, TheHistoryEntryNeedsAMetaObject) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     mzComPtrT<mzIDispatch> manager =
-        holdAsDispatch(new cadExportManagerVBST<cadExportManagerC>(mzIDispatchC(scriptObjectC::make(&script))));
+        holdAsDispatch(new cadExportManagerVBST<cadExportManagerC>(mzIDispatchC(answeringObjectC::make(&script))));
     byNameS c = callByName(manager.get(), "AddHistoryEntry",
                            listOf({mzComVariantC(), mzComVariantC("a"), mzComVariantC("b"), mzComVariantC(),
                                    mzComVariantC()}));
@@ -79,15 +79,15 @@ TEST(ExportManagerByName, TheHistoryEntryNeedsAMetaObject) {
 }
 
 TEST(ConstantFactoryWrapper, ConstantsAreReadUnconvertedAndListsConverted) {
-    scriptObjectC* script = nullptr;
-    cadConstantFactoryVBSC constants{mzIDispatchC(scriptObjectC::make(&script))};
+    answeringObjectC* script = nullptr;
+    cadConstantFactoryVBSC constants{mzIDispatchC(answeringObjectC::make(&script))};
     struct caseS {
         mzComVariantC answer;
         int constant;
     };
     const caseS cases[] = {{mzComVariantC(2.5), 0}, {mzComVariantC(5), 5}, {mzComVariantC("3"), 0}, {mzComVariantC(), 0}};
     for (const caseS& c : cases) {
-        SCOPED_TRACE(describe(c.answer));
+        SCOPED_TRACE(kindOf(c.answer));
         script->answer("GetModelTypeConstant", c.answer);
         EXPECT_EQ(constants.GetModelTypeConstant(mzComStringC("Part")), c.constant);
     }
@@ -103,8 +103,8 @@ TEST(ConstantFactoryWrapper, ConstantsAreReadUnconvertedAndListsConverted) {
 }
 
 TEST(AttributeUtilsWrapper, SearchesSendTheirArgumentsAndAnyAnswerGivesAList) {
-    scriptObjectC* script = nullptr;
-    cadAttributeUtilsVBSC utils{mzIDispatchC(scriptObjectC::make(&script))};
+    answeringObjectC* script = nullptr;
+    cadAttributeUtilsVBSC utils{mzIDispatchC(answeringObjectC::make(&script))};
     mzComPtrT<mzIDispatch> objectScript = typedScript("cadDocumentC");
     cadObjectPtrT object = proxyFromDispatch<cadObjectC>(mzIDispatchC(objectScript));
     script->answer("GetAttributesByNameFiltered", mzComVariantC("x"));
@@ -134,10 +134,10 @@ TEST(AttributeUtilsByName, OnlyNativeObjectProxiesAreSearched) {
 }
 
 TEST(DistanceAnalysisWrapper, SelectionsGoAsTheirObjectsOrEmpty) {
-    scriptObjectC* script = nullptr;
+    answeringObjectC* script = nullptr;
     ProxyPtrT<cadDistanceAnalysisC> analysis =
-        proxyFromDispatch<cadDistanceAnalysisC>(mzIDispatchC(scriptObjectC::make(&script)));
-    mzComPtrT<mzIDispatch> selectionObject = scriptObjectC::make();
+        proxyFromDispatch<cadDistanceAnalysisC>(mzIDispatchC(answeringObjectC::make(&script)));
+    mzComPtrT<mzIDispatch> selectionObject = answeringObjectC::make();
     ProxyPtrT<cadSelectionC> selection = proxyFromDispatch<cadSelectionC>(mzIDispatchC(selectionObject));
     script->answer("GetOrthogonalDistanceBetween", mzComVariantC(12.5));
     EXPECT_EQ(analysis->GetOrthogonalDistanceBetween(selection, ProxyPtrT<cadSelectionC>()), 12.5);

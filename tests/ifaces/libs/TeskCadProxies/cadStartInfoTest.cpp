@@ -2,6 +2,7 @@
 // wrappers send, their lists, the converters, the stubs' argument kinds and
 // list answers, and the threads calls by name run on.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,75 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
+// The catalog's script start information and proxy description. The
+// proxy description's string lists answer what a test put in "answer".
+const wchar_t* const kInfoScript =
+    L"Class StartInfo\n"
+    L"  Public Function GetProxyName()\n"
+    L"    GetProxyName = \"first\"\n"
+    L"  End Function\n"
+    L"  Public Function GetconfigurationName()\n"
+    L"    GetconfigurationName = \"default\"\n"
+    L"  End Function\n"
+    L"  Public Function SetConfigurationName(name)\n"
+    L"    SetConfigurationName = 1\n"
+    L"  End Function\n"
+    L"  Public Function SetRequestLevel(level)\n"
+    L"    SetRequestLevel = 1\n"
+    L"  End Function\n"
+    L"  Public Function GetEnhancedProperties()\n"
+    L"    GetEnhancedProperties = Empty\n"
+    L"  End Function\n"
+    L"  Public Function SetEnhancedProperties(properties)\n"
+    L"    SetEnhancedProperties = 1\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class ProxyInfo\n"
+    L"  Public answer\n"
+    L"  Public Function GetStartConfigurations()\n"
+    L"    GetStartConfigurations = Array(New StartInfo, \"x\", Nothing)\n"
+    L"  End Function\n"
+    L"  Public Function GetProxyPackages()\n"
+    L"    GetProxyPackages = answer\n"
+    L"  End Function\n"
+    L"  Public Function GetExtensions()\n"
+    L"    GetExtensions = answer\n"
+    L"  End Function\n"
+    L"  Public Function GetExportFormats()\n"
+    L"    GetExportFormats = answer\n"
+    L"  End Function\n"
+    L"  Public Function GetImportFormats()\n"
+    L"    GetImportFormats = answer\n"
+    L"  End Function\n"
+    L"  Public Function GetProxyPackage(index)\n"
+    L"    GetProxyPackage = \"ext\"\n"
+    L"  End Function\n"
+    L"  Public Function GetExtension(index)\n"
+    L"    GetExtension = \"ext\"\n"
+    L"  End Function\n"
+    L"  Public Function GetExportFormat(index)\n"
+    L"    GetExportFormat = \"ext\"\n"
+    L"  End Function\n"
+    L"  Public Function GetImportFormat(index)\n"
+    L"    GetImportFormat = \"ext\"\n"
+    L"  End Function\n"
+    L"End Class\n";
+
+mzComPtrT<mzIDispatch> plainScriptObject() { return scriptObject(L"Class Plain\nEnd Class\n", L"New Plain"); }
+
 TEST(StartInfoWrapper, OperationsSendTheNamesAndArgumentKindsTheScriptsAnswer) {
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadStartInfoC> info = proxyFromDispatch<cadStartInfoC>(mzIDispatchC(scriptObjectC::make(&script)));
+    mzComPtrT<mzIDispatch> script = scriptObject(kInfoScript, L"New StartInfo");
+    ProxyPtrT<cadStartInfoC> info = proxyFromDispatch<cadStartInfoC>(mzIDispatchC(script));
     ASSERT_TRUE(info);
-    script->answer("GetconfigurationName", mzComVariantC("default"));
-    script->answer("SetConfigurationName", mzComVariantC(1));
-    script->answer("SetRequestLevel", mzComVariantC(1));
-    script->answer("SetEnhancedProperties", mzComVariantC(1));
+    mzComPtrT<mzIDispatch> properties = plainScriptObject();
     EXPECT_EQ(info->GetConfigurationName().toStdString(), "default");
     EXPECT_EQ(info->SetConfigurationName(mzComStringC("other")), 1);
     EXPECT_EQ(info->SetRequestLevel(3), 1);
     EXPECT_FALSE(info->GetEnhancedProperties());  // an empty answer: no object, no failure
-    EXPECT_EQ(info->SetEnhancedProperties(mzIDispatchC(scriptObjectC::make())), 1);
-    EXPECT_EQ(script->callLines(),
+    EXPECT_EQ(info->SetEnhancedProperties(mzIDispatchC(properties)), 1);
+    EXPECT_EQ(scriptCalls(script),
               (linesT{"GetconfigurationName/1()", "SetConfigurationName/1(string:other)", "SetRequestLevel/1(int:3)",
-                      "GetEnhancedProperties/1()", "SetEnhancedProperties/1(object)"}));
+                      "GetEnhancedProperties/1()", "SetEnhancedProperties/1(" + objectTag(properties.get()) + ")"}));
 }
 
 TEST(StartInfoByName, TheStubsTakeTheirArgumentKinds) {
@@ -43,8 +97,33 @@ TEST(StartInfoByName, TheStubsTakeTheirArgumentKinds) {
     EXPECT_NE(text.rc, 0u);
     EXPECT_NE(text.description().find("type mismatch on parameter 1"), std::string::npos) << text.description();
     EXPECT_TRUE(info->calls.empty());
-    byNameS object = callByName(held.get(), "SetEnhancedProperties", listOf({mzComVariantC(scriptObjectC::make())}));
+    byNameS object = callByName(held.get(), "SetEnhancedProperties", listOf({mzComVariantC(plainScriptObject())}));
     EXPECT_EQ(object.rc, 0u) << object.description();
+    EXPECT_EQ(info->calls, (linesT{"SetEnhancedProperties()"}));
+
+    // A script calls the native object: a string is refused, the script
+    // object itself taken.
+    mzComPtrT<mzIDispatch> script = scriptObject(
+        L"Class Caller\n"
+        L"  Public Function WithText(info)\n"
+        L"    On Error Resume Next\n"
+        L"    info.SetEnhancedProperties \"not an object\"\n"
+        L"    WithText = Err.Description\n"
+        L"  End Function\n"
+        L"  Public Function WithSelf(info)\n"
+        L"    WithSelf = info.SetEnhancedProperties(Me)\n"
+        L"  End Function\n"
+        L"End Class\n",
+        L"New Caller");
+    info->calls.clear();
+    byNameS refused = callByName(script.get(), "WithText", listOf({mzComVariantC(held)}));
+    ASSERT_EQ(refused.rc, 0u) << refused.description();
+    EXPECT_NE(describe(refused.result).find("type mismatch on parameter 1"), std::string::npos)
+        << describe(refused.result);
+    EXPECT_TRUE(info->calls.empty());
+    byNameS taken = callByName(script.get(), "WithSelf", listOf({mzComVariantC(held)}));
+    ASSERT_EQ(taken.rc, 0u) << taken.description();
+    EXPECT_EQ(describe(taken.result), "int:1");
     EXPECT_EQ(info->calls, (linesT{"SetEnhancedProperties()"}));
 }
 
@@ -60,7 +139,7 @@ TEST(StartInfoConverters, NullNativeAndWrappedCases) {
     proxyInfo.queryFrom(held);
     EXPECT_FALSE(proxyInfo);
 
-    ProxyPtrT<cadProxyInfoC> wrapper = proxyFromDispatch<cadProxyInfoC>(mzIDispatchC(scriptObjectC::make()));
+    ProxyPtrT<cadProxyInfoC> wrapper = proxyFromDispatch<cadProxyInfoC>(mzIDispatchC(plainScriptObject()));
     ASSERT_TRUE(wrapper);
     for (const char* id : {"cadProxyInfoC", "CADPROXYINFOC", "cadproxyinfoc"}) {
         SCOPED_TRACE(id);
@@ -73,14 +152,9 @@ TEST(StartInfoConverters, NullNativeAndWrappedCases) {
 }
 
 TEST(ProxyInfoWrapper, ListsAreConvertedElementByElement) {
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadProxyInfoC> info = proxyFromDispatch<cadProxyInfoC>(mzIDispatchC(scriptObjectC::make(&script)));
-    scriptObjectC* startScript = nullptr;
-    mzComPtrT<mzIDispatch> startObject = scriptObjectC::make(&startScript);
-    startScript->answer("GetProxyName", mzComVariantC("first"));
-    script->answer("GetStartConfigurations",
-                   mzComVariantC(listOf({mzComVariantC(startObject), mzComVariantC("x"),
-                                         mzComVariantC(static_cast<mzIUnknown*>(nullptr))})));
+    mzComPtrT<mzIDispatch> script = scriptObject(kInfoScript, L"New ProxyInfo");
+    ProxyPtrT<cadProxyInfoC> info = proxyFromDispatch<cadProxyInfoC>(mzIDispatchC(script));
+    ASSERT_TRUE(info);
     startInfoListT configurations = info->GetStartConfigurations();
     ASSERT_EQ(configurations.size(), 3u);
     ASSERT_TRUE(configurations[0]);
@@ -88,6 +162,9 @@ TEST(ProxyInfoWrapper, ListsAreConvertedElementByElement) {
     EXPECT_FALSE(configurations[1]);
     EXPECT_FALSE(configurations[2]);
 
+    auto answer = [&](const mzComVariantC& value) {
+        ASSERT_EQ(callByName(script.get(), "answer", listOf({value}), 4).rc, 0u);
+    };
     struct listCaseS {
         const char* name;
         stringListT (cadProxyInfoC::*operation)();
@@ -100,14 +177,14 @@ TEST(ProxyInfoWrapper, ListsAreConvertedElementByElement) {
     };
     for (const listCaseS& c : lists) {
         SCOPED_TRACE(c.name);
-        script->answer(c.name, mzComVariantC(listOf({mzComVariantC("a"), mzComVariantC(2.0)})));
+        answer(mzComVariantC(listOf({mzComVariantC("a"), mzComVariantC(2.0)})));
         stringListT strings = (info.get()->*c.operation)();
         ASSERT_EQ(strings.size(), 2u);
         EXPECT_EQ(strings[0].toStdString(), "a");
         EXPECT_EQ(strings[1].toStdString(), "");
-        script->answer(c.name, mzComVariantC(listOf({})));
+        answer(mzComVariantC(listOf({})));
         EXPECT_EQ((info.get()->*c.operation)().size(), 0u);
-        script->answer(c.name, mzComVariantC(7));
+        answer(mzComVariantC(7));
         EXPECT_EQ(thrownBy([&] { (info.get()->*c.operation)(); }).description,
                   std::string("Error convert return value in method '") + c.name + "'");
     }
@@ -124,9 +201,8 @@ TEST(ProxyInfoWrapper, ListsAreConvertedElementByElement) {
     };
     for (const indexCaseS& c : indexed) {
         SCOPED_TRACE(c.name);
-        script->answer(c.name, mzComVariantC("ext"));
         EXPECT_EQ((info.get()->*c.operation)(2).toStdString(), "ext");
-        EXPECT_EQ(script->callLines().back(), std::string(c.name) + "/1(int:2)");
+        EXPECT_EQ(scriptCalls(script).back(), std::string(c.name) + "/1(int:2)");
     }
 }
 
@@ -142,12 +218,40 @@ TEST(ProxyInfoByName, TheListStubAnswersObjectsAndEmptyValues) {
     ASSERT_EQ(listed.rc, 0u) << listed.description();
     mzComVariantArrayC list;
     ASSERT_EQ(listed.result.getArray(&list), 0u);
-    EXPECT_EQ(describeAll(list), (linesT{"object", "empty", "empty"}));
-    EXPECT_EQ(identityOf(list[0]), identityOf(heldStart.get()));
+    EXPECT_EQ(describeAll(list), (linesT{objectTag(heldStart.get()), "empty", "empty"}));
     byNameS none = callByName(held.get(), "GetDefaultStartConfiguration");
     ASSERT_EQ(none.rc, 0u);
     EXPECT_TRUE(none.result.isEmpty());
 }
+
+// The script object of a call that arrives from another thread: answers
+// "GetCadName" with "cad" and notes the threads it was called on.
+class threadScriptC : public defMZCOMWrapperNewT<threadScriptC, mzIDispatch> {
+public:
+    static mzComPtrT<mzIDispatch> make(threadScriptC** out) {
+        *out = new threadScriptC;
+        return mzComPtrT<mzIDispatch>(static_cast<mzIDispatch*>(*out));
+    }
+    std::vector<DWORD> threads() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return threads_;
+    }
+    unsigned invokeByName(const mzComStringC& name, unsigned, const mzComVariantArrayC&, mzComVariantC& result,
+                          mzComPtrT<mzIException>&) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        threads_.push_back(GetCurrentThreadId());
+        if (name.toStdString() != "GetCadName") return 1;
+        result = mzComVariantC("cad");
+        return 0;
+    }
+
+private:
+    friend class defMZCOMWrapperNewT<threadScriptC, mzIDispatch>;
+    threadScriptC() = default;
+    ~threadScriptC() override = default;
+    std::mutex lock_;
+    std::vector<DWORD> threads_;
+};
 
 TEST(InfoThreads, ANativeProxyInfoKeepsItsThreadStartInfosAndWrappersRunWhereCalled) {
     const DWORD self = GetCurrentThreadId();
@@ -170,16 +274,14 @@ TEST(InfoThreads, ANativeProxyInfoKeepsItsThreadStartInfosAndWrappersRunWhereCal
     EXPECT_EQ(startInfo->lastThread, worker);
     EXPECT_EQ(marshallerRecord("carried"), carried);
 
-    scriptObjectC* script = nullptr;
-    ProxyPtrT<cadProxyInfoC> wrapper = proxyFromDispatch<cadProxyInfoC>(mzIDispatchC(scriptObjectC::make(&script)));
-    script->answer("GetCadName", mzComVariantC("cad"));
+    threadScriptC* script = nullptr;
+    ProxyPtrT<cadProxyInfoC> wrapper = proxyFromDispatch<cadProxyInfoC>(mzIDispatchC(threadScriptC::make(&script)));
     mzComPtrT<mzIDispatch> heldWrapper(static_cast<mzIDispatch*>(wrapper.get()));
     byNameS forwarded;
     worker = runOnWorker([&] { forwarded = callByName(heldWrapper.get(), "GetCadName"); });
     EXPECT_EQ(forwarded.rc, 0u) << forwarded.description();
     EXPECT_EQ(describe(forwarded.result), "string:cad");
-    ASSERT_EQ(script->calls().size(), 1u);
-    EXPECT_EQ(script->calls()[0].thread, worker);
+    EXPECT_EQ(script->threads(), (std::vector<DWORD>{worker}));
     EXPECT_EQ(marshallerRecord("carried"), carried);
 }
 

@@ -7,7 +7,7 @@
 
 #include "cadException.h"
 #include "nativeObjects.h"
-#include "scriptObjects.h"
+#include "answeringObjects.h"
 
 using namespace proxiestest;
 
@@ -34,8 +34,8 @@ TEST(WindowConverter, TheWindowTypePicksTheWrapper) {
     };
     for (const caseS& c : cases) {
         SCOPED_TRACE(c.label);
-        scriptObjectC* script = nullptr;
-        mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
+        answeringObjectC* script = nullptr;
+        mzComPtrT<mzIDispatch> object = answeringObjectC::make(&script);
         script->answer("GetWindowType", c.type);
         ProxyPtrT<cadWindowC> window = proxyFromDispatch<cadWindowC>(mzIDispatchC(object));
         ASSERT_TRUE(window);
@@ -45,8 +45,8 @@ TEST(WindowConverter, TheWindowTypePicksTheWrapper) {
         EXPECT_EQ(script->callLines(), (linesT{"GetWindowType/1()"}));
     }
     // A failed type question raises nothing and leaves its exception.
-    scriptObjectC* failing = nullptr;
-    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&failing);
+    answeringObjectC* failing = nullptr;
+    mzComPtrT<mzIDispatch> object = answeringObjectC::make(&failing);
     failing->raise("GetWindowType", "no window");
     ProxyPtrT<cadWindowC> plain = proxyFromDispatch<cadWindowC>(mzIDispatchC(object));
     ASSERT_TRUE(plain);
@@ -68,15 +68,15 @@ TEST(WindowConverter, NativeWindowsAreUsedAsTheyAre) {
     // The window operations of the parent table serve scripts.
     byNameS height = callByName(heldApplication.get(), "GetHeight");
     ASSERT_EQ(height.rc, 0u) << height.description();
-    EXPECT_EQ(describe(height.result), "int:480");
+    EXPECT_EQ(kindOf(height.result), "int:480");
     byNameS type = callByName(heldDocument.get(), "getwindowtype");
     ASSERT_EQ(type.rc, 0u) << type.description();
-    EXPECT_EQ(describe(type.result), "int:1");
+    EXPECT_EQ(kindOf(type.result), "int:1");
 }
 
 TEST(DocumentWindowWrapper, TheRepresentationGoesAsItsObjectOrEmpty) {
-    scriptObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
+    answeringObjectC* script = nullptr;
+    mzComPtrT<mzIDispatch> object = answeringObjectC::make(&script);
     script->answer("GetWindowType", mzComVariantC(1));
     ProxyPtrT<cadWindowC> window = proxyFromDispatch<cadWindowC>(mzIDispatchC(object));
     auto* documentWindow = dynamic_cast<cadDocumentWindowC*>(window.get());

@@ -1,35 +1,61 @@
 // What the tests of the scripting classes hand to the add-in in place of the
 // catalog's script objects, and how they look at what came back.
 //
-// scriptObjectC answers "mzIUnknown" and "mzIDispatch" only (never
-// "mzIComNativePointer"), logs every call by name (the name as sent, the
-// flags, each argument's kind and value, the calling thread) and answers
-// each method name (any letter case) as the test set it: a value, an error
-// raised with a description, or a failure without exception. A name not set
-// answers the empty value.
+// A script object is a VBScript object of the engine stand-in's script host:
+// a test writes a VBScript class for its case (the item "test" is at hand)
+// and makes an instance with scriptObject(). The object answers "mzIUnknown"
+// and "mzIDispatch" only and records every call by name in the engine's call
+// log: scriptCalls() gives them as "<name>/<flags>(<argument>,...)", each
+// argument as describe() writes it, an object as objectTag() writes it.
+// silentFailureS makes the named calls of every script object fail with 1
+// and no exception.
 #pragma once
 
 #include <windows.h>
 
-#include <map>
-#include <mutex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engineTestHelpers.h"
 #include "mzComBase.h"
 #include "mzComDispatch.h"
 #include "mzComException.h"
 #include "mzComString.h"
 #include "mzComVariant.h"
 #include "proxyAutoTypeCast.h"
+#include "tesk/engineService.h"
 
 namespace proxiestest {
 
+// The object's identity ("mzIUnknown"; null when none).
+inline mzIUnknown* identityOf(mzIUnknown* object) {
+    mzComPtrT<mzIUnknown> identity;
+    identity.queryAssign(object);
+    return identity.get();
+}
+// The object an object value holds, by its identity.
+inline mzIUnknown* identityOf(const mzComVariantC& value) {
+    mzComPtrT<mzIUnknown> object;
+    value.getObject(&object);
+    return identityOf(object.get());
+}
+
+// An object as the call log writes it: "object:<identity in hex>", or
+// "object:null".
+inline std::string objectTag(mzIUnknown* object) {
+    mzIUnknown* identity = identityOf(object);
+    if (!identity) return "object:null";
+    char text[40];
+    std::snprintf(text, sizeof text, "object:%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(identity)));
+    return text;
+}
+
 // A value as "<kind>:<value>": "empty", "int:2", "double:2.5", "bool:1",
-// "string:x", "list:3", "object" or "object:null" (an object value without
-// object), "native".
+// "string:x", "list:3", objectTag() for an object value, "native".
 inline std::string describe(const mzComVariantC& value) {
     if (value.isEmpty()) return "empty";
     int i = 0;
@@ -47,7 +73,7 @@ inline std::string describe(const mzComVariantC& value) {
     }
     if (value.getString(&s) == 0) return "string:" + s.toStdString();
     if (value.getArray(&list) == 0) return "list:" + std::to_string(list.size());
-    if (value.getObject(&object) == 0) return object ? "object" : "object:null";
+    if (value.getObject(&object) == 0) return objectTag(object.get());
     if (value.hasNative()) return "native";
     return "other";
 }
@@ -58,101 +84,72 @@ inline std::vector<std::string> describeAll(const mzComVariantArrayC& list) {
     return out;
 }
 
-class scriptObjectC : public defMZCOMWrapperNewT<scriptObjectC, mzIDispatch> {
-public:
-    struct callS {
-        std::string name;
-        unsigned flags;
-        std::vector<std::string> arguments;
-        mzComVariantArrayC values;  // the arguments as they came
-        DWORD thread;
-    };
+// A new script object: the VBScript code runs in a host of its own and the
+// expression gives the object ("New Dialog"). Null, and a failure of the
+// test, when the script does not give one.
+inline mzComPtrT<mzIDispatch> scriptObject(const wchar_t* code, const wchar_t* expression) {
+    mzComPtrT<mzIDispatch> out;
+    auto make = enginetest::standInExport<tcTestScriptObjectNewF>("tcTestScriptObjectNew");
+    if (!make) {
+        ADD_FAILURE() << "the engine stand-in makes no script objects";
+        return out;
+    }
+    mzIUnknown* object = nullptr;
+    tcWideTextS error;
+    if (make(code, expression, &object, &error) != 0 || !object) {
+        ADD_FAILURE() << "no script object: " << testsupport::narrow(error.text.c_str());
+        return out;
+    }
+    out.queryAssign(object);
+    object->Release();
+    return out;
+}
 
-    static mzComPtrT<mzIDispatch> make(scriptObjectC** out = nullptr) {
-        auto* object = new scriptObjectC;
-        if (out) *out = object;
-        return mzComPtrT<mzIDispatch>(static_cast<mzIDispatch*>(object));
+// The calls by name the object received, in order: "<name>/<flags>(<arguments>)".
+inline std::vector<std::string> scriptCalls(mzIUnknown* object) {
+    std::vector<std::string> lines;
+    auto count = enginetest::standInExport<tcTestEngineCallCountF>("tcTestEngineCallCount");
+    auto call = enginetest::standInExport<tcTestEngineCallF>("tcTestEngineCall");
+    mzIUnknown* identity = identityOf(object);
+    if (!count || !call || !identity) return lines;
+    for (int i = 0, n = count(); i < n; ++i) {
+        tcEngineCallS c{};
+        if (call(i, &c) != 0) break;
+        if (c.argument != identity) continue;
+        // The text: the flags, then each argument, joined by "|".
+        std::string text = testsupport::narrow(c.text ? c.text : L"");
+        std::size_t bar = text.find('|');
+        std::string line = std::string(c.operation) + "/" + text.substr(0, bar) + "(";
+        if (bar != std::string::npos) {
+            std::string arguments = text.substr(bar + 1);
+            for (char& ch : arguments)
+                if (ch == '|') ch = ',';
+            line += arguments;
+        }
+        lines.push_back(line + ")");
     }
+    return lines;
+}
+inline std::vector<std::string> scriptCalls(const mzComPtrT<mzIDispatch>& object) { return scriptCalls(object.get()); }
 
-    // The method answers the value from now on.
-    void answer(const char* name, const mzComVariantC& value) { set(name, {kValue, value, ""}); }
-    // The method raises an error with the description ("script" source).
-    void raise(const char* name, const char* description) { set(name, {kRaise, mzComVariantC(), description}); }
-    // The method fails with 1 and leaves no exception.
-    void failSilently(const char* name) { set(name, {kSilent, mzComVariantC(), ""}); }
-
-    std::vector<callS> calls() {
-        std::lock_guard<std::mutex> hold(lock_);
-        return calls_;
-    }
-    // Each call as "<name>/<flags>(<arguments>)".
-    std::vector<std::string> callLines() {
-        std::vector<std::string> lines;
-        for (const callS& c : calls()) {
-            std::string line = c.name + "/" + std::to_string(c.flags) + "(";
-            for (std::size_t i = 0; i < c.arguments.size(); ++i) line += (i ? "," : "") + c.arguments[i];
-            lines.push_back(line + ")");
-        }
-        return lines;
-    }
-    unsigned invokeByName(const mzComStringC& name, unsigned flags, const mzComVariantArrayC& arguments,
-                          mzComVariantC& result, mzComPtrT<mzIException>& exception) override {
-        answerS reply;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            calls_.push_back({name.toStdString(), flags, describeAll(arguments), arguments, GetCurrentThreadId()});
-            auto found = answers_.find(lowered(name.toStdString()));
-            if (found != answers_.end()) reply = found->second;
-        }
-        switch (reply.kind) {
-        case kRaise:
-            exception = mzComPtrT<mzIException>(static_cast<mzIException*>(
-                new mzComExceptionC(1, mzComStringC("script"), mzComStringC(reply.description.c_str()))));
-            return 1;
-        case kSilent:
-            return 1;
-        default:
-            result = reply.value;
-            return 0;
-        }
-    }
+// While it lives, the named calls of every script object fail with 1 and
+// leave no exception.
+struct silentFailureS {
+    std::string name;
+    explicit silentFailureS(const char* call) : name(call) { set(1); }
+    ~silentFailureS() { set(0); }
+    silentFailureS(const silentFailureS&) = delete;
+    silentFailureS& operator=(const silentFailureS&) = delete;
 
 private:
-    enum kindE { kValue, kRaise, kSilent };
-    struct answerS {
-        kindE kind = kValue;
-        mzComVariantC value;
-        std::string description;
-    };
-
-    friend class defMZCOMWrapperNewT<scriptObjectC, mzIDispatch>;
-    scriptObjectC() = default;
-    ~scriptObjectC() override = default;
-
-    static std::string lowered(std::string text) {
-        for (char& c : text) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return text;
+    void set(int fail) {
+        auto fn = enginetest::standInExport<tcTestScriptObjectFailSilentlyF>("tcTestScriptObjectFailSilently");
+        if (fn)
+            fn(name.c_str(), fail);
+        else
+            ADD_FAILURE() << "the engine stand-in has no switch for silent failures";
     }
-    void set(const char* name, const answerS& reply) {
-        std::lock_guard<std::mutex> hold(lock_);
-        answers_[lowered(name)] = reply;
-    }
-
-    std::mutex lock_;
-    std::map<std::string, answerS> answers_;
-    std::vector<callS> calls_;
 };
-
-// A script object of the object model answering "GetObjectType" with type
-// (and "GetName" with name when given).
-inline mzComPtrT<mzIDispatch> typedScript(const char* type, scriptObjectC** out = nullptr, const char* name = nullptr) {
-    scriptObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> object = scriptObjectC::make(&script);
-    script->answer("GetObjectType", mzComVariantC(type));
-    if (name) script->answer("GetName", mzComVariantC(name));
-    if (out) *out = script;
-    return object;
-}
 
 // The description, source and code of a component exception.
 struct exceptionTextS {
@@ -192,9 +189,10 @@ struct byNameS {
     std::string description() const { return textOf(exception).description; }
     std::string source() const { return textOf(exception).source; }
 };
-inline byNameS callByName(mzIDispatch* object, const char* name, const mzComVariantArrayC& arguments = {}) {
+inline byNameS callByName(mzIDispatch* object, const char* name, const mzComVariantArrayC& arguments = {},
+                          unsigned flags = 1) {
     byNameS c;
-    c.rc = object->invokeByName(mzComStringC(name), 1, arguments, c.result, c.exception);
+    c.rc = object->invokeByName(mzComStringC(name), flags, arguments, c.result, c.exception);
     return c;
 }
 
@@ -202,18 +200,6 @@ inline mzComVariantArrayC listOf(std::initializer_list<mzComVariantC> values) {
     mzComVariantArrayC list;
     for (const mzComVariantC& value : values) list.append(value);
     return list;
-}
-
-// The object an object value holds, as "mzIUnknown" (null when none).
-inline mzIUnknown* identityOf(const mzComVariantC& value) {
-    mzComPtrT<mzIUnknown> object;
-    value.getObject(&object);
-    return object.get();
-}
-inline mzIUnknown* identityOf(mzIUnknown* object) {
-    mzComPtrT<mzIUnknown> identity;
-    identity.queryAssign(object);
-    return identity.get();
 }
 
 }  // namespace proxiestest
