@@ -68,7 +68,13 @@ std::atomic<int> liveObjects{0};
 // returns to 0, unless it is one of the engine's named services.
 class standInObjectC final : public dispatchLikeI {
 public:
-    explicit standInObjectC(bool permanent) : permanent_(permanent) { ++liveObjects; }
+    // A logged object records its creation and its last release in the call
+    // log (operations "createObject" and "lastRelease", text its class name).
+    explicit standInObjectC(bool permanent, const wchar_t* loggedAs = nullptr)
+        : permanent_(permanent), loggedAs_(loggedAs) {
+        ++liveObjects;
+        if (loggedAs_) recordEngineCall("createObject", this, loggedAs_, 0);
+    }
 
     unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
         if (!cell) return 1;
@@ -83,6 +89,7 @@ public:
         int n = --count_;
         if (n == 0 && !permanent_) {
             --liveObjects;
+            if (loggedAs_) recordEngineCall("lastRelease", this, loggedAs_, 0);
             delete this;
         }
         return n;
@@ -94,6 +101,7 @@ public:
 private:
     std::atomic<int> count_{0};
     bool permanent_;
+    const wchar_t* loggedAs_;
 };
 
 // The thread marshaller (marshallerC) lives in marshaller.cpp.
@@ -103,7 +111,7 @@ const char* const kNamedServices[] = {
     "iface.commservice",        "iface.configservice",       "iface.contextservice", "iface.menuservice",
     "iface.cadassistdlgmgr",    "iface.xchgservice",         "iface.metaoptionservice",
     "iface.cadattributeutils",  "iface.cadconstantfactory",  "iface.cadobjectfactory", "iface.solidedge",
-    "Nerrowdesk.application",
+    "Nerrowdesk.application",   "iface.cadexportmanager",
 };
 const char* const kClasses[] = {
     "tvntools.scriptmanager", "tvntools.matrix4x4", "tvntools.pathname", "tvntools.geoformatmgr",
@@ -318,6 +326,10 @@ public:
             }
             if (mzIUnknown* object = newXchgClassObject(classId)) {
                 storeInCell(cell, object);
+                return 0;
+            }
+            if (classId.equalsName("tvntools.matrix4x4")) {
+                storeInCell(cell, new standInObjectC(false, L"tvntools.matrix4x4"));
                 return 0;
             }
             for (const char* name : kClasses) {

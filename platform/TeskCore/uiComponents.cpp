@@ -24,6 +24,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@
 #include "comVariants.h"
 #include "scriptTestItem.h"
 #include "serviceObjects.h"
+#include "tesk/scriptManagerExt.h"
 
 namespace teskcore {
 
@@ -268,11 +270,51 @@ protected:
     }
 };
 
-class scriptManagerC final : public serviceObjectC {
+std::atomic<unsigned> loadPackageResult{0};
+
+class scriptManagerC final : public serviceObjectC, public mzScriptMgrExtI {
 public:
     scriptManagerC() : serviceObjectC(L"tvntools.scriptmanager", false) {}
 
+    unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override { return serviceObjectC::QueryInterface(id, cell); }
+    int AddRef() override { return serviceObjectC::AddRef(); }
+    int Release() override { return serviceObjectC::Release(); }
+
+    unsigned reserved3() override { return 1; }
+    unsigned reserved4() override { return 1; }
+    unsigned reserved5() override { return 1; }
+    unsigned reserved6() override { return 1; }
+    unsigned reserved7() override { return 1; }
+    unsigned reserved8() override { return 1; }
+    unsigned reserved9() override { return 1; }
+    unsigned reserved10() override { return 1; }
+    unsigned reserved11() override { return 1; }
+    unsigned reserved12() override { return 1; }
+    unsigned reserved13() override { return 1; }
+    unsigned reserved14() override { return 1; }
+    unsigned reserved15() override { return 1; }
+    unsigned reserved16() override { return 1; }
+    unsigned reserved17() override { return 1; }
+    unsigned reserved18() override { return 1; }
+    unsigned reserved19() override { return 1; }
+    unsigned reserved20() override { return 1; }
+    unsigned reserved21() override { return 1; }
+    // Logs its three values and answers the test's result; the cells stay
+    // as they are.
+    unsigned loadPackage(int mode, const mzStringCellS* package, const mzStringCellS* extra, mzIUnknown**,
+                         mzIUnknown**) override {
+        unsigned rc = loadPackageResult.load();
+        journalCall("loadPackage", static_cast<dispatchLikeI*>(this),
+                    L"int:" + std::to_wstring(mode) + L"|" + cellText(package) + L"|" + cellText(extra), rc);
+        return rc;
+    }
+
 protected:
+    bool answersInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        if (!id.equalsName("mzScriptMgrExtI")) return false;
+        storeObject(cell, static_cast<mzScriptMgrExtI*>(this));
+        return true;
+    }
     unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         if (sameNoCase(name, L"Modules") && (flags & 2) && arguments.count() == 0)
@@ -399,3 +441,8 @@ mzIUnknown* newUiClassObject(const mzIIDS& classId) {
 }
 
 }  // namespace teskcore
+
+// What the script manager's loadPackage answers from now on.
+extern "C" __declspec(dllexport) void tcTestScriptManagerLoadResult(unsigned result) {
+    teskcore::loadPackageResult = result;
+}

@@ -2,6 +2,7 @@
 #include "cadProxyFamily.h"
 
 #include "TeskCadXchg.h"
+#include "cadException.h"
 #include "mzComEngine.h"
 
 // The typed calls of the family's classes, compiled once here.
@@ -103,11 +104,33 @@ void throwForwardFailure() {
     throwProxyExecuteException(mzComStringC("DSP Exception"), mzComStringC("Scripting"), 1);
 }
 
+mzComStringC askTypeName(const mzIDispatchC& dispatch, const char* method) {
+    mzComStringC type;
+    if (dispatchCallT<mzComStringC()>(dispatch, mzComStringC(method), 1, type) != 0) return mzComStringC();
+    return type;
+}
+
+void throwUnknownDispatchType() { throw cadExceptionC(mzComStringC("Unknown Dispatch Type")); }
+
+mzComVariantC metaObjectValue(const metaTreePtrT& node) {
+    return variantFromDispatch(TeskCadXchg::getDispatchFromMetaObject(node, 0));
+}
+
+metaTreePtrT takeMetaNodeT::take(proxyAutoTypeCastC& argument, bool convert) {
+    mzIDispatchC object = dispatchFromVariant(proxyArgToVariant(argument, convert));
+    mzComPtrT<prxMetaBaseI> meta;
+    if (!object || meta.queryAssign(object.get()) != 0 || !meta) throwTypeCastException();
+    return getMetaTreePtr(meta.get());
+}
+
 stringListT forwardStringList(const mzIDispatchC& target, const char* name) {
-    mzComVariantArrayC answer = forwardCall<mzComVariantArrayC>(target, name);
-    stringListT list;
-    for (int i = 0, n = answer.size(); i < n; ++i) list.pushBack(variantToString(answer[i]));
-    return list;
+    return stringListFrom(forwardCall<mzComVariantArrayC>(target, name));
+}
+
+stringListT stringListFrom(const mzComVariantArrayC& list) {
+    stringListT strings;
+    for (int i = 0, n = list.size(); i < n; ++i) strings.pushBack(variantToString(list[i]));
+    return strings;
 }
 
 }  // namespace TeskCadProxies

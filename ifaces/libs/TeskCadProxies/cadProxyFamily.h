@@ -16,6 +16,7 @@
 // - the query and converter helpers each class uses.
 #pragma once
 
+#include <functional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -109,6 +110,8 @@ mzIDispatchC forwardDispatch(const mzIDispatchC& target, const char* name, const
 // A string list: the answer converted to a list (or the call fails before
 // any element is copied), then each element's string, "" for a non-string.
 stringListT forwardStringList(const mzIDispatchC& target, const char* name);
+// The strings of a list: each element's string, "" for a non-string.
+stringListT stringListFrom(const mzComVariantArrayC& list);
 
 // ---------------------------------------------------------------------------
 // Converters.
@@ -142,6 +145,47 @@ ProxyPtrT<X> nativeOrWrap(const mzIDispatchC& dispatch) {
     if (!result) result = new W(dispatch);
     return result;
 }
+
+// The type name a script object answers to the method (no arguments, the
+// answer as a string); empty when the call fails or the answer does not
+// convert, whose exception then stays in the thread's slot.
+mzComStringC askTypeName(const mzIDispatchC& dispatch, const char* method);
+
+// Throws cadExceptionC "Unknown Dispatch Type".
+[[noreturn]] void throwUnknownDispatchType();
+
+// Null for null; the native X behind the dispatch when there is one; else a
+// new wrapper W when the object answers the method with exactly the type
+// name, and "Unknown Dispatch Type" for any other answer.
+template <class X, class W>
+ProxyPtrT<X> nativeOrTypedWrap(const mzIDispatchC& dispatch, const char* method, const char* typeName) {
+    ProxyPtrT<X> result;
+    if (!dispatch) return result;
+    result.queryFrom(dispatch);
+    if (result) return result;
+    if (askTypeName(dispatch, method) != mzComStringC(typeName)) throwUnknownDispatchType();
+    result = new W(dispatch);
+    return result;
+}
+
+// One row of a converter that switches on the type name a script object
+// answers: the name and the converter of the class it names.
+template <class X>
+struct typeRowS {
+    const char* typeName;
+    ProxyPtrT<X> (*convert)(const mzIDispatchC& dispatch);
+};
+
+// The converter of a row, its result held as an X.
+template <class X, class Y>
+ProxyPtrT<X> convertAs(const mzIDispatchC& dispatch) {
+    ProxyPtrT<Y> converted = proxyFromDispatch<Y>(dispatch);
+    return ProxyPtrT<X>(converted.get());
+}
+
+// A meta tree node as the script sees it: a new catalog meta object bound
+// to the node, as an object value (the empty value when none can be made).
+mzComVariantC metaObjectValue(const metaTreePtrT& node);
 
 // A list of proxies: the answer converted to a list (or the call fails
 // before any element is copied), then each element through
@@ -266,38 +310,169 @@ void storeResult(proxyAutoTypeCastC& result, const R& value) {
     }
 }
 
-template <class C, class R, class... A, std::size_t... I>
-void callWith(C* object, R (C::*method)(A...), proxyAutoParaListC& arguments, proxyAutoTypeCastC& result,
-              bool convert, std::index_sequence<I...>) {
-    (void)convert;  // unused by operations without arguments
-    // Braces convert the arguments in order.
-    std::tuple<std::decay_t<A>...> taken{takeArgument<std::decay_t<A>>(arguments.arg(int(I)), convert)...};
-    storeResult(result, (object->*method)(std::get<I>(taken)...));
+// The object type, result type and parameters of an operation: a member
+// function of the class, or a free function taking the object first (an
+// entry that calls an operation in a way of its own).
+template <class F>
+struct operationS;
+template <class C, class R, class... A>
+struct operationS<R (C::*)(A...)> {
+    typedef C objectT;
+    typedef R resultT;
+    typedef std::tuple<std::decay_t<A>...> argumentsT;
+};
+template <class C, class R, class... A>
+struct operationS<R (*)(C*, A...)> {
+    typedef C objectT;
+    typedef R resultT;
+    typedef std::tuple<std::decay_t<A>...> argumentsT;
+};
+
+}  // namespace stub_detail
+
+// How a stub takes one argument: the type it gives (type), the type its
+// type record declares (declared), and take (the argument, the pass's
+// convert flag), which throws proxyAutoTypeCastExceptionC for a value that
+// does not fit. takeAsT takes a C++ type by the family's rules.
+template <class T>
+struct takeAsT {
+    typedef T type;
+    typedef stub_detail::declaredT<T> declared;
+    static T take(proxyAutoTypeCastC& argument, bool convert) {
+        return stub_detail::takeArgument<T>(argument, convert);
+    }
+};
+
+// A dispatch from whatever object the value holds; a value without object
+// gives a null dispatch, never a failure.
+struct takeDispatchOrNullT {
+    typedef mzIDispatchC type;
+    typedef mzIDispatchC declared;
+    static mzIDispatchC take(proxyAutoTypeCastC& argument, bool convert) {
+        return dispatchFromVariant(proxyArgToVariant(argument, convert));
+    }
+};
+
+// A proxy of Y from an object the value must hold (a value without object
+// fails the candidate), by Y's converter.
+template <class Y>
+struct takeObjectAsProxyT {
+    typedef ProxyPtrT<Y> type;
+    typedef mzIDispatchC declared;
+    static ProxyPtrT<Y> take(proxyAutoTypeCastC& argument, bool convert) {
+        return proxyFromDispatch<Y>(mzIDispatchC(argument.toDispatchPtr(convert)));
+    }
+};
+
+// Only a native Y of this library, in both passes; a script object, or any
+// other value, fails the candidate.
+template <class Y>
+struct takeNativeProxyT {
+    typedef ProxyPtrT<Y> type;
+    typedef Y* declared;
+    static ProxyPtrT<Y> take(proxyAutoTypeCastC& argument, bool convert) {
+        return ProxyPtrT<Y>(argument.toNativeProxy<Y>(convert));
+    }
+};
+
+// The value with a held script symbol reference replaced by what it refers
+// to.
+struct takeSymbolValueT {
+    typedef mzComVariantC type;
+    typedef mzComVariantC declared;
+    static mzComVariantC take(proxyAutoTypeCastC& argument, bool) { return argument.value.resolveSymbol(); }
+};
+
+// The node of the catalog meta object the value holds; a value holding no
+// object that answers "prxMetaBaseI" fails the candidate.
+struct takeMetaNodeT {
+    typedef metaTreePtrT type;
+    typedef mzComVariantC declared;
+    static metaTreePtrT take(proxyAutoTypeCastC& argument, bool convert);
+};
+
+// A dispatch result a stub stores as an object value even when it is null
+// (an object value without object), where the others store the empty value.
+struct objectValueS {
+    mzIDispatchC dispatch;
+};
+
+namespace stub_detail {
+
+template <>
+struct declaredS<objectValueS> {
+    typedef mzIDispatchC type;
+};
+
+template <class R>
+void storeValue(proxyAutoTypeCastC& result, const R& value) {
+    if constexpr (std::is_same_v<R, objectValueS>) {
+        if (value.dispatch)
+            result.value = variantFromDispatch(value.dispatch);
+        else
+            result.value = mzComVariantC(static_cast<mzIUnknown*>(nullptr));
+    } else {
+        storeResult(result, value);
+    }
 }
 
 }  // namespace stub_detail
 
-// The call stub of a method-table entry calling the interface operation
-// Method: without an object it only stores its type record; otherwise it
-// takes the arguments in order, calls the operation and stores its result.
-template <auto Method>
-struct familyStubT;
+// The call stub of a method-table entry calling Operation with arguments
+// taken by Takers: without an object it only stores its type record;
+// otherwise it takes the arguments in order, calls the operation and
+// stores its result.
+template <auto Operation, class... Takers>
+struct familyTakingStubT {
+    typedef stub_detail::operationS<decltype(Operation)> operationT;
+    typedef typename operationT::objectT objectT;
+    typedef typename operationT::resultT resultT;
 
-template <class C, class R, class... A, R (C::*Method)(A...)>
-struct familyStubT<Method> {
     static void call(void* target, proxyAutoParaListC& arguments, proxyAutoTypeCastC& result,
                      proxyTypeListT& types, bool convert) {
-        types = proxyTypeListOf<stub_detail::declaredT<R>, stub_detail::declaredT<A>...>();
+        types = proxyTypeListOf<stub_detail::declaredT<resultT>, typename Takers::declared...>();
         if (!target) return;
-        C* object = static_cast<C*>(static_cast<proxyObjectC*>(target));
-        stub_detail::callWith(object, Method, arguments, result, convert, std::index_sequence_for<A...>());
+        objectT* object = static_cast<objectT*>(static_cast<proxyObjectC*>(target));
+        callTaking(object, arguments, result, convert, std::index_sequence_for<Takers...>());
+    }
+
+private:
+    template <std::size_t... I>
+    static void callTaking(objectT* object, proxyAutoParaListC& arguments, proxyAutoTypeCastC& result,
+                           bool convert, std::index_sequence<I...>) {
+        (void)arguments;
+        (void)convert;  // unused by operations without arguments
+        // Braces take the arguments in order.
+        std::tuple<typename Takers::type...> taken{Takers::take(arguments.arg(int(I)), convert)...};
+        stub_detail::storeValue(result, std::invoke(Operation, object, std::get<I>(taken)...));
     }
 };
 
+namespace stub_detail {
+
+template <auto Operation, class Arguments>
+struct plainStubS;
+template <auto Operation, class... A>
+struct plainStubS<Operation, std::tuple<A...>> {
+    typedef familyTakingStubT<Operation, takeAsT<A>...> type;
+};
+
+}  // namespace stub_detail
+
+// The stub taking every argument by the family's rules for its type.
+template <auto Operation>
+using familyStubT =
+    typename stub_detail::plainStubS<Operation, typename stub_detail::operationS<decltype(Operation)>::argumentsT>::type;
+
 // A method-table entry (a method call) for the operation.
-template <auto Method>
+template <auto Operation>
 constexpr proxyMethodEntryS familyMethod(const char* name, int argc) {
-    return proxyMethodEntryS{name, proxyKindCall, argc, &familyStubT<Method>::call};
+    return proxyMethodEntryS{name, proxyKindCall, argc, &familyStubT<Operation>::call};
+}
+// The same with the arguments taken as the Takers say.
+template <auto Operation, class... Takers>
+constexpr proxyMethodEntryS familyMethodTaking(const char* name, int argc) {
+    return proxyMethodEntryS{name, proxyKindCall, argc, &familyTakingStubT<Operation, Takers...>::call};
 }
 
 // The class-info record of X derived from the interface Base: the class

@@ -88,6 +88,21 @@ mzComPtrT<mzIDispatch> proxyAutoTypeCastC::toDispatchPtr(bool conversionAllowed)
     return proxyArgToDispatch(*this, conversionAllowed);
 }
 
+void* proxyAutoTypeCastC::toNativeObject(const std::type_info& type) {
+    mzComVariantC resolved;
+    if (value.resolveSymbolChain(resolved) != 0) throwTypeCastException();
+    mzComPtrT<mzIUnknown> object;
+    if (resolved.toObject(&object) != 0 || !object) throwTypeCastException();
+    mzComPtrT<mzIComNativePointer> native;
+    if (native.queryAssign(object.get()) != 0 || !native) throwTypeCastException();
+    mzComStringC typeName;
+    mzComTypeName(type, typeName);
+    void* pointer = nullptr;
+    if (native->getNativePointer(typeName, &moduleToken, pointer) != 0 || !pointer) throwTypeCastException();
+    value = mzComVariantC(object.get());
+    return pointer;
+}
+
 void proxyAutoTypeCastC::setInt(int v) { value = v; }
 
 void proxyAutoTypeCastC::setString(const mzComStringC& v) { value = v; }

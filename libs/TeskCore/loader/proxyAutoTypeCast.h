@@ -130,6 +130,16 @@ public:
     // an int, and any int other than 0 is true.
     bool toBool(bool conversionAllowed) const;
     mzComPtrT<mzIDispatch> toDispatchPtr(bool conversionAllowed) const;
+    // The value (script symbol references followed) as a native scripting
+    // object of this module of type T, whatever the conversion mode: the
+    // held object's native pointer asked under T's type name. The value then
+    // holds that object itself; anything else throws
+    // proxyAutoTypeCastExceptionC.
+    template <class T>
+    T* toNativeProxy(bool /*conversionAllowed*/) {
+        return static_cast<T*>(toNativeObject(typeid(T)));
+    }
+    void* toNativeObject(const std::type_info& type);
 
     // Result setters.
     void setInt(int v);

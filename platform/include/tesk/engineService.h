@@ -273,6 +273,9 @@ typedef void (*tcTestEngineCallClearF)();
 // or "class|<name>||0". A native value type registered with the variant
 // service is recorded as operation "registerNativeType", text
 // "<type name>|<ID>" (always).
+// Each object of the class "tvntools.matrix4x4" is recorded when it is
+// made (operation "createObject") and at its last release ("lastRelease"),
+// text "tvntools.matrix4x4", argument the object (always).
 typedef void (*tcTestEngineLogCreationsF)(int on);
 // "tcTestEngineSubstitute": the named component or class is the given object
 // until the name is given null (a null name removes all).

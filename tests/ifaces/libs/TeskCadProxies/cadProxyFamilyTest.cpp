@@ -401,32 +401,117 @@ TEST(NativeValues, TheMatrixStreamsItsSixteenDoublesAndDefaultsToZero) {
     EXPECT_FALSE(record.read(&partial, fewer));
 }
 
-TEST(Registration, TheFiveClassesAreKnownToTheFactoryAfterStartUp) {
+TEST(Registration, TheClassesAreKnownToTheFactoryAfterStartUpWithParentsAndTables) {
     mzComPtrT<mzIComEngine> engine;
     ASSERT_EQ(mzComGetEngineRemote(engine), 0u);
     ASSERT_EQ(mzComStartServer(0), 0u);
     struct classS {
         const char* name;
+        const char* parent;
         std::vector<std::string> methods;
     };
     const classS classes[] = {
-        {"cadDialogManagerC", {"GetCountDialogs", "HasDialog", "CreateDialog", "CreateToolDialog", "GetDialogNames"}},
-        {"cadDialogC",
+        {"cadDialogManagerC", "proxyObjectC",
+         {"GetCountDialogs", "HasDialog", "CreateDialog", "CreateToolDialog", "GetDialogNames"}},
+        {"cadDialogC", "proxyObjectC",
          {"CanLockUI", "LockUI", "UnlockUI", "CanShowModal", "CanShowModeless", "IsConfiguring", "BeginConfigure",
           "EndConfigure", "GetProperty", "SetProperty", "Show", "ShowModal"}},
-        {"cadDialogCallbackC", {"OnNotify"}},
-        {"cadStartInfoC",
+        {"cadDialogCallbackC", "proxyObjectC", {"OnNotify"}},
+        {"cadStartInfoC", "proxyObjectC",
          {"GetProxyName", "SetProxyName", "GetConfigurationName", "SetConfigurationName", "GetRequestLevel",
           "SetRequestLevel", "GetCadStartupCommand", "SetCadStartupCommand", "GetCadStartupParameters",
           "SetCadStartupParameters", "GetCadWorkingDirectory", "SetCadWorkingDirectory", "GetCadTimeout",
           "SetCadTimeout", "GetEnhancedProperties", "SetEnhancedProperties"}},
-        {"cadProxyInfoC",
+        {"cadProxyInfoC", "proxyObjectC",
          {"GetProxyName", "GetCountProxyPackages", "GetProxyPackages", "GetProxyPackage", "LoadProxyPackages",
           "GetCadName", "GetCountExtensions", "GetExtensions", "GetExtension", "GetCountExportFormats",
           "GetExportFormats", "GetExportFormat", "GetExportOptions", "GetCountImportFormats", "GetImportFormats",
           "GetImportFormat", "GetImportOptions", "GetImportVisible", "GetCountStartConfigurations",
           "GetStartConfigurations", "GetStartConfiguration", "GetDefaultStartConfiguration",
           "HasStartConfiguration"}},
+        {"cadScriptingRootC", "proxyObjectC",
+         {"GetConstantFactory/0", "GetObjectFactory/0", "GetAttributeUtils/0", "GetDialogManager/0",
+          "GetExportManager/0", "GetSelectionManager/0", "GetOptionManager/0", "GetCommandManager/0",
+          "GetEventManager/0", "GetCadUniqueIdentifier/0", "GetCadProcessId/0", "GetCadName/0", "GetCadState/0",
+          "Configure/1", "HasFileExtension/1", "GetFileExtension/1", "GetFileExtensions/1", "HasActiveDocument/0",
+          "GetActiveDocumentName/0", "GetActiveDocument/0", "IsDocumentExisting/1", "IsDocumentOpened/1",
+          "GetDocuments/0", "GetDocumentByName/1", "OpenDocument/1", "OpenDocument/2", "CloseDocument/1",
+          "CloseAllDocuments/0", "GetActiveWindow/0", "GetWindows/0", "GetDocumentByWindow/1",
+          "GetWindowByDocument/1", "CreateDocumentWindow/4", "GetRunningProcesses/0", "Terminate/0",
+          "CreateRepresentationName/3"}},
+        {"cadCommandManagerC", "proxyObjectC",
+         {"RegisterCommand/2", "UnregisterCommand/2", "HasCommand/2", "GetCommand/2", "GetRegisteredCommandNames/1"}},
+        {"cadCommandC", "proxyObjectC",
+         {"Clone", "Reset", "GetName", "SetName", "AddParameterName", "GetParameterNames", "HasParameter",
+          "GetParameter", "SetParameter", "AddResultName", "GetResultNames", "HasResult", "GetResult", "SetResult",
+          "Execute", "MergeOptions"}},
+        {"cadEventManagerC", "proxyObjectC",
+         {"GetCountEvents", "GetEvent", "RegisterEvent", "UnregisterEvent", "DisableEvent", "EnableEvent",
+          "DisableAllEvents", "EnableAllEvents", "RegisterCadOptions", "UnregisterCadOptions"}},
+        {"cadEventC", "proxyObjectC",
+         {"IsEnabled", "Enable", "Disable", "GetCountSubscriptions", "AddSubscription/2", "RemoveSubscription/1"}},
+        {"cadOptionManagerC", "proxyObjectC",
+         {"GetConfigKey", "SetConfigKey", "SetCadCallback", "GetStringOption", "GetIntegerOption", "GetDoubleOption",
+          "GetBooleanOption", "SetStringOption", "SetIntegerOption", "SetDoubleOption", "SetBooleanOption",
+          "GetOptionCollection", "GetStringCreationOption", "GetIntegerCreationOption", "GetDoubleCreationOption",
+          "GetBooleanCreationOption", "InitCreationOptions", "RegisterOptionsProvider", "UnregisterOptionsProvider",
+          "GetOptionsProviders", "GetOptionsProvider"}},
+        {"cadOptionsProviderC", "proxyObjectC",
+         {"AddBooleanOption/5", "GetOptionNames", "GetOptionMetaData", "GetSectionKey", "SetSectionKey", "HasOption",
+          "GetStringOption", "GetIntegerOption", "GetDoubleOption", "GetBooleanOption", "SetStringOption",
+          "SetIntegerOption", "SetDoubleOption", "SetBooleanOption"}},
+        {"cadOptionCallbackC", "proxyObjectC",
+         {"HasOption", "GetStringOption", "GetIntegerOption", "GetDoubleOption", "GetBooleanOption",
+          "SetStringOption", "SetIntegerOption", "SetDoubleOption", "SetBooleanOption"}},
+        {"cadExportManagerC", "proxyObjectC",
+         {"GetCountHistoryEntries/1", "HasHistoryEntry/2", "GetHistoryEntries/1", "GetHistoryEntry/2",
+          "AddHistoryEntry/5", "RemoveHistoryEntry/2", "GetExportMode/1", "SetExportMode/2", "AddCallbackHandler/6",
+          "RemoveCallbackHandler/3", "AddCadExportHandler/7", "RemoveCadExportHandler/5", "RegisterCadInstance/2",
+          "UnregisterCadInstance/1"}},
+        {"cadExportHistoryEntryC", "proxyObjectC",
+         {"GetName", "GetDisplayName", "GetMetaFileName", "GetFormat", "GetSubFormat", "GetOptions"}},
+        {"cadWindowC", "proxyObjectC",
+         {"GetScriptingRoot", "IsValid", "Close", "Raise", "GetWindowType", "GetX", "GetY", "GetWidth", "GetHeight"}},
+        {"cadDocumentWindowC", "cadWindowC",
+         {"GetDocument", "GetActiveRepresentation", "SetActiveRepresentation/1", "Activate"}},
+        {"cadApplicationWindowC", "cadWindowC", {}},
+        {"cadManagerC", "proxyObjectC",
+         {"GetCadInstances/0", "GetCadInstancesReqLevel/1", "GetCadInstancesByCadName/1",
+          "GetCadInstancesByCadNameReqLevel/2", "GetCadInstanceByCadIdentifier/1", "GetProxyInfos/0",
+          "GetProxyInfo/1", "GetExportFormats/0", "GetImportFormats/0", "LoadProxyPackages/0",
+          "LoadProxyPackages/1", "GetCadStartInfos/0", "GetCadStartInfosByCadName/1", "GetSpecificCadStartInfo/2",
+          "GetDefaultCadStartInfo/1", "StartCadInstance/1", "TerminateCadInstance/1", "TerminateCadInstance/2",
+          "StartCadInstanceExclusive/2", "TerminateCadInstanceExclusive/2", "TerminatecadInstanceExclusive/3",
+          "AcquireCadInstance/2", "ReleaseCadInstance/2", "AcquireCadInstanceByCadIdentifier/2",
+          "AcquireCadInstanceByCadName/3", "CreateCadStartInfo/0", "CreateCadStartInfoFromTemplate/2"}},
+        {"cadObjectFactoryC", "proxyObjectC",
+         {"RegisterBuilder/3", "RegisterBuilder/2", "UnregisterBuilder/2", "UnregisterBuilder/1",
+          "GetBuilderNames/1", "GetBuilderNames/0", "Build/1", "CreateInProcessObject/1", "GetInProcessObject/1"}},
+        {"cadObjectBuilderC", "proxyObjectC", {"Build/0"}},
+        {"cadNativeCheckinC", "proxyObjectC",
+         {"BindToCad", "BindToScriptingRoot", "SetCadDocument", "GetCadDocumentName", "SetCadDocumentName",
+          "GetModelDefinitionName", "SetModelDefinitionName", "GetOutputFileName", "SetOutputFileName",
+          "GetTemporaryFilesDirectory", "SetTemporaryFilesDirectory", "GetCustomParameters", "SetCustomParameters",
+          "GetErrors", "Execute/1"}},
+        {"cadConstantFactoryC", "proxyObjectC",
+         {"GetAttributeClassConstant", "GetAttributeTypeConstant", "GetFeatureStatusConstant", "GetModelTypeConstant",
+          "GetRepresentationTypeConstant", "GetAttributeClasses", "GetAttributeTypes", "GetFeatureStates",
+          "GetModelTypes", "GetRepresentationTypes"}},
+        {"cadAttributeUtilsC", "proxyObjectC",
+         {"GetAttributes/1", "GetAttributesRecursive/1", "GetAttributesFiltered/3", "GetAttributesFilteredRecursive/3",
+          "GetAttributesFiltered/4", "GetAttributesFilteredRecursive/4", "GetAttributesByName/2",
+          "GetAttributesByNameRecursive/2", "GetAttributesByNameFiltered/4", "GetAttributesByNameFilteredRecursive/4",
+          "GetAttributesByNameFiltered/5", "GetAttributesByNameFilteredRecursive/5",
+          "GetModelRepresentationAttributesCombined/3"}},
+        {"cadDistanceAnalysisC", "proxyObjectC", {"GetDistanceBetween/2", "GetOrthogonalDistanceBetween/2"}},
+        {"cadObjectC", "proxyObjectC",
+         {"GetScriptingRoot/0", "ToString/0", "IsValid/0", "GetObjectType/0", "GetName/0", "GetAttributes/0",
+          "GetAttributesFilteredByFlags/3", "GetAttributesFilteredByName/1", "AddAttribute/4", "AddAttribute/5"}},
+        {"cadGeometryItemC", "cadObjectC", {"GetGeometryItemType"}},
+        {"cadAttributeC", "cadObjectC", {"GetAttributeClass", "GetAttributeType", "IsReadOnly", "GetValue", "SetValue/1"}},
+        {"cadDocumentC", "cadObjectC",
+         {"GetFileName", "GetAuxiliaryFileNames", "GetRootModelDefinition", "GetModelDefinitionByName/1",
+          "GetModelDefinitions", "IsModified", "Save", "SaveAs/1"}},
     };
     std::size_t count = 0;
     TeskCadProxies::cadProxyClassInfoGetters(&count);
@@ -435,12 +520,17 @@ TEST(Registration, TheFiveClassesAreKnownToTheFactoryAfterStartUp) {
         SCOPED_TRACE(c.name);
         const proxyClassInfoS* record = proxyFactory().findClass(mzComStringC(c.name));
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->bases[0], &proxyObjectC::classInfo());
+        ASSERT_NE(record->bases[0], nullptr);
+        EXPECT_STREQ(record->bases[0]->className, c.parent);
         EXPECT_EQ(record->bases[1], nullptr);
+        EXPECT_TRUE(proxyFactory().inherits(mzComStringC(c.name), mzComStringC(c.parent)));
         EXPECT_TRUE(proxyFactory().inherits(mzComStringC(c.name), mzComStringC("proxyObjectC")));
+        // A name given with "/n" checks the argument count too.
         std::vector<std::string> names;
-        for (const proxyMethodEntryS* e = record->methods; e->name; ++e) {
-            names.push_back(e->name);
+        std::size_t i = 0;
+        for (const proxyMethodEntryS* e = record->methods; e->name; ++e, ++i) {
+            const bool withCount = i < c.methods.size() && c.methods[i].find('/') != std::string::npos;
+            names.push_back(std::string(e->name) + (withCount ? "/" + std::to_string(e->argc) : ""));
             EXPECT_EQ(e->kind, int(proxyKindCall));
         }
         EXPECT_EQ(names, c.methods);

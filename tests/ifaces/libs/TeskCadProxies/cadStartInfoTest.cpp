@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "proxyTestClasses.h"
-#include "engineTestHelpers.h"
+#include "engineCalls.h"
 #include "mzComEngine.h"
 #include "nativeObjects.h"
 #include "scriptObjects.h"
@@ -253,26 +252,6 @@ private:
     std::mutex lock_;
     std::vector<DWORD> threads_;
 };
-
-// Runs call on a worker thread while this thread serves marshalled calls;
-// the worker's thread id.
-DWORD runOnWorker(const std::function<void()>& call) {
-    proxytest::workerThreadC worker(call);
-    const ULONGLONG end = GetTickCount64() + 10000;
-    while (!worker.finished()) {
-        if (GetTickCount64() > end) {
-            ADD_FAILURE() << "the worker did not finish";
-            break;
-        }
-        mzComEngineWait(10);
-    }
-    return worker.id();
-}
-
-int marshallerRecord(const char* which) {
-    auto fn = enginetest::standInExport<int (*)(const char*)>("tcTestMarshallerRecord");
-    return fn ? fn(which) : -100;
-}
 
 TEST(InfoThreads, ANativeProxyInfoKeepsItsThreadStartInfosAndWrappersRunWhereCalled) {
     const DWORD self = GetCurrentThreadId();

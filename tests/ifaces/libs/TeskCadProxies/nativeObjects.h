@@ -5,11 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cadDialog.h"
-#include "cadDialogCallback.h"
-#include "cadDialogManager.h"
-#include "cadProxyInfo.h"
-#include "cadStartInfo.h"
+#include "cadProxies.h"
 
 namespace proxiestest {
 
@@ -119,6 +115,179 @@ public:
     ProxyPtrT<cadStartInfoC> GetDefaultStartConfiguration() override { return {}; }
     bool HasStartConfiguration(mzComStringC) override { return false; }
     ProxyPtrT<cadStartInfoC> GetStartConfiguration(mzComStringC) override { return {}; }
+};
+
+// A native root forwarding to a script object; GetCadProcessId answers
+// processId when it is not negative.
+class nativeRootC : public cadScriptingRootVBST<cadScriptingRootC> {
+public:
+    explicit nativeRootC(const mzIDispatchC& script) : cadScriptingRootVBST<cadScriptingRootC>(script) {}
+    int processId = -1;
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    int GetCadProcessId() override {
+        return processId >= 0 ? processId : cadScriptingRootVBST<cadScriptingRootC>::GetCadProcessId();
+    }
+};
+
+// A native command manager forwarding to a script object.
+class nativeCommandManagerC : public cadCommandManagerVBST<cadCommandManagerC> {
+public:
+    explicit nativeCommandManagerC(const mzIDispatchC& script) : cadCommandManagerVBST<cadCommandManagerC>(script) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+};
+
+class nativeCommandC : public cadCommandC, public recorderS {
+public:
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    ProxyPtrT<cadCommandC> Clone() override { return ProxyPtrT<cadCommandC>(this); }
+    int Reset() override { return 0; }
+    mzComStringC GetName() override { return mzComStringC("PlaceDocument"); }
+    int SetName(mzComStringC) override { return 0; }
+    mzComVariantArrayC GetParameterNames() override { return {}; }
+    int AddParameterName(mzComStringC) override { return 0; }
+    bool HasParameter(mzComStringC) override { return false; }
+    mzComVariantC GetParameter(mzComStringC) override { return {}; }
+    int SetParameter(mzComStringC name, mzComVariantC) override {
+        note("SetParameter(" + name.toStdString() + ")");
+        return 1;
+    }
+    mzComVariantArrayC GetResultNames() override { return {}; }
+    int AddResultName(mzComStringC) override { return 0; }
+    bool HasResult(mzComStringC) override { return false; }
+    mzComVariantC GetResult(mzComStringC) override { return {}; }
+    int SetResult(mzComStringC, mzComVariantC) override { return 0; }
+    int MergeOptions(mzIDispatchC options) override {
+        note(std::string("MergeOptions(") + (options ? "object" : "null") + ")");
+        return 1;
+    }
+    int Execute() override {
+        note("Execute()");
+        return 1;
+    }
+};
+
+class nativeEventC : public cadEventC, public recorderS {
+public:
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    bool IsEnabled() override { return true; }
+    int Enable() override { return 1; }
+    int Disable() override { return 1; }
+    int GetCountSubscriptions() override { return 0; }
+    int AddSubscription(mzIDispatchC, mzComStringC) override { return 1; }
+    int RemoveSubscription(int subscription) override {
+        note("RemoveSubscription(" + std::to_string(subscription) + ")");
+        return 1;
+    }
+};
+
+// A native event manager forwarding to a script object.
+class nativeEventManagerC : public cadEventManagerVBST<cadEventManagerC> {
+public:
+    explicit nativeEventManagerC(const mzIDispatchC& script) : cadEventManagerVBST<cadEventManagerC>(script) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+};
+
+class nativeOptionCallbackC : public cadOptionCallbackVBST<cadOptionCallbackC> {
+public:
+    nativeOptionCallbackC() : cadOptionCallbackVBST<cadOptionCallbackC>(mzIDispatchC()) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+};
+
+// A native option manager forwarding to a script object.
+class nativeOptionManagerC : public cadOptionManagerVBST<cadOptionManagerC> {
+public:
+    explicit nativeOptionManagerC(const mzIDispatchC& script) : cadOptionManagerVBST<cadOptionManagerC>(script) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+};
+
+class nativeDocumentC : public cadDocumentC, public recorderS {
+public:
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    ProxyPtrT<cadScriptingRootC> GetScriptingRoot() override { return {}; }
+    mzComStringC GetObjectType() override { return mzComStringC("cadDocumentC"); }
+    bool IsValid() override { return true; }
+    mzComStringC GetName() override { return mzComStringC("native.par"); }
+    mzComVariantArrayC GetAttributes() override { return {}; }
+    mzComVariantArrayC GetAttributesFilteredByFlags(int, int, int) override { return {}; }
+    mzComVariantArrayC GetAttributesFilteredByName(mzComStringC) override { return {}; }
+    ProxyPtrT<cadAttributeC> AddAttribute(mzComStringC, int, int, mzComVariantC, mzIDispatchC) override { return {}; }
+    ProxyPtrT<cadAttributeC> AddAttribute(mzComStringC, int, int, mzComVariantC) override { return {}; }
+    mzComStringC GetFileName() override { return mzComStringC("c:\\native.par"); }
+    mzComVariantArrayC GetAuxiliaryFileNames() override { return {}; }
+    ProxyPtrT<cadModelDefinitionC> GetRootModelDefinition() override { return {}; }
+    ProxyPtrT<cadModelDefinitionC> GetModelDefinitionByName(mzComStringC) override { return {}; }
+    mzComVariantArrayC GetModelDefinitions() override { return {}; }
+    bool IsModified() override { return false; }
+    int Save() override { return 1; }
+    int SaveAs(mzComStringC name) override {
+        note("SaveAs(" + name.toStdString() + ")");
+        return 1;
+    }
+};
+
+class nativeDocumentWindowC : public cadDocumentWindowVBST<cadDocumentWindowC> {
+public:
+    nativeDocumentWindowC() : cadDocumentWindowVBST<cadDocumentWindowC>(mzIDispatchC()) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    int GetWindowType() override { return 1; }
+};
+
+class nativeApplicationWindowC : public cadApplicationWindowVBST<cadApplicationWindowC> {
+public:
+    nativeApplicationWindowC() : cadApplicationWindowVBST<cadApplicationWindowC>(mzIDispatchC()) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    int GetHeight() override { return 480; }
+};
+
+class nativeBuilderC : public cadObjectBuilderC {
+public:
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    mzIDispatchC Build() override { return {}; }
+};
+
+// A native object factory that keeps the builders it is given.
+class nativeObjectFactoryC : public cadObjectFactoryVBSC {
+public:
+    nativeObjectFactoryC() : cadObjectFactoryVBSC(mzIDispatchC()) {}
+    std::vector<ProxyPtrT<cadObjectBuilderC>> builders;
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    int RegisterBuilder(ProxyPtrT<cadScriptingRootC>, mzComStringC, ProxyPtrT<cadObjectBuilderC> builder) override {
+        builders.push_back(builder);
+        return 1;
+    }
+};
+
+class nativeAttributeUtilsC : public cadAttributeUtilsVBSC, public recorderS {
+public:
+    nativeAttributeUtilsC() : cadAttributeUtilsVBSC(mzIDispatchC()) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    mzComVariantArrayC GetAttributesRecursive(cadObjectPtrT object) override {
+        note("GetAttributesRecursive(" + object->GetName().toStdString() + ")");
+        return {};
+    }
+};
+
+// A native CAD instance manager recording what reached it.
+class nativeManagerC : public cadManagerVBSC, public recorderS {
+public:
+    nativeManagerC() : cadManagerVBSC(mzIDispatchC()) {}
+    mzIDispatchC GetDispatch() override { return nativeDispatchOf(this); }
+    int LoadProxyPackages() override {
+        note("LoadProxyPackages()");
+        return 9;
+    }
+    int LoadProxyPackagesByName(mzComStringC name) override {
+        note("LoadProxyPackagesByName(" + name.toStdString() + ")");
+        return 26;
+    }
+    int AcquireCadInstance(int owner, ProxyPtrT<cadScriptingRootC> instance) override {
+        note("AcquireCadInstance(" + std::to_string(owner) + (instance ? ",root)" : ",null)"));
+        return 1;
+    }
+    int TerminateCadInstance(ProxyPtrT<cadScriptingRootC>, int mode = 0) override {
+        note("TerminateCadInstance(" + std::to_string(mode) + ")");
+        return 1;
+    }
 };
 
 // An object of the scripting classes held as its "mzIDispatch" (the

@@ -187,6 +187,7 @@ struct byNameS {
     mzComVariantC result;
     mzComPtrT<mzIException> exception;
     std::string description() const { return textOf(exception).description; }
+    std::string source() const { return textOf(exception).source; }
 };
 inline byNameS callByName(mzIDispatch* object, const char* name, const mzComVariantArrayC& arguments = {},
                           unsigned flags = 1) {
