@@ -100,7 +100,7 @@ bool TeskCadCommServiceQuit() {
     commRecord(logLevelTrace, signature, __LINE__, mzComStringC("Checkpoint"));
     mzComPtrT<mzIComServiceFramework> quitter;
     if (quitter.queryAssign(framework.get()) != 0) return true;
-    unsigned rc = quitter->frameworkCall5();  // quit
+    unsigned rc = quitter->quit();
     commRecord(logLevelTrace, signature, __LINE__, mzComStringC("quit was send"));
     return rc == 0;
 }

@@ -7,27 +7,11 @@ namespace TeskCadComm {
 
 namespace {
 
-// The longest chain of inner exceptions followed; a chain that loops ends
-// there.
-constexpr int kMaxChain = 64;
-
 // The text form of an exception: for it and then for each inner exception,
 // "\n" + description + "\n" + source.
 mzComStringC exceptionText(const mzComPtrT<mzIException>& exception) {
     mzComStringC text;
-    mzComPtrT<mzIException> current(exception);
-    for (int depth = 0; current && depth < kMaxChain; ++depth) {
-        mzComStringC description, source;
-        current->getDescription(description);
-        current->getSource(source);
-        text += "\n";
-        text += description;
-        text += "\n";
-        text += source;
-        mzComPtrT<mzIException> inner;
-        current->getInner(inner);
-        current = inner;
-    }
+    mzComAppendChainText(exception, text, mzComStringC("\n"), descriptionFirst);
     return text;
 }
 

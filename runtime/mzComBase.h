@@ -169,54 +169,37 @@ protected:
     T* p_;
 };
 
+// Owning pointer to an interface.
 template <class T>
-class mzComPtrT : public mzComPtrC {
+class mzComPtrT : public mzComPtrC, public mzComOwnedPtrBaseT<T> {
+    using baseT = mzComOwnedPtrBaseT<T>;
+    using baseT::p_;
+
 public:
     typedef T interfaceType;
 
-    mzComPtrT() noexcept : p_(nullptr) {}
+    mzComPtrT() noexcept = default;
     // Stores the pointer and takes a reference.
-    mzComPtrT(T* raw) : p_(raw) {
-        if (p_) p_->AddRef();
-    }
-    mzComPtrT(const mzComPtrT& other) : p_(other.p_) {
-        if (p_) p_->AddRef();
-    }
+    mzComPtrT(T* raw) : baseT(raw) {}
+    mzComPtrT(const mzComPtrT& other) : baseT(other) {}
     // Takes the other's pointer; the other becomes empty. No counting.
-    mzComPtrT(mzComPtrT&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    mzComPtrT(mzComPtrT&& other) noexcept : baseT(std::move(other)) {}
     // From a pointer of another interface or an implementation object: asks it
     // for T's ID; empty when the source is null or does not answer.
     template <class U>
-    explicit mzComPtrT(U* source) : p_(nullptr) {
+    explicit mzComPtrT(U* source) {
         queryFrom(source);
     }
     template <class U>
-    explicit mzComPtrT(const mzComPtrT<U>& source) : p_(nullptr) {
+    explicit mzComPtrT(const mzComPtrT<U>& source) {
         queryFrom(source.get());
     }
-    ~mzComPtrT() { release(); }
 
-    T* get() const noexcept { return p_; }
-    T* operator->() const noexcept { return p_; }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    bool operator!() const noexcept { return p_ == nullptr; }
     bool isNull() const noexcept { return p_ == nullptr; }
 
     // The cell for out parameters (QueryInterface, getters that store an
     // interface): whoever stores into it releases what it held before.
     mzIUnknown** cell() noexcept { return reinterpret_cast<mzIUnknown**>(&p_); }
-    // The raw cell; a holder that moves pointers by hand uses it.
-    T*& pointerCell() noexcept { return p_; }
-
-    // Takes the pointer out atomically and releases it; returns the result of
-    // Release, 0 when nothing was held or another thread took it first.
-    int release() {
-        T* p = p_;
-        if (!p) return 0;
-        if (!atomicCompareExchangePtr<T>(&p_, p, nullptr).exchanged) return 0;
-        return p->Release();
-    }
-    int reset() { return release(); }
 
     // Takes the pointer out without releasing it; the caller owns the reference.
     T* detach() noexcept {
@@ -226,21 +209,15 @@ public:
     }
 
     mzComPtrT& operator=(const mzComPtrT& other) {
-        assignPointer(other.p_);
+        this->assignPointer(other.p_);
         return *this;
     }
     mzComPtrT& operator=(T* raw) {
-        assignPointer(raw);
+        this->assignPointer(raw);
         return *this;
     }
     mzComPtrT& operator=(mzComPtrT&& other) noexcept {
-        if (this != &other) {
-            T* q = other.p_;
-            other.p_ = nullptr;
-            T* p = p_;
-            p_ = q;
-            if (p) p->Release();
-        }
+        this->moveFrom(other);
         return *this;
     }
 
@@ -249,12 +226,12 @@ public:
     template <class U>
     unsigned queryAssign(U* source) {
         if (!source) {
-            release();
+            this->release();
             return 1;
         }
         unsigned rc = source->QueryInterface(mzInterfaceIdT<T>::id(), cell());
         if (rc != 0 || !p_) {
-            release();
+            this->release();
             return 1;
         }
         return 0;
@@ -270,22 +247,13 @@ private:
     template <class U>
     void queryFrom(U* source) {
         if (!source) return;
-        if (source->QueryInterface(mzInterfaceIdT<T>::id(), cell()) != 0) release();
+        if (source->QueryInterface(mzInterfaceIdT<T>::id(), cell()) != 0) this->release();
     }
-
-    void assignPointer(T* q) {
-        T* p = p_;
-        if (p == q) return;
-        if (q) q->AddRef();
-        if (atomicCompareExchangePtr<T>(&p_, p, q).exchanged) {
-            if (p) p->Release();
-        } else if (q) {
-            q->Release();  // another thread stored a pointer meanwhile; keep it
-        }
-    }
-
-    T* p_;
 };
+
+// A holder is laid out as the one interface pointer it holds: cell() hands
+// out its pointer as an out cell, and moveHandle moves it by hand.
+static_assert(sizeof(mzComPtrT<mzIUnknown>) == sizeof(mzIUnknown*));
 
 template <class T, class U>
 inline bool operator==(const mzComPtrT<T>& a, const mzComPtrT<U>& b) {

@@ -314,8 +314,8 @@ unsigned mzComFrameworkCall3(unsigned a, void* b) {
 unsigned mzComFrameworkCall4(unsigned a, unsigned b) {
     return withFramework([&](mzIComServiceFramework* f) { return f->frameworkCall4(a, b); });
 }
-unsigned mzComFrameworkCall5() {
-    return withFramework([&](mzIComServiceFramework* f) { return f->frameworkCall5(); });
+unsigned mzComFrameworkQuit() {
+    return withFramework([&](mzIComServiceFramework* f) { return f->quit(); });
 }
 
 unsigned mzComMarshallerRegisterEntry(const mzIIDS& id, void* handler, void* classModule) {

@@ -93,7 +93,7 @@ unsigned mzComCreateComponent(const char* name, int mode, mzComPtrT<T>& out, int
 unsigned mzComCreateObjectEx(void* a, unsigned b, void* c, void* d);
 unsigned mzComFrameworkCall3(unsigned a, void* b);
 unsigned mzComFrameworkCall4(unsigned a, unsigned b);
-unsigned mzComFrameworkCall5();
+unsigned mzComFrameworkQuit();
 unsigned mzComMarshallerRegisterEntry(const mzIIDS& id, void* handler, void* classModule);
 unsigned mzComMarshallerRegisterEntry2(const mzIIDS& id, void* handler, void* classModule);
 unsigned mzComCreateMutex(const mzIIDS& id, unsigned flags, void* module, mzIUnknown** cell);

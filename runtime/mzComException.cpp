@@ -2,10 +2,6 @@
 
 namespace {
 clearLastErrorC clearLastError;
-
-// Walks along a chain stop here, so that a ring made by a foreign exception
-// object cannot hang them.
-constexpr int kMaxChainDepth = 256;
 }
 
 mzComExceptionC::mzComExceptionC(const mzComStringC& source, const mzComStringC& description,
@@ -39,7 +35,7 @@ unsigned mzComExceptionC::setInner(mzIUnknown* exception) {
     // A chain that already holds this exception would become a ring, and
     // every walk along it endless: it is not attached.
     mzComPtrT<mzIException> walk = added;
-    for (int depth = 0; walk && depth < kMaxChainDepth; ++depth) {
+    for (int depth = 0; walk && depth < mzComMaxExceptionChain; ++depth) {
         if (walk.get() == interfacePointer()) return 0;
         mzComPtrT<mzIException> next;
         walk->getInner(next);
@@ -59,21 +55,28 @@ mzComPtrT<mzIException> mzComMakeException(const mzComStringC& source, const mzC
     return mzComPtrT<mzIException>(static_cast<mzIException*>(new mzComExceptionC(source, description, inner)));
 }
 
-bool mzComExceptionText(mzComPtrT<mzIException>& exception, mzComStringC& out, const mzComStringC& separator) {
-    if (!exception) return true;
-    for (int depth = 0; exception && depth < kMaxChainDepth; ++depth) {
+void mzComAppendChainText(const mzComPtrT<mzIException>& exception, mzComStringC& out, const mzComStringC& separator,
+                          mzExceptionTextOrderE order) {
+    mzComPtrT<mzIException> current(exception);
+    for (int depth = 0; current && depth < mzComMaxExceptionChain; ++depth) {
         mzComStringC source;
         mzComStringC description;
-        exception->getSource(source);
-        exception->getDescription(description);
+        current->getSource(source);
+        current->getDescription(description);
+        bool sourceLeads = order == sourceFirst;
         out += separator;
-        out += source;
+        out += sourceLeads ? source : description;
         out += separator;
-        out += description;
+        out += sourceLeads ? description : source;
         mzComPtrT<mzIException> inner;
-        exception->getInner(inner);
-        exception = inner;
+        current->getInner(inner);
+        current = inner;
     }
+}
+
+bool mzComExceptionText(mzComPtrT<mzIException>& exception, mzComStringC& out, const mzComStringC& separator) {
+    if (!exception) return true;
+    mzComAppendChainText(exception, out, separator, sourceFirst);
     exception.release();
     return false;
 }

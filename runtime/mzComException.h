@@ -41,6 +41,20 @@ private:
 mzComPtrT<mzIException> mzComMakeException(const mzComStringC& source, const mzComStringC& description,
                                            const mzComPtrT<mzIException>& inner = mzComPtrT<mzIException>());
 
+// The longest chain a walk along inner exceptions follows: a ring made by a
+// foreign exception object ends there.
+constexpr int mzComMaxExceptionChain = 256;
+
+// Which of the two texts of each exception a chain text gives first.
+enum mzExceptionTextOrderE { sourceFirst = 0, descriptionFirst = 1 };
+
+// Appends, for each exception from the given one inward (at most
+// mzComMaxExceptionChain), separator + first text + separator + second text
+// to out, in the given order of source and description. Nothing for an empty
+// pointer.
+void mzComAppendChainText(const mzComPtrT<mzIException>& exception, mzComStringC& out, const mzComStringC& separator,
+                          mzExceptionTextOrderE order);
+
 // The chain text: for each exception from the outermost inward, separator +
 // source + separator + description, appended to out. Returns false when
 // there was an exception (the text is in out), true when the pointer was

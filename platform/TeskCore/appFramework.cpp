@@ -174,7 +174,7 @@ public:
     // mzIComServiceFramework.
     unsigned frameworkCall3(unsigned, void*) override { return run("frameworkCall3", L"", [] { return 0u; }); }
     unsigned frameworkCall4(unsigned, unsigned) override { return run("frameworkCall4", L"", [] { return 0u; }); }
-    unsigned frameworkCall5() override { return run("quit", L"", [] { return 0u; }); }
+    unsigned quit() override { return run("quit", L"", [] { return 0u; }); }
 
     // The message interfaces: the texts are journaled, the box answers IDOK.
     unsigned showMessageBox(const mzStringCellS* text, int type, int* result) override {

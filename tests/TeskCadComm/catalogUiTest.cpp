@@ -328,7 +328,9 @@ TEST(CatalogScripts, ExpressionsAreEvaluatedAndFailuresLeaveTheValueAlone) {
         EXPECT_EQ(text(value), c.ok ? c.value : "untouched") << c.code;
         linesT lines = shown();
         ASSERT_EQ(lines.size(), c.ok ? 0u : 1u) << c.code;
-        if (!c.ok) EXPECT_NE(lines[0].find(c.value), std::string::npos) << c.code << ": " << lines[0];
+        if (!c.ok) {
+            EXPECT_NE(lines[0].find(c.value), std::string::npos) << c.code << ": " << lines[0];
+        }
     }
     EXPECT_EQ(scriptRecords(), (linesT{"seen 42"}));
     EXPECT_EQ(readFile(outFile), "line \"one\"");

@@ -218,7 +218,7 @@ TEST(Engine, MarshallerFlagWaitAndTheCallsTheStandInDoesNotOffer) {
     EXPECT_EQ(mzComCreateMutex(nullptr, mutex.cell()), 1u);
     EXPECT_FALSE(mutex);
     EXPECT_EQ(mzComObjectStubCall(1), 1u);
-    EXPECT_EQ(mzComFrameworkCall5(), 0u);
+    EXPECT_EQ(mzComFrameworkQuit(), 0u);
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,23 @@ std::string chainText(mzComPtrT<mzIException> exception) {
     return mzComExceptionChainText(exception, mzComStringC("\n")).toStdString();
 }
 
+// A foreign exception object whose inner exception is itself: a ring that no
+// setInner would have made.
+class ringExceptionC : public mzComExceptionC {
+public:
+    ringExceptionC() : mzComExceptionC(mzComStringC("s"), mzComStringC("d")) {}
+    unsigned getInner(mzComPtrT<mzIException>& out) override {
+        out = interfacePointer();
+        return 0;
+    }
+};
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
 }  // namespace
 
 TEST(ComException, ChainTextsWithInnerExceptionsAppendedAtTheEnd) {
@@ -60,6 +77,28 @@ TEST(ComException, ChainTextsWithInnerExceptionsAppendedAtTheEnd) {
     EXPECT_EQ(chainText(lone), "\ns\nd");
     EXPECT_EQ(chainText(invoke),
               "\nInvoke\nCall on NULL object\nTypeconversion\nError convert return value in method 'x'");
+}
+
+TEST(ComException, ChainTextsGiveEitherTextFirstAndEndALoopingChain) {
+    mzComPtrT<mzIException> outer = made("Dispatch Call", "Empty Object");
+    outer->setInner(made("Invoke", "Call on NULL object").get());
+    mzComStringC sourceLeads("start"), descriptionLeads;
+    mzComAppendChainText(outer, sourceLeads, mzComStringC("|"), sourceFirst);
+    mzComAppendChainText(outer, descriptionLeads, mzComStringC("|"), descriptionFirst);
+    EXPECT_EQ(sourceLeads.toStdString(), "start|Dispatch Call|Empty Object|Invoke|Call on NULL object");
+    EXPECT_EQ(descriptionLeads.toStdString(), "|Empty Object|Dispatch Call|Call on NULL object|Invoke");
+    EXPECT_TRUE(outer) << "the chain given is kept";
+    mzComStringC none("kept");
+    mzComAppendChainText(mzComPtrT<mzIException>(), none, mzComStringC("|"), sourceFirst);
+    EXPECT_EQ(none.toStdString(), "kept");
+
+    // A ring ends after the longest chain followed, in either order.
+    mzComPtrT<mzIException> ring(static_cast<mzIException*>(new ringExceptionC));
+    EXPECT_EQ(chainText(ring), repeated("\ns\nd", mzComMaxExceptionChain));
+    mzComStringC ringText;
+    mzComAppendChainText(ring, ringText, mzComStringC("|"), descriptionFirst);
+    EXPECT_EQ(ringText.toStdString(), repeated("|d|s", mzComMaxExceptionChain));
+    EXPECT_EQ(static_cast<ringExceptionC*>(ring.get())->refCount(), 1) << "the walk keeps no reference";
 }
 
 TEST(ComException, EachThreadHasItsOwnLastExceptionAndTheServerStopClearsThemAll) {

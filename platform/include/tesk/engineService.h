@@ -92,11 +92,13 @@ struct mzIComEngineROT2 : mzIComEngineROT {
     virtual unsigned getObject2(const mzIIDS& name, const mzIIDS& iid, int mode, int extra, mzIUnknown** cell) = 0;
 };
 
+// Slots 3 and 4 are framework calls that nothing of the add-in makes; only
+// their argument forms are known, so they keep the names of their slots.
 struct mzIComServiceFramework : mzIUnknown {
     virtual unsigned frameworkCall3(unsigned a, void* b) = 0;       // 3
     virtual unsigned frameworkCall4(unsigned a, unsigned b) = 0;    // 4
-    // quit: asks the catalog framework to quit.
-    virtual unsigned frameworkCall5() = 0;                          // 5
+    // Asks the catalog framework to quit; 0 on success.
+    virtual unsigned quit() = 0;                                    // 5
 };
 
 struct mzStringCellS;
