@@ -38,7 +38,8 @@ velarix_build() {
     echo "== the build directory was made by another generator: configuring it anew"
     find "$BUILD_DIR" -mindepth 1 -maxdepth 1 ! -name wineprefix -exec rm -rf {} +
   fi
-  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  # A configure that failed leaves a cache without a build file: configure again.
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$VELARIX_ROOT" -B "$BUILD_DIR" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
