@@ -1557,9 +1557,9 @@ std::vector<seMemberS> modelDocumentMembers() {
                                       }));
             return S_OK;
         }),
-        partMember(L"UpdateDocument", did::partDocument::UpdateDocument, seMethod, [](seDocumentC&, seCallC&) -> HRESULT {
-            return S_OK;
-        }),
+        {L"UpdateDocument", did::document::UpdateDocument, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+             return isPart(docOf(o)) || isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
+         }},
         partMember(L"Recompute", did::partDocument::Recompute, seMethod, [](seDocumentC& d, seCallC&) -> HRESULT {
             d.modelChanged();
             return S_OK;

@@ -824,8 +824,6 @@ std::vector<seMemberS> documentServiceMembers() {
             c.returnObject(windows->dispatch());
             return S_OK;
         }),
-        kindMember(L"UpdatePhysicalProperties", did::document::UpdatePhysicalProperties, seMethod, &partOrAssembly,
-                   noArguments),
         kindMember(L"UpdateModel", did::document::UpdateModel, seMethod, &partOrAssembly, noArguments),
         kindMember(L"SelectSet", did::assemblyDocument::SelectSet, seGet, &isAssemblyDoc, [](seDocumentC& d, seCallC& c) -> HRESULT {
             auto set = makeObject<seSelectSetC>(&d);

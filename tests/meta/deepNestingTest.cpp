@@ -254,7 +254,9 @@ TEST(DeepNesting, TreesNestedAsDeepAsTheBoundAreWorkedOnASmallStack) {
             SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(levels) + " levels: " + op.name);
             outcomeS outcome = runOnSmallStack(op, text);
             EXPECT_EQ(outcome.errorRecords, 0);
-            if (op.answerTellsSuccess) EXPECT_NE(outcome.result, "0");
+            if (op.answerTellsSuccess) {
+                EXPECT_NE(outcome.result, "0");
+            }
         }
     }
 }

@@ -41,7 +41,7 @@ void meta3dComAssC::setPhysicalProperties(mDocumentCreationOptionsC&, gen3dLocal
         checkpoint();
         seCom::call(newAsmDocument, did::document::UpdateModel);
         checkpoint();
-        seCom::call(newAsmDocument, did::document::UpdatePhysicalProperties);
+        seCom::call(newAsmDocument, did::document::UpdateDocument);
         idle();
         checkpoint();
         seCom::dispatchPtrT properties = seCom::getObject(newAsmDocument, did::assemblyDocument::PhysicalProperties);

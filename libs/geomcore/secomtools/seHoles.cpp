@@ -45,8 +45,6 @@ void putByName(dispatchPtrT& holeData, const char* name, const T& value) {
     helper.putProperty(holeData, name, value);
 }
 
-bool vanishes(double v) { return std::fabs(v) <= 1e-6; }
-
 // The profile of one hole point at the plane's origin; errorC for an
 // invalid profile.
 dispatchPtrT holeProfile(IDispatch* part, IDispatch* refPlane, const mzComStringC& name) {

@@ -68,7 +68,7 @@ inline constexpr DISPID GeometricVersion = 1006;
 inline constexpr DISPID ReadOnly = 1007;
 inline constexpr DISPID Windows = 1005;
 inline constexpr DISPID DocumentWindows = 48;
-inline constexpr DISPID UpdatePhysicalProperties = 1;  // no arguments
+inline constexpr DISPID UpdateDocument = 1;            // no arguments (parts and assemblies)
 inline constexpr DISPID UpdateModel = 24614;          // no arguments
 }  // namespace document
 
@@ -83,7 +83,6 @@ inline constexpr DISPID HoleDataCollection = 24682;
 inline constexpr DISPID Variables = 8193;
 inline constexpr DISPID DimensionVariables = 24721;  // 101 (n, objects, texts), 103
 inline constexpr DISPID SimplifiedModels = 24703;    // 1 (model)
-inline constexpr DISPID UpdateDocument = 1;
 inline constexpr DISPID Recompute = 1020;   // by name
 inline constexpr DISPID ImportedBodies = 24686;
 inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)

@@ -198,7 +198,9 @@ TEST_F(ScriptObjects, AnswerTheComponentInterfacesOnly) {
     for (const caseS& c : cases) {
         mzIUnknown* answer = nullptr;
         EXPECT_EQ(thing->QueryInterface(mzIIDS(c.id), &answer) == 0, c.answered) << c.id;
-        if (c.answered) EXPECT_EQ(answer, thing) << c.id;
+        if (c.answered) {
+            EXPECT_EQ(answer, thing) << c.id;
+        }
         if (answer) answer->Release();
     }
 }

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(AssemblyPhysical, ADensityWithAVolumeGivesTheMass) {
     run({{"TVNVOLUMEEXACT", "500"}, {"TVNDENSITY", "2.7"}});
-    EXPECT_EQ(steps(), (std::vector<std::wstring>{L"UpdateModel method", L"UpdatePhysicalProperties method",
+    EXPECT_EQ(steps(), (std::vector<std::wstring>{L"UpdateModel method", L"UpdateDocument method",
                                                   L"DoIdle method", L"PhysicalProperties get", L"UserValues put",
                                                   L"DoIdle method", L"Update method", L"Get method", L"UserValues put",
                                                   L"SetUser method"}));
