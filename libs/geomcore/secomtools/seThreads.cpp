@@ -100,9 +100,9 @@ void setHoleSizeText(dispatchPtrT& holeData, const mzComStringC& text) {
 }
 
 bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
-    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    m3dAnnotationThreadSpecificationC threadSpec = thread.getThreadSpecification();
     mzComStringC description = thread.getThreadDescription();
-    if (spec.getThreadDirection() != 0) description += " LH";
+    if (threadSpec.getThreadDirection() != 0) description += " LH";
     std::vector<threadRuleS>& rules = threadDescriptionRules();
     if (rules.empty()) fillRules(rules);
 
@@ -119,7 +119,7 @@ bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
         return false;
     }
     std::wstring replaced = match.format(rule->replacement);
-    double tpu = threadsPerUnit(thread.getDesignUnitBase(), spec.getPitch(), partUnitBase(thread));
+    double tpu = threadsPerUnit(thread.getDesignUnitBase(), threadSpec.getPitch(), partUnitBase(thread));
     // Without a finite number (no pitch, no part) the placeholder is emptied.
     std::wstring number = std::isfinite(tpu) ? wide(mzComStringC::number(tpu, 'g', 14)) : std::wstring();
     const std::wstring placeholder = L"{threadsperunit}";
@@ -128,7 +128,7 @@ bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
 
     mzComStringC first, second, third;
     splitThreadText(mzComStringC(replaced.c_str()), first, second, third);
-    double diameter = spec.getDiameter(), featureDiameter = spec.getFeatureDiameter();
+    double diameter = threadSpec.getDiameter(), featureDiameter = threadSpec.getFeatureDiameter();
     if (featureDiameter < diameter) putDouble(holeData, kHoleDiameter, diameter);
     putText(holeData, kSecondText, second);
     putText(holeData, kThirdText, third);
@@ -139,7 +139,7 @@ bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
 }
 
 void processThreadLength(IDispatch* feature, m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
-    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    m3dAnnotationThreadSpecificationC threadSpec = thread.getThreadSpecification();
     double available = 1e10;
     if (feature) {
         dispatchPtrT face, edge;
@@ -149,7 +149,7 @@ void processThreadLength(IDispatch* feature, m3dAnnotationThreadC& thread, dispa
         }
         available = getThreadFaceLength(face);
     }
-    double length = spec.getLength();
+    double length = threadSpec.getLength();
     if (available - length < 1e-6)
         seCom::put(holeData, kFullLength, seCom::i4(16));
     else
@@ -157,10 +157,10 @@ void processThreadLength(IDispatch* feature, m3dAnnotationThreadC& thread, dispa
 }
 
 void setHoleThreadData(IDispatch* feature, m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
-    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    m3dAnnotationThreadSpecificationC threadSpec = thread.getThreadSpecification();
     seCom::put(holeData, kThreadKind, seCom::i4(164));
     processUnitBase(thread, holeData);
-    double diameter = spec.getDiameter(), featureDiameter = spec.getFeatureDiameter();
+    double diameter = threadSpec.getDiameter(), featureDiameter = threadSpec.getFeatureDiameter();
     if (diameter > featureDiameter) {
         setThreadDiameterOption1(holeData);
         putDouble(holeData, kFeatureDiameter, featureDiameter);
@@ -182,10 +182,10 @@ bool getThreadSelectGeometry(m3dAnnotationThreadC& thread, IDispatch* feature, d
     raw = nullptr;
     if (!feature || helper.getProperty(feature, "Edges", raw, 1) != 0) raw = nullptr;
     dispatchPtrT edges(raw, false);
-    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    m3dAnnotationThreadSpecificationC threadSpec = thread.getThreadSpecification();
     double s[3], e[3];
-    spec.getFeatureDiameterStartPoint(s);
-    spec.getFeatureDiameterEndPoint(e);
+    threadSpec.getFeatureDiameterStartPoint(s);
+    threadSpec.getFeatureDiameterEndPoint(e);
     vectorC3d<double> start{s[0], s[1], s[2]}, end{e[0], e[1], e[2]};
     vectorC3d<double> middle{(s[0] + e[0]) * 0.5, (s[1] + e[1]) * 0.5, (s[2] + e[2]) * 0.5};
     face = faces ? findCylinderFaceAtPoint(faces, middle) : dispatchPtrT();

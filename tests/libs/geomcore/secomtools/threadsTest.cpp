@@ -29,9 +29,9 @@ protected:
         toolsFixtureC::TearDown();
     }
     // A thread annotation inside a part of unit base 1 (or outside any part).
-    m3dAnnotationThreadC thread(const std::string& description, const std::string& spec, bool inPart = true) {
+    m3dAnnotationThreadC thread(const std::string& description, const std::string& threadSpec, bool inPart = true) {
         std::string annotation = "ANNOTATIONTHREAD { THDESC { \"" + description +
-                                 "\" } DESIGNUNITBASE { 25.4 } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { " + spec +
+                                 "\" } DESIGNUNITBASE { 25.4 } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { " + threadSpec +
                                  " } } }";
         tree = metatest::parsed((inPart ? "PART { PARTPREFS { UNITBASE { 1 } } " + annotation + " }" : annotation).c_str());
         metaTreePtrT cursor = tree.getTreePtr();
