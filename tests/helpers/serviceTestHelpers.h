@@ -89,7 +89,9 @@ inline int emitSignal(const char* signal) {
 // Writes the configuration file <name>.cfg into a scratch directory and
 // makes the stand-in read its configurations from there.
 inline void writeConfiguration(const wchar_t* name, const std::string& content) {
-    std::wstring directory = testsupport::scratchDir(L"configurations");
+    // A folder per test process: ctest runs test cases side by side, and a
+    // case must read the configuration it wrote, not a neighbour's.
+    std::wstring directory = testsupport::scratchDir(L"configurations-" + std::to_wstring(GetCurrentProcessId()));
     std::wstring path = directory + L"\\" + name + L".cfg";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
