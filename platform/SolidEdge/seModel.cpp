@@ -713,12 +713,7 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
     app_->fireApplicationEvent(L"BeforeDocumentSave", objectArg(this), [this](E* s) { return s->BeforeDocumentSave(dispatch()); });
     // Occurrences moved or flagged since the file was read go into it too.
     const auto& records = occurrenceRecords();
-    state_.placements.assign(records.size(), {});
-    for (size_t i = 0; i < records.size(); ++i) {
-        std::copy(records[i].matrix, records[i].matrix + 16, state_.placements[i].matrix);
-        state_.placements[i].adjustable = records[i].adjustable;
-        state_.placements[i].madeAdjustable = records[i].madeAdjustable;
-    }
+    state_.placements.assign(records.begin(), records.end());
     HRESULT hr = saveDocumentFile(full, state_);
     if (FAILED(hr)) {
         app_->report(L"save " + label() + L" as " + quoteText(full) + L" failed: " + hresultText(hr));

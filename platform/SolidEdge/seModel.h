@@ -93,13 +93,11 @@ public:
     const seBodyS& body();
     void modelChanged();
 
-    // One placed occurrence of an assembly.
-    struct occurrenceS {
+    // One placed occurrence of an assembly: where it stands and its flags
+    // (what the file keeps), its file and its document.
+    struct occurrenceS : seOccurrencePlacementS {
         std::wstring fileName;
         seComPtrT<seDocumentC> document;  // read once per assembly, not in Documents
-        double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        bool adjustable = false;
-        bool madeAdjustable = false;
     };
     // The occurrences, following state().occurrences (files dropped in
     // are added with the identity matrix); a file that cannot be read has no

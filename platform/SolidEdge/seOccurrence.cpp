@@ -263,12 +263,7 @@ std::vector<seDocumentC::occurrenceS>& seDocumentC::occurrenceRecords() {
         occurrenceS rec;
         size_t i = occurrenceRecords_.size();
         rec.fileName = state_.occurrences[i];
-        if (i < state_.placements.size()) {
-            const seOccurrencePlacementS& p = state_.placements[i];
-            std::copy(p.matrix, p.matrix + 16, rec.matrix);
-            rec.adjustable = p.adjustable;
-            rec.madeAdjustable = p.madeAdjustable;
-        }
+        if (i < state_.placements.size()) static_cast<seOccurrencePlacementS&>(rec) = state_.placements[i];
         std::wstring error;
         occurrenceDocument(rec.fileName, rec.document, error);
         occurrenceRecords_.push_back(rec);
