@@ -1,5 +1,7 @@
 #include "seObject.h"
 
+#include <mutex>
+
 #include <new>
 
 #include "seUnknown.h"
@@ -281,9 +283,33 @@ seObjectC* seObjectC::fromUnknown(IUnknown* unknown) {
     return self;
 }
 
+namespace {
+std::mutex refusalMutex;
+std::vector<std::pair<std::wstring, GUID>>& refusals() {
+    static std::vector<std::pair<std::wstring, GUID>> list;
+    return list;
+}
+bool refused(const std::wstring& objectClass, REFIID iid) {
+    std::lock_guard<std::mutex> lock(refusalMutex);
+    for (const auto& r : refusals())
+        if (r.first == objectClass && IsEqualIID(r.second, iid)) return true;
+    return false;
+}
+}  // namespace
+
+void refuseInterface(const std::wstring& objectClass, const GUID& iid) {
+    std::lock_guard<std::mutex> lock(refusalMutex);
+    refusals().push_back({objectClass, iid});
+}
+void clearRefusedInterfaces() {
+    std::lock_guard<std::mutex> lock(refusalMutex);
+    refusals().clear();
+}
+
 HRESULT seObjectC::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (!IsEqualIID(iid, IID_seObjectSelf) && refused(cls_.name, iid)) return E_NOINTERFACE;
     if (IsEqualIID(iid, IID_seObjectSelf)) {
         *out = this;
     } else if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, cls_.iid)) {

@@ -631,12 +631,16 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
     };
     static const seClassS cls{L"CoordinateSystem", SolidEdgePart::IID_CoordinateSystem, {}, {
         {L"Name", did::coordinateSystem::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& s = self<seCoordinateSystemC>(o).system();
+             auto& cs = self<seCoordinateSystemC>(o);
+             auto& s = cs.system();
              if (c.kind == seGet) {
                  c.returnString(s.name);
                  return S_OK;
              }
-             return c.stringValue(s.name);
+             std::wstring old = s.name;
+             if (HRESULT hr = c.stringValue(s.name); FAILED(hr)) return hr;
+             nameCoordinateSystemVariables(cs.doc, old, s.name, s.m);
+             return S_OK;
          }},
         {L"Visible", did::coordinateSystem::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& s = self<seCoordinateSystemC>(o).system();
@@ -796,7 +800,7 @@ public:
     seElement2dC(size_t profile, size_t element, int kind = 0)
         : seObjectC(classInfoOf()), profile(profile), element(element), kind(kind) {}
     static const seClassS& classInfoOf() {
-        static const seClassS cls{L"Element2d", GUID_NULL, {}, {}};
+        static const seClassS cls{L"Element2d", GUID_NULL, {SolidEdgePart::IID_RefAxis}, {}};
         return cls;
     }
     // "Line2d 2" (the profile's second element) and so on.
@@ -872,7 +876,7 @@ const seClassS& elementsClass(int kind) {
                          }};
     };
     static const seClassS lines{L"Lines2d", GUID_NULL, {}, {addMember(0)}};
-    static const seClassS arcs{L"Arcs2d", GUID_NULL, {}, {addMember(1)}};
+    static const seClassS arcs{L"Arcs2d", GUID_NULL, {}, joinMembers({addMember(1)}, arcFamilyMembers())};
     static const seClassS circles{L"Circles2d", GUID_NULL, {}, {addMember(2)}};
     return kind == 0 ? lines : kind == 1 ? arcs : circles;
 }
@@ -899,10 +903,18 @@ class seRelations2dC final : public seObjectC {
 public:
     seRelations2dC(seDocumentC* doc, size_t profile) : seObjectC(classInfoOf()), doc(doc), profile(profile) {}
     static const seClassS& classInfoOf() {
-        static const seClassS cls{L"Relations2d", SolidEdgePart::IID_Relations2d, {}, {
+        static const seClassS cls{L"Relations2d", SolidEdgePart::IID_Relations2d, {}, joinMembers({
             {L"AddGround", did::relations2d::AddGround, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& r = self<seRelations2dC>(o);
+                 if (HRESULT hr = c.needArgs(1, 2); FAILED(hr)) return hr;
                  auto* e = dynamic_cast<seElement2dC*>(objectArg(c, 0));
+                 size_t point = 0;
+                 if (!e && c.has(0) && V_VT(&c.arg(0)) == VT_DISPATCH &&
+                     profilePointOf(V_DISPATCH(&c.arg(0)), r.doc, r.profile, point)) {
+                     r.doc->state().model.profiles[r.profile].moreRelations.push_back(
+                         {long(did::relations2d::AddGround), L"Point2d " + std::to_wstring(point + 1)});
+                     return S_OK;
+                 }
                  if (!e || e->profile != r.profile) return E_INVALIDARG;
                  r.doc->state().model.profiles[r.profile].fixed.push_back(e->element);
                  return S_OK;
@@ -920,7 +932,7 @@ public:
                  r.doc->state().model.profiles[r.profile].relations.push_back(relation);
                  return S_OK;
              }},
-        }};
+        }, relationFamilyMembers())};
         return cls;
     }
     seDocumentC* doc;
@@ -937,7 +949,7 @@ const seClassS& seProfileC::classInfoOf() {
                              return S_OK;
                          }};
     };
-    static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, {
+    static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, joinMembers({
         {L"Visible", did::profile::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              seProfileS& p = self<seProfileC>(o).profile();
              if (c.kind == seGet) {
@@ -994,7 +1006,7 @@ const seClassS& seProfileC::classInfoOf() {
              }));
              return S_OK;
          }},
-    }};
+    }, profileFamilyMembers())};
     return cls;
 }
 
@@ -1083,6 +1095,18 @@ public:
     seFeatureS& feature() const { return doc->state().model.features[index]; }
     seDocumentC* doc;
     size_t index;
+
+protected:
+    // A protrusion answers the id of its kind.
+    void* queryCustom(REFIID iid) override {
+        seFeatureS::kindE k = feature().kind;
+        if ((IsEqualIID(iid, SolidEdgePart::IID_RevolvedProtrusion) && k == seFeatureS::kindE::revolvedProtrusion) ||
+            (IsEqualIID(iid, SolidEdgePart::IID_ExtrudedProtrusion) && k == seFeatureS::kindE::extrudedProtrusion)) {
+            AddRef();
+            return dispatch();
+        }
+        return nullptr;
+    }
 };
 
 IDispatch* featureObject(seDocumentC* d, size_t index) {
@@ -1111,10 +1135,37 @@ std::vector<int> featureEdges(seDocumentC* d, size_t feature) {
 // angle), 17499 the variable bound to it, 17501 its value as text.
 class seDimensionC final : public seObjectC {
 public:
-    seDimensionC(long kind, double value) : seObjectC(classInfoOf()), kind(kind), value(value) {}
+    seDimensionC(long kind, double value, seDocumentC* doc = nullptr, int feature = -1)
+        : seObjectC(classInfoOf()), kind(kind), value(value), doc(doc), feature(feature) {}
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Dimension", SolidEdgePart::IID_Dimension, {}, {
-            longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind, false),
+            longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind),
+            {L"Name", did::dimension::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& d = self<seDimensionC>(o);
+                 if (c.kind == seGet) {
+                     c.returnString(d.named || !d.doc ? d.name : featureDepthDimensionName(d.doc, size_t(d.feature)));
+                     return S_OK;
+                 }
+                 d.named = true;
+                 return c.stringValue(d.name);
+             }},
+            boolField<seDimensionC>(L"DisplayDimension", did::dimension::Display, &seDimensionC::displayed),
+            {L"Value", did::dimension::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& d = self<seDimensionC>(o);
+                 if (c.kind == seGet) {
+                     bool ofFeature = d.doc && d.feature >= 0 && size_t(d.feature) < d.doc->state().model.features.size();
+                     c.returnDouble(ofFeature && !d.doc->state().model.features[size_t(d.feature)].revolved()
+                                        ? d.doc->state().model.features[size_t(d.feature)].distance
+                                        : d.value);
+                     return S_OK;
+                 }
+                 if (HRESULT hr = c.doubleValue(d.value); FAILED(hr)) return hr;
+                 if (d.doc && d.feature >= 0 && size_t(d.feature) < d.doc->state().model.features.size()) {
+                     d.doc->state().model.features[size_t(d.feature)].distance = d.value;
+                     d.doc->modelChanged();
+                 }
+                 return S_OK;
+             }},
             stringField<seDimensionC>(L"Variable", did::dimension::Variable, &seDimensionC::variable),
             {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  wchar_t text[40];
@@ -1129,7 +1180,14 @@ public:
     long kind;
     double value;
     std::wstring variable;
+    seDocumentC* doc;
+    int feature;  // the feature whose extent it is; -1 for none
+    bool named = false;
+    std::wstring name;
+    bool displayed = false;
 };
+
+int featureDimensionsMode = 0;
 
 const seClassS& seFeatureC::classInfoOf() {
     auto status = [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1161,15 +1219,22 @@ const seClassS& seFeatureC::classInfoOf() {
              if (f.extent == 13) kinds.push_back({1, f.revolved() ? f.angle : f.distance});
              if (f.extent2 == 13) kinds.push_back({1, f.distance2});
              if (f.draft != 0) kinds.push_back({2, f.draft});
-             SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(kinds.size()));
-             for (long k = 0; k < long(kinds.size()); ++k) {
-                 IDispatch* dim = fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
-                     return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
-                 });
-                 SafeArrayPutElement(a, &k, dim);
-             }
              SAFEARRAY** target = V_ARRAYREF(c.args[1]);
              if (*target) SafeArrayDestroy(*target);
+             *target = nullptr;
+             *V_I4REF(c.args[0]) = long(kinds.size());
+             if (featureDimensionsMode == 1) return S_OK;  // a test's control: no array
+             long lower = featureDimensionsMode == 2 ? 1 : 0;
+             SAFEARRAYBOUND bound{ULONG(kinds.size()), lower};
+             SAFEARRAY* a = SafeArrayCreate(VT_DISPATCH, 1, &bound);
+             for (long k = 0; k < long(kinds.size()); ++k) {
+                 IDispatch* dim = k == 0 ? featureDepthDimensionOf(fo.doc, fo.index)
+                                         : fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
+                                               return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
+                                           });
+                 long at = k + lower;
+                 SafeArrayPutElement(a, &at, dim);
+             }
              *target = a;
              *V_I4REF(c.args[0]) = long(kinds.size());
              return S_OK;
@@ -1461,7 +1526,7 @@ public:
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
-        }, modelServiceMembers())};
+        }, joinMembers(modelServiceMembers(), modelFamilyMembers()))};
         return cls;
     }
     seDocumentC* doc;
@@ -1519,7 +1584,7 @@ bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out) { return 
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values) { return writeDoubles(c, i, values); }
 
 std::vector<seMemberS> modelDocumentMembers() {
-    return {
+    return joinMembers({
         partMember(L"RefPlanes", did::partDocument::RefPlanes, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
             seDocumentC* p = &d;
             c.returnObject(cachedList(p, L"refplanes", refPlanesClass(), [p]() { return long(p->state().model.refPlanes.size()); },
@@ -1567,7 +1632,70 @@ std::vector<seMemberS> modelDocumentMembers() {
         {L"UpdateAll", did::assemblyDocument::UpdateAll, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              return isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
          }},
-    };
+    }, partFamilyDocumentMembers());
+}
+
+bool profileContextOf(seObjectC& object, seDocumentC*& doc, size_t& profile) {
+    if (auto* p = dynamic_cast<seProfileC*>(&object)) {
+        doc = p->doc, profile = p->index;
+        return true;
+    }
+    if (auto* r = dynamic_cast<seRelations2dC*>(&object)) {
+        doc = r->doc, profile = r->profile;
+        return true;
+    }
+    if (auto* l = dynamic_cast<seListC*>(&object)) {
+        if (!l->doc || l->tag < 0 || size_t(l->tag) >= l->doc->state().model.profiles.size()) return false;
+        doc = l->doc, profile = size_t(l->tag);
+        return true;
+    }
+    return false;
+}
+
+bool profileElementOf(IUnknown* object, seDocumentC*& doc, size_t& profile, size_t& element) {
+    auto* e = dynamic_cast<seElement2dC*>(seObjectC::fromUnknown(object));
+    if (!e) return false;
+    profile = e->profile, element = e->element;
+    return true;
+}
+
+IDispatch* featureObjectOf(seDocumentC* doc, size_t feature) { return featureObject(doc, feature); }
+
+int featureIndexOf(IUnknown* object, const seDocumentC* doc) {
+    auto* f = dynamic_cast<seFeatureC*>(seObjectC::fromUnknown(object));
+    return f && f->doc == doc ? int(f->index) : -1;
+}
+
+IDispatch* featureDepthDimensionOf(seDocumentC* doc, size_t feature) {
+    return doc->cached(L"feature:" + std::to_wstring(feature) + L":depth", [&]() -> seComPtrT<seObjectC> {
+        const seFeatureS& f = doc->state().model.features[feature];
+        return seComPtrT<seObjectC>::adopt(new seDimensionC(1, f.revolved() ? f.angle : f.distance, doc, int(feature)));
+    });
+}
+
+int featureOfDepthDimension(IUnknown* object, const seDocumentC* doc) {
+    auto* d = dynamic_cast<seDimensionC*>(seObjectC::fromUnknown(object));
+    return d && d->doc == doc ? d->feature : -1;
+}
+
+std::wstring featureDepthDimensionName(seDocumentC* doc, size_t feature) {
+    std::wstring name = feature < doc->state().model.features.size() ? doc->state().model.features[feature].name : L"";
+    for (wchar_t& ch : name)
+        if (ch == L' ') ch = L'_';
+    return name + L"_FiniteDepth";
+}
+
+void setFeatureDimensionsMode(int mode) { featureDimensionsMode = mode; }
+
+IDispatch* addProfileElement(seDocumentC* doc, size_t profile, const seElement2dS& element) {
+    seProfileS& p = doc->state().model.profiles[profile];
+    p.elements.push_back(element);
+    doc->modelChanged();
+    size_t ei = p.elements.size() - 1;
+    int kind = element.kind == seElement2dS::kindE::line ? 0 : element.kind == seElement2dS::kindE::arc ? 1 : 2;
+    return doc->cached(L"element:" + std::to_wstring(profile) + L":" + std::to_wstring(ei), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seElement2dC(profile, ei, kind));
+    });
 }
 
 }  // namespace sestandin

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "seObject.h"
+#include "seSolid.h"
 
 namespace sestandin {
 
@@ -47,5 +48,47 @@ int holeDataIndex(seObjectC* object, const seDocumentC* doc);
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
+
+// --- The part family's view of the model (sePart.cpp) ---------------------------
+// The profile an element list, a profile or its relations belong to.
+bool profileContextOf(seObjectC& object, seDocumentC*& doc, size_t& profile);
+// The 2D element behind an object (kind 0 line, 1 arc, 2 circle).
+bool profileElementOf(IUnknown* object, seDocumentC*& doc, size_t& profile, size_t& element);
+// A feature's object, and the feature behind an object (-1 for others).
+IDispatch* featureObjectOf(seDocumentC* doc, size_t feature);
+int featureIndexOf(IUnknown* object, const seDocumentC* doc);
+// A feature's depth dimension (what 4128 hands out first), and the feature
+// behind such a dimension (-1 for other objects).
+IDispatch* featureDepthDimensionOf(seDocumentC* doc, size_t feature);
+int featureOfDepthDimension(IUnknown* object, const seDocumentC* doc);
+// The name a depth dimension reads: its own when one was put, else the
+// feature's name with blanks as "_" and "_FiniteDepth".
+std::wstring featureDepthDimensionName(seDocumentC* doc, size_t feature);
+// Appends an element to a profile; its object.
+IDispatch* addProfileElement(seDocumentC* doc, size_t profile, const seElement2dS& element);
+// Test control of 4128: 0 an array from index 0, 1 no array, 2 an array
+// starting at 1.
+void setFeatureDimensionsMode(int mode);
+
+// --- The part family's members (sePartFamily.cpp) --------------------------------
+// Point elements of profiles: a point object's profile and index.
+bool profilePointOf(IUnknown* object, const seDocumentC* doc, size_t profile, size_t& point);
+// Members joined to the classes of sePart.cpp.
+std::vector<seMemberS> profileFamilyMembers();     // 16 dimensions, 118 points
+std::vector<seMemberS> arcFamilyMembers();         // 101
+std::vector<seMemberS> relationFamilyMembers();    // 708, 709, 715, 721
+std::vector<seMemberS> modelFamilyMembers();       // 30 features, 47
+std::vector<seMemberS> partFamilyDocumentMembers();  // 24687, 5032
+// The six placement variables of a coordinate system named name: created
+// with the matrix's translations and rotations 0, or renamed from oldName.
+void nameCoordinateSystemVariables(seDocumentC* doc, const std::wstring& oldName, const std::wstring& name,
+                                   const double m[16]);
+// Test control: a member lists a variable of the part that is no column.
+HRESULT listMemberVariable(IDispatch* member, const std::wstring& variable);
+
+// The part's variables (sePartHoles.cpp): the object of a variable, and the
+// name of the variable behind an object.
+IDispatch* partVariableObject(seDocumentC* doc, const std::wstring& name);
+bool partVariableNameOf(IUnknown* object, const seDocumentC* doc, std::wstring& name);
 
 }  // namespace sestandin

@@ -178,8 +178,28 @@ const seClassS& holeDataCollectionClass() {
 
 // --- variables -------------------------------------------------------------------------
 
+HRESULT returnVariableName(seObjectC& o, seCallC& c) {
+    if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
+    c.returnString(static_cast<seSingleC&>(o).name);
+    return S_OK;
+}
+
 const seClassS& variableClass() {
     static const seClassS cls{L"Variable", SolidEdgePart::IID_Variable, {}, {
+        {L"Name", did::variable::Name, seGet, returnVariableName},
+        {L"DisplayName", did::variable::DisplayName, seGet, returnVariableName},
+        // The value as text, read with the user locale's conversion.
+        {L"SetValueText", did::variable::SetValueText, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& v = static_cast<seSingleC&>(o);
+             if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+             if (V_VT(&c.arg(0)) != VT_BSTR) return DISP_E_TYPEMISMATCH;
+             VARIANT number;
+             VariantInit(&number);
+             if (HRESULT hr = VariantChangeType(&number, const_cast<VARIANT*>(&c.arg(0)), 0, VT_R8); FAILED(hr)) return hr;
+             for (auto& entry : v.doc->state().model.variables)
+                 if (entry.first == v.name) entry.second = V_R8(&number);
+             return S_OK;
+         }},
         {L"Value", 3, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& v = static_cast<seSingleC&>(o);
              for (auto& entry : v.doc->state().model.variables)
@@ -232,11 +252,33 @@ const seClassS& variablesClass() {
              c.returnObject(list->dispatch());
              return S_OK;
          }},
+        {L"Count", did::variables::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
+             c.returnLong(long(docOf(o)->state().model.variables.size()));
+             return S_OK;
+         }},
+        {L"Item", did::variables::Item, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+             if (V_VT(&c.arg(0)) != VT_I4 && V_VT(&c.arg(0)) != VT_INT) return DISP_E_TYPEMISMATCH;
+             long i = 0;
+             if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
+             seDocumentC* d = docOf(o);
+             if (i < 1 || size_t(i) > d->state().model.variables.size()) return DISP_E_BADINDEX;
+             c.returnObject(variableObject(d, d->state().model.variables[size_t(i - 1)].first));
+             return S_OK;
+         }},
         {L"Add", 22, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::wstring name;
              if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
              seDocumentC* d = docOf(o);
-             d->state().model.variables.push_back({name, 0.0});
+             double value = 0;
+             // The value text, when given, with the user locale's conversion.
+             if (c.has(1) && V_VT(&c.arg(1)) == VT_BSTR) {
+                 VARIANT number;
+                 VariantInit(&number);
+                 if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(&c.arg(1)), 0, VT_R8))) value = V_R8(&number);
+             }
+             d->state().model.variables.push_back({name, value});
              c.returnObject(variableObject(d, name));
              return S_OK;
          }},
@@ -314,6 +356,15 @@ seMemberS documentSingle(const wchar_t* name, DISPID id, const seClassS& (*cls)(
 }
 
 }  // namespace
+
+IDispatch* partVariableObject(seDocumentC* doc, const std::wstring& name) { return variableObject(doc, name); }
+
+bool partVariableNameOf(IUnknown* object, const seDocumentC* doc, std::wstring& name) {
+    auto* v = dynamic_cast<seSingleC*>(seObjectC::fromUnknown(object));
+    if (!v || v->doc != doc || &v->classInfo() != &variableClass()) return false;
+    name = v->name;
+    return true;
+}
 
 int holeDataIndex(seObjectC* object, const seDocumentC* doc) {
     auto* h = dynamic_cast<seHoleDataC*>(object);

@@ -110,6 +110,10 @@ struct seProfileS {
     seElement2dS axis;
     bool visible = true;
     int set = 0;  // the profile set or sketch holding it
+    // Point elements (x, y) and the relations beyond key points: each kept
+    // as its id and the text of its arguments ("Line2d 1:2, Point2d 1:0").
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::pair<long, std::wstring>> moreRelations;
 };
 
 struct seRefPlaneS {
@@ -226,8 +230,47 @@ struct seBodyS {
     double volume = 0;
 };
 
+// A dimension of a profile: its name, value (when made: the length of an
+// element, the distance of two parallel lines or of the pick points), its
+// display flag, its type (3) and what it measures.
+struct seFamilyDimensionS {
+    std::wstring name;
+    double value = 0;
+    bool displayed = false;
+    long type = 1;
+    int profile = -1;
+    std::wstring measures;
+};
+
+// One member of a part family: its values per column of the family table
+// (unset ones hold no value), the features it suppresses (indices), its own
+// file name and whether that file was written.
+struct seFamilyMemberS {
+    std::wstring name;
+    std::vector<std::pair<bool, double>> values;
+    std::vector<int> suppressed;
+    std::wstring fileName;
+    std::vector<std::wstring> writtenFiles;
+};
+
+// The part family: the table's columns (a dimension index into dimensions,
+// a variable by name, or a feature's depth dimension), the members and the
+// member applied last (-1 none).
+struct seFamilyColumnS {
+    enum class kindE { dimension, variable, featureDepth } kind = kindE::dimension;
+    int index = -1;        // dimension or feature index
+    std::wstring variable;
+};
+struct sePartFamilyS {
+    std::vector<seFamilyColumnS> columns;
+    std::vector<seFamilyMemberS> members;
+    int applied = -1;
+};
+
 // The part's kept state.
 struct sePartModelS {
+    std::vector<seFamilyDimensionS> dimensions;
+    sePartFamilyS family;
     std::vector<seRefPlaneS> refPlanes;
     std::vector<seCoordinateSystemS> coordinateSystems;
     int profileSets = 0;

@@ -86,6 +86,8 @@ inline constexpr DISPID SimplifiedModels = 24703;    // 1 (model)
 inline constexpr DISPID Recompute = 1020;   // by name
 inline constexpr DISPID ImportedBodies = 24686;
 inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
+inline constexpr DISPID FamilyMembers = 24687;
+inline constexpr DISPID UpdateFamily = 5032;
 }  // namespace partDocument
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
@@ -185,10 +187,23 @@ inline constexpr DISPID Arcs2d = 11;
 inline constexpr DISPID Circles2d = 12;
 inline constexpr DISPID HolePoints = 9;    // 100 (x, y) adds a hole point
 inline constexpr DISPID Relations2d = 17;
+inline constexpr DISPID Dimensions = 16;   // 100 (element), 120 (element, x, y, z, flag, element, x, y, z, flag)
+inline constexpr DISPID Points2d = 118;    // 100 (x, y)
 }  // namespace profile
+namespace arcs2d {
+inline constexpr DISPID AddByCenterStartEnd = 101;  // (xc, yc, x1, y1, x2, y2)
+}  // namespace arcs2d
+namespace dimensions {
+inline constexpr DISPID AddLength = 100;           // (element)
+inline constexpr DISPID AddDistanceBetween = 120;  // (element, x, y, z, flag, element, x, y, z, flag)
+}  // namespace dimensions
 namespace relations2d {
 inline constexpr DISPID AddGround = 711;    // (element, VT_I2 -1)
 inline constexpr DISPID AddKeypoint = 719;  // (element, key point, element, key point, VT_I2 -1)
+inline constexpr DISPID AddHorizontal = 708;   // (element, key point, element, key point, -)
+inline constexpr DISPID AddVertical = 709;     // (element, key point, element, key point, -)
+inline constexpr DISPID AddPerpendicular = 715;  // (element, element, -)
+inline constexpr DISPID AddColinear = 721;       // (element, element, -)
 }  // namespace relations2d
 namespace elements2d {
 inline constexpr DISPID Add = 100;  // lines (x1, y1, x2, y2), arcs by three points, circles (x, y, r)
@@ -212,6 +227,8 @@ inline constexpr DISPID ComputePhysicalPropertiesWithDensity = 103;  // the same
 inline constexpr DISPID Heal = 126;                                  // (VARIANT_BOOL, VARIANT_BOOL)
 inline constexpr DISPID Holes = 12;    // 11 (profile, 2, depth, hole data)
 inline constexpr DISPID Threads = 54;  // 11 (hole data, 1, faces, types, edges, -)
+inline constexpr DISPID Features = 30;  // every feature in creation order
+inline constexpr DISPID Update = 47;    // (one optional argument)
 }  // namespace model
 namespace features {
 inline constexpr DISPID Item = 0;
@@ -236,7 +253,40 @@ inline constexpr DISPID Status = 16411;
 inline constexpr DISPID Delete = 16404;
 inline constexpr DISPID Info = 16412;
 }  // namespace thread
+namespace familyMembers {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 5;
+inline constexpr DISPID Add = 10;                // (name)
+inline constexpr DISPID AddFamilyVariable = 12;  // (dimension or variable)
+inline constexpr DISPID VariableCount = 13;
+inline constexpr DISPID Variable = 14;           // (index)
+}  // namespace familyMembers
+namespace familyMember {
+inline constexpr DISPID Document = 4;
+inline constexpr DISPID Name = 13;
+inline constexpr DISPID VariableCount = 16;
+inline constexpr DISPID VariableValue = 17;      // put (index, R8)
+inline constexpr DISPID Variable = 18;           // (index)
+inline constexpr DISPID Apply = 26;
+inline constexpr DISPID AddSuppressedFeature = 28;  // (feature)
+inline constexpr DISPID Populate = 30;
+inline constexpr DISPID FileName = 32;
+}  // namespace familyMember
+namespace variables {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Add = 22;   // (name, value text, -)
+inline constexpr DISPID Count = 20;
+}  // namespace variables
+namespace variable {
+inline constexpr DISPID DisplayName = 1;
+inline constexpr DISPID Value = 3;
+inline constexpr DISPID SetValueText = 8;  // (text)
+inline constexpr DISPID Name = 12;
+}  // namespace variable
 namespace dimension {
+inline constexpr DISPID Value = 0;        // R8
+inline constexpr DISPID Display = 4;      // put BOOL
+inline constexpr DISPID Name = 17495;
 inline constexpr DISPID Type = 3;         // 1 an extent, 2 a draft angle
 inline constexpr DISPID Variable = 17499;
 inline constexpr DISPID Text = 17501;
