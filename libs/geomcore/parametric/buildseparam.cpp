@@ -1,13 +1,284 @@
 #include "buildseparam.h"
 
-#include "metaObject.h"
+#include <string>
 
-int seParametricDocument::Create(seCreation3dS& ctrl, metaObjectC& obj) {
-    seParametricDocument builder;
-    return builder.build(ctrl, obj);
+#include "TeskCadComm.h"
+#include "TeskCadCommLog.h"
+#include "TeskCadSystem.h"
+#include "TeskCadWinCOM.h"
+#include "TeskCadWinComUtils.h"
+#include "TeskCadXchg.h"
+#include "buildseparamfeaturefactory.h"
+#include "gen3dDocumentSave.h"
+#include "m3dParamDocument.h"
+#include "m3dParamFeature.h"
+#include "m3dParamModel.h"
+#include "mDocumentCreationOptions.h"
+#include "metaObject.h"
+#include "seApplicationUtils.h"
+#include "seDocuments.h"
+#include "seErrors.h"
+#include "seLog.h"
+#include "seOpenDocuments.h"
+#include "seViews.h"
+
+namespace {
+
+constexpr DISPID kDocuments = 21;
+constexpr DISPID kFamilyMembers = 24687, kFamilyMemberAdd = 10, kFamilyMemberCount = 5, kItem = 0;
+constexpr DISPID kFamilyVariableCount = 13, kAddFamilyVariable = 12;
+constexpr DISPID kMemberName = 13, kMemberDocument = 4, kMemberApply = 26, kMemberSuppress = 28;
+constexpr DISPID kMemberFileName = 32, kMemberWrite = 30, kMemberVariableCount = 16, kMemberVariable = 18;
+constexpr DISPID kModels = 24681, kModelFeatures = 30, kModelUpdate = 47, kCount = 5;
+constexpr DISPID kDocumentState = 57, kUpdateFamily = 5032, kSaveAs = 35, kClose = 6;
+constexpr DISPID kVariables = 8193, kVariablesAdd = 22, kVariableName = 1, kVariableSetText = 8;
+
+const GUID kPartDocumentIid = {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
+
+template <class F>
+decltype(auto) traced(const char* signature, int line, const char* text, F&& body) {
+    return logTracedFrameT(__FILE__, signature, line, text, 5000, std::forward<F>(body));
+}
+#define TRACED(text, ...) traced(__func__, __LINE__, text, __VA_ARGS__)
+
+std::wstring wide(const _bstr_t& text) { return text.length() ? std::wstring(static_cast<const wchar_t*>(text)) : std::wstring(); }
+bool sameName(const _bstr_t& a, const _bstr_t& b) { return wide(a) == wide(b); }
+_bstr_t bstrOf(const mzComStringC& text) { return _bstr_t(text.toStdWString().c_str()); }
+
+// An integer option: 0 when empty or not a number.
+long optionNumber(const mzComStringC& text) {
+    std::wstring t = text.toStdWString();
+    try {
+        size_t used = 0;
+        long v = std::stol(t, &used);
+        return used ? v : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
-int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC&) {
-    ctrl.message = mzComStringC("part families are not built yet");
-    return 0;
+// A file name joined to the target folder must stay in it: no drive, UNC
+// or leading separator, no colon and no ".." component.
+void checkTargetFileName(const mzComStringC& fileName) {
+    std::wstring name = fileName.toStdWString();
+    bool leaves = name.find(L':') != std::wstring::npos || (!name.empty() && (name[0] == L'\\' || name[0] == L'/'));
+    size_t start = 0;
+    while (!leaves && start <= name.size()) {
+        size_t end = name.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, L"..") == 0) leaves = true;
+        start = end + 1;
+    }
+    if (leaves) throw errorC(mzComStringC("file name leaves the target folder: ") + fileName);
+}
+
+// The member's name as a file name: every character a file name cannot
+// hold becomes "_".
+mzComStringC memberFileName(const _bstr_t& memberName) {
+    std::wstring name = wide(memberName);
+    for (wchar_t& ch : name)
+        if (ch < 32 || std::wstring(L"\\/:*?\"<>|").find(ch) != std::wstring::npos) ch = L'_';
+    return mzComStringC(name.c_str()) + ".par";
+}
+
+}  // namespace
+
+bool seParametricDocument::featureExists(const _bstr_t& featureName) const {
+    return TRACED("featureExists(featureName)", [&]() {
+        for (const auto& name : featureNames)
+            if (sameName(name, featureName)) return true;
+        return false;
+    });
+}
+
+std::list<_bstr_t> seParametricDocument::getSuppressedFeatures(m3dParamModelInstanceC& currentModelInstance) const {
+    return TRACED("getSuppressedFeatures(currentModelInstance)", [&]() {
+        std::list<_bstr_t> rest = featureNames;
+        for (int i = 0; i < currentModelInstance.getFeatureInstanceCount(); ++i) {
+            _bstr_t used = bstrOf(currentModelInstance.getFeatureInstance(i).getFeatureName());
+            for (auto it = rest.begin(); it != rest.end(); ++it)
+                if (sameName(*it, used)) {
+                    rest.erase(it);
+                    break;
+                }
+        }
+        return rest;
+    });
+}
+
+int seParametricDocument::indexOfDefaultInstance(m3dParamDocumentC& paramDocument) const {
+    return TRACED("indexOfDefaultInstance(paramDocument)", [&]() {
+        for (int k = 0; k < paramDocument.getModelInstanceCount(); ++k)
+            if (size_t(paramDocument.getModelInstance(k).getFeatureInstanceCount()) == featureNames.size()) return k;
+        return 0;
+    });
+}
+
+void seParametricDocument::populateMembers(IDispatch* members, mzComPathC folder) {
+    for (long i = 1; i <= seCom::toLong(seCom::get(members, kFamilyMemberCount)); ++i) {
+        seCom::dispatchPtrT member = seCom::callObject(members, kItem, {seCom::i4(i)});
+        seCom::call(member, kMemberApply);
+        pumpMessages();
+        seCom::dispatchPtrT part = seCom::queryDispatch(seCom::getObject(member, kMemberDocument), kPartDocumentIid);
+        fitFirstWindowView(part);
+        mzComPathC file = folder + memberFileName(seCom::toText(seCom::get(member, kMemberName)));
+        mzComStringC fileText = file.toString();
+        seCom::put(member, kMemberFileName, seCom::bstr(fileText.toStdWString().c_str()));
+        pumpMessages();
+        if (file.exists())
+            SE_LOG(5000, mzComStringC("Member already exists: ") + fileText);
+        else
+            seCom::call(member, kMemberWrite);
+        pumpMessages();
+    }
+}
+
+seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable) {
+    return TRACED("getFamilyVariable(familyMember,requestedVariable)", [&]() -> seCom::dispatchPtrT {
+        long n = seCom::toLong(seCom::get(familyMember, kMemberVariableCount));
+        for (long i = 1; i <= n; ++i) {
+            seCom::dispatchPtrT item = seCom::getObject(familyMember, kMemberVariable, {seCom::i4(i)});
+            if (!TeskCadWin::TestObjectGUIDCOM(item, kVariableIid)) continue;
+            seCom::dispatchPtrT variable = seCom::queryDispatch(item, kVariableIid);
+            if (!variable) throw _com_error(E_POINTER);
+            if (sameName(seCom::toText(seCom::get(variable, kVariableName)), requestedVariable)) return variable;
+        }
+        return {};
+    });
+}
+
+void setFamilyAttribute(mzComStringC requestedName, mzComStringC requestedValue, IDispatch* actPart,
+                        IDispatch* familyMember) {
+    TRACED("setFamilyAttribute(requestedName, requestedValue, actPart, familyMember )", [&]() {
+        seCom::dispatchPtrT members = seCom::getObject(actPart, kFamilyMembers);
+        for (long i = 1; seCom::toLong(seCom::get(members, kFamilyVariableCount)) >= i; ++i) {
+            seCom::dispatchPtrT variable = getFamilyVariable(familyMember, bstrOf(requestedName));
+            if (variable) {
+                seCom::call(variable, kVariableSetText, {seCom::bstr(requestedValue.toStdWString().c_str())});
+                break;
+            }
+        }
+        seCom::dispatchPtrT variables = seCom::queryDispatch(seCom::getObject(actPart, kVariables), kVariablesIid);
+        seCom::dispatchPtrT added = seCom::callObject(
+            variables, kVariablesAdd,
+            {seCom::bstr(requestedName.toStdWString().c_str()), seCom::bstr(requestedValue.toStdWString().c_str()),
+             seCom::missing()});
+        seCom::call(members, kAddFamilyVariable, {seCom::disp(added)});
+    });
+}
+
+int seParametricDocument::Create(seCreation3dS& ctrl, metaObjectC& obj) {
+    return TRACED("Create(ctrl,obj)", [&]() {
+        applicationFlagGuardC guard(false, ctrl.application);
+        seParametricDocument builder;
+        try {
+            return builder.build(ctrl, obj);
+        } catch (const errorC& error) {
+            ctrl.message = error.text;
+            SE_LOG(5000, error.text);
+            TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(error.code), mzComStringC("Create Document"),
+                                                 error.text, TeskCadComm::getUserApplicationName(), __FILE__,
+                                                 __func__, __LINE__);
+            return 0;
+        } catch (...) {
+            return 0;
+        }
+    });
+}
+
+int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
+    m3dParamDocumentC document(obj.getTreePtr(), 0);
+    if (!TeskCadXchg::setupMetaCreationOptionsShowError(document.getTreePtr(), mzComStringC("velarix")))
+        throw errorC(mzComStringC("SEParametricDocumentC: Couldn't setup creation options"));
+    mDocumentCreationOptionsC options = document.getCreationOptions();
+
+    mzComStringC fileName = creationOptionText(options, "FileName");
+    seCom::dispatchPtrT open;
+    if (docIsLoaded(ctrl.application, fileName, open)) {
+        SE_LOG(5000, fileName + " is already loaded in session");
+        ctrl.documentNames.pushBack(fileName);
+        return 1;
+    }
+
+    mzComPathC folder = mzComPathC(TeskCadSystem::resolveEnvironment(creationOptionText(options, "poolPath"))).normalized();
+    folder.makeDirectory();  // a failure shows as the save failure
+    mzComStringC target = (folder + fileName).toString();
+    SE_LOG(5000, mzComStringC("Partname from callback: ") + target);
+    if (TeskCadSystem::fileExists(target)) {
+        SE_LOG(5000, mzComStringC("fileExists: ") + target);
+        ctrl.documentNames.pushBack(target);
+        return 1;
+    }
+    checkTargetFileName(fileName);
+
+    mzComStringC templateName = creationOptionText(options, "TemplateName");
+    seCom::dispatchPtrT documents = seCom::getObject(ctrl.application, kDocuments);
+    int found = 0;
+    double unitBase = document.getDocPrefs().getDesignUnitBase(&found);
+    seCom::dispatchPtrT part;
+    createNewDocFromTemplate(mzComStringC("SolidEdge.PartDocument"), templateName, unitBase, documents, part);
+
+    document.setUnitBase(1000.0, true);
+
+    FeatureFactoryC& factory = FeatureFactoryC::instance();
+    for (int i = 0; i < document.getFeatureCount(); ++i) {
+        _bstr_t name = bstrOf(document.getFeature(i).getName());
+        if (!featureExists(name)) featureNames.push_back(name);
+    }
+    factory.CreateDefaultFeatures(document, part);
+
+    seCom::dispatchPtrT members = seCom::getObject(part, kFamilyMembers);
+    int instances = document.getModelInstanceCount();
+    for (int k = 0; k < instances; ++k)
+        seCom::call(members, kFamilyMemberAdd, {seCom::bstr(document.getModelInstance(k).getName().toStdWString().c_str())});
+    for (int k = 0; k < instances; ++k) {
+        m3dParamModelInstanceC instance = document.getModelInstance(k);
+        seCom::dispatchPtrT member = seCom::callObject(members, kItem, {seCom::i4(k + 1)});
+        factory.CreateFeatures(instance, part, member);
+        std::list<_bstr_t> suppressed = getSuppressedFeatures(instance);
+        seCom::dispatchPtrT models = seCom::getObject(part, kModels);
+        seCom::dispatchPtrT model = seCom::callObject(models, kItem, {seCom::i4(1)});
+        seCom::dispatchPtrT features = seCom::getObject(model, kModelFeatures);
+        long count = seCom::toLong(seCom::get(features, kCount));
+        for (long j = 1; j <= count; ++j) {
+            seCom::dispatchPtrT feature = seCom::callObject(features, kItem, {seCom::i4(j)});
+            _bstr_t name = TeskCadWin::getDispatchName(feature);
+            for (const auto& s : suppressed)
+                if (sameName(s, name)) {
+                    seCom::call(member, kMemberSuppress, {seCom::disp(feature)});
+                    break;
+                }
+        }
+        seCom::call(member, kMemberApply);
+        pumpMessages();
+        fitFirstWindowView(part);
+    }
+
+    _bstr_t selected = bstrOf(document.getSelectedInstance().getName());
+    for (long i = 1; i <= seCom::toLong(seCom::get(members, kFamilyMemberCount)); ++i) {
+        seCom::dispatchPtrT member = seCom::callObject(members, kItem, {seCom::i4(i)});
+        if (sameName(seCom::toText(seCom::get(member, kMemberName)), selected)) {
+            seCom::call(member, kMemberApply);
+            break;
+        }
+    }
+
+    seCom::put(part, kDocumentState, seCom::i4(optionNumber(creationOptionText(options, "DocumentState"))));
+    seCom::call(part, kUpdateFamily);
+    seCom::dispatchPtrT models = seCom::getObject(part, kModels);
+    seCom::call(seCom::callObject(models, kItem, {seCom::i4(1)}), kModelUpdate, {seCom::missing()});
+    fitFirstWindowView(part);
+
+    HRESULT saved = S_OK;
+    seCom::argsT saveArgs{seCom::bstr(target.toStdWString().c_str())};
+    for (int i = 0; i < 8; ++i) saveArgs.push_back(seCom::missing());
+    seCom::invoke(part, kSaveAs, DISPATCH_METHOD, saveArgs, &saved);
+    if (saved != S_OK) throw errorC(mzComStringC("Error while saving part: ") + target);
+
+    if (optionNumber(creationOptionText(options, "PopulateMembers")) != 0) populateMembers(members, folder);
+
+    seCom::call(part, kClose, {seCom::missing(), seCom::missing(), seCom::missing()});
+    SE_LOG(5000, mzComStringC("Add part to collection: ") + target);
+    ctrl.documentNames.pushBack(target);
+    return 1;
 }
