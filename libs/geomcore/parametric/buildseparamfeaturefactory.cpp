@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -243,18 +244,19 @@ const char kDefaultText[] = "CreateDefaultFeature(defaultInstance, actPart)";
 const char kInstanceText[] = "CreateFeatureInstance(featInstance, actPart, familyMember)";
 
 // The member's values of one feature instance: the location first, then
-// each (suffix, value) dimension in ascending name order, into the member's
+// each (suffix, measure, factor) dimension in ascending name order, into the member's
 // dimension and into every table column of that name.
 seCom::dispatchPtrT memberValues(const m3dParamFeatureInstanceC& featInstance, seCom::dispatchPtrT actPart,
                                  seCom::dispatchPtrT& familyMember,
-                                 const std::vector<std::pair<const wchar_t*, int>>& dimensions) {
+                                 const std::vector<std::tuple<const wchar_t*, int, double>>& dimensions) {
     return TRACED(kInstanceText, [&]() -> seCom::dispatchPtrT {
         m3dParamFeatureInstanceC instance = featInstance;
         mzComStringC name = instance.getFeature().getName();
         setupLocation(instance.getLocation(), actPart, familyMember, name + " csys");
         if (dimensions.empty()) return {};
         std::map<std::wstring, double> values;
-        for (const auto& d : dimensions) values.emplace(underscored(wide(name) + d.first), measure(instance, d.second));
+        for (const auto& d : dimensions)
+            values.emplace(underscored(wide(name) + std::get<0>(d)), std::get<2>(d) * measure(instance, std::get<1>(d)));
         seCom::dispatchPtrT members = seCom::getObject(actPart, kFamilyMembers);
         for (const auto& v : values) {
             seCom::dispatchPtrT dim = getFamilyDimension(familyMember, _bstr_t(v.first.c_str()));
@@ -540,37 +542,21 @@ seCom::dispatchPtrT TorusSegment::CreateDefaultFeature(const m3dParamFeatureInst
 
 seCom::dispatchPtrT SECone::CreateFeatureInstance(const m3dParamFeatureInstanceC& fi, seCom::dispatchPtrT p,
                                                   seCom::dispatchPtrT& m) {
-    return memberValues(fi, p, m, {{L"_R", 0}, {L"_H", 1}});
+    return memberValues(fi, p, m, {{L"_R", 0, 1.0}, {L"_H", 1, 1.0}});
 }
 seCom::dispatchPtrT SECylinder::CreateFeatureInstance(const m3dParamFeatureInstanceC& fi, seCom::dispatchPtrT p,
                                                       seCom::dispatchPtrT& m) {
-    return memberValues(fi, p, m, {{L"_R", 0}, {L"_H", 1}});
+    return memberValues(fi, p, m, {{L"_R", 0, 1.0}, {L"_H", 1, 1.0}});
 }
 // Agrees with the default cuboid: m0 is measured by "_B", m1 by "_T".
 seCom::dispatchPtrT SECuboid::CreateFeatureInstance(const m3dParamFeatureInstanceC& fi, seCom::dispatchPtrT p,
                                                     seCom::dispatchPtrT& m) {
-    return memberValues(fi, p, m, {{L"_T", 1}, {L"_B", 0}, {L"_FiniteDepth", 2}});
+    return memberValues(fi, p, m, {{L"_T", 1, 1.0}, {L"_B", 0, 1.0}, {L"_FiniteDepth", 2, 1.0}});
 }
 seCom::dispatchPtrT SESphere::CreateFeatureInstance(const m3dParamFeatureInstanceC& fi, seCom::dispatchPtrT p,
                                                     seCom::dispatchPtrT& m) {
     // The default sphere's "_R" spans the diameter: the member agrees.
-    m3dParamFeatureInstanceC instance = fi;
-    return TRACED(kInstanceText, [&]() -> seCom::dispatchPtrT {
-        mzComStringC name = instance.getFeature().getName();
-        setupLocation(instance.getLocation(), p, m, name + " csys");
-        std::wstring dimName = underscored(wide(name) + L"_R");
-        double value = 2 * measure(instance, 0);
-        seCom::dispatchPtrT members = seCom::getObject(p, kFamilyMembers);
-        seCom::dispatchPtrT dim = getFamilyDimension(m, _bstr_t(dimName.c_str()));
-        if (!dim) throw _com_error(E_POINTER);
-        seCom::put(dim, kDimensionValue, seCom::r8(value));
-        for (long j = 1; j <= seCom::toLong(seCom::get(members, kFamilyVariableCount)); ++j) {
-            seCom::dispatchPtrT column = getSafeFamilyDimensionByIndex(members, seCom::i4(j));
-            if (column && nameOf(column, kDimensionName) == dimName)
-                seCom::invoke(m, kMemberValue, DISPATCH_PROPERTYPUT, {seCom::i4(j), seCom::r8(value)});
-        }
-        return {};
-    });
+    return memberValues(fi, p, m, {{L"_R", 0, 2.0}});
 }
 seCom::dispatchPtrT SECube::CreateFeatureInstance(const m3dParamFeatureInstanceC& fi, seCom::dispatchPtrT p,
                                                   seCom::dispatchPtrT& m) {

@@ -162,12 +162,7 @@ TEST_F(DefaultBodies, TheCuboidDepthJoinsOnlyAsAnExtentAndNeedsADimension) {
     EXPECT_EQ(m.family.columns[2].kind, sestandin::seFamilyColumnS::kindE::featureDepth);
     EXPECT_EQ(sestandin::featureDepthDimensionName(docOf(part), 0), L"Block_A_FiniteDepth");
 
-    sestandin::seFailureS other;
-    other.objectClass = L"Dimension";
-    other.member = L"DimensionType";
-    other.mode = sestandin::seFailureS::modeE::value;
-    other.value = sestandin::seVariantC::ofLong(2);
-    seJournalC::instance().addFailure(other);
+    answerDimensionType(2);
     seCom::dispatchPtrT notExtent = buildDefaults(tree);
     EXPECT_EQ(modelOf(notExtent).family.columns.size(), 2u);
     EXPECT_EQ(modelOf(notExtent).features[0].name, L"Block A");

@@ -180,12 +180,7 @@ TEST_F(FamilyMembers, ADuplicateColumnGetsTheValueAndAMissingDimensionEndsTheIns
 
     // A cuboid whose depth did not join: "_B" is set, then E_POINTER.
     metaObjectC cuboid = metatest::parsed(paramText({{"Block A", "Cuboid", {6, 4, 2}}}, {{"M1", {0}}}).c_str());
-    sestandin::seFailureS other;
-    other.objectClass = L"Dimension";
-    other.member = L"DimensionType";
-    other.mode = sestandin::seFailureS::modeE::value;
-    other.value = sestandin::seVariantC::ofLong(2);
-    seJournalC::instance().addFailure(other);
+    answerDimensionType(2);
     seCom::dispatchPtrT block = buildDefaults(cuboid);
     seJournalC::instance().clearFailures();
     seCom::dispatchPtrT member = addMember(block, L"M1");

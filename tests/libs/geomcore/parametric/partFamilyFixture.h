@@ -126,6 +126,16 @@ protected:
         return dir;
     }
 
+    // Every dimension's type (3) reads the value from now on.
+    static void answerDimensionType(long type) {
+        sestandin::seFailureS f;
+        f.objectClass = L"Dimension";
+        f.member = L"DimensionType";
+        f.mode = sestandin::seFailureS::modeE::value;
+        f.value = sestandin::seVariantC::ofLong(type);
+        seJournalC::instance().addFailure(f);
+    }
+
     static std::string narrow(const std::wstring& s) { return testsupport::narrow(s); }
 
     seCreation3dS creation;
