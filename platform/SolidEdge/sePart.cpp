@@ -1228,7 +1228,8 @@ const seClassS& seFeatureC::classInfoOf() {
              SAFEARRAYBOUND bound{ULONG(kinds.size()), lower};
              SAFEARRAY* a = SafeArrayCreate(VT_DISPATCH, 1, &bound);
              for (long k = 0; k < long(kinds.size()); ++k) {
-                 IDispatch* dim = k == 0 ? featureDepthDimensionOf(fo.doc, fo.index)
+                 // The first finite extent is the feature's depth dimension.
+                 IDispatch* dim = k == 0 && f.extent == 13 ? featureDepthDimensionOf(fo.doc, fo.index)
                                          : fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
                                                return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
                                            });
