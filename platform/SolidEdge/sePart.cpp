@@ -450,27 +450,21 @@ std::vector<int> facesOfType(const seBodyS& b, long query) {
     return out;
 }
 
-// The faces the ray from p along d meets at t >= -1e-6, nearest first (a
-// zero direction: the faces holding p). Planar faces are met where the ray
-// crosses their region, curved faces where their nearest point to the ray's
-// point lies on it.
+// The faces the ray from p along d meets at t >= -1e-6, each at its first
+// meeting, nearest first (a zero direction: the faces holding p).
 std::vector<int> facesAlongRay(const seBodyS& b, seVec3 p, seVec3 d) {
     std::vector<std::pair<double, int>> hits;
     bool zero = length(d) == 0;
     for (size_t i = 0; i < b.faces.size(); ++i) {
         const seFaceS& f = b.faces[i];
         double t = 0;
-        seVec3 at = p;
-        if (f.surface == seFaceS::surfaceE::plane && !zero) {
-            double denominator = dot(f.frame.n, d);
-            if (std::fabs(denominator) < 1e-12) continue;
-            t = dot(f.frame.o - p, f.frame.n) / denominator;
-            at = p + t * d;
+        if (zero) {
+            double p0 = 0, p1 = 0;
+            f.paramsOf(p, p0, p1);
+            if (length(f.pointAt(p0, p1) - p) > 1e-6) continue;
+        } else if (!f.firstHit(p, d, t)) {
+            continue;
         }
-        if (t < -1e-6) continue;
-        double p0 = 0, p1 = 0;
-        f.paramsOf(at, p0, p1);
-        if (length(f.pointAt(p0, p1) - at) > 1e-6) continue;
         hits.push_back({t, int(i)});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -1108,14 +1102,28 @@ std::vector<int> featureEdges(seDocumentC* d, size_t feature) {
 }
 
 // A driving dimension of a feature: 3 its kind (1 an extent, 2 a draft
-// angle), 17499 the variable bound to it, 17501 its value as text.
+// angle), 17499 the variable bound to it (kept with the feature, so it
+// outlives the object and goes into the file), 17501 its value as text.
 class seDimensionC final : public seObjectC {
 public:
-    seDimensionC(long kind, double value) : seObjectC(classInfoOf()), kind(kind), value(value) {}
+    seDimensionC(seDocumentC* doc, size_t feature, size_t slot, long kind, double value)
+        : seObjectC(classInfoOf()), doc(doc), feature(feature), slot(slot), kind(kind), value(value) {}
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Dimension", SolidEdgePart::IID_Dimension, {}, {
             longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind, false),
-            stringField<seDimensionC>(L"Variable", did::dimension::Variable, &seDimensionC::variable),
+            {L"Variable", did::dimension::Variable, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& dim = self<seDimensionC>(o);
+                 std::vector<std::wstring>& bound = dim.doc->state().model.features[dim.feature].boundVariables;
+                 if (c.kind == seGet) {
+                     c.returnString(dim.slot < bound.size() ? bound[dim.slot] : L"");
+                     return S_OK;
+                 }
+                 std::wstring v;
+                 if (HRESULT hr = c.stringValue(v); FAILED(hr)) return hr;
+                 if (bound.size() <= dim.slot) bound.resize(dim.slot + 1);
+                 bound[dim.slot] = v;
+                 return S_OK;
+             }},
             {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  wchar_t text[40];
                  swprintf(text, 40, L"%.12g", self<seDimensionC>(o).value);
@@ -1125,10 +1133,14 @@ public:
         }};
         return cls;
     }
-    std::wstring label() const override { return L"Dimension " + variable; }
+    std::wstring label() const override {
+        const auto& bound = doc->state().model.features[feature].boundVariables;
+        return L"Dimension " + (slot < bound.size() ? bound[slot] : std::wstring());
+    }
+    seDocumentC* doc;
+    size_t feature, slot;
     long kind;
     double value;
-    std::wstring variable;
 };
 
 const seClassS& seFeatureC::classInfoOf() {
@@ -1164,7 +1176,8 @@ const seClassS& seFeatureC::classInfoOf() {
              SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(kinds.size()));
              for (long k = 0; k < long(kinds.size()); ++k) {
                  IDispatch* dim = fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
-                     return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
+                     return seComPtrT<seObjectC>::adopt(
+                         new seDimensionC(fo.doc, fo.index, size_t(k), kinds[size_t(k)].first, kinds[size_t(k)].second));
                  });
                  SafeArrayPutElement(a, &k, dim);
              }

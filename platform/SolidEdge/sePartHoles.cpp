@@ -246,12 +246,81 @@ const seClassS& variablesClass() {
 
 // --- dimension variables and simplified models ------------------------------------------
 
+// The one-dimensional SAFEARRAY of an array argument (by value or by reference).
+SAFEARRAY* arrayOf(const VARIANT& v) {
+    if (!(V_VT(&v) & VT_ARRAY)) return nullptr;
+    if (V_VT(&v) & VT_BYREF) return V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr;
+    return V_ARRAY(&v);
+}
+
+// The names of an array of the part's variables; false for anything else.
+bool variableNames(const VARIANT& v, std::vector<std::wstring>& out) {
+    SAFEARRAY* a = arrayOf(v);
+    VARTYPE vt = VT_EMPTY;
+    if (!a || FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_DISPATCH && vt != VT_VARIANT)) return false;
+    long lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    for (long i = lo; i <= hi; ++i) {
+        IDispatch* d = nullptr;
+        if (vt == VT_DISPATCH) {
+            if (FAILED(SafeArrayGetElement(a, &i, &d))) return false;
+        } else {
+            VARIANT e;
+            VariantInit(&e);
+            if (FAILED(SafeArrayGetElement(a, &i, &e))) return false;
+            if (V_VT(&e) == VT_DISPATCH && V_DISPATCH(&e)) (d = V_DISPATCH(&e))->AddRef();
+            VariantClear(&e);
+        }
+        seObjectC* o = d ? seObjectC::fromUnknown(d) : nullptr;
+        if (d) d->Release();
+        if (!o || &o->classInfo() != &variableClass()) return false;
+        out.push_back(static_cast<seSingleC*>(o)->name);
+    }
+    return true;
+}
+
+// The texts of an array of BSTRs or of variants holding texts.
+bool arrayTexts(const VARIANT& v, std::vector<std::wstring>& out) {
+    SAFEARRAY* a = arrayOf(v);
+    VARTYPE vt = VT_EMPTY;
+    if (!a || FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_BSTR && vt != VT_VARIANT)) return false;
+    long lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    for (long i = lo; i <= hi; ++i) {
+        VARIANT e;
+        VariantInit(&e);
+        if (vt == VT_BSTR) {
+            BSTR b = nullptr;
+            if (FAILED(SafeArrayGetElement(a, &i, &b))) return false;
+            V_VT(&e) = VT_BSTR;
+            V_BSTR(&e) = b;
+        } else if (FAILED(SafeArrayGetElement(a, &i, &e))) {
+            return false;
+        }
+        bool text = V_VT(&e) == VT_BSTR;
+        if (text) out.push_back(V_BSTR(&e) ? V_BSTR(&e) : L"");
+        VariantClear(&e);
+        if (!text) return false;
+    }
+    return true;
+}
+
+
 const seClassS& dimensionVariablesClass() {
     static const seClassS cls{L"DimensionVariables", GUID_NULL, {}, {
-        {L"AddDimensionVariables", 101, seMethod, [](seObjectC&, seCallC& c) -> HRESULT {
+        {L"AddDimensionVariables", 101, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              long n = 0;
              if (HRESULT hr = c.longArg(0, n); FAILED(hr)) return hr;
              if (c.count() < 3 || !(V_VT(c.args[1]) & VT_ARRAY) || !(V_VT(c.args[2]) & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+             std::vector<std::wstring> names, texts;
+             if (n < 0 || !variableNames(*c.args[1], names) || !arrayTexts(*c.args[2], texts) || names.size() < size_t(n) ||
+                 texts.size() < size_t(n))
+                 return E_INVALIDARG;
+             // The pairs are kept.
+             auto& kept = docOf(o)->state().model.dimensionVariables;
+             for (size_t i = 0; i < size_t(n); ++i) kept.push_back({names[i], texts[i]});
              c.returnLong(0);
              return S_OK;
          }},
