@@ -246,67 +246,56 @@ const seClassS& variablesClass() {
 
 // --- dimension variables and simplified models ------------------------------------------
 
-// The one-dimensional SAFEARRAY of an array argument (by value or by reference).
-SAFEARRAY* arrayOf(const VARIANT& v) {
-    if (!(V_VT(&v) & VT_ARRAY)) return nullptr;
-    if (V_VT(&v) & VT_BYREF) return V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr;
-    return V_ARRAY(&v);
-}
-
-// The names of an array of the part's variables; false for anything else.
-bool variableNames(const VARIANT& v, std::vector<std::wstring>& out) {
-    SAFEARRAY* a = arrayOf(v);
+// The elements of a one-dimensional array argument (by value or by
+// reference) of objects, texts or variants, each as a variant; false for
+// any other argument.
+bool arrayElements(const VARIANT& v, std::vector<seVariantC>& out) {
+    if (!(V_VT(&v) & VT_ARRAY)) return false;
+    SAFEARRAY* a = (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v);
     VARTYPE vt = VT_EMPTY;
-    if (!a || FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_DISPATCH && vt != VT_VARIANT)) return false;
+    if (!a || FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_DISPATCH && vt != VT_BSTR && vt != VT_VARIANT)) return false;
     long lo = 0, hi = -1;
     SafeArrayGetLBound(a, 1, &lo);
     SafeArrayGetUBound(a, 1, &hi);
     for (long i = lo; i <= hi; ++i) {
-        IDispatch* d = nullptr;
-        if (vt == VT_DISPATCH) {
-            if (FAILED(SafeArrayGetElement(a, &i, &d))) return false;
+        seVariantC e;
+        if (vt == VT_VARIANT) {
+            if (FAILED(SafeArrayGetElement(a, &i, e.get()))) return false;
         } else {
-            VARIANT e;
-            VariantInit(&e);
-            if (FAILED(SafeArrayGetElement(a, &i, &e))) return false;
-            if (V_VT(&e) == VT_DISPATCH && V_DISPATCH(&e)) (d = V_DISPATCH(&e))->AddRef();
-            VariantClear(&e);
+            // The element's own type: an IDispatch* or a BSTR, owned by e.
+            void* element = nullptr;
+            if (FAILED(SafeArrayGetElement(a, &i, &element))) return false;
+            V_VT(e.get()) = vt;
+            if (vt == VT_DISPATCH) V_DISPATCH(e.get()) = static_cast<IDispatch*>(element);
+            else V_BSTR(e.get()) = static_cast<BSTR>(element);
         }
-        seObjectC* o = d ? seObjectC::fromUnknown(d) : nullptr;
-        if (d) d->Release();
+        out.push_back(e);
+    }
+    return true;
+}
+
+// The names of an array of the part's variables; false for anything else.
+bool variableNames(const VARIANT& v, std::vector<std::wstring>& out) {
+    std::vector<seVariantC> elements;
+    if (!arrayElements(v, elements)) return false;
+    for (const auto& e : elements) {
+        seObjectC* o = V_VT(&e.ref()) == VT_DISPATCH && V_DISPATCH(&e.ref()) ? seObjectC::fromUnknown(V_DISPATCH(&e.ref())) : nullptr;
         if (!o || &o->classInfo() != &variableClass()) return false;
         out.push_back(static_cast<seSingleC*>(o)->name);
     }
     return true;
 }
 
-// The texts of an array of BSTRs or of variants holding texts.
+// The texts of an array of texts; false for anything else.
 bool arrayTexts(const VARIANT& v, std::vector<std::wstring>& out) {
-    SAFEARRAY* a = arrayOf(v);
-    VARTYPE vt = VT_EMPTY;
-    if (!a || FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_BSTR && vt != VT_VARIANT)) return false;
-    long lo = 0, hi = -1;
-    SafeArrayGetLBound(a, 1, &lo);
-    SafeArrayGetUBound(a, 1, &hi);
-    for (long i = lo; i <= hi; ++i) {
-        VARIANT e;
-        VariantInit(&e);
-        if (vt == VT_BSTR) {
-            BSTR b = nullptr;
-            if (FAILED(SafeArrayGetElement(a, &i, &b))) return false;
-            V_VT(&e) = VT_BSTR;
-            V_BSTR(&e) = b;
-        } else if (FAILED(SafeArrayGetElement(a, &i, &e))) {
-            return false;
-        }
-        bool text = V_VT(&e) == VT_BSTR;
-        if (text) out.push_back(V_BSTR(&e) ? V_BSTR(&e) : L"");
-        VariantClear(&e);
-        if (!text) return false;
+    std::vector<seVariantC> elements;
+    if (!arrayElements(v, elements)) return false;
+    for (const auto& e : elements) {
+        if (V_VT(&e.ref()) != VT_BSTR) return false;
+        out.push_back(V_BSTR(&e.ref()) ? V_BSTR(&e.ref()) : L"");
     }
     return true;
 }
-
 
 const seClassS& dimensionVariablesClass() {
     static const seClassS cls{L"DimensionVariables", GUID_NULL, {}, {

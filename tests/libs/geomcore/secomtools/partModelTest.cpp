@@ -73,14 +73,25 @@ protected:
     }
 
     // A cylinder of radius 4 from z = 0 to 6 turned about z (on ZX, whose
-    // 2D point (u, v) stands at (u, 0, -v)).
-    seCom::dispatchPtrT turnedCylinder() {
+    // 2D point (u, v) stands at (u, 0, -v)), from +x towards +y by the angle.
+    seCom::dispatchPtrT turnedCylinder(double angle = 2 * kPi) {
         seCom::dispatchPtrT part = newPart();
         seCom::dispatchPtrT profile = profileOn(part, 3);
         line(profile, 0, 0, 4, 0);
         line(profile, 4, 0, 4, -6);
         line(profile, 4, -6, 0, -6);
         seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -6);
+        seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
+                          revolutionArgs(profile, a, 1, angle));
+        releaseProfiles();
+        return part;
+    }
+    // A torus of ring 5 and radius 1 about z at z = 3.
+    seCom::dispatchPtrT torusPart() {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 3);
+        circle(profile, 5, -3, 1);
+        seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -1);
         seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
                           revolutionArgs(profile, a, 1, 2 * kPi));
         releaseProfiles();
@@ -190,13 +201,7 @@ TEST_F(PartModel, APartialTurnEndsInTwoPlanarFacesOnItsSide) {
 }
 
 TEST_F(PartModel, ACircleTurnedAwayFromTheAxisIsATorus) {
-    seCom::dispatchPtrT part = newPart();
-    seCom::dispatchPtrT profile = profileOn(part, 3);
-    circle(profile, 5, -3, 1);
-    seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -1);
-    seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                      revolutionArgs(profile, a, 1, 2 * kPi));
-    releaseProfiles();
+    seCom::dispatchPtrT part = torusPart();
     seCom::dispatchPtrT faces = bodyFaces(part, 1);
     ASSERT_EQ(countOf(faces), 1);
     seCom::dispatchPtrT torus = itemOf(faces, 1);
@@ -376,14 +381,7 @@ std::vector<long> rayFaceIds(IDispatch* body, vectorC3d<double> p, vectorC3d<dou
 TEST_F(PartModel, TheRaySearchFindsTheCurvedFacesItMeetsNearestFirst) {
     // A disc at z 0, a cylinder of radius 4 to z 6, a cone to radius 2 at z
     // 8 and a half sphere to z 10; and a torus of ring 5 and radius 1 at z 3.
-    seCom::dispatchPtrT turned = turnedPart();
-    seCom::dispatchPtrT ring = newPart();
-    seCom::dispatchPtrT profile = profileOn(ring, 3);
-    circle(profile, 5, -3, 1);
-    seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -1);
-    seCom::callObject(seCom::getObject(ring, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                      revolutionArgs(profile, a, 1, 2 * kPi));
-    releaseProfiles();
+    seCom::dispatchPtrT turned = turnedPart(), ring = torusPart();
     struct caseS {
         const char* name;
         bool torus;
@@ -466,16 +464,7 @@ TEST_F(PartModel, TheComputedCentreIsTheCentroidOfTheSolid) {
 
     // Half a cylinder of radius 4 turned from +x towards +y: its centroid
     // lies 16 / (3 pi) off the axis, halfway round.
-    seCom::dispatchPtrT half = newPart();
-    seCom::dispatchPtrT profile = profileOn(half, 3);
-    line(profile, 0, 0, 4, 0);
-    line(profile, 4, 0, 4, -6);
-    line(profile, 4, -6, 0, -6);
-    seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -6);
-    seCom::callObject(seCom::getObject(half, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                      revolutionArgs(profile, a, 1, kPi));
-    releaseProfiles();
-    metatest::expectNear(computedCentre(model(half)), {0, 16 / (3 * kPi), 3}, 1e-9);
+    metatest::expectNear(computedCentre(model(turnedCylinder(kPi))), {0, 16 / (3 * kPi), 3}, 1e-9);
 }
 
 TEST_F(PartModel, HoleDataThreadsVariablesAndRelationsComeBackFromTheFile) {
