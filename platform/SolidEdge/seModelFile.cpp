@@ -11,7 +11,9 @@ namespace {
 std::wstring vec(seVec3 v) { return numberText(v.x) + L" " + numberText(v.y) + L" " + numberText(v.z); }
 
 const wchar_t* const elementKinds[] = {L"line", L"arc", L"circle"};
-const wchar_t* const featureKinds[] = {L"extrudedprotrusion", L"revolvedprotrusion", L"extrudedcutout", L"revolvedcutout"};
+const wchar_t* const featureKinds[] = {L"extrudedprotrusion", L"revolvedprotrusion", L"extrudedcutout", L"revolvedcutout",
+                                       L"hole"};
+constexpr int featureKindCount = 5;
 
 std::wstring elementText(const seElement2dS& e) {
     std::wstring t = elementKinds[int(e.kind)];
@@ -76,6 +78,115 @@ bool elementOf(const std::vector<std::wstring>& w, seElement2dS& e, std::wstring
     return true;
 }
 
+// A non-negative index below a bound.
+bool indexOf(const std::wstring& word, size_t bound, size_t& out) {
+    long v = -1;
+    if (!parseLong(word, v) || v < 0 || size_t(v) >= bound) return false;
+    out = size_t(v);
+    return true;
+}
+
+// The lines that add to what a line before them made: a profile's fixed
+// elements, relations and hole points, a hole data's settings, a feature's
+// hole data and bound variables; and the threads, variables and dimension
+// variables.
+bool readModelDetailLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wstring& error) {
+    const std::wstring& key = w[0];
+    auto fail = [&](const std::wstring& why) {
+        error = why;
+        return false;
+    };
+    std::vector<double> v;
+    if (key == L"fixed" || key == L"relation" || key == L"holepoint") {
+        if (m.profiles.empty()) return fail(key + L" before any profile");
+        seProfileS& p = m.profiles.back();
+        if (key == L"fixed") {
+            size_t e = 0;
+            if (w.size() != 2 || !indexOf(w[1], p.elements.size(), e)) return fail(L"fixed needs an element of the profile");
+            p.fixed.push_back(e);
+            return true;
+        }
+        if (key == L"relation") {
+            seRelation2dS r;
+            if (w.size() != 5 || !indexOf(w[1], p.elements.size(), r.element1) || !parseLong(w[2], r.point1) ||
+                !indexOf(w[3], p.elements.size(), r.element2) || !parseLong(w[4], r.point2) || r.point1 < 0 || r.point1 > 2 ||
+                r.point2 < 0 || r.point2 > 2)
+                return fail(L"relation needs two elements of the profile and their key points");
+            p.relations.push_back(r);
+            return true;
+        }
+        if (!numbers(w, 1, 2, v, error)) return false;
+        p.holePoints.push_back({v[0], v[1]});
+        return true;
+    }
+    if (key == L"holedata") {
+        seHoleDataS h;
+        if (w.size() != 3 || !parseLong(w[1], h.type) || !parseDouble(w[2], h.diameter) || !std::isfinite(h.diameter))
+            return fail(L"holedata needs a type and a diameter");
+        m.holeData.push_back(h);
+        return true;
+    }
+    if (key == L"holenumber" || key == L"holetext" || key == L"holesetting") {
+        if (m.holeData.empty()) return fail(key + L" before any holedata");
+        seHoleDataS& h = m.holeData.back();
+        long id = 0;
+        if (key == L"holesetting") {
+            if (w.size() != 3) return fail(L"holesetting needs a name and a value");
+            h.named.push_back({w[1], w[2]});
+            return true;
+        }
+        if (w.size() != 3 || !parseLong(w[1], id)) return fail(key + L" needs a member and a value");
+        if (key == L"holetext") {
+            h.texts.push_back({id, w[2]});
+            return true;
+        }
+        double d = 0;
+        if (!parseDouble(w[2], d) || !std::isfinite(d)) return fail(L"not a finite number: " + w[2]);
+        h.numbers.push_back({id, d});
+        return true;
+    }
+    if (key == L"featureholedata" || key == L"featurevariable") {
+        if (m.features.empty()) return fail(key + L" before any feature");
+        seFeatureS& f = m.features.back();
+        size_t index = 0;
+        if (key == L"featureholedata") {
+            if (f.kind != seFeatureS::kindE::hole || w.size() != 2 || !indexOf(w[1], m.holeData.size(), index))
+                return fail(L"featureholedata needs a hole and a holedata before it");
+            f.holeData = int(index);
+            return true;
+        }
+        if (w.size() != 3 || !indexOf(w[1], 64, index)) return fail(L"featurevariable needs a dimension and a name");
+        if (f.boundVariables.size() <= index) f.boundVariables.resize(index + 1);
+        f.boundVariables[index] = w[2];
+        return true;
+    }
+    if (key == L"thread") {
+        seThreadS t;
+        size_t data = 0;
+        if (w.size() != 6 || !indexOf(w[1], m.holeData.size(), data) || !parseLong(w[2], t.faceId) ||
+            !flagOf(w[3], t.cylindrical, error) || !flagOf(w[4], t.removed, error)) {
+            if (error.empty()) error = L"thread needs a holedata, a face id, two flags and a text";
+            return false;
+        }
+        t.holeData = int(data);
+        t.text = w[5];
+        m.threads.push_back(t);
+        return true;
+    }
+    if (key == L"variable") {
+        double d = 0;
+        if (w.size() != 3 || !parseDouble(w[2], d) || !std::isfinite(d)) return fail(L"variable needs a name and a value");
+        m.variables.push_back({w[1], d});
+        return true;
+    }
+    if (key == L"dimensionvariable") {
+        if (w.size() != 3) return fail(L"dimensionvariable needs a name and a text");
+        m.dimensionVariables.push_back({w[1], w[2]});
+        return true;
+    }
+    return fail(L"not a model line: " + key);
+}
+
 }  // namespace
 
 std::wstring writeModelText(const sePartModelS& m) {
@@ -94,6 +205,17 @@ std::wstring writeModelText(const sePartModelS& m) {
              vec(p.frame.u) + L"\n";
         for (const auto& e : p.elements) t += L"element " + elementText(e) + L"\n";
         if (p.hasAxis) t += L"axis " + elementText(p.axis) + L"\n";
+        for (size_t e : p.fixed) t += L"fixed " + std::to_wstring(e) + L"\n";
+        for (const auto& r : p.relations)
+            t += L"relation " + std::to_wstring(r.element1) + L" " + std::to_wstring(r.point1) + L" " +
+                 std::to_wstring(r.element2) + L" " + std::to_wstring(r.point2) + L"\n";
+        for (const auto& hp : p.holePoints) t += L"holepoint " + numberText(hp.first) + L" " + numberText(hp.second) + L"\n";
+    }
+    for (const auto& h : m.holeData) {
+        t += L"holedata " + std::to_wstring(h.type) + L" " + numberText(h.diameter) + L"\n";
+        for (const auto& n : h.numbers) t += L"holenumber " + std::to_wstring(n.first) + L" " + numberText(n.second) + L"\n";
+        for (const auto& x : h.texts) t += L"holetext " + std::to_wstring(x.first) + L" " + quoteText(x.second) + L"\n";
+        for (const auto& x : h.named) t += L"holesetting " + quoteText(x.first) + L" " + quoteText(x.second) + L"\n";
     }
     for (const auto& f : m.features) {
         t += L"feature " + std::wstring(featureKinds[int(f.kind)]) + L" " + quoteText(f.name);
@@ -104,12 +226,24 @@ std::wstring writeModelText(const sePartModelS& m) {
         t += L" " + std::to_wstring(f.forcedStatus) + L" " + std::to_wstring(f.profiles.size());
         for (int index : f.profiles) t += L" " + std::to_wstring(index);
         t += L"\n";
+        if (f.holeData >= 0) t += L"featureholedata " + std::to_wstring(f.holeData) + L"\n";
+        for (size_t i = 0; i < f.boundVariables.size(); ++i)
+            if (!f.boundVariables[i].empty())
+                t += L"featurevariable " + std::to_wstring(i) + L" " + quoteText(f.boundVariables[i]) + L"\n";
     }
+    for (const auto& th : m.threads)
+        t += L"thread " + std::to_wstring(th.holeData) + L" " + std::to_wstring(th.faceId) + (th.cylindrical ? L" 1" : L" 0") +
+             (th.removed ? L" 1 " : L" 0 ") + quoteText(th.text) + L"\n";
+    for (const auto& v : m.variables) t += L"variable " + quoteText(v.first) + L" " + numberText(v.second) + L"\n";
+    for (const auto& v : m.dimensionVariables)
+        t += L"dimensionvariable " + quoteText(v.first) + L" " + quoteText(v.second) + L"\n";
     return t;
 }
 
 bool isModelKey(const std::wstring& key) {
-    for (const wchar_t* k : {L"model", L"refplane", L"coordinatesystem", L"profile", L"element", L"axis", L"feature"})
+    for (const wchar_t* k : {L"model", L"refplane", L"coordinatesystem", L"profile", L"element", L"axis", L"fixed", L"relation",
+                             L"holepoint", L"holedata", L"holenumber", L"holetext", L"holesetting", L"feature",
+                             L"featureholedata", L"featurevariable", L"thread", L"variable", L"dimensionvariable"})
         if (key == k) return true;
     return false;
 }
@@ -190,7 +324,7 @@ bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wst
         seFeatureS f;
         int kind = -1;
         if (w.size() >= 2)
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < featureKindCount; ++k)
                 if (w[1] == featureKinds[k]) kind = k;
         long count = -1;
         if (kind < 0 || w.size() < 13 || !parseLong(w[12], count) || count < 0 || w.size() != 13 + size_t(count)) {
@@ -216,8 +350,7 @@ bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wst
         m.features.push_back(f);
         return true;
     }
-    error = L"not a model line: " + key;
-    return false;
+    return readModelDetailLine(w, m, error);
 }
 
 }  // namespace sestandin

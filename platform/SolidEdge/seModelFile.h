@@ -7,14 +7,29 @@
 //   profile 1 1 0 0 0 0 1 0 1 0 0        set, visible, origin, normal, U
 //   element line 0 0 20 0 0 0 0 0 0 0 0  kind, x1 y1 x2 y2 xm ym cx cy r a0 sweep
 //   axis line 0 0 0 -10 0 0 0 0 0 0 0    the last profile's axis
+//   fixed 0                              an element fixed in place
+//   relation 0 1 1 0                     element, key point, element, key point
+//   holepoint 0 0                        a hole point (x, y)
+//   holedata 35 6                        type, diameter
+//   holenumber 13 9                      a member put by dispatch id: a number,
+//   holetext 39 "M8x1"                   a text,
+//   holesetting "VBottomDimType" "146"   or by name
 //   feature extrudedprotrusion "ExtrudedProtrusion1" 13 2 5 44 1 0 0 0 0 1 0
-//                                        kind, name, extent, side, distance,
-//                                        extent 2, side 2, distance 2, angle,
-//                                        draft, forced status, profiles (count
-//                                        and 0-based indices)
+//                                        kind (or hole), name, extent, side,
+//                                        distance, extent 2, side 2, distance
+//                                        2, angle, draft, forced status,
+//                                        profiles (count and 0-based indices)
+//   featureholedata 0                    a hole's hole data (0-based)
+//   featurevariable 0 "H"                a driving dimension's variable
+//   thread 1 12 1 0 "M8x1"               hole data, face id, on a cylinder,
+//                                        removed, its info's text
+//   variable "H" 15                      name, value
+//   dimensionvariable "H" "15"           a pair given to 24721's 101
 //
-// Elements and the axis belong to the profile before them; features name
-// profiles written before them. The body is not written: it is rebuilt from
+// Elements, the axis, fixed elements, relations and hole points belong to
+// the profile before them, hole settings to the hole data before them, the
+// feature lines to the feature before them; features name profiles and hole
+// data written before them, threads hole data. The body is not written: it is rebuilt from
 // the features in order, so faces, edges and vertices (and their ids) come
 // back as they were. Numbers are written with 17 digits, so they read back
 // exactly.

@@ -450,27 +450,21 @@ std::vector<int> facesOfType(const seBodyS& b, long query) {
     return out;
 }
 
-// The faces the ray from p along d meets at t >= -1e-6, nearest first (a
-// zero direction: the faces holding p). Planar faces are met where the ray
-// crosses their region, curved faces where their nearest point to the ray's
-// point lies on it.
+// The faces the ray from p along d meets at t >= -1e-6, each at its first
+// meeting, nearest first (a zero direction: the faces holding p).
 std::vector<int> facesAlongRay(const seBodyS& b, seVec3 p, seVec3 d) {
     std::vector<std::pair<double, int>> hits;
     bool zero = length(d) == 0;
     for (size_t i = 0; i < b.faces.size(); ++i) {
         const seFaceS& f = b.faces[i];
         double t = 0;
-        seVec3 at = p;
-        if (f.surface == seFaceS::surfaceE::plane && !zero) {
-            double denominator = dot(f.frame.n, d);
-            if (std::fabs(denominator) < 1e-12) continue;
-            t = dot(f.frame.o - p, f.frame.n) / denominator;
-            at = p + t * d;
+        if (zero) {
+            double p0 = 0, p1 = 0;
+            f.paramsOf(p, p0, p1);
+            if (length(f.pointAt(p0, p1) - p) > 1e-6) continue;
+        } else if (!f.firstHit(p, d, t)) {
+            continue;
         }
-        if (t < -1e-6) continue;
-        double p0 = 0, p1 = 0;
-        f.paramsOf(at, p0, p1);
-        if (length(f.pointAt(p0, p1) - at) > 1e-6) continue;
         hits.push_back({t, int(i)});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -1132,18 +1126,19 @@ std::vector<int> featureEdges(seDocumentC* d, size_t feature) {
 }
 
 // A driving dimension of a feature: 3 its kind (1 an extent, 2 a draft
-// angle), 17499 the variable bound to it, 17501 its value as text.
+// angle), 17499 the variable bound to it (kept with the feature, so it
+// outlives the object and goes into the file), 17501 its value as text.
 class seDimensionC final : public seObjectC {
 public:
-    seDimensionC(long kind, double value, seDocumentC* doc = nullptr, int feature = -1)
-        : seObjectC(classInfoOf()), kind(kind), value(value), doc(doc), feature(feature) {}
+    seDimensionC(seDocumentC* doc, size_t feature, size_t slot, long kind, double value, bool depth = false)
+        : seObjectC(classInfoOf()), doc(doc), feature(feature), slot(slot), kind(kind), value(value), depth(depth) {}
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Dimension", SolidEdgePart::IID_Dimension, {}, {
             longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind),
             {L"Name", did::dimension::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& d = self<seDimensionC>(o);
                  if (c.kind == seGet) {
-                     c.returnString(d.named || !d.doc ? d.name : featureDepthDimensionName(d.doc, size_t(d.feature)));
+                     c.returnString(d.named || !d.depth ? d.name : featureDepthDimensionName(d.doc, d.feature));
                      return S_OK;
                  }
                  d.named = true;
@@ -1152,21 +1147,33 @@ public:
             boolField<seDimensionC>(L"DisplayDimension", did::dimension::Display, &seDimensionC::displayed),
             {L"Value", did::dimension::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& d = self<seDimensionC>(o);
+                 bool ofFeature = d.depth && d.feature < d.doc->state().model.features.size();
                  if (c.kind == seGet) {
-                     bool ofFeature = d.doc && d.feature >= 0 && size_t(d.feature) < d.doc->state().model.features.size();
-                     c.returnDouble(ofFeature && !d.doc->state().model.features[size_t(d.feature)].revolved()
-                                        ? d.doc->state().model.features[size_t(d.feature)].distance
+                     c.returnDouble(ofFeature && !d.doc->state().model.features[d.feature].revolved()
+                                        ? d.doc->state().model.features[d.feature].distance
                                         : d.value);
                      return S_OK;
                  }
                  if (HRESULT hr = c.doubleValue(d.value); FAILED(hr)) return hr;
-                 if (d.doc && d.feature >= 0 && size_t(d.feature) < d.doc->state().model.features.size()) {
-                     d.doc->state().model.features[size_t(d.feature)].distance = d.value;
+                 if (ofFeature) {
+                     d.doc->state().model.features[d.feature].distance = d.value;
                      d.doc->modelChanged();
                  }
                  return S_OK;
              }},
-            stringField<seDimensionC>(L"Variable", did::dimension::Variable, &seDimensionC::variable),
+            {L"Variable", did::dimension::Variable, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& dim = self<seDimensionC>(o);
+                 std::vector<std::wstring>& bound = dim.doc->state().model.features[dim.feature].boundVariables;
+                 if (c.kind == seGet) {
+                     c.returnString(dim.slot < bound.size() ? bound[dim.slot] : L"");
+                     return S_OK;
+                 }
+                 std::wstring v;
+                 if (HRESULT hr = c.stringValue(v); FAILED(hr)) return hr;
+                 if (bound.size() <= dim.slot) bound.resize(dim.slot + 1);
+                 bound[dim.slot] = v;
+                 return S_OK;
+             }},
             {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  wchar_t text[40];
                  swprintf(text, 40, L"%.12g", self<seDimensionC>(o).value);
@@ -1176,12 +1183,15 @@ public:
         }};
         return cls;
     }
-    std::wstring label() const override { return L"Dimension " + variable; }
+    std::wstring label() const override {
+        const auto& bound = doc->state().model.features[feature].boundVariables;
+        return L"Dimension " + (slot < bound.size() ? bound[slot] : std::wstring());
+    }
+    seDocumentC* doc;
+    size_t feature, slot;
     long kind;
     double value;
-    std::wstring variable;
-    seDocumentC* doc;
-    int feature;  // the feature whose extent it is; -1 for none
+    bool depth;  // the feature's depth dimension: its value is the feature's extent
     bool named = false;
     std::wstring name;
     bool displayed = false;
@@ -1231,7 +1241,7 @@ const seClassS& seFeatureC::classInfoOf() {
                  // The first finite extent is the feature's depth dimension.
                  IDispatch* dim = k == 0 && f.extent == 13 ? featureDepthDimensionOf(fo.doc, fo.index)
                                          : fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
-                                               return seComPtrT<seObjectC>::adopt(new seDimensionC(kinds[size_t(k)].first, kinds[size_t(k)].second));
+                                               return seComPtrT<seObjectC>::adopt(new seDimensionC(fo.doc, fo.index, size_t(k), kinds[size_t(k)].first, kinds[size_t(k)].second));
                                            });
                  long at = k + lower;
                  SafeArrayPutElement(a, &at, dim);
@@ -1670,13 +1680,13 @@ int featureIndexOf(IUnknown* object, const seDocumentC* doc) {
 IDispatch* featureDepthDimensionOf(seDocumentC* doc, size_t feature) {
     return doc->cached(L"feature:" + std::to_wstring(feature) + L":depth", [&]() -> seComPtrT<seObjectC> {
         const seFeatureS& f = doc->state().model.features[feature];
-        return seComPtrT<seObjectC>::adopt(new seDimensionC(1, f.revolved() ? f.angle : f.distance, doc, int(feature)));
+        return seComPtrT<seObjectC>::adopt(new seDimensionC(doc, feature, 0, 1, f.revolved() ? f.angle : f.distance, true));
     });
 }
 
 int featureOfDepthDimension(IUnknown* object, const seDocumentC* doc) {
     auto* d = dynamic_cast<seDimensionC*>(seObjectC::fromUnknown(object));
-    return d && d->doc == doc ? d->feature : -1;
+    return d && d->doc == doc && d->depth ? int(d->feature) : -1;
 }
 
 std::wstring featureDepthDimensionName(seDocumentC* doc, size_t feature) {

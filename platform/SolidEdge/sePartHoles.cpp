@@ -288,12 +288,70 @@ const seClassS& variablesClass() {
 
 // --- dimension variables and simplified models ------------------------------------------
 
+// The elements of a one-dimensional array argument (by value or by
+// reference) of objects, texts or variants, each as a variant; false for
+// any other argument.
+bool arrayElements(const VARIANT& v, std::vector<seVariantC>& out) {
+    if (!(V_VT(&v) & VT_ARRAY)) return false;
+    SAFEARRAY* a = (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v);
+    VARTYPE vt = VT_EMPTY;
+    if (!a || FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_DISPATCH && vt != VT_BSTR && vt != VT_VARIANT)) return false;
+    long lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    for (long i = lo; i <= hi; ++i) {
+        seVariantC e;
+        if (vt == VT_VARIANT) {
+            if (FAILED(SafeArrayGetElement(a, &i, e.get()))) return false;
+        } else {
+            // The element's own type: an IDispatch* or a BSTR, owned by e.
+            void* element = nullptr;
+            if (FAILED(SafeArrayGetElement(a, &i, &element))) return false;
+            V_VT(e.get()) = vt;
+            if (vt == VT_DISPATCH) V_DISPATCH(e.get()) = static_cast<IDispatch*>(element);
+            else V_BSTR(e.get()) = static_cast<BSTR>(element);
+        }
+        out.push_back(e);
+    }
+    return true;
+}
+
+// The names of an array of the part's variables; false for anything else.
+bool variableNames(const VARIANT& v, std::vector<std::wstring>& out) {
+    std::vector<seVariantC> elements;
+    if (!arrayElements(v, elements)) return false;
+    for (const auto& e : elements) {
+        seObjectC* o = V_VT(&e.ref()) == VT_DISPATCH && V_DISPATCH(&e.ref()) ? seObjectC::fromUnknown(V_DISPATCH(&e.ref())) : nullptr;
+        if (!o || &o->classInfo() != &variableClass()) return false;
+        out.push_back(static_cast<seSingleC*>(o)->name);
+    }
+    return true;
+}
+
+// The texts of an array of texts; false for anything else.
+bool arrayTexts(const VARIANT& v, std::vector<std::wstring>& out) {
+    std::vector<seVariantC> elements;
+    if (!arrayElements(v, elements)) return false;
+    for (const auto& e : elements) {
+        if (V_VT(&e.ref()) != VT_BSTR) return false;
+        out.push_back(V_BSTR(&e.ref()) ? V_BSTR(&e.ref()) : L"");
+    }
+    return true;
+}
+
 const seClassS& dimensionVariablesClass() {
     static const seClassS cls{L"DimensionVariables", GUID_NULL, {}, {
-        {L"AddDimensionVariables", 101, seMethod, [](seObjectC&, seCallC& c) -> HRESULT {
+        {L"AddDimensionVariables", 101, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              long n = 0;
              if (HRESULT hr = c.longArg(0, n); FAILED(hr)) return hr;
              if (c.count() < 3 || !(V_VT(c.args[1]) & VT_ARRAY) || !(V_VT(c.args[2]) & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+             std::vector<std::wstring> names, texts;
+             if (n < 0 || !variableNames(*c.args[1], names) || !arrayTexts(*c.args[2], texts) || names.size() < size_t(n) ||
+                 texts.size() < size_t(n))
+                 return E_INVALIDARG;
+             // The pairs are kept.
+             auto& kept = docOf(o)->state().model.dimensionVariables;
+             for (size_t i = 0; i < size_t(n); ++i) kept.push_back({names[i], texts[i]});
              c.returnLong(0);
              return S_OK;
          }},

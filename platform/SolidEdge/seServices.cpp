@@ -146,14 +146,8 @@ seComPtrT<seObjectC> occurrenceOf(seDocumentC& assembly, size_t i) {
     return seComPtrT<seObjectC>(objectOfVariant(item));
 }
 
-// The centre of the body: the mean of its vertices, (0, 0, 0) without any.
-seVec3 bodyCentre(seDocumentC& part) {
-    const seBodyS& body = part.body();
-    seVec3 sum;
-    for (const auto& v : body.vertices) sum = sum + v.p;
-    if (body.vertices.empty()) return sum;
-    return (1.0 / double(body.vertices.size())) * sum;
-}
+// The centre of the body: the centroid of its solid, (0, 0, 0) without volume.
+seVec3 bodyCentre(seDocumentC& part) { return part.body().centre(); }
 
 // --- windows and views ---------------------------------------------------------------
 

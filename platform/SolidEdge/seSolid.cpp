@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace sestandin {
 
@@ -198,6 +199,100 @@ void seFaceS::paramsOf(seVec3 p, double& p0, double& p1) const {
     }
 }
 
+// --- rays --------------------------------------------------------------------------
+
+namespace {
+
+// The real roots of a t^2 + b t + c, ascending; a line lying on the surface
+// (all three near 0) gives none.
+void quadraticRoots(double a, double b, double c, double scale, std::vector<double>& out) {
+    if (std::fabs(a) <= 1e-14 * scale) {
+        if (std::fabs(b) > 1e-14 * scale) out.push_back(-c / b);
+        return;
+    }
+    double disc = b * b - 4 * a * c;
+    if (disc < 0) {
+        // A ray grazing the surface within rounding.
+        if (disc > -1e-12 * b * b) disc = 0;
+        else return;
+    }
+    double root = std::sqrt(disc);
+    // The root without cancellation, then the other from the product.
+    double q = -0.5 * (b + (b >= 0 ? root : -root));
+    double t1 = q / a, t2 = q != 0 ? c / q : t1;
+    out.push_back(std::min(t1, t2));
+    out.push_back(std::max(t1, t2));
+}
+
+double polynomial(const double c[5], double t) { return (((c[4] * t + c[3]) * t + c[2]) * t + c[1]) * t + c[0]; }
+
+}  // namespace
+
+bool seFaceS::firstHit(seVec3 p, seVec3 d, double& t) const {
+    std::vector<double> ts;
+    double dd = dot(d, d);
+    if (dd == 0) return false;
+    if (surface == surfaceE::plane) {
+        double denominator = dot(frame.n, d);
+        if (std::fabs(denominator) < 1e-12) return false;
+        ts.push_back(dot(frame.o - p, frame.n) / denominator);
+    } else {
+        seVec3 q = p - frame.o;
+        double hq = dot(q, frame.n), hd = dot(d, frame.n);
+        seVec3 qr = q - hq * frame.n, dr = d - hd * frame.n;  // across the axis
+        if (surface == surfaceE::cylinder) {
+            quadraticRoots(dot(dr, dr), 2 * dot(qr, dr), dot(qr, qr) - radius * radius, dd, ts);
+        } else if (surface == surfaceE::cone) {
+            // The distance from the axis equals radius + slope * h.
+            double k = radius + slope * hq, m = slope * hd;
+            quadraticRoots(dot(dr, dr) - m * m, 2 * (dot(qr, dr) - k * m), dot(qr, qr) - k * k, dd, ts);
+        } else if (surface == surfaceE::sphere) {
+            quadraticRoots(dd, 2 * dot(q, d), dot(q, q) - radius * radius, dd, ts);
+        } else {
+            // The torus (|x|^2 + R^2 - r^2)^2 = 4 R^2 |x across the axis|^2, a
+            // quartic in t: its sign changes within the ball of radius R + r,
+            // refined by bisection.
+            double R = ring, r = radius;
+            double a2 = dd, a1 = 2 * dot(q, d), a0 = dot(q, q), s0 = a0 + R * R - r * r;
+            double b2 = dot(dr, dr), b1 = 2 * dot(qr, dr), b0 = dot(qr, qr);
+            double c[5] = {s0 * s0 - 4 * R * R * b0, 2 * a1 * s0 - 4 * R * R * b1, a1 * a1 + 2 * a2 * s0 - 4 * R * R * b2,
+                           2 * a2 * a1, a2 * a2};
+            std::vector<double> ball;
+            quadraticRoots(a2, a1, a0 - (R + r) * (R + r), dd, ball);
+            if (ball.size() == 2) {
+                const int steps = 4096;
+                double from = ball[0], to = ball[1], h = (to - from) / steps;
+                double prev = polynomial(c, from);
+                for (int i = 1; i <= steps; ++i) {
+                    double x0 = from + h * (i - 1), x1 = from + h * i, v1 = polynomial(c, x1);
+                    if (prev == 0) ts.push_back(x0);
+                    else if ((prev < 0) != (v1 < 0)) {
+                        double lo = x0, hi = x1, vlo = prev;
+                        for (int k = 0; k < 100 && hi - lo > 0; ++k) {
+                            double mid = 0.5 * (lo + hi), vm = polynomial(c, mid);
+                            if ((vm < 0) == (vlo < 0)) lo = mid, vlo = vm;
+                            else hi = mid;
+                        }
+                        ts.push_back(0.5 * (lo + hi));
+                    }
+                    prev = v1;
+                }
+            }
+        }
+    }
+    std::sort(ts.begin(), ts.end());
+    for (double candidate : ts) {
+        if (candidate < -1e-6) continue;
+        seVec3 at = p + candidate * d;
+        double p0 = 0, p1 = 0;
+        paramsOf(at, p0, p1);
+        if (length(pointAt(p0, p1) - at) > 1e-6) continue;
+        t = candidate;
+        return true;
+    }
+    return false;
+}
+
 // --- the part --------------------------------------------------------------------
 
 sePartModelS sePartModelS::defaults() {
@@ -348,6 +443,35 @@ std::vector<seBoundary2dS> mapBoundary(const std::vector<seBoundary2dS>& loop, c
     return out;
 }
 
+// The loop integral of P(x, y) dy over a boundary loop: by Green's theorem
+// the integral over the region of dP/dx. Five-point Gauss-Legendre, exact on
+// lines for the polynomials used here, on arcs in pieces of at most pi/16.
+template <class P>
+double loopIntegralDy(const std::vector<seBoundary2dS>& loop, P p) {
+    static const double nodes[5] = {-0.9061798459386640, -0.5384693101056831, 0, 0.5384693101056831, 0.9061798459386640};
+    static const double weights[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                      0.2369268850561891};
+    double sum = 0;
+    for (const auto& b : loop) {
+        if (!b.arc) {
+            double dx = b.x2 - b.x1, dy = b.y2 - b.y1;
+            for (int k = 0; k < 5; ++k) {
+                double s = 0.5 * (nodes[k] + 1);
+                sum += 0.5 * weights[k] * p(b.x1 + s * dx, b.y1 + s * dy) * dy;
+            }
+            continue;
+        }
+        int pieces = std::max(1, int(std::ceil(std::fabs(b.sweep) / (kPi / 16))));
+        double step = b.sweep / pieces;
+        for (int i = 0; i < pieces; ++i)
+            for (int k = 0; k < 5; ++k) {
+                double t = b.a0 + step * (i + 0.5 * (nodes[k] + 1));
+                sum += 0.5 * step * weights[k] * p(b.cx + b.r * std::cos(t), b.cy + b.r * std::sin(t)) * b.r * std::cos(t);
+            }
+    }
+    return sum;
+}
+
 struct builderC {
     seBodyS& body;
     long& nextId;
@@ -457,9 +581,18 @@ void extrude(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
             if (i != j && insideLoop(bounds[j], bounds[i][0].x1, bounds[i][0].y1)) ++around;
         hole[i] = around % 2 == 1;
     }
-    double area = 0;
-    for (size_t i = 0; i < loops.size(); ++i) area += (hole[i] ? -1 : 1) * std::fabs(signedArea(loops[i]));
-    b.body.volume += (cut ? -1 : 1) * area * (hi - lo);
+    double area = 0, mx = 0, my = 0;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        area += (hole[i] ? -1 : 1) * std::fabs(signedArea(loops[i]));
+        // The region's first moments, the loop's orientation made counter-clockwise.
+        double sense = (signedArea(loops[i]) > 0 ? 1 : -1) * (hole[i] ? -1 : 1);
+        mx += sense * loopIntegralDy(bounds[i], [](double x, double) { return 0.5 * x * x; });
+        my += sense * loopIntegralDy(bounds[i], [](double x, double y) { return x * y; });
+    }
+    double solid = cut ? -1 : 1;
+    b.body.volume += solid * area * (hi - lo);
+    b.body.moment = b.body.moment + (solid * (hi - lo)) * (area * pf.o + mx * pf.u + my * pf.v) +
+                    (solid * area * 0.5 * (hi * hi - lo * lo)) * pf.n;
 
     // Edges: each element at both ends, then a straight edge per vertex.
     std::vector<std::vector<int>> bottom(loops.size()), top(loops.size()), vertical(loops.size());
@@ -705,9 +838,22 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
             if (i != j && insideLoop(bounds[j], bounds[i][0].x1, bounds[i][0].y1)) ++around;
         hole[i] = around % 2 == 1;
     }
-    double moment = 0;
-    for (size_t i = 0; i < loops.size(); ++i) moment += (hole[i] ? -1 : 1) * std::fabs(boundaryMoment(bounds[i]));
-    b.body.volume += (cut ? -1 : 1) * moment * (hi - lo);
+    // In the plane through the axis x is the distance from the axis, y the
+    // height along it: the volume is the angle times the integral of x, the
+    // first moment adds the integrals of x y (along the axis) and of x^2
+    // (turned with the angle about it).
+    double moment = 0, axial = 0, radial = 0;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        moment += (hole[i] ? -1 : 1) * std::fabs(boundaryMoment(bounds[i]));
+        double sense = (boundaryArea(bounds[i]) > 0 ? 1 : -1) * (hole[i] ? -1 : 1);
+        axial += sense * loopIntegralDy(bounds[i], [](double x, double y) { return 0.5 * x * x * y; });
+        radial += sense * loopIntegralDy(bounds[i], [](double x, double) { return x * x * x / 3; });
+    }
+    double solid = cut ? -1 : 1;
+    b.body.volume += solid * moment * (hi - lo);
+    seVec3 w = cross(a, u);
+    b.body.moment = b.body.moment + (solid * moment * (hi - lo)) * at + (solid * axial * (hi - lo)) * a +
+                    (solid * radial) * ((std::sin(hi) - std::sin(lo)) * u + (std::cos(lo) - std::cos(hi)) * w);
 
     auto onAxis = [](double rho) { return std::fabs(rho) <= seCoincidence; };
     seFrameS startFrame = rotatedFrame(pf, at, a, lo), endFrame = rotatedFrame(pf, at, a, hi);
@@ -853,9 +999,9 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
 
 }  // namespace
 
-// A hole: at each hole point of its profile a cylinder of its diameter (23
-// once put, else the diameter it was made with) along the plane's normal to
-// its depth, below a wider counterbore (type 34: 11 diameter, 12 depth).
+// A hole: at each hole point of its profile a cutout turned about the
+// plane's normal through the point (side 2), from an outline in the plane
+// through that normal: (distance from the axis, depth below the plane).
 static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
     if (f.profiles.empty() || f.holeData < 0 || size_t(f.holeData) >= part.holeData.size()) {
         f.status = seFeatureFailed;
@@ -863,38 +1009,64 @@ static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& 
     }
     const seProfileS& points = part.profiles[size_t(f.profiles[0])];
     const seHoleDataS& data = part.holeData[size_t(f.holeData)];
-    double radius = 0.5 * data.number(23, data.diameter);
-    double boreDepth = data.type == 34 ? data.number(12) : 0, boreRadius = 0.5 * data.number(11);
-    bool built = !points.holePoints.empty() && radius > 0 && f.distance > boreDepth;
-    // Each cylinder is a cut of a circle profile in the hole's frame.
-    auto cut = [&](double x, double y, double r, double from, double depth) {
-        sePartModelS circle;
-        seProfileS p;
-        p.frame = points.frame;
-        p.frame.o = points.frame.o + from * points.frame.n;
-        seElement2dS e;
-        e.kind = seElement2dS::kindE::circle;
-        e.cx = x, e.cy = y, e.r = r, e.a0 = 0, e.sweep = 2 * kPi;
-        e.x1 = e.x2 = x + r, e.y1 = e.y2 = y;
-        p.elements.push_back(e);
-        circle.profiles.push_back(p);
-        seFeatureS c;
-        c.kind = seFeatureS::kindE::extrudedCutout;
-        c.profiles = {0};
-        c.extent = 13, c.side = 2, c.distance = depth, c.extent2 = 44;
-        extrude(circle, c, featureIndex, b);
-        if (c.status != seFeatureBuilt) built = false;
-    };
+    // The diameter: 23 once put, else the one the hole data was made with.
+    double radius = 0.5 * data.number(23, data.diameter), depth = f.distance;
+    bool built = !points.holePoints.empty() && radius > 0 && depth > 0;
+    std::vector<std::pair<double, double>> outline = {{0, 0}};
+    double boreRadius = 0.5 * data.number(11), boreDepth = data.number(12);
+    double sinkRadius = 0.5 * data.number(13), sinkAngle = data.number(14);
+    if (data.type == 34 && boreDepth > 0 && boreRadius > radius) {
+        // A counterbore: a wider cylinder with a planar floor.
+        if (!(depth > boreDepth)) built = false;
+        outline.push_back({boreRadius, 0});
+        outline.push_back({boreRadius, boreDepth});
+        outline.push_back({radius, boreDepth});
+    } else if (data.type == 35 && sinkRadius > radius && sinkAngle > 0 && sinkAngle < 180) {
+        // A countersink: a cone from the outer diameter at the opening down
+        // to the hole's diameter.
+        double sinkDepth = (sinkRadius - radius) / std::tan(sinkAngle * kPi / 360);
+        if (!(depth > sinkDepth)) built = false;
+        outline.push_back({sinkRadius, 0});
+        outline.push_back({radius, sinkDepth});
+    } else {
+        outline.push_back({radius, 0});
+    }
+    outline.push_back({radius, depth});
+    double tip = 0;
+    if (data.namedValue(L"VBottomDimType") == L"146") {
+        double bottomAngle = std::wcstod(data.namedValue(L"BottomAngle").c_str(), nullptr);
+        if (bottomAngle > 0 && bottomAngle < 180) tip = radius / std::tan(bottomAngle * kPi / 360);
+    }
+    outline.push_back({0, depth + tip});
+    if (!built) {
+        f.status = seFeatureFailed;
+        return;
+    }
     for (const auto& hp : points.holePoints) {
-        if (boreDepth > 0 && boreRadius > radius) {
-            cut(hp.first, hp.second, boreRadius, 0, boreDepth);
-            cut(hp.first, hp.second, radius, boreDepth, f.distance - boreDepth);
-        } else {
-            cut(hp.first, hp.second, radius, 0, f.distance);
+        // The profile's U is the radial direction, its V the plane's normal.
+        sePartModelS turned;
+        seProfileS p;
+        p.frame = seFrameS::of(points.frame.at(hp.first, hp.second), cross(points.frame.u, points.frame.n), points.frame.u);
+        for (size_t i = 0; i < outline.size(); ++i) {
+            seElement2dS e;
+            e.x1 = outline[i].first, e.y1 = outline[i].second;
+            e.x2 = outline[(i + 1) % outline.size()].first, e.y2 = outline[(i + 1) % outline.size()].second;
+            p.elements.push_back(e);
         }
+        p.hasAxis = true;
+        p.axis.x1 = 0, p.axis.y1 = 0, p.axis.x2 = 0, p.axis.y2 = depth + tip;
+        turned.profiles.push_back(p);
+        seFeatureS c;
+        c.kind = seFeatureS::kindE::revolvedCutout;
+        c.profiles = {0};
+        c.extent = 13, c.side = 1, c.angle = 2 * kPi, c.extent2 = 44;
+        revolve(turned, c, featureIndex, b);
+        if (c.status != seFeatureBuilt) built = false;
     }
     f.status = built ? seFeatureBuilt : seFeatureFailed;
 }
+
+seVec3 seBodyS::centre() const { return volume != 0 ? (1.0 / volume) * moment : seVec3{}; }
 
 seBodyS sePartModelS::build() {
     seBodyS body;

@@ -49,7 +49,15 @@
 //
 // Volume: area times span, or for a revolution the region's moment about
 // the axis times the turned angle (Pappus); protrusions add, cutouts
-// subtract.
+// subtract. The first moment of each solid is summed the same way, from the
+// region's moments (Green's theorem over its lines and arcs), so the centre
+// is the exact centroid of what the volume counts.
+//
+// Holes: at each hole point a solid turned about the plane's normal through
+// the point (a cutout): a cylinder of the hole's diameter to its depth, below
+// a counterbore (type 34) or a countersink cone (type 35) at the opening; the
+// bottom is flat, or with "VBottomDimType" 146 a cone of "BottomAngle" (full
+// angle) whose tip lies beyond the depth.
 #pragma once
 
 #include <string>
@@ -167,6 +175,7 @@ struct seFeatureS {
     double angle = 0;
     double draft = 0;
     long forcedStatus = 0;  // a test's forced status; 0 for none
+    std::vector<std::wstring> boundVariables;  // by driving dimension: the variable put into its 17499
     long status = seFeatureBuilt;
     std::wstring name;
     bool cutout() const { return kind == kindE::extrudedCutout || kind == kindE::revolvedCutout; }
@@ -221,6 +230,10 @@ struct seFaceS {
     seVec3 normalAt(double p0, double p1) const;
     void paramsOf(seVec3 p, double& p0, double& p1) const;
     bool insideRegion(double pu, double pv) const;  // planar faces
+    // The smallest t >= -1e-6 at which the ray p + t d meets the bounded
+    // face (within 1e-6); false when it misses it or d is zero. A ray lying
+    // in a plane, or along a cylinder's or cone's surface, does not meet it.
+    bool firstHit(seVec3 p, seVec3 d, double& t) const;
 };
 
 struct seBodyS {
@@ -228,6 +241,9 @@ struct seBodyS {
     std::vector<seEdgeS> edges;
     std::vector<seVertexS> vertices;
     double volume = 0;
+    seVec3 moment;  // the first moment of the volume: the integral of the point
+    // The centroid of the solid (moment / volume); (0, 0, 0) without volume.
+    seVec3 centre() const;
 };
 
 // A dimension of a profile: its name, value (when made: the length of an
@@ -280,6 +296,8 @@ struct sePartModelS {
     std::vector<seHoleDataS> holeData;
     std::vector<seThreadS> threads;
     std::vector<std::pair<std::wstring, double>> variables;
+    // What 24721's 101 was given: the variable's name and the dimension text.
+    std::vector<std::pair<std::wstring, std::wstring>> dimensionVariables;
     bool hasModel = false;
 
     static sePartModelS defaults();

@@ -3,6 +3,7 @@
 // plate with a hole end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "partBuildFixture.h"
@@ -183,12 +184,17 @@ TEST_F(extrusionTestC, AdjustableBaseBindsItsDrivingDimensionToAVariable) {
     EXPECT_DOUBLE_EQ(model().variables[0].second, 15.0);
     ASSERT_EQ(part->adjustableDimensions.size(), 1u);
     EXPECT_EQ(std::wstring(part->adjustableDimensions[0].second), L"15");
-    EXPECT_EQ(callsOf(L"Dimension").size() > 0, true);
+    // The first extent's dimension is bound to the variable.
+    std::vector<std::wstring> dimension = callsOf(L"Dimension");
+    EXPECT_NE(std::find(dimension.begin(), dimension.end(), L"Variable put(\"H\")"), dimension.end());
+    EXPECT_EQ(model().features[0].boundVariables, (std::vector<std::wstring>{L"H"}));
     clearJournal();
     part->addDimensionVariables();
     auto dims = callsOf(L"DimensionVariables");
     ASSERT_EQ(dims.size(), 1u);
     EXPECT_EQ(dims[0].substr(0, dims[0].find(L'(')), L"AddDimensionVariables method");
+    // Solid Edge got the variable with the dimension's text.
+    EXPECT_EQ(model().dimensionVariables, (std::vector<std::pair<std::wstring, std::wstring>>{{L"H", L"15"}}));
     // A status other than 0 is followed by 103.
     forceValue(L"DimensionVariables", L"AddDimensionVariables", 1);
     clearJournal();

@@ -6,6 +6,7 @@
 #include "partBuildFixture.h"
 #include "planesAndSketches.h"
 #include "seErrors.h"
+#include "testSupport.h"
 
 using metatest::num;
 
@@ -47,6 +48,72 @@ TEST_F(planeTestC, OffsetPlanesTakeTheSideFromFlagDistanceAndParent) {
     // A distance below 1e-6 reuses the parent's plane.
     EXPECT_EQ(part->planes[4].refPlane.GetInterfacePtr(), part->planes[0].refPlane.GetInterfacePtr());
     EXPECT_EQ(model().refPlanes.size(), 5u);
+}
+
+TEST_F(planeTestC, EveryFlagSignAndParentCombinationOffsetsAlongTheMetaNormal) {
+    // P0 lies on XY with the meta normal +z; P2 on XY too, its meta normal
+    // -z (reversed). The side flag offsets against the meta normal, a
+    // negative distance as well, so z = (flag ? -1 : 1) * distance * (meta
+    // normal z).
+    struct caseS {
+        const char* param;
+        const wchar_t* side;
+        double z;
+    } cases[] = {
+        {"0 3 \"P0\"", L"2", 3},   {"1 3 \"P0\"", L"1", -3},  {"0 -3 \"P0\"", L"1", -3}, {"1 -3 \"P0\"", L"2", 3},
+        {"0 3 \"P2\"", L"1", -3},  {"1 4 \"P2\"", L"2", 4},   {"0 -3 \"P2\"", L"2", 3},  {"1 -3 \"P2\"", L"1", -3},
+    };
+    for (const auto& c : cases) {
+        build(std::string("ITEMS { PLANE { NAME { \"P0\" } TYP { XY } } "
+                          "PLANE { NAME { \"P2\" } TYP { XY } MAT { 1 0 0 0 0 -1 0 0 0 0 -1 0 0 0 0 1 } } "
+                          "PLANE { NAME { \"P1\" } TYP { OFF_TO_PLANE } PARAM { ") +
+              c.param + " } } }");
+        clearJournal();
+        run();
+        std::vector<std::wstring> added;
+        for (auto& line : parallelCalls())
+            if (line.rfind(L"AddParallelByDistance", 0) == 0) added.push_back(line);
+        ASSERT_EQ(added.size(), 1u) << c.param;
+        EXPECT_NE(added[0].find(std::wstring(L", ") + c.side + L", missing, missing, 0, missing)"), std::wstring::npos)
+            << c.param << ": " << testsupport::narrow(added[0]);
+        EXPECT_NEAR(part->planes[2].point[2], c.z, 1e-12) << c.param;
+        EXPECT_NEAR(lastPlane().frame.o.z, c.z, 1e-12) << c.param;
+    }
+}
+
+TEST_F(planeTestC, AForcedDirectionPlacesASketchOnAReversedPlaneByItsMatrix) {
+    build("ITEMS { PLANE { NAME { \"P0\" } TYP { XY } } "
+          "PLANE { NAME { \"P2\" } TYP { XY } MAT { 1 0 0 0 0 -1 0 0 0 0 -1 0 0 0 0 1 } } "
+          "SKETCH { NAME { \"S0\" } SKETCHON { PLANE { \"P0\" } } } "
+          "SKETCH { NAME { \"S2\" } SKETCHON { PLANE { \"P2\" } } MAT { 1 0 0 0 0 -1 0 0 0 0 -1 0 0 0 2 1 } } }");
+    run();
+    ASSERT_EQ(part->planes.size(), 2u);
+    struct caseS {
+        const char* sketch;
+        bool force;
+        bool ownPlane;  // a new plane from the sketch's matrix, else the record's
+    } cases[] = {{"S2", true, true}, {"S2", false, false}, {"S0", true, false}};
+    for (const auto& c : cases) {
+        metaTreePtrT node;
+        for (metaTreePtrT n = nodeOf("SKETCH"); n; n = n.getNext())
+            if (m3dSketchC(n, 0).getName().toStdString() == c.sketch) node = n;
+        ASSERT_TRUE(node) << c.sketch;
+        m3dSketchC sketch(node, 0);
+        size_t planes = model().refPlanes.size();
+        seCom::dispatchPtrT refPlane;
+        sePlaneDataC* record = nullptr;
+        getSketchPlane(sketch, part.get(), refPlane, record, c.force);
+        sePlaneDataC& expected = part->planes[c.sketch == std::string("S2") ? 1 : 0];
+        EXPECT_EQ(record, &expected) << c.sketch << c.force;
+        EXPECT_EQ(model().refPlanes.size(), planes + (c.ownPlane ? 1 : 0)) << c.sketch << c.force;
+        if (c.ownPlane) {
+            EXPECT_NE(refPlane.GetInterfacePtr(), expected.refPlane.GetInterfacePtr());
+            EXPECT_NEAR(lastPlane().frame.n.z, -1, 1e-12);
+            EXPECT_NEAR(lastPlane().frame.o.z, 2, 1e-12);
+        } else {
+            EXPECT_EQ(refPlane.GetInterfacePtr(), expected.refPlane.GetInterfacePtr()) << c.sketch << c.force;
+        }
+    }
 }
 
 TEST_F(planeTestC, OffsetPlaneWithoutParentOrWithBadParamsFails) {
@@ -114,6 +181,37 @@ TEST_F(planeTestC, FaceNormalMustAgreeToTheSixthDecimal) {
     EXPECT_FALSE(findPlanarFace({}, point, {0, 0, 1}));
 }
 
+TEST_F(planeTestC, NegativeSketchOnAnotherPlaneNameCreatesNoPlane) {
+    // Names are compared exactly; without a plane the profile cannot be
+    // made, so a sketch with a loop fails in the builder, one without
+    // loops still gets its record.
+    struct caseS {
+        const char* plane;
+        const char* loop;
+        bool fails;
+    } cases[] = {{"Plane AB", "LOOP { CIRCLE { POINT { 0 0 } RAD { 1 } } }", true},
+                 {"plane xy", "LOOP { CIRCLE { POINT { 0 0 } RAD { 1 } } }", true},
+                 {"", "", false}};
+    for (const auto& c : cases) {
+        build(std::string("ITEMS { SKETCH { NAME { \"N\" } SKETCHON { PLANE { \"") + c.plane + "\" } } " + c.loop + " } }");
+        meta3dComNegSketchC negative;
+        negative.placement = seCom::dispatchPtrT(application());
+        negative.coordinateSystemNumber = 1;
+        clearJournal();
+        size_t planes = model().refPlanes.size();
+        bool failed = false;
+        try {
+            negative.execute(reader, nodeOf("SKETCH").getFirstChild(), part.get());
+        } catch (const _com_error&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.fails) << c.plane;
+        EXPECT_TRUE(callsOf(L"RefPlanes").empty()) << c.plane;
+        EXPECT_EQ(model().refPlanes.size(), planes) << c.plane;
+        EXPECT_EQ(part->sketches.size(), c.fails ? 0u : 1u) << c.plane;
+    }
+}
+
 TEST_F(planeTestC, NegativeSketchPlaneIsNormalToAnAxisOfThePlacement) {
     struct caseS {
         const char* plane;
@@ -127,7 +225,7 @@ TEST_F(planeTestC, NegativeSketchPlaneIsNormalToAnAxisOfThePlacement) {
         negative.placement = seCom::dispatchPtrT(application());
         negative.coordinateSystemNumber = 1;
         clearJournal();
-        negative.execute(reader, seCom::dispatchPtrT() ? metaTreePtrT() : nodeOf("SKETCH").getFirstChild(), part.get());
+        negative.execute(reader, nodeOf("SKETCH").getFirstChild(), part.get());
         std::vector<std::wstring> planes = callsOf(L"RefPlanes");
         ASSERT_EQ(planes.size(), 1u) << c.plane;
         EXPECT_NE(planes[0].find(c.axis), std::wstring::npos) << planes[0];

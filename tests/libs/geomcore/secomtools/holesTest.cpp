@@ -12,10 +12,12 @@
 #include "seHoles.h"
 #include "seModel.h"
 #include "seToolsFixture.h"
+#include "testSupport.h"
 
 namespace {
 
 using setoolstest::toolsFixtureC;
+namespace did = solidedge::dispid;
 using sestandin::seFaceS;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -70,17 +72,92 @@ TEST_F(holesTestC, CountersunkHoleInABlock) {
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_NE(holes[0].find(L", 2, 12, HoleData 1)"), std::wstring::npos) << holes[0];
     EXPECT_FALSE(model().refPlanes.back().visible);
-    // The body: a cylinder of radius 3 running 12 down from the top face.
+    // The body: a cone from radius 4.5 at the top face down to radius 3 at
+    // depth 1.5, then a cylinder of radius 3 to depth 12 (z 5 to -7).
     const auto& body = state().body();
-    int cylinders = 0;
+    std::vector<const seFaceS*> cylinders, cones;
+    for (const auto& f : body.faces) {
+        if (f.surface == seFaceS::surfaceE::cylinder) cylinders.push_back(&f);
+        if (f.surface == seFaceS::surfaceE::cone) cones.push_back(&f);
+    }
+    ASSERT_EQ(cylinders.size(), 1u);
+    ASSERT_EQ(cones.size(), 1u);
+    EXPECT_NEAR(cylinders[0]->radius, 3, 1e-12);
+    EXPECT_NEAR(cylinders[0]->pointAt(0, cylinders[0]->p1min).z, 3.5, 1e-12);
+    EXPECT_NEAR(cylinders[0]->pointAt(0, cylinders[0]->p1max).z, -7, 1e-12);
+    const seFaceS& cone = *cones[0];
+    sestandin::seVec3 top = cone.pointAt(0, cone.p1min), bottom = cone.pointAt(0, cone.p1max);
+    EXPECT_NEAR(top.z, 5, 1e-12);
+    EXPECT_NEAR(std::hypot(top.x - 10, top.y - 5), 4.5, 1e-12);
+    EXPECT_NEAR(bottom.z, 3.5, 1e-12);
+    EXPECT_NEAR(std::hypot(bottom.x - 10, bottom.y - 5), 3, 1e-12);
+    // Its normal points into the removed space: up and towards the axis.
+    sestandin::seVec3 n = cone.normalAt(0, 0.5 * (cone.p1min + cone.p1max));
+    EXPECT_NEAR(n.z, std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(std::hypot(n.x, n.y), std::sqrt(0.5), 1e-12);
+    sestandin::seVec3 at = cone.pointAt(0, 0.5 * (cone.p1min + cone.p1max));
+    EXPECT_LT((at.x - 10) * n.x + (at.y - 5) * n.y, 0);
+    // The opening joins the top face as its inner loop: no face of its own.
+    int topFaces = 0;
     for (const auto& f : body.faces)
-        if (f.surface == seFaceS::surfaceE::cylinder && std::fabs(f.radius - 3) < 1e-12) {
-            ++cylinders;
-            EXPECT_NEAR(f.frame.o.z, 5, 1e-12);
-            EXPECT_NEAR(f.p1max - f.p1min, 12, 1e-12);
+        if (f.surface == seFaceS::surfaceE::plane && std::fabs(f.frame.o.z - 5) < 1e-12) {
+            ++topFaces;
+            ASSERT_EQ(f.loops.size(), 2u);
+            EXPECT_NEAR(f.loops[1][0].r, 4.5, 1e-12);
         }
-    EXPECT_EQ(cylinders, 1);
-    EXPECT_NEAR(body.volume, volume - kPi * 9 * 12, 1e-6);
+    EXPECT_EQ(topFaces, 1);
+    // The cylinder below the cone and the cone's frustum leave the volume.
+    double frustum = kPi * 1.5 / 3 * (4.5 * 4.5 + 4.5 * 3 + 9);
+    EXPECT_NEAR(body.volume, volume - kPi * 9 * 10.5 - frustum, 1e-6);
+}
+
+TEST_F(holesTestC, AVBottomEndsInAConeBeyondTheDepth) {
+    part = plate(false);
+    double volume = state().body().volume;
+    ASSERT_TRUE(hole(drilling("DIAMETER { 6 } DEPTH { 4 } SINKANGLE { 118 }")));
+    double tip = 3 / std::tan(59 * kPi / 180);
+    const auto& body = state().body();
+    int cones = 0;
+    for (const auto& f : body.faces) {
+        if (f.surface != seFaceS::surfaceE::cone) continue;
+        ++cones;
+        sestandin::seVec3 a = f.pointAt(0, f.p1min), b = f.pointAt(0, f.p1max);
+        EXPECT_NEAR(std::max(a.z, b.z), 1, 1e-12);  // the cylinder's end at depth 4
+        EXPECT_NEAR(std::min(a.z, b.z), 1 - tip, 1e-12);
+    }
+    EXPECT_EQ(cones, 1);
+    EXPECT_NEAR(body.volume, volume - kPi * 9 * 4 - kPi * 9 * tip / 3, 1e-6);
+}
+
+TEST_F(holesTestC, AHoleAndItsDataComeBackFromTheFile) {
+    part = plate(false);
+    ASSERT_TRUE(hole(drilling("DIAMETER { 6 } DEPTH { 12 } COUNTERSINKDEPTH { 1.5 } COUNTERSINKANGLE { 90 } SINKANGLE { 118 }")));
+    sestandin::seHoleDataS data = holeData();
+    std::vector<std::pair<double, double>> points = model().profiles.back().holePoints;
+    std::vector<std::pair<long, int>> faces;
+    for (const auto& f : state().body().faces) faces.push_back({f.id, int(f.surface)});
+    double volume = state().body().volume;
+
+    std::wstring file = testsupport::scratchDir(L"secomtools-holes") + L"\\hole.par";
+    DeleteFileW(file.c_str());
+    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    seCom::call(part, did::document::Close);
+    plane = nullptr;
+    part = seCom::callObject(seCom::getObject(application(), did::application::Documents), did::documents::Open,
+                             {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(part);
+    ASSERT_EQ(model().holeData.size(), 1u);
+    EXPECT_EQ(holeData().type, 35);
+    EXPECT_EQ(holeData().numbers, data.numbers);
+    EXPECT_EQ(holeData().named, data.named);
+    EXPECT_EQ(holeData().namedValue(L"SetStartChamfer"), L"1 1.5 45");
+    EXPECT_EQ(model().profiles.back().holePoints, points);
+    EXPECT_EQ(model().features.back().kind, sestandin::seFeatureS::kindE::hole);
+    EXPECT_EQ(model().features.back().holeData, 0);
+    std::vector<std::pair<long, int>> reopened;
+    for (const auto& f : state().body().faces) reopened.push_back({f.id, int(f.surface)});
+    EXPECT_EQ(reopened, faces);
+    EXPECT_DOUBLE_EQ(state().body().volume, volume);
 }
 
 TEST_F(holesTestC, CounterboredHoleIsNamedAfterTheDrilling) {

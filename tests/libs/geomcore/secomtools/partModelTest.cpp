@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "metaTestHelpers.h"
 #include "seFaces.h"
 #include "seToolsFixture.h"
 #include "solidedge/seIds.h"
@@ -72,14 +73,25 @@ protected:
     }
 
     // A cylinder of radius 4 from z = 0 to 6 turned about z (on ZX, whose
-    // 2D point (u, v) stands at (u, 0, -v)).
-    seCom::dispatchPtrT turnedCylinder() {
+    // 2D point (u, v) stands at (u, 0, -v)), from +x towards +y by the angle.
+    seCom::dispatchPtrT turnedCylinder(double angle = 2 * kPi) {
         seCom::dispatchPtrT part = newPart();
         seCom::dispatchPtrT profile = profileOn(part, 3);
         line(profile, 0, 0, 4, 0);
         line(profile, 4, 0, 4, -6);
         line(profile, 4, -6, 0, -6);
         seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -6);
+        seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
+                          revolutionArgs(profile, a, 1, angle));
+        releaseProfiles();
+        return part;
+    }
+    // A torus of ring 5 and radius 1 about z at z = 3.
+    seCom::dispatchPtrT torusPart() {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 3);
+        circle(profile, 5, -3, 1);
+        seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -1);
         seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
                           revolutionArgs(profile, a, 1, 2 * kPi));
         releaseProfiles();
@@ -189,13 +201,7 @@ TEST_F(PartModel, APartialTurnEndsInTwoPlanarFacesOnItsSide) {
 }
 
 TEST_F(PartModel, ACircleTurnedAwayFromTheAxisIsATorus) {
-    seCom::dispatchPtrT part = newPart();
-    seCom::dispatchPtrT profile = profileOn(part, 3);
-    circle(profile, 5, -3, 1);
-    seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -1);
-    seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                      revolutionArgs(profile, a, 1, 2 * kPi));
-    releaseProfiles();
+    seCom::dispatchPtrT part = torusPart();
     seCom::dispatchPtrT faces = bodyFaces(part, 1);
     ASSERT_EQ(countOf(faces), 1);
     seCom::dispatchPtrT torus = itemOf(faces, 1);
@@ -354,4 +360,217 @@ TEST_F(PartModel, ModelLinesOfADocumentFileAreCheckedWhenRead) {
         EXPECT_FALSE(sestandin::readDocumentText(text, state, error)) << testsupport::narrow(text);
         EXPECT_EQ(error.rfind(L"line ", 0), 0u) << testsupport::narrow(error);
     }
+}
+
+namespace {
+
+// The ids of the faces that 68 answers for a ray, in its order.
+std::vector<long> rayFaceIds(IDispatch* body, vectorC3d<double> p, vectorC3d<double> d) {
+    seCom::dispatchPtrT faces = seCom::getObject(body, did::body::FacesAlongRay,
+                                                 {seCom::r8(p.x), seCom::r8(p.y), seCom::r8(p.z), seCom::r8(d.x),
+                                                  seCom::r8(d.y), seCom::r8(d.z)});
+    std::vector<long> ids;
+    long n = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
+    for (long i = 1; i <= n; ++i)
+        ids.push_back(seCom::toLong(seCom::get(seCom::callObject(faces, 0, {seCom::i4(i)}), did::face::ID)));
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(PartModel, TheRaySearchFindsTheCurvedFacesItMeetsNearestFirst) {
+    // A disc at z 0, a cylinder of radius 4 to z 6, a cone to radius 2 at z
+    // 8 and a half sphere to z 10; and a torus of ring 5 and radius 1 at z 3.
+    seCom::dispatchPtrT turned = turnedPart(), ring = torusPart();
+    struct caseS {
+        const char* name;
+        bool torus;
+        vectorC3d<double> from, direction;
+        std::vector<vectorC3d<double>> met;  // a point of each face met, in order
+    } cases[] = {
+        {"cylinder from outside", false, {10, 0, 3}, {-1, 0, 0}, {{4, 0, 3}}},
+        {"cone, direction not unit", false, {10, 0, 7}, {-2, 0, 0}, {{3, 0, 7}}},
+        {"sphere, then the disc", false, {0, 0, 20}, {0, 0, -1}, {{0, 0, 10}, {0, 0, 0}}},
+        {"cone from above, then the disc", false, {3, 0, 20}, {0, 0, -1}, {{3, 0, 7}, {3, 0, 0}}},
+        {"sphere off the axis", false, {1, 0, 20}, {0, 0, -1}, {{1, 0, 8 + std::sqrt(3.0)}, {1, 0, 0}}},
+        {"cylinder from inside", false, {0, 0, 3}, {0, 1, 0}, {{0, 4, 3}}},
+        {"slanted through the cone and the disc", false, {6, 0, 9}, {-1, 0, -1}, {{3.5, 0, 6.5}, {-3, 0, 0}}},
+        {"starting on the sphere", false, {0, 0, 10}, {0, 0, 1}, {{0, 0, 10}}},
+        {"past the part", false, {10, 0, 3}, {0, 1, 0}, {}},
+        {"away from the part", false, {10, 0, 3}, {1, 0, 0}, {}},
+        {"torus from outside", true, {10, 0, 3}, {-1, 0, 0}, {{6, 0, 3}}},
+        {"torus from its hole", true, {0, 0, 3}, {0, 1, 0}, {{0, 4, 3}}},
+        {"torus from above", true, {5, 0, 10}, {0, 0, -1}, {{5, 0, 4}}},
+        {"through the torus's hole", true, {0, 0, 10}, {0, 0, -1}, {}},
+    };
+    for (const auto& c : cases) {
+        IDispatch* part = c.torus ? ring.GetInterfacePtr() : turned.GetInterfacePtr();
+        std::vector<long> expected;
+        for (const auto& p : c.met) {
+            seCom::dispatchPtrT face = faceAt(part, p);
+            ASSERT_TRUE(face) << c.name;
+            expected.push_back(seCom::toLong(seCom::get(face, did::face::ID)));
+        }
+        EXPECT_EQ(rayFaceIds(bodyOf(part), c.from, c.direction), expected) << c.name;
+    }
+}
+
+namespace {
+
+// The centre that the model's 103 computes (density 1).
+std::vector<double> computedCentre(IDispatch* model) {
+    double mass = 0, volume = 0, area = 0, accuracy = 0;
+    long status = 0;
+    SAFEARRAY* arrays[6] = {};
+    seCom::argsT args = {seCom::r8(1), seCom::r8(0), seCom::doubleRef(&mass), seCom::doubleRef(&volume),
+                         seCom::doubleRef(&area)};
+    for (auto& a : arrays) args.push_back(seCom::arrayRef(&a));
+    args.push_back(seCom::doubleRef(&accuracy));
+    args.push_back(seCom::longRef(&status));
+    seCom::call(model, did::model::ComputePhysicalPropertiesWithDensity, args);
+    std::vector<double> centre;
+    if (arrays[0]) {
+        for (long i = 0; i < 3; ++i) {
+            double v = 0;
+            SafeArrayGetElement(arrays[0], &i, &v);
+            centre.push_back(v);
+        }
+    }
+    for (auto* a : arrays)
+        if (a) SafeArrayDestroy(a);
+    return centre;
+}
+
+}  // namespace
+
+TEST_F(PartModel, TheComputedCentreIsTheCentroidOfTheSolid) {
+    // A plate 20 x 10 x 5 with a through hole of radius 2 at (4, 5): the
+    // hole moves the centre away from it.
+    seCom::dispatchPtrT block = plate(false);
+    seCom::dispatchPtrT cut = profileOn(block, 1);
+    circle(cut, 4, 5, 2);
+    seCom::callObject(seCom::getObject(model(block), did::model::ExtrudedCutouts), did::features::AddExtruded,
+                      extrusionArgs(cut, 2, 5));
+    releaseProfiles();
+    double holeArea = kPi * 4;
+    metatest::expectNear(computedCentre(model(block)), {(200 * 10 - holeArea * 4) / (200 - holeArea), 5, 2.5}, 1e-9);
+
+    // Turned in full: a cylinder (radius 4, z 0 to 6), a frustum to radius 2
+    // at z 8 and a half sphere: on the axis at the weighted heights.
+    seCom::dispatchPtrT turned = turnedPart();
+    double v1 = 96 * kPi, v2 = 56 * kPi / 3, v3 = 16 * kPi / 3;
+    double z = (v1 * 3 + v2 * (6 + 2 * (16 + 16 + 12) / (4.0 * 28)) + v3 * (8 + 3 * 2 / 8.0)) / (v1 + v2 + v3);
+    metatest::expectNear(computedCentre(model(turned)), {0, 0, z}, 1e-9);
+
+    // Half a cylinder of radius 4 turned from +x towards +y: its centroid
+    // lies 16 / (3 pi) off the axis, halfway round.
+    metatest::expectNear(computedCentre(model(turnedCylinder(kPi))), {0, 16 / (3 * kPi), 3}, 1e-9);
+}
+
+TEST_F(PartModel, HoleDataThreadsVariablesAndRelationsComeBackFromTheFile) {
+    using namespace sestandin;
+    seDocumentStateS state = seDocumentStateS::defaults(solidedge::documentTypePart);
+    sePartModelS& m = state.model;
+    m.hasModel = true;
+    m.profileSets = 2;
+    seProfileS sketch;
+    sketch.set = 1;
+    seElement2dS l1, l2;
+    l1.x2 = 4, l2.x1 = 4, l2.y2 = 3;
+    sketch.elements = {l1, l2};
+    sketch.fixed = {0, 1};
+    sketch.relations = {{0, 1, 1, 0}};
+    seProfileS points;
+    points.set = 2;
+    points.holePoints = {{0, 0}, {2.5, -1}};
+    m.profiles = {sketch, points};
+    seHoleDataS data;
+    data.type = 35, data.diameter = 6;
+    data.numbers = {{14, 90}, {13, 9.000000000000002}};
+    data.texts = {{39, L"M8x1"}, {25, L""}};
+    data.named = {{L"VBottomDimType", L"146"}, {L"SetStartChamfer", L"1 1.5 45"}};
+    m.holeData = {data, seHoleDataS{}};
+    seFeatureS extrusion;
+    extrusion.profiles = {0};
+    extrusion.distance = 5;
+    extrusion.boundVariables = {L"H"};
+    seFeatureS hole;
+    hole.kind = seFeatureS::kindE::hole;
+    hole.name = L"D4123";
+    hole.profiles = {1};
+    hole.holeData = 1;
+    hole.distance = 12;
+    m.features = {extrusion, hole};
+    m.threads = {{0, 7, true, true, L"M8 \"LH\""}};
+    m.variables = {{L"H", 15.5}, {L"W", -0.25}};
+    m.dimensionVariables = {{L"H", L"15.5"}};
+
+    std::wstring text = writeDocumentText(state), error;
+    seDocumentStateS back;
+    ASSERT_TRUE(readDocumentText(text, back, error)) << testsupport::narrow(error);
+    const sePartModelS& r = back.model;
+    ASSERT_EQ(r.profiles.size(), 2u);
+    EXPECT_EQ(r.profiles[0].fixed, (std::vector<size_t>{0, 1}));
+    ASSERT_EQ(r.profiles[0].relations.size(), 1u);
+    EXPECT_EQ(r.profiles[0].relations[0].element2, 1u);
+    EXPECT_EQ(r.profiles[0].relations[0].point1, 1);
+    EXPECT_EQ(r.profiles[1].holePoints, points.holePoints);
+    ASSERT_EQ(r.holeData.size(), 2u);
+    EXPECT_EQ(r.holeData[0].type, 35);
+    EXPECT_EQ(r.holeData[0].numbers, data.numbers);
+    EXPECT_EQ(r.holeData[0].texts, data.texts);
+    EXPECT_EQ(r.holeData[0].named, data.named);
+    ASSERT_EQ(r.features.size(), 2u);
+    EXPECT_EQ(r.features[0].boundVariables, (std::vector<std::wstring>{L"H"}));
+    EXPECT_EQ(r.features[0].holeData, -1);
+    EXPECT_EQ(r.features[1].kind, seFeatureS::kindE::hole);
+    EXPECT_EQ(r.features[1].holeData, 1);
+    ASSERT_EQ(r.threads.size(), 1u);
+    EXPECT_EQ(r.threads[0].faceId, 7);
+    EXPECT_TRUE(r.threads[0].cylindrical && r.threads[0].removed);
+    EXPECT_EQ(r.threads[0].text, L"M8 \"LH\"");
+    EXPECT_EQ(r.variables, m.variables);
+    EXPECT_EQ(r.dimensionVariables, m.dimensionVariables);
+    // Nothing else is lost: the file read back writes the same text.
+    EXPECT_EQ(writeDocumentText(back), text);
+}
+
+TEST_F(PartModel, TheKeptSettingsOfAFileAreCheckedWhenRead) {
+    const wchar_t* profile = L"type part\nmodel 1 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\nelement line 0 0 1 0 0 0 0 0 0 0 0\n";
+    const wchar_t* hole = L"type part\nmodel 1 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\nholedata 33 6\n";
+    struct caseS {
+        const wchar_t* start;
+        const wchar_t* line;
+    } broken[] = {
+        {profile, L"fixed 1"},
+        {profile, L"relation 0 1 0 3"},
+        {profile, L"relation 0 1 2 0"},
+        {profile, L"holepoint 1"},
+        {L"type part\nmodel 1 0 0\n", L"fixed 0"},
+        {L"type part\nmodel 1 0 0\n", L"holenumber 13 9"},
+        {hole, L"holenumber 13 inf"},
+        {hole, L"holesetting \"Size\""},
+        {hole, L"feature extrudedprotrusion \"F\" 13 2 5 44 1 0 0 0 0 1 0\nfeatureholedata 0"},
+        {hole, L"feature hole \"H\" 13 2 5 44 1 0 0 0 0 1 0\nfeatureholedata 1"},
+        {hole, L"thread 1 4 1 0 \"M8\""},
+        {hole, L"thread 0 4 2 0 \"M8\""},
+        {hole, L"variable \"H\" nan"},
+        {hole, L"dimensionvariable \"H\""},
+    };
+    sestandin::seDocumentStateS state;
+    std::wstring error;
+    for (const auto& c : broken) {
+        std::wstring text = std::wstring(L"sedocument 1\n") + c.start + c.line + L"\n";
+        EXPECT_FALSE(sestandin::readDocumentText(text, state, error)) << testsupport::narrow(text);
+        EXPECT_EQ(error.rfind(L"line ", 0), 0u) << testsupport::narrow(error);
+    }
+    // The same beginnings are sound.
+    EXPECT_TRUE(sestandin::readDocumentText(std::wstring(L"sedocument 1\n") + profile + L"fixed 0\nrelation 0 1 0 0\n", state,
+                                            error))
+        << testsupport::narrow(error);
+    EXPECT_TRUE(sestandin::readDocumentText(std::wstring(L"sedocument 1\n") + hole +
+                                                L"feature hole \"H\" 13 2 5 44 1 0 0 0 0 1 0\nfeatureholedata 0\n"
+                                                L"thread 0 4 1 0 \"M8\"\n",
+                                            state, error))
+        << testsupport::narrow(error);
 }
