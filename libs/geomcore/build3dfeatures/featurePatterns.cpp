@@ -129,7 +129,7 @@ dispatchPtrT circularProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPat
     double first[2] = {circle.points()[0].x, circle.points()[0].y};
     toProfileCoordinates(profile, sketchMatrix, centre);
     toProfileCoordinates(profile, sketchMatrix, first);
-    double step = circle.stepAngle() != 0 ? circle.stepAngle() : 0.0;
+    double step = circle.stepAngle();  // 0 when no step was found
     dispatchPtrT ring = seCom::callObject(
         seCom::getObject(profile, kCircular), kAddCircular,
         {seCom::r8(centre[0]), seCom::r8(centre[1]), seCom::r8(first[0]), seCom::r8(first[1]),
@@ -241,13 +241,22 @@ void meta3dComPartC::checkPatterns(const m3dPartC& part) {
                 featPatternGeomLinearC linear(pattern, 1);
                 featPatternGeomCircleC circle(pattern, 1, kMinStepAngle);
                 featPatternIndexListT indices;
-                if (linear.detect()) {
+                bool grid = linear.detect() != 0;
+                if (grid) {
                     n = long(linear.count1()) * linear.count2();
                     rejected = n < 3 || std::fabs(dot2(linear.direction1(), linear.direction2())) > 1e-6;
                     linear.getInstanceIndices(indices);
-                } else if (circle.detect()) {
-                    n = circle.getInstanceCount();
-                    circle.getInstanceIndices(indices);
+                }
+                // Points on a circle can also read as a skewed grid: a
+                // rejected grid may still be a circle.
+                if (!grid || rejected) {
+                    n = 0;
+                    indices.resize(0);
+                    if (circle.detect()) {
+                        n = circle.getInstanceCount();
+                        rejected = false;
+                        circle.getInstanceIndices(indices);
+                    }
                 }
                 expand = n == 0 || rejected || double(indices.size()) / double(n) < 0.01;
             }

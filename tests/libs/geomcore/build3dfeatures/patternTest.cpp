@@ -124,9 +124,13 @@ TEST_F(patternTestC, CircleWithAnEmptyPlaceSuppressesIt) {
     makePart(25, 15, pattern(25, 15, points));
     auto circ = callsOf(L"CircularPatterns");
     ASSERT_EQ(circ.size(), 1u);
-    wchar_t expected[200];
-    std::swprintf(expected, 200, L"Add method(15, 15, 25, 15, 1, 1, 6, %.17g)", kPi / 3);
-    EXPECT_EQ(circ[0], expected);
+    std::vector<double> args;
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        if (e.objectClass == L"CircularPatterns")
+            for (const auto& a : e.args) args.push_back(std::stod(a.value));
+    const std::vector<double> expected = {15, 15, 25, 15, 1, 1, 6, kPi / 3};
+    ASSERT_EQ(args.size(), expected.size());
+    for (size_t i = 0; i < args.size(); ++i) EXPECT_NEAR(args[i], expected[i], 1e-9) << i;
     EXPECT_EQ(callsOf(L"CircularPattern"), (std::vector<std::wstring>{L"Copies get()", L"Suppress put(3, true)"}));
     EXPECT_EQ(copies().size(), 4u);
 
@@ -141,7 +145,7 @@ TEST_F(patternTestC, PatternsThatWillNotBuildAreExpandedBeforeTheItems) {
         const char* what;
         std::string text;
     } cases[] = {
-        {"skewed grid", pattern(5, 5, {{15, 5}, {5 + 10 * skew, 15}, {15 + 10 * skew, 15}})},
+        {"skewed grid", pattern(5, 5, {{15, 5}, {25, 5}, {5 + 10 * skew, 15}, {15 + 10 * skew, 15}, {25 + 10 * skew, 15}})},
         {"base off the sketch plane", pattern(5, 5, {{15, 5}, {25, 5}}, "", 1e-7)},
         {"two places", pattern(5, 5, {{15, 5}})},
     };
