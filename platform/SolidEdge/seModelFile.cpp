@@ -12,8 +12,9 @@ std::wstring vec(seVec3 v) { return numberText(v.x) + L" " + numberText(v.y) + L
 
 const wchar_t* const elementKinds[] = {L"line", L"arc", L"circle"};
 const wchar_t* const featureKinds[] = {L"extrudedprotrusion", L"revolvedprotrusion", L"extrudedcutout", L"revolvedcutout",
-                                       L"hole"};
-constexpr int featureKindCount = 5;
+                                       L"hole", L"sweptprotrusion", L"sweptcutout", L"pattern"};
+constexpr int featureKindCount = int(sizeof(featureKinds) / sizeof(featureKinds[0]));
+static_assert(featureKindCount == int(seFeatureS::kindE::pattern) + 1, "every feature kind has its word in the file");
 
 std::wstring elementText(const seElement2dS& e) {
     std::wstring t = elementKinds[int(e.kind)];

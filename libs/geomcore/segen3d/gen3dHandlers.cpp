@@ -1,5 +1,7 @@
 #include "gen3dHandlers.h"
 
+#include "annotationSets.h"
+
 #include "m3dAnnotation.h"
 #include "m3dAsm.h"
 #include "m3dFeatBody.h"
@@ -30,7 +32,6 @@ meta3dComFeatBaseC::meta3dComFeatBaseC() : myMetaComC(m3dFeatBaseC::typeKey()) {
 meta3dComFeatCutC::meta3dComFeatCutC() : myMetaComC(m3dFeatCutC::typeKey()) {}
 meta3dComPatternC::meta3dComPatternC() : myMetaComC(m3dFeatPatternC::typeKey()) {}
 meta3dComFeatSweepC::meta3dComFeatSweepC() : myMetaComC(m3dFeatSweepC::typeKey()) {}
-meta3dComAnnotationSetsC::meta3dComAnnotationSetsC() : myMetaComC(m3dAnnotationSetsC::typeKey()) {}
 meta3dComFeatDrillingC::meta3dComFeatDrillingC() : myMetaComC(m3dFeatDrillingC::typeKey()) {}
 meta3dComFeatDrillingHistoryC::meta3dComFeatDrillingHistoryC() : myMetaComC(m3dFeatAlternateHistoryC::typeKey()) {}
 meta3dComFeatBlendC::meta3dComFeatBlendC() : myMetaComC(m3dFeatBlendC::typeKey()) {}

@@ -45,12 +45,15 @@ GEN3D_HANDLER(meta3dComFeatBaseC)
 GEN3D_HANDLER(meta3dComFeatCutC)
 GEN3D_HANDLER(meta3dComPatternC)
 GEN3D_HANDLER(meta3dComFeatSweepC)
-GEN3D_HANDLER(meta3dComAnnotationSetsC)
 GEN3D_HANDLER(meta3dComFeatDrillingC)
 GEN3D_HANDLER(meta3dComFeatDrillingHistoryC)
 GEN3D_HANDLER(meta3dComFeatBlendC)
 
 #undef GEN3D_HANDLER
+
+// The annotation-set handler, with its face colours and texts, stands in
+// build3ditems/annotationSets.h.
+class meta3dComAnnotationSetsC;
 
 // The assembly handler (build3dassembly/): saving and the physical
 // properties of a built assembly.
@@ -87,6 +90,9 @@ public:
     // with a part template; newPartDocument holds the document.
     static void openForeignFeature(IDispatch* docs, const m3dPartC& part, mzComPathC templFromCFG,
                                    seCom::dispatchPtrT& newPartDocument);
+    // Before the items are built: expands each pattern of the part's items
+    // that will not become a pattern feature (build3dfeatures/).
+    static void checkPatterns(const m3dPartC& part);
 };
 
 // The trace frame every execute runs in: "execute(reader,node,data)" at 5000.

@@ -1,0 +1,34 @@
+// The connection points of a part: a named coordinate system per point,
+// its name the point's followed by "_SYS", so that placements and the user
+// find them in the document.
+#include "TeskCadCommLog.h"
+#include "gen3dHandlers.h"
+#include "gen3dPart.h"
+#include "m3dAsm.h"
+#include "seFaces.h"
+#include "seLog.h"
+
+namespace {
+constexpr DISPID kCoordinateSystemName = 5;
+}
+
+void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
+        metaTreePtrT connectNode = node.getParent();
+        if (!connectNode) return;
+        gen3dPartC* part = static_cast<gen3dPartC*>(data);
+        seCom::needObject(part);
+        m3dConnectionsC connections(connectNode, 0);
+        int count = connections.getCount();
+        for (int i = 0; i < count; ++i) {
+            m3dConnPointC point = connections.getAt(i);
+            mzComStringC name = point.getName();
+            SE_LOG(5000, mzComStringC("Connection Point: ") + name);
+            double matrix[16];
+            point.getMatrix(matrix);
+            seCom::dispatchPtrT system = addCoordinateSystem(part->partDocument, matrix);
+            seCom::needObject(system.GetInterfacePtr());
+            seCom::put(system, kCoordinateSystemName, seCom::bstr((name + "_SYS").toBstr()));
+        }
+    });
+}

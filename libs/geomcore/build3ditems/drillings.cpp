@@ -1,0 +1,101 @@
+#include "drillings.h"
+
+#include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
+#include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "TeskCadXchg.h"
+#include "planesAndSketches.h"
+#include "seHoles.h"
+#include "seLog.h"
+
+using seCom::dispatchPtrT;
+
+namespace {
+
+constexpr DISPID kDocumentName = 18, kVisible = 10;
+
+gen3dPartC* partOf(void* data) {
+    gen3dPartC* part = static_cast<gen3dPartC*>(data);
+    seCom::needObject(part);
+    return part;
+}
+
+}  // namespace
+
+void recordDrilling(gen3dPartC* part, m3dFeatDrillingC& drilling, const dispatchPtrT& hole) {
+    seFeatureDataC* record = part->addFeatureData(drilling);
+    record->feature = seCom::queryDispatch(hole, IID_IDispatch);
+}
+
+void replaceDrilling(gen3dPartC* part, m3dFeatDrillingC& drilling) {
+    SE_LOG(5000, mzComStringC("Drilling is not constructable in SE"));
+    mzComStringC documentName = mzComStringC::fromBstr(seCom::toText(seCom::get(part->partDocument, kDocumentName)));
+    mzComStringC application = TeskCadComm::getUserApplicationName();
+    mzComStringC message = TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_002"), application).arg(documentName);
+    TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelGeometry, mzComStringC("Geometry engine"), message, application, __FILE__, __func__,
+                            __LINE__);
+    drilling.buildAlternateHistory();
+}
+
+void meta3dComFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
+        metaTreePtrT drillingNode = node.getParent();
+        if (!drillingNode) return;
+        gen3dPartC* part = partOf(data);
+        m3dFeatDrillingC drilling(drillingNode, 0);
+        dispatchPtrT coordinateSystem;
+        dispatchPtrT plane = createDrilling(drilling, part->partDocument, coordinateSystem);
+        coordinateSystem = nullptr;
+        if (plane) recordDrilling(part, drilling, createDrilling2(drilling, part->partDocument, plane));
+        else replaceDrilling(part, drilling);
+    });
+}
+
+void meta3dComFeatDrillingHistoryC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
+    logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
+        metaTreePtrT history = node.getParent();
+        if (!history) return;
+        // The live enumerator: a child replaced by its alternates is left
+        // for them, which come next.
+        metaObjEnumC children = metaObjectC(history, 0).getChildEnum();
+        for (bool valid = children.isValid(); valid; valid = children.next())
+            reader.exeNode(children.getCurrent(), data, 0);
+    });
+}
+
+meta3dComNegFeatDrillingC::meta3dComNegFeatDrillingC() : myMetaComC(m3dFeatDrillingC::typeKey()) {}
+
+dispatchPtrT meta3dComNegFeatDrillingC::getPlacementCoordinateSystem() {
+    meta3dComNegSketchC sketches;
+    sketches.placement = placement;
+    sketches.coordinateSystemNumber = coordinateSystemNumber;
+    return sketches.getPlacementCoordinateSystem();
+}
+
+void meta3dComNegFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data) {
+    logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
+        metaTreePtrT drillingNode = node.getParent();
+        if (!drillingNode) return;
+        gen3dPartC* part = partOf(data);
+        m3dFeatDrillingC drilling(drillingNode, 0);
+        if (!isDrillingConstructable(m3dFeatDrillingC(drilling, 0))) {
+            replaceDrilling(part, drilling);
+            return;
+        }
+        dispatchPtrT system = getPlacementCoordinateSystem();
+        seCom::needObject(system.GetInterfacePtr());
+        seCom::put(system, kVisible, seCom::vbool(false));
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* refPlanes = nullptr;
+        helper.getProperty(part->partDocument.GetInterfacePtr(), "RefPlanes", refPlanes);
+        dispatchPtrT heldPlanes(refPlanes, false);
+        IDispatch* axis = nullptr;
+        helper.getProperty(system.GetInterfacePtr(), "Axis", axis, 1L);
+        dispatchPtrT heldAxis(axis, false);
+        IDispatch* plane = nullptr;
+        helper.callMethod(refPlanes, "AddNormalToCurve", plane, axis, 14, system.GetInterfacePtr(), 10, 0L);
+        dispatchPtrT heldPlane(plane, false);
+        recordDrilling(part, drilling, createDrilling2(drilling, part->partDocument, heldPlane));
+    });
+}
