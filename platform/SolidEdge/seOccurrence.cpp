@@ -210,6 +210,19 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                  return c.boolValue(occ.record().adjustable);
              }},
         };
+        // The flags the assembly builder sets.
+        auto flag = [](const wchar_t* name, DISPID id, bool seDocumentC::occurrenceS::*field) {
+            return seMemberS{name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                                 auto& rec = self<seOccurrenceC>(o).record();
+                                 if (c.kind == seGet) {
+                                     c.returnBool(rec.*field);
+                                     return S_OK;
+                                 }
+                                 return c.boolValue(rec.*field);
+                             }};
+        };
+        list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
+        list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
         if (assemblyFile)
             list.push_back({L"SubOccurrences", 1055, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                                 auto& occ = self<seOccurrenceC>(o);

@@ -1461,7 +1461,7 @@ public:
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
-        }, modelServiceMembers())};
+        }, joinMembers(modelServiceMembers(), buildModelMembers()))};
         return cls;
     }
     seDocumentC* doc;

@@ -98,6 +98,19 @@ struct sePhysicalS {
     std::vector<double> centreOfVolume;
 };
 
+// What the 3D builder sets on a document beside its model: the part's
+// modelling mode (24753: 1 synchronous, 2 ordered), its section-view flag
+// (24724), the colour and transparency of its body's face style (24708,
+// then 1610678331 and 25), and a count of the calls that are only recorded.
+struct seBuildStateS {
+    long modelingMode = 1;
+    bool sectionView = false;
+    bool hasBodyColor = false;
+    float bodyColor[3] = {0, 0, 0};
+    bool hasTransparency = false;
+    float transparency = 0;
+};
+
 // What a document keeps for the services.
 struct seDocumentServicesS {
     // Assembly: the select set, and the query object's state.
@@ -124,6 +137,8 @@ struct seDocumentServicesS {
     sePhysicalS partUserValues;
     bool modelComputed = false;
     sePhysicalS modelValues;
+    // What a build sets on a document (seBuildMembers.cpp).
+    seBuildStateS build;
 };
 
 class seDocumentC;
@@ -135,6 +150,9 @@ std::vector<seMemberS> documentsServiceMembers();
 std::vector<seMemberS> documentServiceMembers();
 std::vector<seMemberS> modelServiceMembers();
 std::vector<seMemberS> viewServiceMembers();
+// The builder's document members and model members (seBuildMembers.cpp).
+std::vector<seMemberS> buildDocumentMembers();
+std::vector<seMemberS> buildModelMembers();
 
 // The mass of a part document for an assembly's sum: its user values when
 // it has them, else density x volume of its body.
