@@ -2,9 +2,7 @@
 // describes seBuildStateS):
 //
 // Part documents: 24753 the modelling mode (get, put); 24724 the section
-// view flag (get, put); 24708 (Long, VARIANT by reference) writes the face
-// style of the body into the reference: its 1610678331 (three floats) sets
-// the colour and its 25 (float) the transparency; 5032 is recorded only.
+// view flag (get, put); 5032 is recorded only.
 // Assembly documents: 24613 recorded only; 24578 the reference planes of
 // the assembly (2 count, 0 item; the part's three default frames in a new
 // assembly), each with 4 its normal, 5 its root point, 6 an in-plane
@@ -34,34 +32,6 @@ seMemberS kindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*fits)(co
                 return fn(d, c);
             }};
 }
-
-class seFaceStyleC final : public seObjectC {
-public:
-    explicit seFaceStyleC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
-    static const seClassS& classInfoOf() {
-        static const seClassS cls{L"FaceStyle", GUID_NULL, {}, {
-            {L"SetDiffuse", 1610678331, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& build = static_cast<seFaceStyleC&>(o).doc->services.build;
-                 double rgb[3];
-                 for (size_t i = 0; i < 3; ++i)
-                     if (HRESULT hr = c.doubleArg(i, rgb[i]); FAILED(hr)) return hr;
-                 for (int i = 0; i < 3; ++i) build.bodyColor[i] = float(rgb[i]);
-                 build.hasBodyColor = true;
-                 return S_OK;
-             }},
-            {L"Opacity", 25, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& build = static_cast<seFaceStyleC&>(o).doc->services.build;
-                 double v = 0;
-                 if (HRESULT hr = c.doubleValue(v); FAILED(hr)) return hr;
-                 build.transparency = float(v);
-                 build.hasTransparency = true;
-                 return S_OK;
-             }},
-        }};
-        return cls;
-    }
-    seDocumentC* doc;
-};
 
 // The reference planes of an assembly: the default frames until it has
 // planes of its own.
@@ -143,19 +113,6 @@ std::vector<seMemberS> buildDocumentMembers() {
                 return S_OK;
             }
             return c.boolValue(d.services.build.sectionView);
-        }),
-        kindMember(L"GetBodyFaceStyle", 24708, seMethod, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
-            if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
-            VARIANT* out = c.refTarget(1);
-            if (!out) return DISP_E_TYPEMISMATCH;
-            IDispatch* style = d.cached(L"bodyfacestyle", [&]() -> seComPtrT<seObjectC> {
-                return seComPtrT<seObjectC>::adopt(new seFaceStyleC(&d));
-            });
-            VariantClear(out);
-            V_VT(out) = VT_DISPATCH;
-            V_DISPATCH(out) = style;
-            style->AddRef();
-            return S_OK;
         }),
         kindMember(L"ResumeModel", 5032, seMethod, isPart, recorded),
         kindMember(L"ActivateAll", 24613, seMethod, isAssembly, recorded),

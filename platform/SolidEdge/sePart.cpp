@@ -169,6 +169,7 @@ public:
         : seObjectC(classOf(kind)), kind(kind), frame(frame), radius(radius), halfAngle(halfAngle) {}
     static const seClassS& classOf(kindE kind);
     kindE kind;
+    long typeOverride = 0;  // a test's "Type" for an edge's geometry; 0 for none
     seFrameS frame;  // curved surfaces and circles: the axis through o along n
     double radius;
     double halfAngle;  // cones
@@ -178,8 +179,9 @@ long typeOfGuid(const GUID& g) { return long(g.Data1); }
 
 const seClassS& seGeometryC::classOf(kindE kind) {
     auto typeMember = [](const GUID& g) {
-        return seMemberS{L"Type", did::Type, seGet, [g](seObjectC&, seCallC& c) -> HRESULT {
-                             c.returnLong(typeOfGuid(g));
+        return seMemberS{L"Type", did::Type, seGet, [g](seObjectC& o, seCallC& c) -> HRESULT {
+                             long forced = static_cast<seGeometryC&>(o).typeOverride;
+                             c.returnLong(forced ? forced : typeOfGuid(g));
                              return S_OK;
                          }};
     };
@@ -314,8 +316,12 @@ const seClassS& seEdgeC::classInfoOf() {
         bool circular = e.data.kind == seEdgeS::kindE::circular;
         seFrameS f = e.data.frame;
         if (!circular) f = seFrameS::of(e.data.p0, cross(unit(e.data.p1 - e.data.p0), {0, 0, 1}), unit(e.data.p1 - e.data.p0));
-        c.returnObject(geometryOf(e.doc, e.label() + L":geometry", circular ? seGeometryC::kindE::circle : seGeometryC::kindE::line, f,
-                                  e.data.r));
+        IDispatch* g = geometryOf(e.doc, e.label() + L":geometry", circular ? seGeometryC::kindE::circle : seGeometryC::kindE::line, f,
+                                  e.data.r);
+        if (e.index >= 0)
+            for (const auto& t : e.doc->state().model.edgeCurveTypes)
+                if (t.first == e.index) static_cast<seGeometryC*>(seObjectC::fromUnknown(g))->typeOverride = t.second;
+        c.returnObject(g);
         return S_OK;
     };
     auto vertexMember = [](const wchar_t* name, DISPID id, bool start) {
@@ -393,7 +399,7 @@ seMemberS faceVectorsMember(const wchar_t* name, DISPID id, seVec3 (seFaceS::*at
 }
 
 const seClassS& seFaceC::classInfoOf() {
-    static const seClassS cls{L"Face", geo::IID_Face, {}, {
+    static const seClassS cls{L"Face", geo::IID_Face, {}, joinMembers({
         {L"Geometry", did::face::Geometry, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = self<seFaceC>(o);
              c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), f.data.frame, f.data.radius,
@@ -432,7 +438,7 @@ const seClassS& seFaceC::classInfoOf() {
              c.returnObject(f.index >= 0 ? bodyObject(f.doc) : nullptr);
              return S_OK;
          }},
-    }};
+    }, faceStyleMembers())};
     return cls;
 }
 
@@ -483,7 +489,7 @@ class seBodyC final : public seObjectC {
 public:
     explicit seBodyC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
     static const seClassS& classInfoOf() {
-        static const seClassS cls{L"Body", geo::IID_Body, {}, {
+        static const seClassS cls{L"Body", geo::IID_Body, {}, joinMembers({
             {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& b = self<seBodyC>(o);
                  long query = 0;
@@ -515,7 +521,7 @@ public:
                  c.returnObject(topologyList(b.doc, key, true, facesAlongRay(b.doc->body(), {a[0], a[1], a[2]}, {a[3], a[4], a[5]})));
                  return S_OK;
              }},
-        }};
+        }, bodyStyleMembers())};
         return cls;
     }
     seDocumentC* doc;
@@ -937,7 +943,7 @@ const seClassS& seProfileC::classInfoOf() {
                              return S_OK;
                          }};
     };
-    static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, {
+    static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, joinMembers({
         {L"Visible", did::profile::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              seProfileS& p = self<seProfileC>(o).profile();
              if (c.kind == seGet) {
@@ -994,7 +1000,7 @@ const seClassS& seProfileC::classInfoOf() {
              }));
              return S_OK;
          }},
-    }};
+    }, profilePatternMembers())};
     return cls;
 }
 
@@ -1253,6 +1259,9 @@ const wchar_t* featureBaseName(seFeatureS::kindE k) {
         case seFeatureS::kindE::revolvedProtrusion: return L"RevolvedProtrusion";
         case seFeatureS::kindE::extrudedCutout: return L"ExtrudedCutout";
         case seFeatureS::kindE::hole: return L"Hole";
+        case seFeatureS::kindE::sweptProtrusion: return L"SweptProtrusion";
+        case seFeatureS::kindE::sweptCutout: return L"SweptCutout";
+        case seFeatureS::kindE::pattern: return L"Pattern";
         default: return L"RevolvedCutout";
     }
 }
@@ -1461,7 +1470,7 @@ public:
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
-        }, joinMembers(modelServiceMembers(), buildModelMembers()))};
+        }, joinMembers(joinMembers(modelServiceMembers(), modelFeatureMembers()), buildModelMembers()))};
         return cls;
     }
     seDocumentC* doc;
@@ -1494,11 +1503,11 @@ const seClassS& modelsClass() {
                              return S_OK;
                          }};
     };
-    static const seClassS cls{L"Models", SolidEdgePart::IID_Models, {}, {
+    static const seClassS cls{L"Models", SolidEdgePart::IID_Models, {}, joinMembers({
         seListC::countMember(did::models::Count), seListC::itemMember(did::models::Item),
         addMember(L"AddFiniteExtrudedProtrusion", did::models::AddFiniteExtrudedProtrusion, seFeatureS::kindE::extrudedProtrusion),
         addMember(L"AddFiniteRevolvedProtrusion", did::models::AddFiniteRevolvedProtrusion, seFeatureS::kindE::revolvedProtrusion),
-    }};
+    }, modelsFeatureMembers())};
     return cls;
 }
 
@@ -1516,6 +1525,55 @@ seMemberS partMember(const wchar_t* name, DISPID id, WORD kinds, std::function<H
 }  // namespace
 
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out) { return readDoubles(c, i, out); }
+
+sePartObjectS partObjectOf(IUnknown* object) {
+    sePartObjectS out;
+    seObjectC* o = seObjectC::fromUnknown(object);
+    if (!o) return out;
+    out.label = o->label();
+    if (auto* f = dynamic_cast<seFaceC*>(o)) {
+        out.kind = sePartObjectS::kindE::face;
+        out.doc = f->doc, out.index = f->index, out.faceId = f->data.id;
+    } else if (auto* e = dynamic_cast<seEdgeC*>(o)) {
+        out.kind = sePartObjectS::kindE::edge;
+        out.doc = e->doc, out.index = e->index;
+    } else if (auto* p = dynamic_cast<seProfileC*>(o)) {
+        out.kind = sePartObjectS::kindE::profile;
+        out.doc = p->doc, out.index = long(p->index);
+    } else if (auto* ft = dynamic_cast<seFeatureC*>(o)) {
+        out.kind = sePartObjectS::kindE::feature;
+        out.doc = ft->doc, out.index = long(ft->index);
+    } else if (auto* t = dynamic_cast<seThreadC*>(o)) {
+        out.kind = sePartObjectS::kindE::thread;
+        out.doc = t->doc, out.index = long(t->index);
+    } else if (auto* cs = dynamic_cast<seCoordinateSystemC*>(o)) {
+        out.kind = sePartObjectS::kindE::coordinateSystem;
+        out.doc = cs->doc, out.index = long(cs->index);
+    } else if (auto* rp = dynamic_cast<seRefPlaneC*>(o)) {
+        out.kind = sePartObjectS::kindE::refPlane;
+        out.doc = rp->doc, out.index = long(rp->index);
+    }
+    return out;
+}
+
+IDispatch* partFeatureObject(seDocumentC* doc, size_t index) { return featureObject(doc, index); }
+seDocumentC* partListDocument(seObjectC& list) {
+    auto* l = dynamic_cast<seListC*>(&list);
+    return l ? l->doc : nullptr;
+}
+IDispatch* partFaceObject(seDocumentC* doc, int index) { return faceObject(doc, index); }
+IDispatch* partBodyObject(seDocumentC* doc) { return bodyObject(doc); }
+IDispatch* partModelObject(seDocumentC* doc) { return modelObject(doc); }
+HRESULT partProfilesArg(seCallC& c, seDocumentC* doc, std::vector<int>& out) { return profilesArg(c, doc, out); }
+size_t partAddFeature(seDocumentC* doc, seFeatureS feature) { return addFeature(doc, std::move(feature)); }
+
+IDispatch* partProfileElement(seDocumentC* doc, size_t profile, long element) {
+    const seElement2dS& e = doc->state().model.profiles[profile].elements[size_t(element)];
+    int kind = e.kind == seElement2dS::kindE::line ? 0 : e.kind == seElement2dS::kindE::arc ? 1 : 2;
+    return doc->cached(L"element:" + std::to_wstring(profile) + L":" + std::to_wstring(element), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seElement2dC(profile, size_t(element), kind));
+    });
+}
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values) { return writeDoubles(c, i, values); }
 
 std::vector<seMemberS> modelDocumentMembers() {

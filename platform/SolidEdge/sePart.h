@@ -23,6 +23,7 @@
 #pragma once
 
 #include "seObject.h"
+#include "seSolid.h"
 
 namespace sestandin {
 
@@ -44,6 +45,40 @@ seDocumentC* modelDocumentOf(seObjectC& model);
 std::vector<seMemberS> holeDocumentMembers();
 // The index of a hole data object of the document; -1 for another object.
 int holeDataIndex(seObjectC* object, const seDocumentC* doc);
+
+// What the features of sePartFeatures.cpp use of the model's objects: the
+// kind of a model object, its document and its index (a face or edge: its
+// index in the body, -1 for one standing alone; its face id), and the
+// objects by index.
+struct sePartObjectS {
+    enum class kindE { none, face, edge, profile, feature, thread, coordinateSystem, refPlane } kind = kindE::none;
+    seDocumentC* doc = nullptr;
+    long index = 0;
+    long faceId = 0;
+    std::wstring label;
+};
+sePartObjectS partObjectOf(IUnknown* object);
+IDispatch* partFeatureObject(seDocumentC* doc, size_t index);
+// The document of one of the model's collections (Models and the like).
+seDocumentC* partListDocument(seObjectC& list);
+IDispatch* partFaceObject(seDocumentC* doc, int index);
+IDispatch* partBodyObject(seDocumentC* doc);
+IDispatch* partModelObject(seDocumentC* doc);
+// Arguments 0 and 1 of a feature: the count and the array of profiles.
+HRESULT partProfilesArg(seCallC& c, seDocumentC* doc, std::vector<int>& out);
+// Appends a feature named after its kind; the body is rebuilt.
+size_t partAddFeature(seDocumentC* doc, seFeatureS feature);
+// The object of an element of a profile (what 711 fixes).
+IDispatch* partProfileElement(seDocumentC* doc, size_t profile, long element);
+
+// Swept features, patterns, face styles, rounds and chamfers, PMI texts
+// and groups (sePartFeatures.cpp): the members each class adds.
+std::vector<seMemberS> modelFeatureMembers();      // Model: 24, 25, 55, 16, 20, 115
+std::vector<seMemberS> modelsFeatureMembers();     // Models: 242
+std::vector<seMemberS> profilePatternMembers();    // Profile: 98, 99
+std::vector<seMemberS> faceStyleMembers();         // Face: 605
+std::vector<seMemberS> bodyStyleMembers();         // Body: 516
+std::vector<seMemberS> featureDocumentMembers();   // PartDocument: 24711, 24708, 24747
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();

@@ -99,16 +99,11 @@ struct sePhysicalS {
 };
 
 // What the 3D builder sets on a document beside its model: the part's
-// modelling mode (24753: 1 synchronous, 2 ordered), its section-view flag
-// (24724), the colour and transparency of its body's face style (24708,
-// then 1610678331 and 25), and a count of the calls that are only recorded.
+// modelling mode (24753: 1 synchronous, 2 ordered) and its section-view
+// flag (24724).
 struct seBuildStateS {
     long modelingMode = 1;
     bool sectionView = false;
-    bool hasBodyColor = false;
-    float bodyColor[3] = {0, 0, 0};
-    bool hasTransparency = false;
-    float transparency = 0;
 };
 
 // What a document keeps for the services.

@@ -208,7 +208,52 @@ sePartModelS sePartModelS::defaults() {
     seCoordinateSystemS base;
     base.name = L"Base";
     m.coordinateSystems.push_back(base);
+    seFaceStyleS style;
+    style.name = L"Default";
+    m.faceStyles.push_back(style);
     return m;
+}
+
+long sePartModelS::styleOfFace(long faceId) const {
+    for (const auto& s : faceStyleOfFace)
+        if (s.first == faceId) return s.second;
+    return -1;
+}
+
+void sePartModelS::setStyleOfFace(long faceId, long style) {
+    for (auto& s : faceStyleOfFace)
+        if (s.first == faceId) {
+            s.second = style;
+            return;
+        }
+    faceStyleOfFace.push_back({faceId, style});
+}
+
+bool seProfilePatternS::isSuppressed(long n) const {
+    return std::find(suppressed.begin(), suppressed.end(), n) != suppressed.end();
+}
+
+std::vector<seProfilePatternS::motionS> seProfilePatternS::copies() const {
+    std::vector<motionS> out;
+    if (kind == kindE::rectangular) {
+        for (long i = 0; i < count1; ++i)
+            for (long j = 0; j < count2; ++j) {
+                if ((i == 0 && j == 0) || isSuppressed(i * count2 + j + 1)) continue;
+                motionS m;
+                m.du = double(i) * spacing1;
+                m.dv = double(j) * spacing2;
+                out.push_back(m);
+            }
+    } else if (kind == kindE::circular && count > 0) {
+        double step = angle == 0 ? 2 * kPi / double(count) : angle;
+        for (long k = 1; k < count; ++k) {
+            if (isSuppressed(k)) continue;
+            motionS m;
+            m.turn = (sense == 1 ? 1.0 : -1.0) * double(k) * step;
+            out.push_back(m);
+        }
+    }
+    return out;
 }
 
 namespace {
@@ -896,13 +941,64 @@ static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& 
     f.status = built ? seFeatureBuilt : seFeatureFailed;
 }
 
+// A pattern: its sources built again, each profile carried by the motion
+// of every copy of the pattern profile; the copies join the body like the
+// originals.
+static void patternCopies(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
+    if (f.patternProfile < 0 || size_t(f.patternProfile) >= part.profiles.size()) {
+        f.status = seFeatureFailed;
+        return;
+    }
+    const seProfileS& pattern = part.profiles[size_t(f.patternProfile)];
+    const seFrameS& pf = pattern.frame;
+    for (const auto& m : pattern.pattern.copies()) {
+        seVec3 shift = m.du * pf.u + m.dv * pf.v;
+        seVec3 centre = pf.at(pattern.pattern.cx, pattern.pattern.cy);
+        auto moved = [&](seFrameS fr) {
+            if (m.turn == 0) {
+                fr.o = fr.o + shift;
+                return fr;
+            }
+            fr.o = centre + rotated(fr.o - centre, pf.n, m.turn);
+            fr.n = rotated(fr.n, pf.n, m.turn);
+            fr.u = rotated(fr.u, pf.n, m.turn);
+            fr.v = rotated(fr.v, pf.n, m.turn);
+            return fr;
+        };
+        for (int source : f.patternSources) {
+            if (source < 0 || source >= featureIndex) continue;
+            const seFeatureS& original = part.features[size_t(source)];
+            if (original.kind == seFeatureS::kindE::sweptProtrusion || original.kind == seFeatureS::kindE::sweptCutout ||
+                original.kind == seFeatureS::kindE::pattern)
+                continue;
+            sePartModelS copy;
+            copy.holeData = part.holeData;
+            seFeatureS g = original;
+            g.profiles.clear();
+            for (int index : original.profiles) {
+                seProfileS p = part.profiles[size_t(index)];
+                p.frame = moved(p.frame);
+                copy.profiles.push_back(p);
+                g.profiles.push_back(int(copy.profiles.size() - 1));
+            }
+            if (g.kind == seFeatureS::kindE::hole) hole(copy, g, featureIndex, b);
+            else if (g.revolved()) revolve(copy, g, featureIndex, b);
+            else extrude(copy, g, featureIndex, b);
+        }
+    }
+    f.status = seFeatureBuilt;
+}
+
 seBodyS sePartModelS::build() {
     seBodyS body;
     long nextId = 1;
     builderC b{body, nextId};
     for (size_t i = 0; i < features.size(); ++i) {
         seFeatureS& f = features[i];
-        if (f.kind == seFeatureS::kindE::hole) hole(*this, f, int(i), b);
+        if (f.kind == seFeatureS::kindE::sweptProtrusion || f.kind == seFeatureS::kindE::sweptCutout) f.status = seFeatureBuilt;
+        else if (f.kind == seFeatureS::kindE::pattern) {
+            if (!f.deleted) patternCopies(*this, f, int(i), b);
+        } else if (f.kind == seFeatureS::kindE::hole) hole(*this, f, int(i), b);
         else if (f.revolved()) revolve(*this, f, int(i), b);
         else extrude(*this, f, int(i), b);
         if (f.forcedStatus) f.status = f.forcedStatus;

@@ -100,6 +100,32 @@ struct seRelation2dS {
     long point1 = 0, point2 = 0;
 };
 
+// A pattern of a profile's occurrences (profile 98 rectangular, 99
+// circular): occurrence 0 is the original. Rectangular: count1 x count2
+// places at (x + i s1, y + j s2) in the profile's (u, v), numbered
+// n = i count2 + j + 1 for 15; circular: count places, occurrence k the
+// point (px, py) turned about (cx, cy) by k times the angle (2 pi / count
+// for 0), counter-clockwise about the profile's N when sense is 1.
+struct seProfilePatternS {
+    enum class kindE { none, rectangular, circular } kind = kindE::none;
+    double x = 0, y = 0, width = 0, height = 0, angle = 0;
+    long count1 = 0, count2 = 0;
+    double spacing1 = 0, spacing2 = 0;
+    double cx = 0, cy = 0, px = 0, py = 0;
+    long sense = 1, count = 0;
+    std::vector<long> suppressed;  // rectangular: n of 15; circular: k of 9
+    std::vector<long> elements;    // its rectangle's lines or its circle among the profile's elements
+    bool isSuppressed(long n) const;
+    // Every occurrence but the original and the suppressed ones, as the
+    // rigid motion in the profile's frame that carries the original there:
+    // a shift (du, dv), or a turn by an angle (radians, about N) about
+    // (cx, cy).
+    struct motionS {
+        double du = 0, dv = 0, turn = 0;
+    };
+    std::vector<motionS> copies() const;
+};
+
 struct seProfileS {
     seFrameS frame;
     std::vector<seElement2dS> elements;
@@ -110,6 +136,7 @@ struct seProfileS {
     seElement2dS axis;
     bool visible = true;
     int set = 0;  // the profile set or sketch holding it
+    seProfilePatternS pattern;  // 98 and 99 (sePartFeatures.cpp)
 };
 
 struct seRefPlaneS {
@@ -150,8 +177,16 @@ struct seThreadS {
 };
 
 struct seFeatureS {
-    enum class kindE { extrudedProtrusion, revolvedProtrusion, extrudedCutout, revolvedCutout, hole } kind =
-        kindE::extrudedProtrusion;
+    enum class kindE {
+        extrudedProtrusion,
+        revolvedProtrusion,
+        extrudedCutout,
+        revolvedCutout,
+        hole,
+        sweptProtrusion,  // kept, adds no faces
+        sweptCutout,
+        pattern,  // copies of its sources at its profile's occurrences
+    } kind = kindE::extrudedProtrusion;
     int holeData = -1;  // a hole's settings
     std::vector<int> profiles;  // indices into the part's profiles
     long extent = 13;
@@ -165,6 +200,17 @@ struct seFeatureS {
     long forcedStatus = 0;  // a test's forced status; 0 for none
     long status = seFeatureBuilt;
     std::wstring name;
+    // Sweeps: the number of sketches, the profiles' types and one origin
+    // (u, v) per sketch, as passed.
+    long sweepSketches = 0;
+    std::vector<long> sweepTypes;
+    std::vector<std::pair<double, double>> sweepOrigins;
+    // Patterns: the features copied (indices of features) and the threads
+    // passed with them, the profile whose pattern places the copies.
+    std::vector<int> patternSources;
+    std::vector<int> patternThreads;
+    int patternProfile = -1;
+    bool deleted = false;  // a pattern's 16: built no more
     bool cutout() const { return kind == kindE::extrudedCutout || kind == kindE::revolvedCutout; }
     bool revolved() const { return kind == kindE::revolvedProtrusion || kind == kindE::revolvedCutout; }
 };
@@ -226,6 +272,53 @@ struct seBodyS {
     double volume = 0;
 };
 
+// A face style (PartDocument 24711): its name, the name it was made from,
+// the four colour triples put by 1610678331, 1610678333, 1610678335 and
+// 1610678337 (in that order of members, each in the order of the calls)
+// and 25.
+struct seFaceStyleS {
+    std::wstring name;
+    std::wstring parent;
+    std::vector<std::pair<long, std::vector<float>>> colours;  // member id, (r, g, b) in call order
+    float value25 = 0;
+};
+
+// A round (16.11) or chamfer (20.232 equal, 20.233 unequal with its face):
+// the body edges and the values; the faces stay as they are.
+struct seBlendS {
+    enum class kindE { round, equalChamfer, unequalChamfer } kind = kindE::round;
+    std::vector<int> edges;       // indices of body edges
+    std::vector<double> values;   // round: a radius per edge; chamfers: the setbacks
+    long faceId = 0;              // unequal chamfer: the face
+};
+
+// A PMI text (24747, its 7, 18): the work object's plane and attach points
+// at its creation, and what its members were given.
+struct sePmiAttachS {
+    std::wstring object;  // the label of the object
+    bool flag = false;
+    double x = 0, y = 0, z = 0;
+};
+struct sePmiWorkS {
+    int plane = -1;  // index of a reference plane, -1 for none
+    std::vector<sePmiAttachS> attach;
+};
+struct sePmiTextS {
+    int plane = -1;
+    std::vector<sePmiAttachS> attach;
+    long positionKind = 0;  // 0x6001300C
+    std::vector<double> position;
+    std::vector<double> offset;  // 0x6001300E
+    bool shown = false;          // 0x3007
+    std::wstring text;           // 7
+};
+
+// A group of objects (model 115, 21): its name and its members' labels.
+struct seGroupS {
+    std::wstring name;
+    std::vector<std::wstring> members;
+};
+
 // The part's kept state.
 struct sePartModelS {
     std::vector<seRefPlaneS> refPlanes;
@@ -238,6 +331,21 @@ struct sePartModelS {
     std::vector<seThreadS> threads;
     std::vector<std::pair<std::wstring, double>> variables;
     bool hasModel = false;
+
+    // --- Face styles, blends, PMI texts, groups (sePartFeatures.cpp) ---
+    std::vector<seFaceStyleS> faceStyles;  // "Default" first in a new part
+    long bodyStyle = 0, defaultStyle = 0;  // 24708 (0 and 1): indices of faceStyles
+    std::vector<std::pair<long, long>> faceStyleOfFace;  // face id, style index
+    std::vector<seBlendS> blends;
+    std::vector<sePmiTextS> pmiTexts;
+    sePmiWorkS pmiWork;
+    std::vector<seGroupS> groups;
+    // The "Type" an edge's geometry answers instead of its kind's (by the
+    // edge's index in the body), as a test sets it.
+    std::vector<std::pair<int, long>> edgeCurveTypes;
+    // The style of a face (by id), -1 without one.
+    long styleOfFace(long faceId) const;
+    void setStyleOfFace(long faceId, long style);
 
     static sePartModelS defaults();
     // The body built from the features in order; each feature's status is set.

@@ -242,6 +242,81 @@ inline constexpr DISPID Variable = 17499;
 inline constexpr DISPID Text = 17501;
 }  // namespace dimension
 
+// --- Swept features, patterns, rounds and chamfers, groups, face styles and
+// PMI texts of a part ---
+namespace partFeatures {
+inline constexpr DISPID SweptProtrusions = 24;  // model: 12 (18 arguments)
+inline constexpr DISPID SweptCutouts = 25;      // model: 12 (18 arguments)
+inline constexpr DISPID Patterns = 55;          // model: 2 (n, features, profile, 0)
+inline constexpr DISPID Rounds = 16;            // model: 11 (n, edges, radii, 4 optional)
+inline constexpr DISPID Chamfers = 20;          // model: 232, 233
+inline constexpr DISPID Groups = 115;           // model: 21 (n, objects)
+inline constexpr DISPID AddSwept = 12;
+inline constexpr DISPID AddSweptModel = 242;    // models: a new model by a sweep
+inline constexpr DISPID AddPattern = 2;
+inline constexpr DISPID AddRound = 11;
+inline constexpr DISPID AddEqualChamfer = 232;    // (n, edges, setback)
+inline constexpr DISPID AddUnequalChamfer = 233;  // (face, n, edges, setback 1, setback 2)
+inline constexpr DISPID AddGroup = 21;
+inline constexpr DISPID ListCount = 5;  // patterns, rounds, chamfers, groups, sweeps
+}  // namespace partFeatures
+namespace pattern {
+inline constexpr DISPID Status = 13;  // (one optional)
+inline constexpr DISPID Delete = 16;
+}  // namespace pattern
+namespace group {
+inline constexpr DISPID Name = 5001;
+}  // namespace group
+namespace profilePatterns {
+inline constexpr DISPID Rectangular = 98;  // its 1 adds one
+inline constexpr DISPID Circular = 99;     // its 6 adds one
+inline constexpr DISPID AddRectangular = 1;  // (x, y, width, height, angle, 2, count1, count2, spacing1, spacing2, 4 optional)
+inline constexpr DISPID AddCircular = 6;     // (cx, cy, px, py, sense, 1, count, angle)
+}  // namespace profilePatterns
+namespace rectangularPattern {
+inline constexpr DISPID Lines = 16;     // its rectangle's four lines (an array of objects)
+inline constexpr DISPID Count1 = 12;
+inline constexpr DISPID Count2 = 13;
+inline constexpr DISPID Suppress = 15;  // indexed put (n, VARIANT_BOOL)
+}  // namespace rectangularPattern
+namespace circularPattern {
+inline constexpr DISPID Circle = 1;     // its circle
+inline constexpr DISPID Copies = 6;     // the count less one
+inline constexpr DISPID Suppress = 9;   // indexed put (k, VARIANT_BOOL)
+}  // namespace circularPattern
+namespace faceStyles {  // PartDocument 24711
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 3;
+inline constexpr DISPID Add = 6;  // (name, parent name)
+}  // namespace faceStyles
+namespace faceStyle {
+inline constexpr DISPID Name = 1;
+inline constexpr DISPID Colour1 = 1610678331;  // three floats each
+inline constexpr DISPID Colour2 = 1610678333;
+inline constexpr DISPID Colour3 = 1610678335;
+inline constexpr DISPID Colour4 = 1610678337;
+inline constexpr DISPID Value25 = 25;  // a float
+}  // namespace faceStyle
+namespace partStyles {
+inline constexpr DISPID FaceStyles = 24711;
+inline constexpr DISPID GetStyle = 24708;  // (kind, out style): 0 the body's, 1 the default
+inline constexpr DISPID PMI = 24747;
+inline constexpr DISPID FaceStyle = 605;      // face: get and put
+inline constexpr DISPID SetFacesStyle = 516;  // body: (n, faces, style)
+}  // namespace partStyles
+namespace pmi {
+inline constexpr DISPID Texts = 7;        // the text collection
+inline constexpr DISPID Work = 17;        // the text collection's work object
+inline constexpr DISPID AddText = 18;     // (work object)
+inline constexpr DISPID SetPlane = 6;     // work object: (plane)
+inline constexpr DISPID Reset = 8;        // work object
+inline constexpr DISPID AddAttach = 9;    // work object: (object, VARIANT_BOOL, x, y, z)
+inline constexpr DISPID TextPosition = 0x6001300C;  // text: (kind, x, y, z)
+inline constexpr DISPID TextOffset = 0x6001300E;    // text: (x, y, z)
+inline constexpr DISPID TextShown = 0x3007;         // text: VARIANT_BOOL
+inline constexpr DISPID Text = 7;                   // text: the text
+}  // namespace pmi
+
 namespace body {
 inline constexpr DISPID Volume = 59;
 inline constexpr DISPID FacesAlongRay = 68;  // (x, y, z, dx, dy, dz)

@@ -74,11 +74,11 @@ TEST_F(PartHandler, APartIsBuiltColouredNamedSavedAndReopensWithItsBodyAndIdenti
     clearJournal();
     ASSERT_EQ(run(), 1) << creation.message.toStdString();
     auto calls = members();
-    EXPECT_TRUE(inOrder(calls, {L"Add", L"ResumeModel", L"ModelingMode", L"ModelingMode", L"GetBodyFaceStyle",
-                                L"SetDiffuse", L"ScreenUpdating", L"AddFiniteExtrudedProtrusion", L"Visible",
+    EXPECT_TRUE(inOrder(calls, {L"Add", L"ResumeModel", L"ModelingMode", L"ModelingMode", L"GetFaceStyle",
+                                L"SetColour1", L"ScreenUpdating", L"AddFiniteExtrudedProtrusion", L"Visible",
                                 L"ScreenUpdating", L"SectionViewFlag", L"ResumeModel", L"RecomputeSimplified",
                                 L"SaveAs", L"Close"}));
-    auto diffuse = entriesOf(L"SetDiffuse");
+    auto diffuse = entriesOf(L"SetColour1");
     ASSERT_EQ(diffuse.size(), 1u);
     EXPECT_EQ(diffuse[0].args.size(), 3u);
     EXPECT_EQ(lastName(), fullName);
@@ -144,7 +144,7 @@ TEST_F(PartHandler, FailuresOfTheBuild) {
     set("FileName", "plate.par");
 
     // The body's face style failing: a warning, and the part is built.
-    fail(L"PartDocument", L"GetBodyFaceStyle");
+    fail(L"PartDocument", L"GetFaceStyle");
     enginetest::clearLog();
     EXPECT_EQ(run(), 1) << creation.message.toStdString();
     EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "5000 Msg   =failed to apply faceColors"));
