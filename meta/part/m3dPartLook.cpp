@@ -11,5 +11,5 @@ double m3dMaterialC::getTransparency(int* found) {
     return metaObjDoubleC(getOrCreateChild("MATTRANSPARENCY"), 0).get(found);
 }
 
-m3dColorRGBC m3dPartC::getColor() { return m3dColorRGBC(getOrCreateChild("RGBCOLOR"), 0); }
-m3dMaterialC m3dPartC::getMaterial() { return m3dMaterialC(getOrCreateChild("MATERIAL"), 0); }
+m3dColorRGBC m3dPartC::getColor() { return m3dColorRGBC(m3dGeomOpBaseC::getOrCreateChild(m3dColorRGBC::typeKey()), 0); }
+m3dMaterialC m3dPartC::getMaterial() { return m3dMaterialC(m3dGeomOpBaseC::getOrCreateChild(m3dMaterialC::typeKey()), 0); }

@@ -658,6 +658,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : holeDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : featureDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : buildDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : relationDocumentMembers()) members.push_back(std::move(m));
     return members;
 }
 

@@ -223,6 +223,11 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
         };
         list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
+        list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                            auto& occ = self<seOccurrenceC>(o);
+                            c.returnObject(occurrenceRelationsObject(occ.owner, occ.index));
+                            return S_OK;
+                        }});
         if (assemblyFile)
             list.push_back({L"SubOccurrences", 1055, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                                 auto& occ = self<seOccurrenceC>(o);
@@ -260,6 +265,16 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
 }
 
 }  // namespace
+
+bool occurrenceOf(seObjectC* object, seDocumentC*& owner, size_t& index) {
+    auto* occ = dynamic_cast<seOccurrenceC*>(object);
+    if (!occ) return false;
+    owner = occ->owner;
+    index = occ->index;
+    return true;
+}
+
+IDispatch* occurrenceItem(seDocumentC* owner, size_t index) { return occurrenceObject(owner, index); }
 
 std::vector<seMemberS> occurrenceDocumentMembers() {
     return {{L"Occurrences", did::assemblyDocument::Occurrences, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

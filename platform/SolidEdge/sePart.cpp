@@ -1628,4 +1628,26 @@ std::vector<seMemberS> modelDocumentMembers() {
     };
 }
 
+bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis) {
+    if (auto* p = dynamic_cast<seRefPlaneC*>(object)) {
+        frame = p->plane().frame;
+        axis = false;
+        return true;
+    }
+    if (auto* f = dynamic_cast<seFaceC*>(object)) {
+        if (f->data.surface != seFaceS::surfaceE::plane) return false;
+        frame = f->data.frame;
+        axis = false;
+        return true;
+    }
+    if (auto* e = dynamic_cast<seEdgeC*>(object)) {
+        if (e->data.kind != seEdgeS::kindE::straight) return false;
+        frame.o = e->data.p0;
+        frame.n = unit(e->data.p1 - e->data.p0);
+        axis = true;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace sestandin

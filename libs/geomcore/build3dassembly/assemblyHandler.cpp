@@ -15,6 +15,7 @@
 #include "gen3dDocumentSave.h"
 #include "gen3dHandlers.h"
 #include "m3dAsm.h"
+#include "m3dMate.h"
 #include "m3dPart.h"
 #include "pmiDimensions.h"
 #include "seApplicationUtils.h"

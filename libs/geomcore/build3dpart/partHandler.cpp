@@ -14,6 +14,7 @@
 #include "gen3dDocumentSave.h"
 #include "gen3dHandlers.h"
 #include "gen3dPart.h"
+#include "m3dAnnotation.h"
 #include "m3dFeatBody.h"
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
@@ -145,7 +146,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
         reader.exeNode(part.getConnections().getTreePtr(), &context, 0);
         SE_LOG(5000, mzComStringC("Create annotation sets"));
         m3dAnnotationSetsC sets = part.getAnnotationSets();
-        if (sets.getChildCount() > 0) reader.exeNode(sets.getTreePtr(), &context, 0);
+        if (metaObjectC(sets.getTreePtr(), 0).getChildCount() > 0) reader.exeNode(sets.getTreePtr(), &context, 0);
         SE_LOG(5000, mzComStringC("Blank planes"));
         hideAll(document, did::partDocument::RefPlanes, kRefPlaneVisible);
         SE_LOG(5000, mzComStringC("Blank CSys"));

@@ -7,7 +7,7 @@
 #define GEN3D_PENDING(name) \
     void name::execute(metaReaderC&, metaTreePtrT, void*) { GEN3D_EXECUTE_FRAME({}); }
 
-GEN3D_PENDING(meta3dComMatesC)
+
 GEN3D_PENDING(meta3dComConnectionsC)
 GEN3D_PENDING(meta3dComPatternC)
 GEN3D_PENDING(meta3dComFeatSweepC)

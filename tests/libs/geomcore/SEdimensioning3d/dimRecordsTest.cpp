@@ -13,7 +13,7 @@ namespace {
 class dimRecordsTestC : public setoolstest::toolsFixtureC {
 protected:
     std::vector<dim_data_st> read(const std::string& children) {
-        tree = metatest::parsed("ANNOTATIONSETCUSTOMDIM { " + children + " }");
+        tree = metatest::parsed(("ANNOTATIONSETCUSTOMDIM { " + children + " }").c_str());
         m3dAnnotationSetCustomDimC set(tree.getTreePtr(), 0);
         std::vector<dim_data_st> records;
         read_in_annotdimset_data(set, records);

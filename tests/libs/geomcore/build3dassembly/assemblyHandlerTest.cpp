@@ -12,6 +12,7 @@
 #include "seModel.h"
 
 using namespace buildertest;
+using namespace setoolstest;
 
 namespace {
 
@@ -67,9 +68,16 @@ protected:
         for (uint64_t i = 0; i < creation.documentNames.size(); ++i) out.push_back(creation.documentNames[i].toStdWString());
         return out;
     }
+    // The calls that failed, for the report of a failed build.
+    std::string failedCalls() {
+        std::string out;
+        for (const auto& e : seJournalC::instance().entries())
+            if (FAILED(e.result)) out += "\n" + narrow(e.text());
+        return out;
+    }
     bool there(const std::string& file) { return GetFileAttributesW(full(file).c_str()) != INVALID_FILE_ATTRIBUTES; }
     void buildTree(const std::string& topMembers) {
-        tree = metatest::parsed("ASSEMBLY { NAME { \"top\" } MIDENT { \"ASM-1\" } " + options("top.asm") + " " + topMembers + " }");
+        tree = metatest::parsed(("ASSEMBLY { NAME { \"top\" } MIDENT { \"ASM-1\" } " + options("top.asm") + " " + topMembers + " }").c_str());
         set(tree.getTreePtr(), "poolPath", narrow(folder).c_str());
         set(tree.getTreePtr(), "FileName", "top.asm");
         configure(tree.getTreePtr());
@@ -88,7 +96,7 @@ TEST_F(AssemblyHandler, MembersAreBuiltDepthFirstPlacedAndTheAssemblyReopensWith
               " MEMBER { PART { NAME { \"s1\" } " + options("s1.par") + " } } MEMBER { PART { NAME { \"s2\" } " +
               options("s2.par") + " } } } }");
     clearJournal();
-    ASSERT_EQ(run(), 1) << creation.message.toStdString();
+    ASSERT_EQ(run(), 1) << creation.message.toStdString() << failedCalls();
     EXPECT_EQ(names(), (std::vector<std::wstring>{full("a.par"), full("s1.par"), full("s2.par"), full("s.asm"), full("top.asm")}));
     EXPECT_FALSE(there("b.par"));
     for (const char* f : {"a.par", "s1.par", "s2.par", "s.asm", "top.asm"}) EXPECT_TRUE(there(f)) << f;
@@ -126,10 +134,12 @@ TEST_F(AssemblyHandler, OpenEmptyAndBrokenAssemblies) {
     EXPECT_TRUE(entriesOf(L"Add").empty());
     EXPECT_EQ(names().size(), 2u);
 
-    // A member without a document.
+    // A member without a document: the reader's error ends the build.
     buildTree("MEMBER { NAME { \"nothing\" } }");
+    clearJournal();
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(creation.message, mzComStringC("Exe to a NULL node"));
+    EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "40000 Exception in execute(reader,node,data)"));
+    EXPECT_TRUE(entriesOf(L"Add").empty());
     EXPECT_FALSE(there("top.asm"));
 
     // A file name out of the folder.

@@ -10,6 +10,7 @@
 #include "seModel.h"
 
 using namespace buildertest;
+using namespace setoolstest;
 
 namespace {
 
