@@ -197,7 +197,10 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
         add_dimensions_part(part, node, document);
     seCom::dispatchPtrT models = seCom::getObject(document, did::partDocument::Models);
     seCom::needObject(models.GetInterfacePtr());
-    seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+    // A part without a body has no first model.
+    seCom::dispatchPtrT model;
+    if (seCom::toLong(seCom::get(models, did::models::Count)) >= 1)
+        model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
     if (model) seCom::call(model, kModelRecomputeSimplified, {seCom::missing()});
     meta3dComPartC::savePart(document, part, target.fullName, target.folder, opts, *local.creation);
 }
