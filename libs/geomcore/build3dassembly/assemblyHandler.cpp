@@ -188,10 +188,7 @@ void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
         SE_LOG(5000, mzComStringC("Checkpoint"));
         gen3dTargetS target = targetOfOptions(opts);
         SE_LOG(5000, mzComStringC("Assemblyname from callback: ") + target.fullName);
-        seCom::dispatchPtrT loaded;
-        bool open = docIsLoaded(local.creation->application, target.fullName, loaded) != 0;
-        bool exists = TeskCadSystem::fileExists(target.fullName);
-        if (!open && !exists) {
+        if (!targetPresent(local.creation->application, target)) {
             checkTargetFileName(creationOptionText(opts, "FileName"));
             buildAssembly(reader, node, ass, opts, local, target);
         }

@@ -6,12 +6,19 @@
 #include "gen3dDocumentSave.h"
 #include "mzComVariant.h"
 #include "seErrors.h"
+#include "seOpenDocuments.h"
 
 gen3dTargetS targetOfOptions(const mDocumentCreationOptionsC& opts) {
     gen3dTargetS target;
     target.folder = mzComPathC(TeskCadSystem::resolveEnvironment(creationOptionText(opts, "poolPath")));
     target.fullName = (target.folder + creationOptionText(opts, "FileName")).normalized().toString();
     return target;
+}
+
+bool targetPresent(IDispatch* application, const gen3dTargetS& target) {
+    seCom::dispatchPtrT loaded;
+    bool open = docIsLoaded(application, target.fullName, loaded) != 0;
+    return open || TeskCadSystem::fileExists(target.fullName);
 }
 
 void checkTargetFileName(const mzComStringC& fileName) {

@@ -16,6 +16,10 @@ struct gen3dTargetS {
 };
 gen3dTargetS targetOfOptions(const mDocumentCreationOptionsC& opts);
 
+// A document of the full name is open in the application, or its file is on
+// disk: the handlers then only name it.
+bool targetPresent(IDispatch* application, const gen3dTargetS& target);
+
 // A "FileName" that is rooted (a drive, a UNC name, a leading separator),
 // holds a colon or has a ".." component would be written outside the
 // target folder: errorC "file name leaves the target folder: " + the name.

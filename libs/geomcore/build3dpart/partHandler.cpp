@@ -223,10 +223,7 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
         gen3dTargetS target = targetOfOptions(opts);
         SE_LOG(5000, mzComStringC("PartName from callback: ") + target.fullName);
 
-        seCom::dispatchPtrT loaded;
-        bool open = docIsLoaded(local.creation->application, target.fullName, loaded) != 0;
-        bool exists = TeskCadSystem::fileExists(target.fullName);
-        if (!open && !exists && !part.isNegative()) {
+        if (!targetPresent(local.creation->application, target) && !part.isNegative()) {
             // A document found open is the user's (or an open assembly's):
             // it is left as it is, without a call.
             checkTargetFileName(creationOptionText(opts, "FileName"));

@@ -51,18 +51,8 @@ protected:
             configure(child.getTreePtr());
         }
     }
-    void set(metaTreePtrT node, const char* key, const char* value) {
-        m3dDocumentC(node, 0).getCreationOptions().getSetting(mzComStringC(key), 1).setValue(mzComStringC(value));
-    }
-    int run() {
-        metaTreePtrT root = tree.getTreePtr();
-        OccurrenceProps props;
-        try {
-            return seCreate3d(creation, root, props);
-        } catch (...) {
-            return 0;
-        }
-    }
+    void set(metaTreePtrT node, const char* key, const char* value) { setDocumentOption(node, key, value); }
+    int run() { return runTree(tree); }
     std::vector<std::wstring> names() {
         std::vector<std::wstring> out;
         for (uint64_t i = 0; i < creation.documentNames.size(); ++i) out.push_back(creation.documentNames[i].toStdWString());

@@ -39,19 +39,8 @@ protected:
         DeleteFileW(fullName.c_str());
         builderFixtureC::TearDown();
     }
-    void set(const char* key, const std::string& value) {
-        m3dDocumentC(tree.getTreePtr(), 0).getCreationOptions().getSetting(mzComStringC(key), 1).setValue(mzComStringC(value.c_str()));
-    }
-    // 1, or 0 with the creation record's message.
-    int run() {
-        metaTreePtrT root = tree.getTreePtr();
-        OccurrenceProps props;
-        try {
-            return seCreate3d(creation, root, props);
-        } catch (...) {
-            return 0;
-        }
-    }
+    void set(const char* key, const std::string& value) { setDocumentOption(tree.getTreePtr(), key, value); }
+    int run() { return runTree(tree); }
     std::vector<std::wstring> members() {
         std::vector<std::wstring> out;
         for (const auto& e : sestandin::seJournalC::instance().entries()) out.push_back(e.member);
