@@ -61,10 +61,18 @@ public:
     static mzComStringC typeKey();
 };
 
+class m3dColorRGBC;
+class m3dMaterialC;
+
 class m3dPartC : public m3dDocumentC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartC, m3dDocumentC)
     ~m3dPartC() override = default;
+
+    // The body colour "RGBCOLOR" and the material "MATERIAL", each found or
+    // created (m3dPartLook.h).
+    m3dColorRGBC getColor();
+    m3dMaterialC getMaterial();
 
     static mzComStringC typeKey();
 

@@ -657,6 +657,8 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : documentServiceMembers()) members.push_back(std::move(m));
     for (auto& m : holeDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : featureDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : buildDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : relationDocumentMembers()) members.push_back(std::move(m));
     return members;
 }
 

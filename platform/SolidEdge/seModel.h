@@ -98,6 +98,8 @@ public:
     struct occurrenceS : seOccurrencePlacementS {
         std::wstring fileName;
         seComPtrT<seDocumentC> document;  // read once per assembly, not in Documents
+        bool includeInBom = true;    // 29
+        bool displayed = true;       // 54
     };
     // The occurrences, following state().occurrences (files dropped in
     // are added with the identity matrix); a file that cannot be read has no

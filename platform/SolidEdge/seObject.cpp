@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include "seObject.h"
 
 #include <mutex>
@@ -162,6 +164,15 @@ private:
 // --- seCallC -------------------------------------------------------------------
 
 std::vector<seMemberS> joinMembers(std::vector<seMemberS> first, std::vector<seMemberS> more) {
+    // Members from different files must not share an id: a call finds the
+    // first member of its id, so the later one could never be reached.
+    for (const auto& m : more)
+        for (const auto& f : first)
+            if (f.id == m.id) {
+                std::fwprintf(stderr, L"stand-in: members %ls and %ls share the id %ld\n", f.name.c_str(), m.name.c_str(),
+                              long(m.id));
+                std::abort();
+            }
     for (auto& m : more) first.push_back(std::move(m));
     return first;
 }

@@ -210,6 +210,24 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                  return c.boolValue(occ.record().adjustable);
              }},
         };
+        // The flags the assembly builder sets.
+        auto flag = [](const wchar_t* name, DISPID id, bool seDocumentC::occurrenceS::*field) {
+            return seMemberS{name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                                 auto& rec = self<seOccurrenceC>(o).record();
+                                 if (c.kind == seGet) {
+                                     c.returnBool(rec.*field);
+                                     return S_OK;
+                                 }
+                                 return c.boolValue(rec.*field);
+                             }};
+        };
+        list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
+        list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
+        list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                            auto& occ = self<seOccurrenceC>(o);
+                            c.returnObject(occurrenceRelationsObject(occ.owner, occ.index));
+                            return S_OK;
+                        }});
         if (assemblyFile)
             list.push_back({L"SubOccurrences", 1055, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                                 auto& occ = self<seOccurrenceC>(o);
@@ -247,6 +265,16 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
 }
 
 }  // namespace
+
+bool occurrenceOf(seObjectC* object, seDocumentC*& owner, size_t& index) {
+    auto* occ = dynamic_cast<seOccurrenceC*>(object);
+    if (!occ) return false;
+    owner = occ->owner;
+    index = occ->index;
+    return true;
+}
+
+IDispatch* occurrenceItem(seDocumentC* owner, size_t index) { return occurrenceObject(owner, index); }
 
 std::vector<seMemberS> occurrenceDocumentMembers() {
     return {{L"Occurrences", did::assemblyDocument::Occurrences, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

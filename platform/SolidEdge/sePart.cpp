@@ -1546,7 +1546,7 @@ public:
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
-        }, joinMembers(modelServiceMembers(), joinMembers(modelFamilyMembers(), modelFeatureMembers())))};
+        }, joinMembers(modelServiceMembers(), joinMembers(modelFamilyMembers(), joinMembers(modelFeatureMembers(), buildModelMembers()))))};
         return cls;
     }
     seDocumentC* doc;
@@ -1765,6 +1765,28 @@ IDispatch* addProfileElement(seDocumentC* doc, size_t profile, const seElement2d
     return doc->cached(L"element:" + std::to_wstring(profile) + L":" + std::to_wstring(ei), [&]() -> seComPtrT<seObjectC> {
         return seComPtrT<seObjectC>::adopt(new seElement2dC(profile, ei, kind));
     });
+}
+
+bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis) {
+    if (auto* p = dynamic_cast<seRefPlaneC*>(object)) {
+        frame = p->plane().frame;
+        axis = false;
+        return true;
+    }
+    if (auto* f = dynamic_cast<seFaceC*>(object)) {
+        if (f->data.surface != seFaceS::surfaceE::plane) return false;
+        frame = f->data.frame;
+        axis = false;
+        return true;
+    }
+    if (auto* e = dynamic_cast<seEdgeC*>(object)) {
+        if (e->data.kind != seEdgeS::kindE::straight) return false;
+        frame.o = e->data.p0;
+        frame.n = unit(e->data.p1 - e->data.p0);
+        axis = true;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace sestandin

@@ -80,6 +80,20 @@ std::vector<seMemberS> faceStyleMembers();         // Face: 605
 std::vector<seMemberS> bodyStyleMembers();         // Body: 516
 std::vector<seMemberS> featureDocumentMembers();   // PartDocument: 24711, 24708, 24747
 
+// The frame of a planar face or reference plane (axis false), or of a
+// straight edge (axis true: its start and its unit direction as o and n);
+// false for any other object.
+bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis);
+
+// The assembly document and index of an occurrence object; false for any
+// other object. The occurrence object of an index (seOccurrence.cpp).
+bool occurrenceOf(seObjectC* object, seDocumentC*& owner, size_t& index);
+IDispatch* occurrenceItem(seDocumentC* owner, size_t index);
+// The relations of an assembly document (16386) and those of one of its
+// occurrences (17), documents 38 and "CreateReference" (seRelations.cpp).
+std::vector<seMemberS> relationDocumentMembers();
+IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index);
+
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
 

@@ -98,6 +98,14 @@ struct sePhysicalS {
     std::vector<double> centreOfVolume;
 };
 
+// What the 3D builder sets on a document beside its model: the part's
+// modelling mode (24753: 1 synchronous, 2 ordered) and its section-view
+// flag (24724).
+struct seBuildStateS {
+    long modelingMode = 1;
+    bool sectionView = false;
+};
+
 // What a document keeps for the services.
 struct seDocumentServicesS {
     // Assembly: the select set, and the query object's state.
@@ -124,6 +132,8 @@ struct seDocumentServicesS {
     sePhysicalS partUserValues;
     bool modelComputed = false;
     sePhysicalS modelValues;
+    // What a build sets on a document (seBuildMembers.cpp).
+    seBuildStateS build;
 };
 
 class seDocumentC;
@@ -135,6 +145,9 @@ std::vector<seMemberS> documentsServiceMembers();
 std::vector<seMemberS> documentServiceMembers();
 std::vector<seMemberS> modelServiceMembers();
 std::vector<seMemberS> viewServiceMembers();
+// The builder's document members and model members (seBuildMembers.cpp).
+std::vector<seMemberS> buildDocumentMembers();
+std::vector<seMemberS> buildModelMembers();
 
 // The mass of a part document for an assembly's sum: its user values when
 // it has them, else density x volume of its body.

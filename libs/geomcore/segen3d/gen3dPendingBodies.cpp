@@ -7,6 +7,3 @@
 #define GEN3D_PENDING(name) \
     void name::execute(metaReaderC&, metaTreePtrT, void*) { GEN3D_EXECUTE_FRAME({}); }
 
-GEN3D_PENDING(meta3dComAssC)
-GEN3D_PENDING(meta3dComPartC)
-GEN3D_PENDING(meta3dComMatesC)

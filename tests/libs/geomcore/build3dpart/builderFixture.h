@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadComm.h"
+#include "m3dDocument.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
 #include "seCreate3d.h"
@@ -46,6 +47,21 @@ protected:
         return out;
     }
     static std::string narrow(const std::wstring& s) { return testsupport::narrow(s); }
+    // The generation entry on a whole tree: 1, or 0 with the creation
+    // record's message.
+    int runTree(metaObjectC& tree) {
+        metaTreePtrT root = tree.getTreePtr();
+        OccurrenceProps props;
+        try {
+            return seCreate3d(creation, root, props);
+        } catch (...) {
+            return 0;
+        }
+    }
+    // A creation option of a document node.
+    static void setDocumentOption(metaTreePtrT node, const char* key, const std::string& value) {
+        m3dDocumentC(node, 0).getCreationOptions().getSetting(mzComStringC(key), 1).setValue(mzComStringC(value.c_str()));
+    }
 
     seCreation3dS creation;
     gen3dLocalDataC local;

@@ -48,6 +48,22 @@ protected:
         enginetest::clearLog();
         creation.application = seCom::dispatchPtrT(application());
         creation.moduleName = mzComStringC("velarix");
+        nameOnly(tree);
+    }
+    // The walk's documents are only named: the part is negative and the
+    // assembly's file is on disk already.
+    void nameOnly(metaObjectC& of) {
+        std::wstring dir = testsupport::scratchDir(L"segen3d-named-" + std::to_wstring(GetCurrentProcessId()));
+        std::wstring file = dir + L"\\frame.asm";
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        for (metaTreePtrT node = of.getTreePtr(); node; node = node.getNext()) {
+            metaObjectC view(node, 0);
+            if (!view.keyEquals(mzComStringC("ASSEMBLY"))) continue;
+            mDocumentCreationOptionsC options = m3dDocumentC(node, 0).getCreationOptions();
+            options.getSetting(mzComStringC("poolPath"), 1).setValue(mzComStringC::fromWide(dir.c_str()));
+            options.getSetting(mzComStringC("FileName"), 1).setValue(mzComStringC("frame.asm"));
+        }
     }
     void TearDown() override {
         servicetest::setCallHook(nullptr);
@@ -91,7 +107,8 @@ protected:
     std::vector<std::wstring> buildCalls() {
         std::vector<std::wstring> out;
         for (const auto& line : calls({L"Application", L"Catalog"}))
-            if (line.rfind(L"StatusBar", 0) != 0) out.push_back(line);
+            // The document handlers look their documents up among the open ones.
+            if (line.rfind(L"StatusBar", 0) != 0 && line != L"Documents get()") out.push_back(line);
         return out;
     }
     static mzComStringC exceptionText(const mzComPtrT<mzIException>& e) {
@@ -100,7 +117,7 @@ protected:
         return text;
     }
 
-    metaObjectC tree = metatest::parsed("PART { NAME { \"bolt\" } }\nASSEMBLY { NAME { \"frame\" } }\nDRAWING { }");
+    metaObjectC tree = metatest::parsed("PART { NAME { \"bolt\" } MTYP { \"NEG\" } }\nASSEMBLY { NAME { \"frame\" } }\nDRAWING { }");
     seCreation3dS creation;
     OccurrenceProps occProps;
     std::string skipReason;
@@ -262,7 +279,7 @@ TEST_F(Create3d, AFailedCallOf94BecomesTheTranslatedGeometryMessage) {
 }
 
 TEST_F(Create3d, ASiblingWithoutAKeyTakesTheLastRow) {
-    metaObjectC loose = metatest::parsed("PART { }\n\"loose\"");
+    metaObjectC loose = metatest::parsed("PART { MTYP { \"NEG\" } }\n\"loose\"");
     try {
         run(loose);
         FAIL() << "no exception";

@@ -1,0 +1,379 @@
+#include "matesHandler.h"
+
+#include <cmath>
+#include <vector>
+
+#include "TeskCadComm.h"
+#include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "TeskCadXchg.h"
+#include "gen3dDocumentSave.h"
+#include "gen3dHandlers.h"
+#include "m3dMate.h"
+#include "mateValues.h"
+#include "seByName.h"
+#include "seCreate3d.h"
+#include "seErrors.h"
+#include "seLog.h"
+#include "seOccurrences.h"
+#include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
+
+namespace {
+
+namespace did = solidedge::dispid;
+
+constexpr DISPID kRelations = 16386;
+constexpr DISPID kAddGround = 4;
+constexpr DISPID kAddPlanar = 5;
+constexpr DISPID kAddAxial = 6;
+constexpr DISPID kAddAngular = 8;
+constexpr DISPID kCreateReference = 38;
+constexpr DISPID kOccurrenceRelations = 17;
+constexpr DISPID kSysPlane = 18;
+constexpr DISPID kSysAxis = 6;
+constexpr long kOccurrenceReferenceType = -1879909117;  // 0x8FF2DD03
+constexpr double kPi = 3.14159265358979323846;
+constexpr GUID kGroundRelationIid = {0x6D4CC840, 0x9B76, 0x11CE, {0xA2, 0xAB, 0x08, 0x00, 0x36, 0x01, 0xB7, 0xAD}};
+constexpr GUID kRelationsIid = {0xE0046380, 0x54C4, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
+
+typedef std::vector<double> matrixT;
+
+matrixT occMatrix(IDispatch* occurrence) {
+    seCom::doubleArrayC values;
+    seCom::call(occurrence, did::occurrence::GetMatrix, {seCom::arrayRef(values.ref())});
+    matrixT m = values.values();
+    m.resize(16, 0.0);
+    return m;
+}
+
+void setOccMatrix(IDispatch* occurrence, const matrixT& m) {
+    seCom::doubleArrayC values(m.data(), 16);
+    seCom::call(occurrence, did::occurrence::PutMatrix, {seCom::arrayRef(values.ref()), seCom::vbool(true)});
+}
+
+bool sameObject(IUnknown* a, IUnknown* b) {
+    if (!a || !b) return a == b;
+    IUnknown* ua = nullptr;
+    IUnknown* ub = nullptr;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
+    bool same = ua == ub;
+    if (ua) ua->Release();
+    if (ub) ub->Release();
+    return same;
+}
+
+seCom::dispatchPtrT item(IDispatch* collection, long i) {
+    seCom::needObject(collection);
+    return seCom::callObject(collection, did::Item, {seCom::i4(i)});
+}
+
+void deleteRelations(IDispatch* relations) {
+    seCom::needObject(relations);
+    for (long n = seCom::toLong(seCom::get(relations, 3)); n >= 1; --n) {
+        seCom::dispatchPtrT relation = item(relations, n);
+        TeskCadWin::invokeHelperC helper;
+        if (relation) helper.invoke(relation, "Delete", DISPATCH_METHOD);
+    }
+}
+
+// A moved occurrence: its relations go, it is put back and grounded.
+bool restoreWhenMoved(IDispatch* document, IDispatch* relations, IDispatch* occurrence, const matrixT& before) {
+    matrixT now = occMatrix(occurrence);
+    for (int k = 0; k < 16; ++k) {
+        if (std::fabs(now[size_t(k)] - before[size_t(k)]) <= 1e-5) continue;
+        SE_LOG(5000, mzComStringC("Some mates are incorrect and will be erased"));
+        deleteRelations(seCom::queryDispatch(seCom::getObject(occurrence, kOccurrenceRelations), kRelationsIid));
+        setOccMatrix(occurrence, before);
+        seCom::call(relations, kAddGround, {seCom::disp(occurrence)});
+        TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelGeometry, mzComStringC("Geometry engine"),
+                                             mzComStringC("Some constraints failed."),
+                                             TeskCadComm::getUserApplicationName(), __FILE__, __func__, __LINE__);
+        return true;
+    }
+    return false;
+}
+
+mzComStringC invalidPath(IDispatch* document, int n, const char* tail) {
+    return mzComStringC::fromBstr(seCom::toText(seCom::get(document, did::document::Name))) + " doesn´t have " +
+           mzComStringC::number(n, 10) + tail;
+}
+
+seCom::dispatchPtrT findSysCoordinateSystem(IDispatch* occurrence, const mzComStringC& name) {
+    seCom::dispatchPtrT part =
+        seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::PartDocument), SolidEdgePart::IID_PartDocument);
+    seCom::needObject(part.GetInterfacePtr());
+    seCom::dispatchPtrT systems = seCom::getObject(part, did::partDocument::CoordinateSystems);
+    seCom::needObject(systems.GetInterfacePtr());
+    _bstr_t wanted = name.toBstr();
+    for (long i = seCom::toLong(seCom::get(systems, did::coordinateSystems::Count)); i >= 1; --i) {
+        seCom::dispatchPtrT system = item(systems, i);
+        if (system && seCom::toText(seCom::get(system, did::coordinateSystem::Name)) == wanted) return system;
+    }
+    return nullptr;
+}
+
+void sysReference(IDispatch* top, IDispatch* occurrence, const mzComStringC& name, DISPID member, long index,
+                  seCom::dispatchPtrT& out) {
+    seCom::dispatchPtrT system = findSysCoordinateSystem(occurrence, name);
+    if (!system) return;
+    seCom::dispatchPtrT geometry = seCom::getObject(system, member, {seCom::i4(index)});
+    out = seCom::callObject(top, kCreateReference, {seCom::disp(occurrence), seCom::disp(geometry)});
+}
+
+// The references of one side of a mate: planes 4, 6, 5 and axis 3.
+struct sideS {
+    seCom::dispatchPtrT occurrence;
+    seCom::dispatchPtrT plane4, plane6, plane5, axis3;
+    bool nested = false;
+    matrixT before;
+};
+
+void rebuild(IDispatch* top, sideS& side, seCom::dispatchPtrT& reference) {
+    if (!side.nested || !reference) return;
+    seCom::dispatchPtrT object = resolveReferenceObject(reference);
+    seCom::dispatchPtrT rebuilt;
+    createOccurrenceReference(top, side.occurrence, object, rebuilt);
+    reference = rebuilt;
+}
+
+bool hasTiltOrSwivel(m3dMateListT& group) {
+    for (uint64_t i = 0; i < group.size(); ++i) {
+        m3dMateTransZC mate(group[i].getTreePtr(), 0);
+        if ((mate.keyEquals(mzComStringC("SWIVEL")) || mate.keyEquals(mzComStringC("TILT"))) &&
+            std::fabs(getMateOffset(mate)) > 1e-4)
+            return true;
+    }
+    return false;
+}
+
+void buildTransZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, sideS& a, sideS& b,
+                 m3dConnPointC& from, m3dConnPointC& to) {
+    double v = getMateOffset(mate);
+    int o = mate.getOrientation();
+    double fm[16], tm[16];
+    from.getMatrix(fm);
+    to.getMatrix(tm);
+    seCom::doubleArrayC fromPoint{fm[12], fm[13], fm[14]};
+    seCom::doubleArrayC toPoint{tm[12], tm[13], tm[14]};
+    rebuild(top, a, a.plane4);
+    rebuild(top, b, b.plane4);
+    seCom::dispatchPtrT planar =
+        seCom::callObject(relations, kAddPlanar,
+                          {seCom::disp(a.plane4), seCom::disp(b.plane4), seCom::vbool(o == 1),
+                           seCom::arrayRef(fromPoint.ref()), seCom::arrayRef(toPoint.ref())});
+    if (planar) seCom::put(planar, 13, seCom::r8(v));
+    if (mate.hasFreeValue()) {
+        seCom::needObject(planar.GetInterfacePtr());
+        seCom::put(planar, 12, seCom::vbool(false));
+    }
+    if (isMateRangeFree(mate)) {
+        seCom::needObject(planar.GetInterfacePtr());
+        seCom::put(planar, 20, seCom::vbool(true));
+        seCom::put(planar, 21, seCom::r8(mate.getMinValue()));
+        seCom::put(planar, 22, seCom::r8(mate.getMaxValue()));
+        if (std::fabs(v) > 1e-6) setOccMatrix(b.occurrence, b.before);
+    }
+}
+
+void buildRotateZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, sideS& a, sideS& b,
+                  const mzComStringC& f, const mzComStringC& t) {
+    rebuild(top, a, a.axis3);
+    rebuild(top, b, b.axis3);
+    int o = mate.getOrientation();
+    if (o == 0) throw errorC(mzComStringC("Mate error orientation is 0: ") + f + "<->" + t, 50);
+    seCom::dispatchPtrT axial =
+        seCom::callObject(relations, kAddAxial, {seCom::disp(a.axis3), seCom::disp(b.axis3), seCom::vbool(false)});
+    bool ranged = isMateRangeFree(mate);
+    if (mate.hasFreeValue() && !ranged) {
+        seCom::needObject(axial.GetInterfacePtr());
+        seCom::put(axial, 12, seCom::vbool(false));
+        return;
+    }
+    double angle = getMateOffset(mate);
+    rebuild(top, a, a.plane6);
+    rebuild(top, b, b.plane6);
+    seCom::dispatchPtrT angular;
+    if (ranged) {
+        angular = seCom::callObject(relations, kAddAngular,
+                                    {seCom::disp(a.plane5), seCom::disp(b.plane5), seCom::vbool(false), seCom::vbool(true),
+                                     seCom::disp(a.plane4), seCom::disp(b.plane4), seCom::r8(angle * kPi / 180),
+                                     seCom::vbool(false), seCom::vbool(false), seCom::vbool(false)});
+        seCom::needObject(angular.GetInterfacePtr());
+        seCom::put(angular, 21, seCom::vbool(true));
+        seCom::put(angular, 22, seCom::r8(mate.getMinValue() * kPi / 180));
+        seCom::put(angular, 23, seCom::r8(mate.getMaxValue() * kPi / 180));
+        if (std::fabs(angle) > 1e-6) setOccMatrix(b.occurrence, b.before);
+    } else {
+        angle = adjustMateAngle(angle, o);
+        angular = seCom::callObject(relations, kAddAngular,
+                                    {seCom::disp(a.plane6), seCom::disp(b.plane6), seCom::vbool(false), seCom::vbool(false),
+                                     seCom::disp(a.axis3), seCom::disp(b.axis3), seCom::r8(angle * kPi / 180),
+                                     seCom::vbool(true), seCom::vbool(true), seCom::vbool(true)});
+    }
+    if (o == 2 && std::fabs(angle) > 1e-6) {
+        seCom::needObject(angular.GetInterfacePtr());
+        seCom::put(angular, 14, seCom::r8(-mate.getValue() * kPi / 180));
+    }
+}
+
+bool collectSide(IDispatch* top, sideS& side, const mzComStringC& system) {
+    sysReference(top, side.occurrence, system, kSysPlane, 4, side.plane4);
+    if (!side.plane4) sysReference(top, side.occurrence, system, kSysPlane, 4, side.plane4);
+    sysReference(top, side.occurrence, system, kSysPlane, 6, side.plane6);
+    sysReference(top, side.occurrence, system, kSysPlane, 5, side.plane5);
+    sysReference(top, side.occurrence, system, kSysAxis, 3, side.axis3);
+    return side.plane4 && side.plane6 && side.axis3;
+}
+
+void buildGroup(metaReaderC& reader, IDispatch* document, m3dMateListT& group) {
+    m3dMateC first = group[0];
+    reader.checkLocation(first.getTreePtr());
+    m3dConnPointC from, to;
+    first.getConnPoints(from, to);
+    mzComStringC f = from.getName(), t = to.getName();
+    mzComStringC text0, text1;
+    first.getMateMembers().getReferences(text0, text1);
+    memberPathC path0(text0), path1(text1);
+    SE_LOG(5000, mzComStringC("mate '") + path0.getText() + "' -> '" + path1.getText() + "'");
+    sideS a, b;
+    a.occurrence = getOccFromPath(document, path0);
+    b.occurrence = getOccFromPath(document, path1);
+    if (!a.occurrence || !b.occurrence) return;
+    if (!collectSide(document, a, f + "_SYS") || !collectSide(document, b, t + "_SYS")) return;
+    a.before = occMatrix(a.occurrence);
+    b.before = occMatrix(b.occurrence);
+    a.nested = !sameObject(getParentOccDocument(a.occurrence), document);
+    b.nested = !sameObject(getParentOccDocument(b.occurrence), document);
+    if (hasTiltOrSwivel(group)) return;
+    logTracedFrameT(__FILE__, __func__, __LINE__, "start mating code", 5000, [&]() {
+        path1.reset();
+        removeGroundMates(document, path1);
+        seCom::dispatchPtrT relations = seCom::getObject(document, kRelations);
+        seCom::needObject(relations.GetInterfacePtr());
+        for (uint64_t i = 0; i < group.size(); ++i) {
+            m3dMateTransZC mate(group[i].getTreePtr(), 0);
+            if (mate.keyEquals(m3dMateTransZC::typeKey()))
+                buildTransZ(document, relations, mate, a, b, from, to);
+            else if (mate.keyEquals(m3dMateRotateZC::typeKey()))
+                buildRotateZ(document, relations, mate, a, b, f, t);
+        }
+        restoreWhenMoved(document, relations, a.occurrence, a.before);
+        restoreWhenMoved(document, relations, b.occurrence, b.before);
+    });
+}
+
+}  // namespace
+
+double adjustMateAngle(double angle, int orientation) {
+    if (orientation != 1) return angle;
+    return angle > 180 ? angle - 180 : angle + 180;
+}
+
+seCom::dispatchPtrT getOccFromPath(IDispatch* document, memberPathC& path) {
+    int n = splitNameAndNumber(path);
+    if (n < 1) return nullptr;
+    seCom::needObject(document);
+    seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
+    seCom::needObject(occurrences.GetInterfacePtr());
+    if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
+        mzComStringC message = invalidPath(document, n, " Occurrences. Invalid mate path.");
+        SE_LOG(5000, message);
+        throw errorC(message, 50);
+    }
+    seCom::dispatchPtrT occurrence = item(occurrences, n);
+    if (path.work.length() == 0) return occurrence;
+    if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) return nullptr;
+    seCom::dispatchPtrT sub = seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument),
+                                                   SolidEdgeAssembly::IID_AssemblyDocument);
+    return getOccFromPath(sub, path);
+}
+
+void removeGroundMates(IDispatch* document, memberPathC& path) {
+    int n = splitNameAndNumber(path);
+    if (n < 1) return;
+    seCom::needObject(document);
+    seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
+    seCom::needObject(occurrences.GetInterfacePtr());
+    if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
+        mzComStringC message = invalidPath(document, n, " occurrences. Invalid mate path.");
+        SE_LOG(5000, message);
+        throw errorC(message, 50);
+    }
+    seCom::dispatchPtrT occurrence = item(occurrences, n);
+    seCom::dispatchPtrT relations = seCom::queryDispatch(seCom::getObject(occurrence, kOccurrenceRelations), kRelationsIid);
+    seCom::needObject(relations.GetInterfacePtr());
+    for (long m = seCom::toLong(seCom::get(relations, 3)); m >= 1; --m) {
+        seCom::dispatchPtrT relation = item(relations, m);
+        if (relation && seCom::queryDispatch(relation, kGroundRelationIid)) seCom::call(relation, 3);
+    }
+    if (seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly)))
+        removeGroundMates(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument), path);
+}
+
+void createOccurrenceReference(IDispatch* topDocument, IDispatch* occurrence, IDispatch* object,
+                               seCom::dispatchPtrT& out) {
+    seCom::dispatchPtrT current, d, o(occurrence);
+    TeskCadWin::invokeHelperC helper;
+    auto createIn = [&](IDispatch* in, IDispatch* occ, IDispatch* target) {
+        IDispatch* made = nullptr;
+        _variant_t occArg = seCom::disp(occ), targetArg = seCom::disp(target);
+        helper.callMethod(in, "CreateReference", made, static_cast<const VARIANT&>(occArg),
+                          static_cast<const VARIANT&>(targetArg));
+        return seCom::dispatchPtrT(made, false);
+    };
+    if (TeskCadWin::getDispatchType(object) == kOccurrenceReferenceType) {
+        if (sameObject(occurrence, topDocument)) {
+            out = object;
+            return;
+        }
+        current = object;
+    } else {
+        d = getParentOccDocument(o);
+        current = createIn(d, o, object);
+        o = getParentOcc(seCom::dispatchPtrT(topDocument), o);
+    }
+    while (!sameObject(d, topDocument)) {
+        seCom::dispatchPtrT p = getParentOcc(seCom::dispatchPtrT(topDocument), o);
+        d = sameObject(p, topDocument) ? seCom::dispatchPtrT(topDocument)
+                                       : seCom::getObject(p, did::occurrence::OccurrenceDocument);
+        current = createIn(d, o, current);
+        o = p;
+        if (!p) break;
+    }
+    out = seCom::queryDispatch(current, SolidEdgeFramework::IID_Reference);
+}
+
+void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
+    GEN3D_EXECUTE_FRAME({
+        m3dMatesC mates(node ? node.getParent() : metaTreePtrT(), 0);
+        if (!mates.getTreePtr()) return;
+        mDocumentCreationOptionsC opts = mates.getAssembly().getCreationOptions();
+        bool numeric = false;
+        int use = creationOptionText(opts, "useAsmMates").toInt(&numeric);
+        if (!numeric || use == 0) return;
+        logTracedFrameT(__FILE__, __func__, __LINE__, "create mates", 5000, [&]() {
+            auto* context = static_cast<gen3dAsmC*>(data);
+            IDispatch* document = context ? context->document.GetInterfacePtr() : nullptr;
+            seCom::needObject(document);
+            seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
+            std::vector<matrixT> placed;
+            for (long i = 1;; ++i) {
+                seCom::needObject(occurrences.GetInterfacePtr());
+                if (i > seCom::toLong(seCom::get(occurrences, did::occurrences::Count))) break;
+                placed.push_back(occMatrix(item(occurrences, i)));
+            }
+            m3dMateGroupListT groups = mates.groupByConnection();
+            for (uint64_t g = 0; g < groups.size(); ++g)
+                if (groups[g].size() > 0) buildGroup(reader, document, groups[g]);
+            seCom::dispatchPtrT relations = seCom::getObject(document, kRelations);
+            for (long u = 1;; ++u) {
+                seCom::needObject(occurrences.GetInterfacePtr());
+                if (u > seCom::toLong(seCom::get(occurrences, did::occurrences::Count))) break;
+                if (size_t(u) > placed.size()) break;
+                restoreWhenMoved(document, relations, item(occurrences, u), placed[size_t(u - 1)]);
+            }
+        });
+    });
+}

@@ -1,0 +1,48 @@
+#include "gen3dBuildSteps.h"
+
+#include "TeskCadSystem.h"
+#include "TeskCadWinComUtils.h"
+#include "TeskCadXchgRT.h"
+#include "gen3dDocumentSave.h"
+#include "mzComVariant.h"
+#include "seErrors.h"
+#include "seOpenDocuments.h"
+
+gen3dTargetS targetOfOptions(const mDocumentCreationOptionsC& opts) {
+    gen3dTargetS target;
+    target.folder = mzComPathC(TeskCadSystem::resolveEnvironment(creationOptionText(opts, "poolPath")));
+    target.fullName = (target.folder + creationOptionText(opts, "FileName")).normalized().toString();
+    return target;
+}
+
+bool targetPresent(IDispatch* application, const gen3dTargetS& target) {
+    seCom::dispatchPtrT loaded;
+    bool open = docIsLoaded(application, target.fullName, loaded) != 0;
+    return open || TeskCadSystem::fileExists(target.fullName);
+}
+
+void checkTargetFileName(const mzComStringC& fileName) {
+    std::string name = fileName.toStdString();
+    bool leaves = name.find(':') != std::string::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+    size_t start = 0;
+    while (!leaves && start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) leaves = true;
+        start = end + 1;
+    }
+    if (leaves) throw errorC(mzComStringC("file name leaves the target folder: ") + fileName);
+}
+
+void runCreationCallback(const mDocumentCreationOptionsC& opts, const char* key, metaTreePtrT node,
+                         IDispatch* document, const char* abortText) {
+    mzComVariantC result;
+    mzComPtrT<mzIException> exception;
+    mzIDispatchC proxy = TeskCadWin::createScriptingProxy(document);
+    bool done = TeskCadXchg::executeCallbackIgnoreResult(creationOptionText(opts, key), node, proxy, result, exception);
+    bool truth = true;
+    bool answeredFalse = !result.isEmpty() && result.toBool(&truth) == 0 && !truth;
+    if (done && !answeredFalse) return;
+    if (exception) throw exception;
+    throw errorC(mzComStringC(abortText));
+}

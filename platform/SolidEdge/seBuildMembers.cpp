@@ -1,0 +1,132 @@
+// What the 3D builder sets on documents beside their model (seServices.h
+// describes seBuildStateS):
+//
+// Part documents: 24753 the modelling mode (get, put); 24724 the section
+// view flag (get, put); 5032 is recorded only.
+// Assembly documents: 24613 recorded only; 24578 the reference planes of
+// the assembly (2 count, 0 item; the part's three default frames in a new
+// assembly), each with 4 its normal, 5 its root point, 6 an in-plane
+// direction (each filling an array by reference) and 8 visible. Models:
+// 47 (one argument, usually missing) is recorded only.
+#include "seModel.h"
+#include "sePart.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace {
+
+bool isAssembly(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
+}
+bool isPart(const seDocumentC& d) { return hasPartModel(d.type()) && !isAssembly(d); }
+
+seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
+
+// A member of one kind of document; DISP_E_MEMBERNOTFOUND for the others.
+seMemberS kindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*fits)(const seDocumentC&),
+                     std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+    return {name, id, kinds, [fits, fn](seObjectC& o, seCallC& c) -> HRESULT {
+                seDocumentC& d = docOf(o);
+                if (!fits(d)) return DISP_E_MEMBERNOTFOUND;
+                return fn(d, c);
+            }};
+}
+
+// The reference planes of an assembly: the default frames until it has
+// planes of its own.
+std::vector<seRefPlaneS>& assemblyPlanes(seDocumentC& d) {
+    auto& planes = d.state().model.refPlanes;
+    if (planes.empty()) planes = sePartModelS::defaults().refPlanes;
+    return planes;
+}
+
+class seAsmRefPlaneC final : public seObjectC {
+public:
+    seAsmRefPlaneC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf() {
+        auto frameMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field) {
+            return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                                 seVec3 v = static_cast<seAsmRefPlaneC&>(o).plane().frame.*field;
+                                 return writeArrayArgument(c, 0, {v.x, v.y, v.z});
+                             }};
+        };
+        static const seClassS cls{L"AsmRefPlane", GUID_NULL, {}, {
+            frameMember(L"GetNormal", 4, &seFrameS::n),
+            frameMember(L"GetRootPoint", 5, &seFrameS::o),
+            frameMember(L"GetU", 6, &seFrameS::u),
+            {L"Visible", 8, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 seRefPlaneS& p = static_cast<seAsmRefPlaneC&>(o).plane();
+                 if (c.kind == seGet) {
+                     c.returnBool(p.visible);
+                     return S_OK;
+                 }
+                 return c.boolValue(p.visible);
+             }},
+        }};
+        return cls;
+    }
+    std::wstring label() const override { return L"AsmRefPlane " + plane().name; }
+    seRefPlaneS& plane() const { return assemblyPlanes(*doc)[index]; }
+    seDocumentC* doc;
+    size_t index;
+};
+
+IDispatch* asmPlaneObject(seDocumentC* d, size_t index) {
+    return d->cached(L"asmrefplane:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
+        return seComPtrT<seObjectC>::adopt(new seAsmRefPlaneC(d, index));
+    });
+}
+
+class seAsmRefPlanesC final : public seCollectionT<seAsmRefPlanesC, seObjectC> {
+public:
+    explicit seAsmRefPlanesC(seDocumentC* doc) : seCollectionT(classInfoOf()), doc(doc) {}
+    static const seClassS& classInfoOf() {
+        using S = seAsmRefPlanesC;
+        static const seClassS cls{L"AsmRefPlanes", GUID_NULL, {}, {
+            S::itemMember(0),
+            S::countMember(2),
+        }};
+        return cls;
+    }
+    size_t count() const { return assemblyPlanes(*doc).size(); }
+    seComPtrT<seObjectC> at(size_t i) const { return seComPtrT<seObjectC>(seObjectC::fromUnknown(asmPlaneObject(doc, i))); }
+    seDocumentC* doc;
+};
+
+HRESULT recorded(seDocumentC&, seCallC&) { return S_OK; }
+
+}  // namespace
+
+std::vector<seMemberS> buildDocumentMembers() {
+    return {
+        kindMember(L"ModelingMode", 24753, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            if (c.kind == seGet) {
+                c.returnLong(d.services.build.modelingMode);
+                return S_OK;
+            }
+            return c.longValue(d.services.build.modelingMode);
+        }),
+        kindMember(L"SectionViewFlag", 24724, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            if (c.kind == seGet) {
+                c.returnBool(d.services.build.sectionView);
+                return S_OK;
+            }
+            return c.boolValue(d.services.build.sectionView);
+        }),
+        kindMember(L"ResumeModel", 5032, seMethod, isPart, recorded),
+        kindMember(L"ActivateAll", 24613, seMethod, isAssembly, recorded),
+        kindMember(L"AsmRefPlanes", 24578, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            c.returnObject(d.cached(L"asmrefplanes", [&]() -> seComPtrT<seObjectC> {
+                return seComPtrT<seObjectC>::adopt(new seAsmRefPlanesC(&d));
+            }));
+            return S_OK;
+        }),
+    };
+}
+
+std::vector<seMemberS> buildModelMembers() {
+    return {{L"RecomputeSimplified", 47, seMethod, [](seObjectC&, seCallC& c) -> HRESULT { return c.needArgs(0, 1); }}};
+}
+
+}  // namespace sestandin

@@ -1,0 +1,480 @@
+// The relations of an assembly's occurrences and the references they are
+// made between.
+//
+// Assembly documents: 16386 the relations: 4 (occurrence) grounds it; 5
+// (reference, reference, VARIANT_BOOL normals aligned, two arrays of three
+// doubles) a planar relation: the second plane at the offset 13 (0 at
+// first) along the first's normal, 12 fixed (true) or free, 20 range on
+// with the bounds 21 and 22; 6 (reference, reference, VARIANT_BOOL) an
+// axial relation: the axes on one line, either direction (12 kept); 8 (ten
+// arguments) an angular relation keeping its planes, axes, angle 14, range
+// 21 and bounds 22, 23, which is not solved. Every relation answers
+// "Delete" by name, a ground relation also 3.
+//
+// Solving: when a planar or axial relation is added or a value of it
+// changes, the top-level occurrence its second reference sees through moves
+// (the first's when that one is grounded; none when both are): the smallest
+// turn that makes the planes or axes parallel as asked, then along the
+// first plane's normal or onto the first axis; its other relations are then
+// solved once in creation order, and when one of them still fails the
+// occurrence goes back where it was.
+//
+// References: 38 (occurrence, VARIANT object) a reference (Type
+// -768828720) to the object seen through that occurrence; "CreateReference"
+// (occurrence, object or reference) one a level further out (Type
+// -1879909117). Both answer 4 and "Object" (the object referred to).
+// Occurrence 17: its relations (3 count, 0 item).
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "seCollection.h"
+#include "seModel.h"
+#include "sePart.h"
+#include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace {
+
+constexpr long kDocumentReferenceType = -768828720;
+constexpr long kOccurrenceReferenceType = -1879909117;
+constexpr GUID kGroundRelationIid = {0x6D4CC840, 0x9B76, 0x11CE, {0xA2, 0xAB, 0x08, 0x00, 0x36, 0x01, 0xB7, 0xAD}};
+constexpr GUID kRelationsIid = {0xE0046380, 0x54C4, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
+constexpr double kTolerance = 1e-7;
+
+bool isAssembly(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
+}
+
+// --- references -------------------------------------------------------------------
+
+class seReference3dC final : public seObjectC {
+public:
+    seReference3dC(seObjectC* occurrence, seObjectC* object, long type)
+        : seObjectC(classInfoOf()), occurrence(occurrence), object(object), type(type) {}
+    static const seClassS& classInfoOf() {
+        auto target = [](seObjectC& o, seCallC& c) -> HRESULT {
+            auto& r = static_cast<seReference3dC&>(o);
+            c.returnObject(r.object ? r.object->dispatch() : nullptr);
+            return S_OK;
+        };
+        static const seClassS cls{L"Reference", SolidEdgeFramework::IID_Reference, {}, {
+            {L"Type", solidedge::dispid::Type, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnLong(static_cast<seReference3dC&>(o).type);
+                 return S_OK;
+             }},
+            {L"Object", 4, seGet | seMethod, target},
+        }};
+        return cls;
+    }
+    std::wstring label() const override { return L"Reference to " + (object ? object->label() : L"nothing"); }
+    seComPtrT<seObjectC> occurrence;
+    seComPtrT<seObjectC> object;
+    long type;
+};
+
+// The frame of an object as the document holding the reference sees it.
+bool worldFrame(seObjectC* object, seFrameS& frame, bool& axis) {
+    auto* ref = dynamic_cast<seReference3dC*>(object);
+    if (!ref) return geometryFrameOf(object, frame, axis);
+    seDocumentC* owner = nullptr;
+    size_t index = 0;
+    if (!occurrenceOf(ref->occurrence.get(), owner, index) || !worldFrame(ref->object.get(), frame, axis)) return false;
+    const double* m = owner->occurrenceRecords()[index].matrix;
+    auto point = [m](seVec3 p) {
+        return seVec3{p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                      p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+    };
+    auto direction = [m](seVec3 d) {
+        return seVec3{d.x * m[0] + d.y * m[4] + d.z * m[8], d.x * m[1] + d.y * m[5] + d.z * m[9],
+                      d.x * m[2] + d.y * m[6] + d.z * m[10]};
+    };
+    frame.o = point(frame.o);
+    frame.n = unit(direction(frame.n));
+    frame.u = unit(direction(frame.u));
+    frame.v = unit(direction(frame.v));
+    return true;
+}
+
+// The occurrence of doc that a reference sees through; -1 for none.
+long topOccurrence(seDocumentC* doc, seObjectC* object) {
+    auto* ref = dynamic_cast<seReference3dC*>(object);
+    if (!ref) return -1;
+    seDocumentC* owner = nullptr;
+    size_t index = 0;
+    if (!occurrenceOf(ref->occurrence.get(), owner, index)) return -1;
+    return owner == doc ? long(index) : -1;
+}
+
+// --- relations --------------------------------------------------------------------
+
+enum class kindE { ground, planar, axial, angular };
+
+struct relationS {
+    kindE kind = kindE::ground;
+    long grounded = -1;  // the occurrence of a ground relation
+    seComPtrT<seObjectC> ref1, ref2, axis1, axis2;
+    bool aligned = false;
+    double offset = 0;
+    bool fixed = true;
+    bool range = false;
+    double low = 0, high = 0;
+    bool flag1 = false, flag2 = false, flag3 = false, flag4 = false;
+    double angle = 0;
+    bool deleted = false;
+    bool involves(seDocumentC* d, long occurrence) const {
+        if (kind == kindE::ground) return grounded == occurrence;
+        return topOccurrence(d, ref1.get()) == occurrence || topOccurrence(d, ref2.get()) == occurrence;
+    }
+};
+
+class seRelations3dC;
+
+class seRelation3dC final : public seObjectC {
+public:
+    seRelation3dC(seRelations3dC* owner, size_t index, kindE kind) : seObjectC(classOf(kind)), owner(owner), index(index) {}
+    static const seClassS& classOf(kindE kind);
+    relationS& data() const;
+    void changed();
+    seRelations3dC* owner;  // held by the document's cache with this object
+    size_t index;
+};
+
+class seRelations3dC final : public seCollectionT<seRelations3dC, seRelation3dC> {
+public:
+    explicit seRelations3dC(seDocumentC* doc) : seCollectionT(classInfoOf()), doc(doc) {}
+    static const seClassS& classInfoOf();
+    size_t count() const { return live().size(); }
+    seComPtrT<seRelation3dC> at(size_t i) const { return seComPtrT<seRelation3dC>(object(live()[i])); }
+    std::vector<size_t> live(long occurrence = -2) const {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < relations.size(); ++i)
+            if (!relations[i].deleted && (occurrence == -2 || relations[i].involves(doc, occurrence))) out.push_back(i);
+        return out;
+    }
+    seRelation3dC* object(size_t i) const {
+        return static_cast<seRelation3dC*>(seObjectC::fromUnknown(doc->cached(L"relation3d:" + std::to_wstring(i), [&]() {
+            return seComPtrT<seObjectC>::adopt(new seRelation3dC(const_cast<seRelations3dC*>(this), i, relations[i].kind));
+        })));
+    }
+    bool grounded(long occurrence) const {
+        for (const auto& r : relations)
+            if (!r.deleted && r.kind == kindE::ground && r.grounded == occurrence) return true;
+        return false;
+    }
+    bool satisfied(const relationS& r) const;
+    void moveFor(const relationS& r, long mover, bool secondMoves);
+    void solve(size_t index);
+    HRESULT add(seCallC& c, relationS r);
+
+    seDocumentC* doc;
+    std::vector<relationS> relations;
+};
+
+seRelations3dC* relationsOf(seDocumentC* d) {
+    return static_cast<seRelations3dC*>(seObjectC::fromUnknown(d->cached(L"relations3d", [&]() {
+        return seComPtrT<seObjectC>::adopt(new seRelations3dC(d));
+    })));
+}
+
+relationS& seRelation3dC::data() const { return owner->relations[index]; }
+void seRelation3dC::changed() { owner->solve(index); }
+
+bool seRelations3dC::satisfied(const relationS& r) const {
+    if (r.deleted || (r.kind != kindE::planar && r.kind != kindE::axial)) return true;
+    seFrameS f1, f2;
+    bool a1 = false, a2 = false;
+    if (!worldFrame(r.ref1.get(), f1, a1) || !worldFrame(r.ref2.get(), f2, a2)) return true;
+    if (r.kind == kindE::planar) {
+        double c = dot(f1.n, f2.n);
+        if (std::fabs(c - (r.aligned ? 1.0 : -1.0)) > kTolerance) return false;
+        double d = dot(f2.o - f1.o, f1.n);
+        if (r.range) return d >= r.low - kTolerance && d <= r.high + kTolerance;
+        return !r.fixed || std::fabs(d - r.offset) < kTolerance;
+    }
+    if (std::fabs(std::fabs(dot(f1.n, f2.n)) - 1.0) > kTolerance) return false;
+    seVec3 w = f2.o - f1.o;
+    return length(w - dot(w, f1.n) * f1.n) < kTolerance;
+}
+
+// The occurrence's matrix times a world turn about centre and a shift.
+void applyWorld(double m[16], const double turn[9], seVec3 centre, seVec3 shift) {
+    double out[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k) v += m[r * 4 + k] * turn[k * 3 + c];
+            out[r * 4 + c] = v;
+        }
+    seVec3 t{centre.x - (centre.x * turn[0] + centre.y * turn[3] + centre.z * turn[6]) + shift.x,
+             centre.y - (centre.x * turn[1] + centre.y * turn[4] + centre.z * turn[7]) + shift.y,
+             centre.z - (centre.x * turn[2] + centre.y * turn[5] + centre.z * turn[8]) + shift.z};
+    out[12] += t.x, out[13] += t.y, out[14] += t.z;
+    for (int r = 0; r < 4; ++r) out[r * 4 + 3] = m[r * 4 + 3];
+    std::copy(out, out + 16, m);
+}
+
+// The row-vector turn that takes a onto b by the smallest angle.
+void turnBetween(seVec3 a, seVec3 b, double t[9]) {
+    seVec3 k = cross(a, b);
+    double s = length(k), c = dot(a, b);
+    for (int i = 0; i < 9; ++i) t[i] = i % 4 == 0 ? 1 : 0;
+    if (s < 1e-12) {
+        if (c > 0) return;
+        seVec3 p = std::fabs(a.x) < 0.9 ? seVec3{1, 0, 0} : seVec3{0, 1, 0};
+        k = unit(cross(a, p));
+        s = 0;
+        c = -1;
+    } else {
+        k = (1.0 / s) * k;
+    }
+    double kk[3] = {k.x, k.y, k.z};
+    // Column form R = cI + s[k]x + (1 - c)kk^T, stored transposed for rows.
+    double R[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) R[i * 3 + j] = (i == j ? c : 0) + (1 - c) * kk[i] * kk[j];
+    R[1] -= s * kk[2], R[2] += s * kk[1], R[3] += s * kk[2], R[5] -= s * kk[0], R[6] -= s * kk[1], R[7] += s * kk[0];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i * 3 + j] = R[j * 3 + i];
+}
+
+void seRelations3dC::moveFor(const relationS& r, long mover, bool secondMoves) {
+    seFrameS fixedFrame, moving;
+    bool a = false;
+    seObjectC* fixedRef = secondMoves ? r.ref1.get() : r.ref2.get();
+    seObjectC* movingRef = secondMoves ? r.ref2.get() : r.ref1.get();
+    if (!worldFrame(fixedRef, fixedFrame, a) || !worldFrame(movingRef, moving, a)) return;
+    double* m = doc->occurrenceRecords()[size_t(mover)].matrix;
+    double turn[9];
+    seVec3 target = fixedFrame.n;
+    if (r.kind == kindE::planar ? !r.aligned : dot(moving.n, fixedFrame.n) < 0) target = -1.0 * target;
+    turnBetween(moving.n, target, turn);
+    applyWorld(m, turn, moving.o, {0, 0, 0});
+    worldFrame(movingRef, moving, a);
+    const double none[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (r.kind == kindE::axial) {
+        seVec3 w = fixedFrame.o - moving.o;
+        applyWorld(m, none, {0, 0, 0}, w - dot(w, fixedFrame.n) * fixedFrame.n);
+        return;
+    }
+    // The plane of the first reference gives the normal in both cases.
+    seFrameS first = secondMoves ? fixedFrame : moving;
+    seFrameS second = secondMoves ? moving : fixedFrame;
+    double d = dot(second.o - first.o, first.n);
+    double wanted = d;
+    if (r.range)
+        wanted = std::min(std::max(d, r.low), r.high);
+    else if (r.fixed)
+        wanted = r.offset;
+    double shift = secondMoves ? wanted - d : d - wanted;
+    applyWorld(m, none, {0, 0, 0}, shift * first.n);
+}
+
+void seRelations3dC::solve(size_t index) {
+    const relationS& r = relations[index];
+    if (r.deleted || (r.kind != kindE::planar && r.kind != kindE::axial) || satisfied(r)) return;
+    long first = topOccurrence(doc, r.ref1.get()), second = topOccurrence(doc, r.ref2.get());
+    bool secondMoves = second >= 0 && !grounded(second);
+    long mover = secondMoves ? second : (first >= 0 && !grounded(first) ? first : -1);
+    if (mover < 0) return;
+    double before[16];
+    double* m = doc->occurrenceRecords()[size_t(mover)].matrix;
+    std::copy(m, m + 16, before);
+    moveFor(r, mover, secondMoves);
+    for (size_t other : live(mover)) {
+        if (other == index || satisfied(relations[other])) continue;
+        const relationS& o = relations[other];
+        if (o.kind != kindE::planar && o.kind != kindE::axial) continue;
+        moveFor(o, mover, topOccurrence(doc, o.ref2.get()) == mover);
+    }
+    for (size_t other : live(mover))
+        if (!satisfied(relations[other])) {
+            std::copy(before, before + 16, m);
+            return;
+        }
+}
+
+HRESULT seRelations3dC::add(seCallC& c, relationS r) {
+    relations.push_back(r);
+    size_t index = relations.size() - 1;
+    solve(index);
+    c.returnObject(object(index)->dispatch());
+    return S_OK;
+}
+
+seObjectC* refArg(seCallC& c, size_t i) {
+    if (!c.has(i)) return nullptr;
+    const VARIANT& v = c.arg(i);
+    IUnknown* u = V_VT(&v) == VT_DISPATCH ? V_DISPATCH(&v) : V_VT(&v) == VT_UNKNOWN ? V_UNKNOWN(&v) : nullptr;
+    return u ? seObjectC::fromUnknown(u) : nullptr;
+}
+
+const seClassS& seRelations3dC::classInfoOf() {
+    using S = seRelations3dC;
+    auto self = [](seObjectC& o) -> S& { return static_cast<S&>(o); };
+    static const seClassS cls{L"Relations3d", GUID_NULL, {}, {
+        S::itemMember(0),
+        S::countMember(3),
+        {L"AddGround", 4, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* owner = nullptr;
+             size_t index = 0;
+             if (!occurrenceOf(refArg(c, 0), owner, index) || owner != self(o).doc) return E_INVALIDARG;
+             relationS r;
+             r.kind = kindE::ground;
+             r.grounded = long(index);
+             return self(o).add(c, r);
+         }},
+        {L"AddPlanar", 5, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(5, 5); FAILED(hr)) return hr;
+             relationS r;
+             r.kind = kindE::planar;
+             r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
+             r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
+             if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
+             return self(o).add(c, r);
+         }},
+        {L"AddAxial", 6, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
+             relationS r;
+             r.kind = kindE::axial;
+             r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
+             r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
+             if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
+             return self(o).add(c, r);
+         }},
+        {L"AddAngular", 8, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(10, 10); FAILED(hr)) return hr;
+             relationS r;
+             r.kind = kindE::angular;
+             r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
+             r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
+             r.axis1 = seComPtrT<seObjectC>(refArg(c, 4));
+             r.axis2 = seComPtrT<seObjectC>(refArg(c, 5));
+             if (FAILED(c.boolArg(2, r.flag1)) || FAILED(c.boolArg(3, r.flag2)) || FAILED(c.doubleArg(6, r.angle)) ||
+                 FAILED(c.boolArg(7, r.range)) || FAILED(c.boolArg(8, r.flag3)) || FAILED(c.boolArg(9, r.flag4)))
+                 return DISP_E_TYPEMISMATCH;
+             return self(o).add(c, r);
+         }},
+    }};
+    return cls;
+}
+
+seMemberS deleteMember(const wchar_t* name, DISPID id) {
+    return {name, id, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+                static_cast<seRelation3dC&>(o).data().deleted = true;
+                return S_OK;
+            }};
+}
+template <class T>
+seMemberS valueMember(const wchar_t* name, DISPID id, T relationS::*field) {
+    return {name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& rel = static_cast<seRelation3dC&>(o);
+                relationS& r = rel.data();
+                if (c.kind == seGet) {
+                    if constexpr (std::is_same_v<T, bool>)
+                        c.returnBool(r.*field);
+                    else
+                        c.returnDouble(r.*field);
+                    return S_OK;
+                }
+                HRESULT hr;
+                if constexpr (std::is_same_v<T, bool>)
+                    hr = c.boolValue(r.*field);
+                else
+                    hr = c.doubleValue(r.*field);
+                if (SUCCEEDED(hr)) rel.changed();
+                return hr;
+            }};
+}
+
+const seClassS& seRelation3dC::classOf(kindE kind) {
+    static const seClassS ground{L"GroundRelation3d", kGroundRelationIid, {}, {
+        deleteMember(L"Delete", 1070), deleteMember(L"Remove", 3)}};
+    static const seClassS planar{L"PlanarRelation3d", GUID_NULL, {}, {
+        deleteMember(L"Delete", 1070),
+        valueMember(L"Offset", 13, &relationS::offset),
+        valueMember(L"FixedOffset", 12, &relationS::fixed),
+        valueMember(L"RangedOffset", 20, &relationS::range),
+        valueMember(L"MinimumOffset", 21, &relationS::low),
+        valueMember(L"MaximumOffset", 22, &relationS::high),
+    }};
+    static const seClassS axial{L"AxialRelation3d", GUID_NULL, {}, {
+        deleteMember(L"Delete", 1070),
+        valueMember(L"FixedRotate", 12, &relationS::fixed),
+    }};
+    static const seClassS angular{L"AngularRelation3d", GUID_NULL, {}, {
+        deleteMember(L"Delete", 1070),
+        valueMember(L"Angle", 14, &relationS::angle),
+        valueMember(L"RangedAngle", 21, &relationS::range),
+        valueMember(L"MinimumAngle", 22, &relationS::low),
+        valueMember(L"MaximumAngle", 23, &relationS::high),
+    }};
+    switch (kind) {
+        case kindE::ground: return ground;
+        case kindE::planar: return planar;
+        case kindE::axial: return axial;
+        default: return angular;
+    }
+}
+
+// The relations of one occurrence, made again for every call.
+class seOccurrenceRelationsC final : public seCollectionT<seOccurrenceRelationsC, seRelation3dC> {
+public:
+    seOccurrenceRelationsC(seDocumentC* doc, size_t index) : seCollectionT(classInfoOf()), doc(doc), index(index) {}
+    static const seClassS& classInfoOf() {
+        using S = seOccurrenceRelationsC;
+        static const seClassS cls{L"OccurrenceRelations3d", kRelationsIid, {}, {S::itemMember(0), S::countMember(3)}};
+        return cls;
+    }
+    size_t count() const { return relationsOf(doc)->live(long(index)).size(); }
+    seComPtrT<seRelation3dC> at(size_t i) const {
+        seRelations3dC* all = relationsOf(doc);
+        return seComPtrT<seRelation3dC>(all->object(all->live(long(index))[i]));
+    }
+    seDocumentC* doc;
+    size_t index;
+};
+
+HRESULT makeReference(seCallC& c, long type) {
+    if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+    seObjectC* occurrence = refArg(c, 0);
+    seObjectC* object = refArg(c, 1);
+    seDocumentC* owner = nullptr;
+    size_t index = 0;
+    if (!occurrence || !object || !occurrenceOf(occurrence, owner, index)) return E_INVALIDARG;
+    auto ref = makeObject<seReference3dC>(occurrence, object, type);
+    c.returnObject(ref->dispatch());
+    return S_OK;
+}
+
+}  // namespace
+
+IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index) {
+    return owner->cached(L"occurrencerelations:" + std::to_wstring(index), [&]() {
+        return seComPtrT<seObjectC>::adopt(new seOccurrenceRelationsC(owner, index));
+    });
+}
+
+std::vector<seMemberS> relationDocumentMembers() {
+    auto assemblyOnly = [](const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+        return seMemberS{name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
+                             auto& d = static_cast<seDocumentC&>(o);
+                             if (!isAssembly(d)) return DISP_E_MEMBERNOTFOUND;
+                             return fn(d, c);
+                         }};
+    };
+    return {
+        assemblyOnly(L"Relations3d", 16386, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+            c.returnObject(relationsOf(&d)->dispatch());
+            return S_OK;
+        }),
+        assemblyOnly(L"CreateReference3d", 38, seMethod,
+                     [](seDocumentC&, seCallC& c) { return makeReference(c, kDocumentReferenceType); }),
+        assemblyOnly(L"CreateReference", 1071, seMethod,
+                     [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); }),
+    };
+}
+
+}  // namespace sestandin

@@ -1,0 +1,203 @@
+// The MATES handler: relations between the "_SYS" coordinate systems of two
+// placed parts, the check that puts a moved occurrence back and grounds it,
+// ranged and rotational mates, and the member paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "builderFixture.h"
+#include "gen3dHandlers.h"
+#include "m3dDocument.h"
+#include "m3dMate.h"
+#include "matesHandler.h"
+#include "seErrors.h"
+
+using namespace buildertest;
+using namespace setoolstest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+const char* const kFlipped = "1 0 0 0 0 -1 0 0 0 0 -1 0 0 0 0 1";  // z against the first point's
+
+class Mates : public builderFixtureC {
+protected:
+    void SetUp() override {
+        builderFixtureC::SetUp();
+        folder = testsupport::scratchDir(L"build3dmates-" + std::to_wstring(GetCurrentProcessId()));
+        fileA = part(L"a.par", L"CPA_SYS");
+        fileB = part(L"b.par", L"CPB_SYS");
+    }
+    // A new assembly with both parts at the origin.
+    void newAssembly() {
+        if (assembly) seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+        assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        place(fileA);
+        place(fileB);
+    }
+    void TearDown() override {
+        assembly = nullptr;
+        DeleteFileW(fileA.c_str());
+        DeleteFileW(fileB.c_str());
+        builderFixtureC::TearDown();
+    }
+    // A saved part with a coordinate system of that name at the origin.
+    std::wstring part(const wchar_t* file, const wchar_t* system) {
+        seCom::dispatchPtrT doc = newPart();
+        seCom::dispatchPtrT systems = seCom::getObject(doc, did::partDocument::CoordinateSystems);
+        seCom::doubleArrayC m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        seCom::dispatchPtrT cs = seCom::callObject(systems, did::coordinateSystems::AddByMatrix, {seCom::arrayRef(m.ref())});
+        seCom::put(cs, did::coordinateSystem::Name, seCom::bstr(system));
+        std::wstring full = folder + L"\\" + file;
+        seCom::call(doc, did::document::SaveAs, {seCom::bstr(full.c_str())});
+        seCom::call(doc, did::document::Close, {seCom::vbool(false)});
+        return full;
+    }
+    void place(const std::wstring& file) {
+        seCom::dispatchPtrT occurrences = seCom::getObject(assembly, did::assemblyDocument::Occurrences);
+        seCom::doubleArrayC m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        seCom::call(occurrences, did::occurrences::AddWithMatrix, {seCom::bstr(file.c_str()), seCom::arrayRef(m.ref())});
+    }
+    seCom::dispatchPtrT occurrence(long i) {
+        return seCom::callObject(seCom::getObject(assembly, did::assemblyDocument::Occurrences), 0, {seCom::i4(i)});
+    }
+    std::vector<double> matrixOf(long i) {
+        seCom::doubleArrayC m;
+        seCom::call(occurrence(i), did::occurrence::GetMatrix, {seCom::arrayRef(m.ref())});
+        return m.values();
+    }
+    // The tree: two members with their connection points, the mates.
+    void makeTree(const std::string& mates, const char* matB = kFlipped, bool useMates = true) {
+        newAssembly();
+        tree = metatest::parsed(("ASSEMBLY { NAME { \"top\" } MEMBER { PART { NAME { \"a\" } CONNECT { CONNPOINT { NAME { \"CPA\" } MAT { " +
+                                 std::string(kIdentity) + " } } } } } MEMBER { PART { NAME { \"b\" } CONNECT { CONNPOINT { NAME { \"CPB\" } MAT { " +
+                                 matB + " } } } } } MATES { " + mates + " } }")
+                                    .c_str());
+        if (useMates)
+            m3dDocumentC(tree.getTreePtr(), 0).getCreationOptions().getSetting(mzComStringC("useAsmMates"), 1).setValue(mzComStringC("1"));
+    }
+    static std::string mate(const char* key, const std::string& values, const char* refs = "\"CPA@1\" \"CPB@2\"") {
+        return std::string(key) + " { MEMBER { " + refs + " } " + values + " }";
+    }
+    void run() {
+        gen3dAsmC context(tree.getTreePtr(), assembly);
+        myMetaReaderC reader;
+        meta3dComMatesC handler;
+        metaObjectC matesNode(metaObjectC(tree.getTreePtr(), 0).findChild(mzComStringC("MATES")), 0);
+        clearJournal();
+        enginetest::clearLog();
+        handler.execute(reader, matesNode.getChildAt(0), &context);
+    }
+    std::vector<std::wstring> argsOf(const wchar_t* member, size_t n = 0) {
+        auto entries = entriesOf(member);
+        std::vector<std::wstring> out;
+        if (n < entries.size())
+            for (const auto& a : entries[n].args) out.push_back(a.missing ? L"missing" : a.value);
+        return out;
+    }
+    size_t warnings() {
+        size_t n = 0;
+        for (const auto& line : servicetest::recordLines()) n += line == "5000 Msg   =Some constraints failed." ? 1 : 0;
+        return n;
+    }
+    static double number(const std::wstring& text) { return std::stod(text); }
+
+    std::wstring folder, fileA, fileB;
+    seCom::dispatchPtrT assembly;
+    metaObjectC tree;
+};
+
+TEST_F(Mates, APlanarMateThatHoldsMovesNothingOneThatMovesIsErasedAndGrounded) {
+    makeTree(mate("TRANSZ", "VALUE { 0 }"));
+    run();
+    ASSERT_EQ(entriesOf(L"AddPlanar").size(), 1u);
+    EXPECT_EQ(argsOf(L"AddPlanar")[2], L"true");
+    EXPECT_EQ(argsOf(L"Offset"), std::vector<std::wstring>{L"0"});
+    EXPECT_TRUE(entriesOf(L"AddGround").empty());
+    EXPECT_EQ(warnings(), 0u);
+    EXPECT_EQ(matrixOf(2)[14], 0.0);
+
+    makeTree(mate("TRANSZ", "VALUE { 7 }"));
+    run();
+    EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "5000 Some mates are incorrect and will be erased"));
+    EXPECT_EQ(entriesOf(L"AddGround").size(), 1u);
+    EXPECT_FALSE(entriesOf(L"PutMatrix").empty());
+    EXPECT_EQ(warnings(), 1u);
+    auto m = matrixOf(2);
+    EXPECT_NEAR(m[14], 0.0, 1e-9);
+    // B's relations went with it; only its ground relation is left.
+    seCom::dispatchPtrT relations = seCom::getObject(occurrence(2), 17);
+    EXPECT_EQ(seCom::toLong(seCom::get(relations, 3)), 1);
+}
+
+TEST_F(Mates, ARangedMatePutsBBackAtOnceAndNothingIsMadeWithoutTheOption) {
+    makeTree(mate("TRANSZ", "FREEVAL { 2 } MINVAL { 0 } MAXVAL { 5 }"));
+    run();
+    EXPECT_EQ(argsOf(L"FixedOffset"), std::vector<std::wstring>{L"false"});
+    EXPECT_EQ(argsOf(L"RangedOffset"), std::vector<std::wstring>{L"true"});
+    EXPECT_EQ(argsOf(L"MinimumOffset"), std::vector<std::wstring>{L"0"});
+    EXPECT_EQ(argsOf(L"MaximumOffset"), std::vector<std::wstring>{L"5"});
+    EXPECT_EQ(entriesOf(L"PutMatrix").size(), 1u);
+    EXPECT_TRUE(entriesOf(L"AddGround").empty());
+    EXPECT_EQ(warnings(), 0u);
+
+    makeTree(mate("TRANSZ", "VALUE { 7 }"), kFlipped, false);
+    run();
+    EXPECT_TRUE(entriesOf(L"AddPlanar").empty());
+    EXPECT_TRUE(entriesOf(L"AddGround").empty());
+}
+
+TEST_F(Mates, RotationalMatesTheirAnglesAndGroups) {
+    // Orientation 2 (z axes the same way): the angle as given, then -30°.
+    makeTree(mate("ROTATEZ", "VALUE { 30 }"), kIdentity);
+    run();
+    ASSERT_EQ(entriesOf(L"AddAxial").size(), 1u);
+    EXPECT_EQ(argsOf(L"AddAxial")[2], L"false");
+    auto angular = argsOf(L"AddAngular");
+    ASSERT_EQ(angular.size(), 10u);
+    EXPECT_NEAR(number(angular[6]), 30 * kPi / 180, 1e-12);
+    EXPECT_EQ(angular[7], L"true");
+    ASSERT_EQ(argsOf(L"Angle").size(), 1u);
+    EXPECT_NEAR(number(argsOf(L"Angle")[0]), -30 * kPi / 180, 1e-12);
+    // Orientation 1: half a turn more, no 14.
+    makeTree(mate("ROTATEZ", "VALUE { 30 }"));
+    run();
+    EXPECT_NEAR(number(argsOf(L"AddAngular")[6]), 210 * kPi / 180, 1e-12);
+    EXPECT_TRUE(entriesOf(L"Angle").empty());
+    // Two mates between the same points: one group, in node order.
+    makeTree(mate("TRANSZ", "VALUE { 0 }") + " " + mate("ROTATEZ", "VALUE { 30 }"));
+    run();
+    EXPECT_EQ(entriesOf(L"AddPlanar").size(), 1u);
+    EXPECT_EQ(entriesOf(L"AddAxial").size(), 1u);
+    EXPECT_LT(entriesOf(L"AddPlanar")[0].sequence, entriesOf(L"AddAxial")[0].sequence);
+    // A swivel of 0.01 skips its group; a tilt of 0.00005 does not.
+    makeTree(mate("TRANSZ", "VALUE { 0 }") + " " + mate("SWIVEL", "VALUE { 0.01 }"));
+    run();
+    EXPECT_TRUE(entriesOf(L"AddPlanar").empty());
+    makeTree(mate("TRANSZ", "VALUE { 0 }") + " " + mate("TILT", "VALUE { 0.00005 }"));
+    run();
+    EXPECT_EQ(entriesOf(L"AddPlanar").size(), 1u);
+}
+
+TEST_F(Mates, MemberPathsSelectOccurrencesOrFail) {
+    // A number 0 selects nothing: the group is skipped.
+    makeTree(mate("TRANSZ", "VALUE { 0 }", "\"CPA@1\" \"CPB@0\""));
+    run();
+    EXPECT_TRUE(entriesOf(L"AddPlanar").empty());
+    // A number beyond the occurrences ends the build.
+    makeTree(mate("TRANSZ", "VALUE { 0 }", "\"CPA@1\" \"CPB@3\""));
+    try {
+        run();
+        ADD_FAILURE() << "no error";
+    } catch (const errorC& e) {
+        EXPECT_EQ(e.code, 50);
+        std::string name = narrow(std::wstring(seCom::toText(seCom::get(assembly, did::document::Name))));
+        EXPECT_EQ(e.text.toStdString(), name + " doesn´t have 3 Occurrences. Invalid mate path.");
+    }
+    EXPECT_DOUBLE_EQ(adjustMateAngle(200, 1), 20);
+    EXPECT_DOUBLE_EQ(adjustMateAngle(30, 1), 210);
+    EXPECT_DOUBLE_EQ(adjustMateAngle(30, 2), 30);
+}
+
+}  // namespace
