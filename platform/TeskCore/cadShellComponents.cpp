@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "serviceObjects.h"
+#include "xchgComponents.h"
 
 namespace teskcore {
 
@@ -37,29 +38,13 @@ unsigned setResultValue(mzVariantCellS* result, mzVarH value);
 
 namespace {
 
+// The call's result into out (when given).
 unsigned callOn(mzIUnknown* object, const std::wstring& name, unsigned flags, const std::vector<mzVarH>& arguments,
                 mzVariantCellS* out) {
-    mzIUnknown* dispatch = nullptr;
-    if (!object || object->QueryInterface(mzIIDS("mzIDispatch"), &dispatch) != 0 || !dispatch) return 1;
-    mzVariantArrayCellS list{nullptr};
-    theVariantArrayService()->createEmpty(&list.handle);
-    for (mzVarH argument : arguments) {
-        mzVariantCellS cell{argument};
-        theVariantArrayService()->append(list.handle, &cell);
-    }
-    mzStringCellS method{nullptr};
-    setCellText(&method, name);
-    mzVariantCellS result{nullptr};
-    mzIUnknown* exception = nullptr;
-    unsigned rc = static_cast<dispatchLikeI*>(dispatch)->invokeByName(&method, flags, &list, &result, &exception);
-    if (exception) exception->Release();
-    theStringService()->release(&method.handle);
-    theVariantArrayService()->release(&list.handle);
-    dispatch->Release();
-    if (out && rc == 0) {
-        setResultValue(out, result.handle);
-    }
-    if (result.handle) theVariantService()->release(&result.handle);
+    mzVarH result = nullptr;
+    unsigned rc = callByName(object, name.c_str(), flags, arguments, &result);
+    if (out && rc == 0) setResultValue(out, result);
+    if (result) theVariantService()->release(&result);
     return rc;
 }
 
@@ -418,32 +403,19 @@ private:
     mzIUnknown* options_ = nullptr;
 };
 
-commandManagerC* theCommandManager() {
-    static commandManagerC* manager = [] {
-        auto* m = new commandManagerC;
-        m->AddRef();
-        return m;
+// One object of the class for the process, made on first use.
+template <class T>
+T* theOne() {
+    static T* object = [] {
+        auto* made = new T;
+        made->AddRef();
+        return made;
     }();
-    return manager;
+    return object;
 }
-
-eventManagerC* theEventManager() {
-    static eventManagerC* manager = [] {
-        auto* m = new eventManagerC;
-        m->AddRef();
-        return m;
-    }();
-    return manager;
-}
-
-optionManagerC* theOptionManager() {
-    static optionManagerC* manager = [] {
-        auto* m = new optionManagerC;
-        m->AddRef();
-        return m;
-    }();
-    return manager;
-}
+commandManagerC* theCommandManager() { return theOne<commandManagerC>(); }
+eventManagerC* theEventManager() { return theOne<eventManagerC>(); }
+optionManagerC* theOptionManager() { return theOne<optionManagerC>(); }
 
 class solidEdgeServiceC final : public serviceObjectC {
 public:

@@ -181,16 +181,24 @@ inline HRESULT AtlGetClassObject(const atlObjectEntryS* map, size_t count, REFCL
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-// Connects a sink to the connection point of the interface on the source;
-// the cookie identifies the connection.
-inline HRESULT AtlAdvise(IUnknown* source, IUnknown* sink, REFIID iid, DWORD* cookie) {
-    if (!source || !cookie) return E_INVALIDARG;
+// The source's connection point for the interface (a reference for the
+// caller).
+inline HRESULT AtlFindConnectionPoint(IUnknown* source, REFIID iid, IConnectionPoint** point) {
+    if (!source) return E_INVALIDARG;
     IConnectionPointContainer* container = nullptr;
     HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
     if (FAILED(hr)) return hr;
-    IConnectionPoint* point = nullptr;
-    hr = container->FindConnectionPoint(iid, &point);
+    hr = container->FindConnectionPoint(iid, point);
     container->Release();
+    return hr;
+}
+
+// Connects a sink to the connection point of the interface on the source;
+// the cookie identifies the connection.
+inline HRESULT AtlAdvise(IUnknown* source, IUnknown* sink, REFIID iid, DWORD* cookie) {
+    if (!cookie) return E_INVALIDARG;
+    IConnectionPoint* point = nullptr;
+    HRESULT hr = AtlFindConnectionPoint(source, iid, &point);
     if (FAILED(hr)) return hr;
     hr = point->Advise(sink, cookie);
     point->Release();
@@ -198,13 +206,8 @@ inline HRESULT AtlAdvise(IUnknown* source, IUnknown* sink, REFIID iid, DWORD* co
 }
 
 inline HRESULT AtlUnadvise(IUnknown* source, REFIID iid, DWORD cookie) {
-    if (!source) return E_INVALIDARG;
-    IConnectionPointContainer* container = nullptr;
-    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
-    if (FAILED(hr)) return hr;
     IConnectionPoint* point = nullptr;
-    hr = container->FindConnectionPoint(iid, &point);
-    container->Release();
+    HRESULT hr = AtlFindConnectionPoint(source, iid, &point);
     if (FAILED(hr)) return hr;
     hr = point->Unadvise(cookie);
     point->Release();

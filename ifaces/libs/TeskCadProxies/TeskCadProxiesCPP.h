@@ -47,11 +47,13 @@ decltype(auto) proxyExceptionGuard(F&& body) {
 // Logs at 5000 that a native object outlived the engine connection.
 void warnNotDestroyedBeforeTerm(const char* what);
 
+// The forwarders are the wrapper's, on the base command; GetDispatch is a
+// dispatch on this object.
 template <class T = cadCommandC>
-class cadCommandImplT : public T, public mzComServerStateEventC {
+class cadCommandImplT : public cadCommandVBST<T>, public mzComServerStateEventC {
 public:
-    cadCommandImplT() : mzComServerStateEventC(0) { base_ = buildEngineObject("iface.cadcommandbase"); }
-    ~cadCommandImplT() override { base_ = mzIDispatchC(); }
+    cadCommandImplT() : cadCommandVBST<T>(buildEngineObject("iface.cadcommandbase")), mzComServerStateEventC(0) {}
+    ~cadCommandImplT() override { this->dispatch_ = mzIDispatchC(); }
 
     // The listener part: nothing at start; a warning when the connection
     // stops while the command still exists.
@@ -65,39 +67,19 @@ public:
     ProxyPtrT<cadCommandC> Clone() override {
         return proxyExceptionGuard([&] { return onClone(); });
     }
-    int Reset() override { return forwardCall<int>(base_, "Reset"); }
-    mzComStringC GetName() override { return forwardCall<mzComStringC>(base_, "GetName"); }
-    int SetName(mzComStringC name) override { return forwardCall<int>(base_, "SetName", name); }
-    mzComVariantArrayC GetParameterNames() override { return forwardCall<mzComVariantArrayC>(base_, "GetParameterNames"); }
-    int AddParameterName(mzComStringC name) override { return forwardCall<int>(base_, "AddParameterName", name); }
-    bool HasParameter(mzComStringC name) override { return forwardCall<bool>(base_, "HasParameter", name); }
-    mzComVariantC GetParameter(mzComStringC name) override {
-        return forwardCall<mzComVariantC>(base_, "GetParameter", name);
-    }
-    int SetParameter(mzComStringC name, mzComVariantC value) override {
-        return forwardCall<int>(base_, "SetParameter", name, value);
-    }
-    mzComVariantArrayC GetResultNames() override { return forwardCall<mzComVariantArrayC>(base_, "GetResultNames"); }
-    int AddResultName(mzComStringC name) override { return forwardCall<int>(base_, "AddResultName", name); }
-    bool HasResult(mzComStringC name) override { return forwardCall<bool>(base_, "HasResult", name); }
-    mzComVariantC GetResult(mzComStringC name) override { return forwardCall<mzComVariantC>(base_, "GetResult", name); }
-    int SetResult(mzComStringC name, mzComVariantC value) override {
-        return forwardCall<int>(base_, "SetResult", name, value);
-    }
-    int MergeOptions(mzIDispatchC options) override { return forwardCall<int>(base_, "MergeOptions", options); }
 
     // The command protocol. A failing protocol call does not stop it.
     int Execute() override {
         mzIDispatchC results = createEngineDispatch("scripting.dictionary");
         try {
-            call(base_, "ClearResults");
+            call(baseCommand(), "ClearResults");
             call(results, "RemoveAll");
-            callWithTextObject(base_, "NotifyObserver", mzComStringC("OnBegin"), results);
+            callWithTextObject(baseCommand(), "NotifyObserver", mzComStringC("OnBegin"), results);
             const int result = onExecute();
-            call(base_, "ClearParameters");
+            call(baseCommand(), "ClearParameters");
             call(results, "RemoveAll");
             callWithTextInt(results, "Add", mzComStringC("Success"), result);
-            callWithTextObject(base_, "NotifyObserver", mzComStringC("OnComplete"), results);
+            callWithTextObject(baseCommand(), "NotifyObserver", mzComStringC("OnComplete"), results);
             return result;
         } catch (const cadExceptionC& e) {
             mzIDispatchC exception = createEngineDispatch("tvntools.exception");
@@ -106,7 +88,7 @@ public:
             putProperty(exception, "Description", mzComVariantC(e.message()));
             call(results, "RemoveAll");
             callWithTextObject(results, "Add", mzComStringC("Exception"), exception);
-            callWithTextObject(base_, "NotifyObserver", mzComStringC("OnException"), results);
+            callWithTextObject(baseCommand(), "NotifyObserver", mzComStringC("OnException"), results);
             throw proxyExecuteExceptionC(e.message(), e.source(), 1);
         }
     }
@@ -117,7 +99,8 @@ public:
     virtual int onExecute() = 0;
 
 protected:
-    mzIDispatchC base_;
+    // The base command.
+    const mzIDispatchC& baseCommand() const { return this->dispatch_; }
 
 private:
     static void call(const mzIDispatchC& target, const char* name) {
@@ -129,11 +112,13 @@ private:
     }
 };
 
+// The subscription forwarders and NotifySubscribers are the wrapper's, on
+// the base event.
 template <class T = cadEventC>
-class cadEventImplT : public T, public mzComServerStateEventC {
+class cadEventImplT : public cadEventVBST<T>, public mzComServerStateEventC {
 public:
-    cadEventImplT() : mzComServerStateEventC(0) { base_ = buildEngineObject("iface.cadeventbase"); }
-    ~cadEventImplT() override { base_ = mzIDispatchC(); }
+    cadEventImplT() : cadEventVBST<T>(buildEngineObject("iface.cadeventbase")), mzComServerStateEventC(0) {}
+    ~cadEventImplT() override { this->dispatch_ = mzIDispatchC(); }
 
     unsigned serverInit() override { return 0; }
     unsigned serverDone() override {
@@ -151,24 +136,10 @@ public:
     int Disable() override {
         return proxyExceptionGuard([&] { return onDisable(); });
     }
-    int GetCountSubscriptions() override { return forwardCall<int>(base_, "GetCountSubscriptions"); }
-    int AddSubscription(mzIDispatchC subscriber, mzComStringC text) override {
-        return forwardCall<int>(base_, "AddSubscription", subscriber, text);
-    }
-    int RemoveSubscription(int subscription) override {
-        return forwardCall<int>(base_, "RemoveSubscription", subscription);
-    }
-    // Native callers only: the event data to the subscribers.
-    virtual int NotifySubscribers(mzIDispatchC eventData) {
-        return forwardCall<int>(base_, "NotifySubscribers", eventData);
-    }
 
     virtual bool onIsEnabled() = 0;
     virtual int onEnable() = 0;
     virtual int onDisable() = 0;
-
-protected:
-    mzIDispatchC base_;
 };
 
 }  // namespace TeskCadProxies

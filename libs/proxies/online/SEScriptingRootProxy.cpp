@@ -7,7 +7,6 @@
 #include "mzComEngine.h"
 #include "proxyFactory.h"
 #include "seAddInShared.h"
-#include "tesk/scriptManagerExt.h"
 
 namespace TeskCadProxies {
 namespace SE {
@@ -46,18 +45,9 @@ unsigned queryOwn(X* self, const mzIIDS& own, const mzIIDS& id, mzIUnknown** cel
 // Has the engine load the Solid Edge proxy package; raises when the script
 // manager cannot be made.
 void loadSolidEdgePackage() {
-    mzComPtrT<mzIUnknown> created;
-    if (mzComCreateObjectByName("tvntools.scriptmanager", IID_mzScriptMgrExtI(), created.cell()) != 0 || !created)
+    if (!loadScriptPackage("package.cadproxy.solidedge"))
         throw proxyExecuteExceptionC(mzComStringC("tvntools.scriptmanager is not available"), mzComStringC("Scripting"),
                                      1);
-    auto* manager = static_cast<mzScriptMgrExtI*>(created.get());
-    const mzComStringC package("package.cadproxy.solidedge");
-    const mzComStringC none("");
-    mzIUnknown* first = nullptr;
-    mzIUnknown* second = nullptr;
-    manager->loadPackage(0, package.cell(), none.cell(), &first, &second);
-    if (first) first->Release();
-    if (second) second->Release();
 }
 
 }  // namespace

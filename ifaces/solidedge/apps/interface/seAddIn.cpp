@@ -49,25 +49,6 @@ mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzCom
 
 namespace {
 
-// A method Solid Edge calls: a COM error ends it with its HRESULT, any
-// other exception is logged at 40000 and gives E_FAIL.
-template <class F>
-HRESULT solidEdgeEntry(const char* where, F&& body) {
-    try {
-        return body();
-    } catch (const _com_error& e) {
-        return e.Error();
-    } catch (const ATL::CAtlException& e) {
-        return HRESULT(e);
-    } catch (const proxyExecuteExceptionC& e) {
-        ADDIN_LOG(40000, mzComStringC("exception in ") + where + ": " + e.description);
-        return E_FAIL;
-    } catch (...) {
-        ADDIN_LOG(40000, mzComStringC("exception in ") + where);
-        return E_FAIL;
-    }
-}
-
 void check(HRESULT hr) {
     if (FAILED(hr)) _com_issue_error(hr);
 }

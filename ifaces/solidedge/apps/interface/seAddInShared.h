@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include "atlbase.h"
 #include "mzComString.h"
+#include "proxyAutoTypeCast.h"
 #include "seCall.h"
 
 class CSEAddIn;
@@ -31,3 +33,22 @@ mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzCom
 // lets the level through (5000 traces, 40000 errors).
 void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text);
 #define ADDIN_LOG(level, text) addinLog((level), "dmaddin", __func__, __LINE__, (text))
+
+// Runs a method Solid Edge calls: a COM error ends it with its HRESULT, any
+// other exception is logged at 40000 and gives E_FAIL.
+template <class F>
+HRESULT solidEdgeEntry(const char* where, F&& body) {
+    try {
+        return body();
+    } catch (const _com_error& e) {
+        return e.Error();
+    } catch (const ATL::CAtlException& e) {
+        return HRESULT(e);
+    } catch (const proxyExecuteExceptionC& e) {
+        addinLog(40000, "dmaddin", where, 0, mzComStringC("exception in ") + where + ": " + e.description);
+        return E_FAIL;
+    } catch (...) {
+        addinLog(40000, "dmaddin", where, 0, mzComStringC("exception in ") + where);
+        return E_FAIL;
+    }
+}

@@ -14,7 +14,6 @@
 namespace {
 
 CCommands* theCommands = nullptr;
-TeskCadComm::cadIfaceUIC theMenu;
 bool commandBusy = false;
 
 // The Solid Edge object types that get the catalog's context entries.
@@ -39,22 +38,6 @@ const long kContextTypes[] = {
 static_assert(std::size(kContextTypes) == 124);
 
 bool isContextType(long type) { return std::binary_search(std::begin(kContextTypes), std::end(kContextTypes), type); }
-
-// Runs the body; a COM error ends it with its HRESULT, anything else is
-// logged and gives E_FAIL.
-template <class F>
-HRESULT guarded(const char* where, F&& body) {
-    try {
-        return body();
-    } catch (const _com_error& e) {
-        return e.Error();
-    } catch (const ATL::CAtlException& e) {
-        return HRESULT(e);
-    } catch (...) {
-        ADDIN_LOG(40000, mzComStringC("exception in ") + where);
-        return E_FAIL;
-    }
-}
 
 template <class Sink>
 void releaseSink(ATL::CComObject<Sink>*& sink) {
@@ -92,7 +75,7 @@ void showAddinErrorBox() {
 
 CCommands::CCommands() {
     ADDIN_LOG(5000, mzComStringC("ctor CCommands"));
-    theMenu = TeskCadComm::getCadIfaceUI();
+    menu() = TeskCadComm::getCadIfaceUI();
     theCommands = this;
 }
 
@@ -105,7 +88,12 @@ CCommands::~CCommands() {
 }
 
 CCommands* CCommands::current() { return theCommands; }
-TeskCadComm::cadIfaceUIC& CCommands::menu() { return theMenu; }
+// Made on first use: the handle is a server-state listener, and the
+// library links no further listener at load.
+TeskCadComm::cadIfaceUIC& CCommands::menu() {
+    static TeskCadComm::cadIfaceUIC opened;
+    return opened;
+}
 
 void CCommands::SetApplicationObject(IDispatch* application) {
     if (application != m_application) {
@@ -177,21 +165,21 @@ int CCommands::connectedSinks() const {
 // --- Application events ------------------------------------------------------------
 
 HRESULT CCommands::XApplicationEvents::AfterActiveDocumentChange(IDispatch*) {
-    return guarded("AfterActiveDocumentChange", [] {
+    return solidEdgeEntry("AfterActiveDocumentChange", [] {
         if (currentAddIn) currentAddIn->EVT_AfterActiveDocumentChange(mzComStringC(""));
         return S_OK;
     });
 }
 
 HRESULT CCommands::XApplicationEvents::AfterCommandRun(long commandId) {
-    return guarded("AfterCommandRun", [commandId] {
+    return solidEdgeEntry("AfterCommandRun", [commandId] {
         if (currentAddIn) currentAddIn->EVT_AfterCommandRun(commandId);
         return S_OK;
     });
 }
 
 HRESULT CCommands::XApplicationEvents::AfterWindowActivate(IDispatch* window) {
-    return guarded("AfterWindowActivate", [window] {
+    return solidEdgeEntry("AfterWindowActivate", [window] {
         if (currentAddIn) currentAddIn->EVT_AfterWindowActivate(window);
         return E_NOTIMPL;
     });
@@ -222,7 +210,7 @@ HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* configurat
 
 HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* locatedObject, SAFEARRAY** entryTexts,
                                                   SAFEARRAY** commandIds) {
-    return guarded("BuildMenu", [&]() -> HRESULT {
+    return solidEdgeEntry("BuildMenu", [&]() -> HRESULT {
         if (!locatedObject || !currentAddIn) return S_OK;
         TeskCadWin::invokeHelperC helper;
         long type = 0;

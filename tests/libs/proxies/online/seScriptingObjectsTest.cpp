@@ -31,7 +31,7 @@ public:
 
     void addObserver(const mzIDispatchC& observer) {
         mzComVariantC ignored;
-        base_.invokeByName(mzComStringC("AddObserver"), 1, dispatchPackArguments(observer), ignored);
+        baseCommand().invokeByName(mzComStringC("AddObserver"), 1, dispatchPackArguments(observer), ignored);
     }
     int onExecute() override {
         if (what == doE::throwCad) throw cadExceptionC(9, mzComStringC("Geo"), mzComStringC("bad"));

@@ -18,6 +18,7 @@
 #include "engineCalls.h"
 #include "seAddIn.h"
 #include "seModel.h"
+#include "seModule.h"
 #include "serviceTestHelpers.h"
 #include "solidedge/seIds.h"
 
@@ -219,6 +220,21 @@ TEST_F(AddInObject, ModelChangedFiresOnceAfterTheActiveDocumentChangedItsVersion
     doc->state().geometricVersion = 6;
     object->EVT_AfterCommandRun(1234);
     EXPECT_EQ(subscriber->calls().size(), 1u);
+}
+
+std::vector<bool> registrationCalls;
+
+TEST(AddInModule, AFailingModuleRegistrationIsReturnedAndInstallUndoesWhatWasWritten) {
+    moduleRegistrationHook = [](bool doRegister) -> HRESULT {
+        registrationCalls.push_back(doRegister);
+        return doRegister ? E_ACCESSDENIED : S_OK;
+    };
+    EXPECT_EQ(velarixRegisterServer(), E_ACCESSDENIED);
+    EXPECT_EQ(registrationCalls, (std::vector<bool>{true}));
+    registrationCalls.clear();
+    EXPECT_EQ(velarixInstall(TRUE, L"users"), E_ACCESSDENIED);
+    EXPECT_EQ(registrationCalls, (std::vector<bool>{true, false}));
+    moduleRegistrationHook = nullptr;
 }
 
 }  // namespace
