@@ -403,8 +403,20 @@ HRESULT seApplicationC::getActiveDocument(seCallC& c) {
     return S_OK;
 }
 
+// "Application" while no document is active; else the environment of the
+// active document.
 HRESULT seApplicationC::getName(seCallC& c) {
-    c.returnString(L"Application");
+    const wchar_t* name = L"Application";
+    if (active_) {
+        switch (active_->state().type) {
+        case solidedge::documentTypeDraft: name = L"Detail"; break;
+        case solidedge::documentTypeAssembly: name = L"Assembly"; break;
+        case solidedge::documentTypeSyncPart: name = L"DMPart"; break;
+        case solidedge::documentTypeSyncAssembly: name = L"DMAssembly"; break;
+        default: name = L"Part"; break;
+        }
+    }
+    c.returnString(name);
     return S_OK;
 }
 

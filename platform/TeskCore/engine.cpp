@@ -112,6 +112,7 @@ const char* const kNamedServices[] = {
     "iface.cadassistdlgmgr",    "iface.xchgservice",         "iface.metaoptionservice",
     "iface.cadattributeutils",  "iface.cadconstantfactory",  "iface.cadobjectfactory", "iface.solidedge",
     "Nerrowdesk.application",   "iface.cadexportmanager",
+    "iface.cadcommandmanager",
 };
 const char* const kClasses[] = {
     "tvntools.scriptmanager", "tvntools.matrix4x4", "tvntools.pathname", "tvntools.geoformatmgr",

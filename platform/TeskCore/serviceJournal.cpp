@@ -85,12 +85,14 @@ mzIUnknown* newNamedService(const char* name) {
     if (_stricmp(name, "iface.contextservice") == 0) return newContextService();
     if (_stricmp(name, "iface.configservice") == 0) return newConfigService();
     if (mzIUnknown* ui = newUiNamedService(name)) return ui;  // uiServices.cpp
+    if (mzIUnknown* shell = newShellNamedService(name)) return shell;  // cadShellComponents.cpp
     return nullptr;
 }
 
 mzIUnknown* newServiceClassObject(const mzIIDS& classId) {
     if (classId.equalsName("mzICharsetFactory")) return newCharsetFactory();
     if (mzIUnknown* ui = newUiClassObject(classId)) return ui;  // uiComponents.cpp
+    if (mzIUnknown* shell = newShellClassObject(classId)) return shell;  // cadShellComponents.cpp
     return nullptr;
 }
 

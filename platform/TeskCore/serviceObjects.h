@@ -37,6 +37,11 @@ mzIUnknown* newCharsetFactory();
 // null for other names.
 mzIUnknown* newUiNamedService(const char* name);
 mzIUnknown* newUiClassObject(const mzIIDS& classId);
+// The engine objects of the add-in shell's scripting objects
+// ("iface.solidedge", "iface.cadcommandmanager", "iface.cadobjectfactory",
+// "tvntools.exception"; cadShellComponents.cpp); null for other names.
+mzIUnknown* newShellNamedService(const char* name);
+mzIUnknown* newShellClassObject(const mzIIDS& classId);
 
 // ---------------------------------------------------------------------------
 // The journal.

@@ -38,6 +38,10 @@ struct menuItemS {
     std::wstring text;
     int key = 0;
     bool separator = false;
+    // An item given with its own help text, parent and icon answers them;
+    // the others answer texts made from the display text.
+    bool detailed = false;
+    std::wstring help, parent, icon;
 };
 
 std::mutex uiLock;
@@ -98,6 +102,11 @@ protected:
         }
         if (sameNoCase(name, L"DisplayText") || sameNoCase(name, L"DisplayShortText"))
             return setResultString(result, item_.text);
+        if (item_.detailed) {
+            if (sameNoCase(name, L"HelpText")) return setResultString(result, item_.help);
+            if (sameNoCase(name, L"Parent")) return setResultString(result, item_.parent);
+            if (sameNoCase(name, L"ExtraLargeIcon")) return setResultString(result, item_.icon);
+        }
         if (sameNoCase(name, L"HelpText")) return setResultString(result, L"help:" + item_.text);
         if (sameNoCase(name, L"Parent")) return setResultString(result, item_.environment);
         if (sameNoCase(name, L"Callback")) return setResultString(result, L"callback:" + item_.text);
@@ -315,6 +324,17 @@ __declspec(dllexport) void tcTestMenuAddItem(const wchar_t* environment, const w
     std::lock_guard<std::mutex> hold(teskcore::uiLock);
     teskcore::menuItems().push_back(
         {environment ? environment : L"", text ? text : L"", key, separator != 0});
+}
+// Appends an item with its help text, parent menu and extra-large icon.
+__declspec(dllexport) void tcTestMenuAddItemEx(const wchar_t* environment, const wchar_t* text, const wchar_t* help,
+                                               int key, const wchar_t* parent, const wchar_t* icon) {
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    teskcore::menuItemS item{environment ? environment : L"", text ? text : L"", key, false};
+    item.detailed = true;
+    item.help = help ? help : L"";
+    item.parent = parent ? parent : L"";
+    item.icon = icon ? icon : L"";
+    teskcore::menuItems().push_back(std::move(item));
 }
 // The text's translation for "TranslateResourceText".
 __declspec(dllexport) void tcTestTranslationSet(const wchar_t* text, const wchar_t* translation) {

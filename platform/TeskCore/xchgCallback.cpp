@@ -19,8 +19,6 @@ namespace teskcore {
 
 unsigned setResultValue(mzVariantCellS* result, mzVarH value);
 
-namespace {
-
 // A call by name on the object with the given arguments (released by the
 // caller); the result into out (owned by the caller). 0 on success.
 unsigned callByName(mzIUnknown* object, const wchar_t* name, unsigned flags, std::vector<mzVarH> arguments,
@@ -48,6 +46,8 @@ unsigned callByName(mzIUnknown* object, const wchar_t* name, unsigned flags, std
         theVariantService()->release(&result.handle);
     return rc;
 }
+
+namespace {
 
 mzVarH intValue(int value) {
     mzVarH out = nullptr;

@@ -20,6 +20,11 @@ namespace teskcore {
 // count 0, kept for the process's life), null for other names; a new
 // object of an exchange class (count 0), null for other classes.
 mzIUnknown* newXchgNamedService(const char* name);
+// A call by name on the object with the given arguments (released by the
+// caller); the result into out (owned by the caller). 0 on success
+// (xchgCallback.cpp).
+unsigned callByName(mzIUnknown* object, const wchar_t* name, unsigned flags, std::vector<mzVarH> arguments,
+                    mzVarH* out);
 mzIUnknown* newXchgClassObject(const mzIIDS& classId);
 
 // An exchange object is the stand-in's plain service object called by name

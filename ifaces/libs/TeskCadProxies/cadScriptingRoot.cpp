@@ -21,20 +21,24 @@ typedef ProxyPtrT<cadDocumentC> (cadScriptingRootC::*openTwoT)(mzComStringC, mzI
 
 }  // namespace
 
-void loadCoreProxyPackage() {
-    if (corePackageRequested) return;
+bool loadScriptPackage(const char* packageName) {
     mzComPtrT<mzIUnknown> created;
     if (mzComCreateObjectByName("tvntools.scriptmanager", IID_mzScriptMgrExtI(), created.cell()) != 0 || !created)
-        return;
-    corePackageRequested = true;
+        return false;
     auto* manager = static_cast<mzScriptMgrExtI*>(created.get());
-    const mzComStringC package("package.cadproxy.core");
+    const mzComStringC package(packageName);
     const mzComStringC none("");
     mzIUnknown* first = nullptr;
     mzIUnknown* second = nullptr;
     manager->loadPackage(0, package.cell(), none.cell(), &first, &second);
     if (first) first->Release();
     if (second) second->Release();
+    return true;
+}
+
+void loadCoreProxyPackage() {
+    if (corePackageRequested) return;
+    corePackageRequested = loadScriptPackage("package.cadproxy.core");
 }
 
 cadScriptingRootC::cadScriptingRootC() {

@@ -73,6 +73,10 @@ public:
 // nothing, whether or not the package loaded; without a script manager a
 // later call tries again.
 void loadCoreProxyPackage();
+// Has the script manager load the package (mode 0, no extra text); the
+// result code and results are dropped. False when there is no script
+// manager.
+bool loadScriptPackage(const char* package);
 
 // The wrapper on the root's script object: every operation but the native
 // ones sends its own name.

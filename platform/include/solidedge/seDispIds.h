@@ -19,7 +19,7 @@ inline constexpr DISPID Activate = 1004;  // "Activate"
 
 namespace application {
 inline constexpr DISPID ActiveDocument = 2;
-inline constexpr DISPID Name = 3;  // the text "Application"
+inline constexpr DISPID Name = 3;  // "Application" without an active document, else its environment
 inline constexpr DISPID AddIns = 9;
 inline constexpr DISPID DisplayAlerts = 18;
 inline constexpr DISPID Documents = 21;

@@ -226,7 +226,8 @@ TEST(SolidEdgeHost, OtherProgramsFindTheRunningApplication) {
     auto typed = unknown.as<IUnknown>(SolidEdgeFramework::IID_Application);
     EXPECT_TRUE(typed) << "the Application answers its interface id";
     EXPECT_TRUE(IsEqualGUID(typeInfoGuid(app.get()), SolidEdgeFramework::IID_Application));
-    EXPECT_EQ(text(get(app.get(), did::application::Name)), L"Application");
+    // With a part active, the Application's name is the part environment's.
+    EXPECT_EQ(text(get(app.get(), did::application::Name)), L"Part");
     auto doc = getObject(app.get(), did::application::ActiveDocument);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(IsEqualGUID(typeInfoGuid(doc.get()), SolidEdgePart::IID_PartDocument))

@@ -1,32 +1,31 @@
-// The in-process COM server entry points of velarix.dll. The add-in class is
-// not offered yet, so the library answers as a server with no classes. Each
-// entry point first shows a fatal start-up message kept from the load.
+// The in-process COM server entry points of velarix.dll. Each entry point
+// first shows a fatal start-up message kept from the load.
 #include <windows.h>
 #include <ole2.h>
 
 #include "moduleStartup.h"
+#include "seModule.h"
 
 extern "C" {
 
-HRESULT WINAPI DllCanUnloadNow() { return S_OK; }
+HRESULT WINAPI DllCanUnloadNow() { return velarixCanUnloadNow(); }
 
-HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object) {
+HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     moduleEntryPointCalled();
-    if (object) *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return velarixGetClassObject(clsid, iid, object);
 }
 
 HRESULT WINAPI DllRegisterServer() {
     moduleEntryPointCalled();
-    return E_NOTIMPL;
+    return velarixRegisterServer();
 }
 HRESULT WINAPI DllUnregisterServer() {
     moduleEntryPointCalled();
-    return E_NOTIMPL;
+    return velarixUnregisterServer();
 }
-HRESULT WINAPI DllInstall(BOOL, LPCWSTR) {
+HRESULT WINAPI DllInstall(BOOL install, LPCWSTR commandLine) {
     moduleEntryPointCalled();
-    return E_NOTIMPL;
+    return velarixInstall(install, commandLine);
 }
 
 }  // extern "C"

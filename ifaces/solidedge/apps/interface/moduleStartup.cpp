@@ -32,11 +32,14 @@
 #include "mGeomRepresentation.h"
 #include "metaViewClasses.h"
 #include "mzComAutoResource.h"
+#include "myAppProxy.h"
 #include "metaObjectRef.h"
 #include "proxyScriptModule.h"
 #include "remoteCadConnection.h"
 #include "startupError.h"
 #include "startupRegistrations.h"
+
+const proxyClassInfoS& solidEdgeScriptingClassesAnchor();
 
 struct moduleUnitAnchorsS {
     bool (*connectionLayer)();                          // user application holder, clean-up listener
@@ -51,6 +54,8 @@ struct moduleUnitAnchorsS {
     const proxyClassInfoS& (*ownerTarget)();            // exchange layer registrations
     const proxyClassInfoS& (*measureProxy)();
     const TeskCadProxies::cadProxyClassInfoF* (*proxyClasses)(std::size_t*);  // the scripting classes' registrations
+    const proxyClassInfoS& (*applicationObject)();      // the add-in's application object
+    const proxyClassInfoS& (*solidEdgeScripting)();     // root, managers, native commands and events
 };
 
 // External linkage keeps the table, and so the references, in every build.
@@ -68,6 +73,8 @@ const moduleUnitAnchorsS moduleUnitAnchors = {
     &TeskCadXchg::ownerTargetC::classInfo,
     &TeskCadXchg::cadMeasureProxyC::classInfo,
     &TeskCadProxies::cadProxyClassInfoGetters,
+    &myAppProxy::classInfo,
+    &solidEdgeScriptingClassesAnchor,
 };
 
 namespace {

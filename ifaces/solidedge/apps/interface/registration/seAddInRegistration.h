@@ -1,0 +1,40 @@
+// The registration of an add-in class as a Solid Edge add-in, shared by
+// velarix.dll and velarixboot.dll: the component category "Solid Edge
+// Add-in", the description value named by the LCID, "AutoConnect" and the
+// environment categories under HKEY_CLASSES_ROOT\CLSID\{class id}.
+#pragma once
+
+#include <windows.h>
+
+// The ten environment categories, in registration order.
+extern const CLSID seEnvironmentCategories[10];
+
+// True when the component categories manager can be made in process.
+bool canCreateCategoriesManager();
+
+// The result of marking the class as implementing (and requiring) the
+// categories; entry failures are not reported.
+HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, const wchar_t* description,
+                               ULONG requiredCount, const GUID* required, ULONG environmentCount,
+                               const CLSID* environments);
+
+// Deletes what registerSolidEdgeAddIn wrote, the category itself excepted;
+// always S_OK.
+HRESULT unregisterSolidEdgeAddIn(REFCLSID classId, ULONG requiredCount, const GUID* required,
+                                 ULONG environmentCount, const CLSID* environments);
+
+// Switches the registry's HKEY_CLASSES_ROOT to the current user's classes
+// for the life of the object when perUser is set.
+class perUserClassesC {
+public:
+    explicit perUserClassesC(bool perUser);
+    ~perUserClassesC();
+    perUserClassesC(const perUserClassesC&) = delete;
+    perUserClassesC& operator=(const perUserClassesC&) = delete;
+
+private:
+    HKEY classes_ = nullptr;
+};
+
+// True when the command line of DllInstall is "user" (any letter case).
+bool isPerUserCommandLine(const wchar_t* commandLine);

@@ -1,0 +1,54 @@
+// What the add-in object shares with the rest of the add-in: the pointer to
+// the one add-in object, the events-enabled flag, the option reader and the
+// add-in's log records. The add-in object itself is declared in seAddIn.h.
+#pragma once
+
+#include <windows.h>
+
+#include "atlbase.h"
+#include "mzComString.h"
+#include "proxyAutoTypeCast.h"
+#include "seCall.h"
+
+class CSEAddIn;
+
+// The one add-in object: set by its constructor, cleared by its destructor.
+extern CSEAddIn* currentAddIn;
+// The Solid Edge event handlers do nothing while it is 0; 1 at load and
+// again whenever an add-in object is constructed.
+extern unsigned char eventsEnabled;
+unsigned char getEventsEnabled();
+void setEventsEnabled(unsigned char value);
+
+// The Application of the current add-in object (a new reference; null
+// without an add-in object or before its connection).
+seCom::dispatchPtrT currentApplication();
+
+// The option of the module "velarix" as text; the default when the
+// configuration does not hold it.
+mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzComStringC& key,
+                                        const mzComStringC& defaultValue);
+
+// A record of the add-in on the channel "tarvenn.codetrack" when the channel
+// lets the level through (5000 traces, 40000 errors).
+void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text);
+#define ADDIN_LOG(level, text) addinLog((level), "dmaddin", __func__, __LINE__, (text))
+
+// Runs a method Solid Edge calls: a COM error ends it with its HRESULT, any
+// other exception is logged at 40000 and gives E_FAIL.
+template <class F>
+HRESULT solidEdgeEntry(const char* where, F&& body) {
+    try {
+        return body();
+    } catch (const _com_error& e) {
+        return e.Error();
+    } catch (const ATL::CAtlException& e) {
+        return HRESULT(e);
+    } catch (const proxyExecuteExceptionC& e) {
+        addinLog(40000, "dmaddin", where, 0, mzComStringC("exception in ") + where + ": " + e.description);
+        return E_FAIL;
+    } catch (...) {
+        addinLog(40000, "dmaddin", where, 0, mzComStringC("exception in ") + where);
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,275 @@
+#include "seCommands.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "TeskCadCommDialogs.h"
+#include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "seAddIn.h"
+#include "seApplicationUtils.h"
+#include "seDocuments.h"
+#include "solidedge/seIds.h"
+
+namespace {
+
+CCommands* theCommands = nullptr;
+bool commandBusy = false;
+
+// The Solid Edge object types that get the catalog's context entries.
+const long kContextTypes[] = {
+    -2101998503, -2101194894, -2099521208, -2004545918, -1994967864, -1974090952, -1940558319, -1934200528,
+    -1906466896, -1901787677, -1887900773, -1879909117, -1879909116, -1873862129, -1871757644, -1752010637,
+    -1625749114, -1621393684, -1575914081, -1553526524, -1489778563, -1483539936, -1472076592, -1470838992,
+    -1468087919, -1444717528, -1444717526, -1431348508, -1385224025, -1223346452, -1204891230, -1199320480,
+    -1132312974, -1106524128, -1105952133, -1078402089, -1072882524, -1033222194, -1020639365, -848873917,
+    -825730197,  -818300041,  -794120783,  -768828720,  -615522252,  -591258000,  -573089291,  -504033272,
+    -483645223,  -461605375,  -416228998,  -398746894,  -396962225,  -326994721,  -292547215,  -109105343,
+    -85880079,   66247736,    96955616,    97588292,    138029688,   176240055,   276679016,   281089316,
+    313074017,   316506019,   395285420,   421475437,   421475439,   424701353,   438063868,   438630050,
+    462094706,   462094710,   462094714,   462094718,   462094722,   462094730,   462094734,   462094738,
+    462094742,   462094746,   499918320,   611936790,   630099633,   640059719,   676108639,   721904086,
+    741566449,   758717329,   759182187,   785064758,   785064761,   839887038,   841561903,   963690016,
+    980322967,   990795800,   1036932736,  1100034230,  1106163506,  1180468550,  1189339109,  1197717883,
+    1233590176,  1323346977,  1336556513,  1453593158,  1501757264,  1587872528,  1647712262,  1718424353,
+    1752082343,  1786053696,  1854650269,  1900166059,  1908287958,  1917772600,  2009702983,  2057842144,
+    2057842149,  2113150980,  2113150981,  2137685236,
+};
+static_assert(std::size(kContextTypes) == 124);
+
+bool isContextType(long type) { return std::binary_search(std::begin(kContextTypes), std::end(kContextTypes), type); }
+
+template <class Sink>
+void releaseSink(ATL::CComObject<Sink>*& sink) {
+    if (!sink) return;
+    sink->Release();
+    sink = nullptr;
+}
+
+template <class Sink>
+void connectSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
+    if (FAILED(Sink::create(&sink))) {
+        sink = nullptr;
+        return;
+    }
+    sink->advise(source);  // a failed connection is not reported
+}
+
+template <class Sink>
+void disconnectSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
+    if (!sink) return;
+    if (source) sink->unadvise(source);
+    releaseSink(sink);
+}
+
+}  // namespace
+
+bool (*executeMenuItemHook)(int commandId) = nullptr;
+
+void showAddinErrorBox() {
+    TeskCadComm::showTVNMessageBox(translateAddinString("Quorvane"), translateAddinString("Fehler in Quorvane Addin"),
+                                   mzComStringC("ok"), mzComStringC("critical"), mzComStringC(""), mzComStringC(""));
+}
+
+// --- CCommands -----------------------------------------------------------------------
+
+CCommands::CCommands() {
+    ADDIN_LOG(5000, mzComStringC("ctor CCommands"));
+    menu() = TeskCadComm::getCadIfaceUI();
+    theCommands = this;
+}
+
+CCommands::~CCommands() {
+    ADDIN_LOG(5000, mzComStringC("dtor CCommands"));
+    if (theCommands == this) theCommands = nullptr;
+    if (m_model) m_model->Release();
+    if (m_addIn) m_addIn->Release();
+    if (m_application) m_application->Release();
+}
+
+CCommands* CCommands::current() { return theCommands; }
+// Made on first use: the handle is a server-state listener, and the
+// library links no further listener at load.
+TeskCadComm::cadIfaceUIC& CCommands::menu() {
+    static TeskCadComm::cadIfaceUIC opened;
+    return opened;
+}
+
+void CCommands::SetApplicationObject(IDispatch* application) {
+    if (application != m_application) {
+        if (application) application->AddRef();
+        if (m_application) m_application->Release();
+        m_application = application;
+    }
+    if (!m_application) return;
+    connectSink(m_applicationEvents, m_application);
+    connectSink(m_shortCutMenuEvents, m_application);
+    connectSink(m_fileUIEvents, m_application);
+}
+
+void CCommands::SetAddInObject(sefw::ISEAddIn* addIn) {
+    if (addIn != m_addIn) {
+        if (addIn) addIn->AddRef();
+        if (m_addIn) m_addIn->Release();
+        m_addIn = addIn;
+    }
+    if (!m_addIn) return;
+    IUnknown* source = nullptr;
+    if (FAILED(m_addIn->get_AddInEvents(&source)) || !source) return;
+    connectSink(m_addInEvents, source);
+    source->Release();
+}
+
+void CCommands::SetDocumentObject(IDispatch* document) {
+    if (m_modelRecomputeEvents && m_model) {
+        seCom::dispatchPtrT source = seCom::getObject(m_model, 52);
+        disconnectSink(m_modelRecomputeEvents, source);
+    }
+    seCom::dispatchPtrT models = seCom::getObject(document, 24681);
+    seCom::dispatchPtrT model = seCom::callObject(models, 0, {seCom::i4(1)});
+    if (m_model) m_model->Release();
+    m_model = model.Detach();
+    seCom::dispatchPtrT source = seCom::getObject(m_model, 52);
+    connectSink(m_modelRecomputeEvents, source);
+}
+
+void CCommands::UnadviseFromEvents() {
+    ADDIN_LOG(5000, mzComStringC("UnadviseFromEvents"));
+    disconnectSink(m_applicationEvents, m_application);
+    if (m_addInEvents) {
+        if (m_addIn) m_addInEvents->unadvise(m_addIn);
+        releaseSink(m_addInEvents);
+    }
+    disconnectSink(m_fileUIEvents, m_application);
+    disconnectSink(m_shortCutMenuEvents, m_application);
+    if (m_modelRecomputeEvents) {
+        seCom::dispatchPtrT source;
+        if (m_model) {
+            try {
+                source = seCom::getObject(m_model, 52);
+            } catch (const _com_error&) {
+            }
+        }
+        disconnectSink(m_modelRecomputeEvents, source);
+    }
+}
+
+int CCommands::connectedSinks() const {
+    int n = 0;
+    for (bool held : {m_shortCutMenuEvents != nullptr, m_modelRecomputeEvents != nullptr,
+                      m_applicationEvents != nullptr, m_fileUIEvents != nullptr, m_addInEvents != nullptr})
+        n += held ? 1 : 0;
+    return n;
+}
+
+// --- Application events ------------------------------------------------------------
+
+HRESULT CCommands::XApplicationEvents::AfterActiveDocumentChange(IDispatch*) {
+    return solidEdgeEntry("AfterActiveDocumentChange", [] {
+        if (currentAddIn) currentAddIn->EVT_AfterActiveDocumentChange(mzComStringC(""));
+        return S_OK;
+    });
+}
+
+HRESULT CCommands::XApplicationEvents::AfterCommandRun(long commandId) {
+    return solidEdgeEntry("AfterCommandRun", [commandId] {
+        if (currentAddIn) currentAddIn->EVT_AfterCommandRun(commandId);
+        return S_OK;
+    });
+}
+
+HRESULT CCommands::XApplicationEvents::AfterWindowActivate(IDispatch* window) {
+    return solidEdgeEntry("AfterWindowActivate", [window] {
+        if (currentAddIn) currentAddIn->EVT_AfterWindowActivate(window);
+        return E_NOTIMPL;
+    });
+}
+
+HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) {
+    try {
+        if (currentAddIn) currentAddIn->EVT_BeforeDocumentClose(document);
+    } catch (...) {
+        showAddinErrorBox();
+    }
+    return S_OK;
+}
+
+// --- File UI events --------------------------------------------------------------------
+
+HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* configuration) {
+    try {
+        if (!currentAddIn) return E_NOTIMPL;
+        return currentAddIn->EVT_OnPlacePartUI(fileName, configuration) >= 0 ? S_OK : E_NOTIMPL;
+    } catch (...) {
+        showAddinErrorBox();
+        return E_NOTIMPL;
+    }
+}
+
+// --- Shortcut menu ---------------------------------------------------------------------
+
+HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* locatedObject, SAFEARRAY** entryTexts,
+                                                  SAFEARRAY** commandIds) {
+    return solidEdgeEntry("BuildMenu", [&]() -> HRESULT {
+        if (!locatedObject || !currentAddIn) return S_OK;
+        TeskCadWin::invokeHelperC helper;
+        long type = 0;
+        if (helper.getProperty(locatedObject, "Type", type) != 0 || !isContextType(type)) return S_OK;
+        if (!entryTexts || !commandIds) return E_POINTER;
+
+        SAFEARRAYBOUND bound = {0, 0};
+        SAFEARRAY* texts = SafeArrayCreate(VT_BSTR, 1, &bound);
+        SAFEARRAY* ids = SafeArrayCreate(VT_I4, 1, &bound);
+        if (!texts || !ids) {
+            if (texts) SafeArrayDestroy(texts);
+            if (ids) SafeArrayDestroy(ids);
+            return E_OUTOFMEMORY;
+        }
+        seCom::dispatchPtrT document = seCom::getObject(currentAddIn->GetEdgeApp(), 2);
+        bool assembly = isAssemblyType(int(TeskCadWin::getDispatchType(document)));
+        TeskCadComm::menuListC list =
+            CCommands::menu().getMenuListForEnvironment(mzComStringC(assembly ? "asm,context" : "part,context"));
+        const std::wstring word = assembly ? L"asm" : L"part";
+        LONG n = 0;
+        for (int i = 0, count = list.count(); i < count; ++i) {
+            std::wstring text = list.item(i).displayText().toStdWString();
+            auto found = currentAddIn->commandIds().find(text + word);
+            // An entry without a command id is left out: the two lists stay
+            // parallel.
+            if (found == currentAddIn->commandIds().end()) continue;
+            bound.cElements = ULONG(n + 1);
+            SafeArrayRedim(texts, &bound);
+            SafeArrayRedim(ids, &bound);
+            BSTR b = SysAllocString(text.c_str());
+            SafeArrayPutElement(texts, &n, b);
+            SysFreeString(b);
+            LONG id = found->second;
+            SafeArrayPutElement(ids, &n, &id);
+            ++n;
+        }
+        *entryTexts = texts;
+        *commandIds = ids;
+        return S_OK;
+    });
+}
+
+// --- Add-in events ------------------------------------------------------------------------
+
+CCommands::XAddInEvents::XAddInEvents() { ADDIN_LOG(5000, mzComStringC("Ctor XAddInEvents")); }
+CCommands::XAddInEvents::~XAddInEvents() { ADDIN_LOG(5000, mzComStringC("Dtor XAddInEvents")); }
+
+HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
+    mzComStringC text = mzComStringC("raw_OnCommand:") + mzComStringC::number(int(commandId), 10);
+    logFrameC frame("dmaddin", __func__, __LINE__, text, 5000);
+    if (commandBusy) return S_OK;
+    commandBusy = true;
+    try {
+        if (executeMenuItemHook) executeMenuItemHook(int(commandId));
+        else CCommands::menu().executeMenuItem(int(commandId));
+    } catch (...) {
+        ADDIN_LOG(5000, mzComStringC("exception"));
+        showAddinErrorBox();
+    }
+    commandBusy = false;
+    return S_OK;
+}

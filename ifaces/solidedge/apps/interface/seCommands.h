@@ -1,0 +1,124 @@
+// The owner of the add-in's Solid Edge event sinks: one sink per event
+// interface, connected to the Application, to the AddIn's event source and
+// (on request) to a model's recompute events, and disconnected again. The
+// sinks reach the add-in object through currentAddIn; a sink called with no
+// add-in object does nothing.
+#pragma once
+
+#include <windows.h>
+
+#include "TeskCadCommMenu.h"
+#include "atlcom.h"
+#include "seEventSink.h"
+#include "solidedge/seInterfaces.h"
+
+namespace sefw = SolidEdgeFramework;
+
+class CCommands : public IUnknown, public ATL::CComObjectRootEx<ATL::CComSingleThreadModel> {
+public:
+    class XApplicationEvents
+        : public XEventHandler<sefw::ISEApplicationEvents, &sefw::IID_ISEApplicationEvents, XApplicationEvents> {
+    public:
+        STDMETHOD(AfterActiveDocumentChange)(IDispatch* document) override;
+        STDMETHOD(AfterCommandRun)(long commandId) override;
+        STDMETHOD(AfterDocumentOpen)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterDocumentPrint)(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterDocumentSave)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterEnvironmentActivate)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterNewDocumentOpen)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterNewWindow)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterWindowActivate)(IDispatch* window) override;
+        STDMETHOD(BeforeCommandRun)(long) override { return E_NOTIMPL; }
+        STDMETHOD(BeforeDocumentClose)(IDispatch* document) override;
+        STDMETHOD(BeforeDocumentPrint)(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+        STDMETHOD(BeforeEnvironmentDeactivate)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(BeforeWindowDeactivate)(IDispatch*) override { return E_NOTIMPL; }
+        STDMETHOD(BeforeQuit)() override { return E_NOTIMPL; }
+        STDMETHOD(BeforeDocumentSave)(IDispatch*) override { return E_NOTIMPL; }
+    };
+
+    class XFileUIEvents : public XEventHandler<sefw::ISEFileUIEvents, &sefw::IID_ISEFileUIEvents, XFileUIEvents> {
+    public:
+        STDMETHOD(OnFileOpenUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+        STDMETHOD(OnFileSaveAsUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+        STDMETHOD(OnFileNewUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+        STDMETHOD(OnFileSaveAsImageUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+        STDMETHOD(OnPlacePartUI)(BSTR* fileName, BSTR* configuration) override;
+        STDMETHOD(OnCreateInPlacePartUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+    };
+
+    class XShortCutMenuEvents
+        : public XEventHandler<sefw::ISEShortCutMenuEvents, &sefw::IID_ISEShortCutMenuEvents, XShortCutMenuEvents> {
+    public:
+        STDMETHOD(BuildMenu)(BSTR environmentCategory, long menuContext, IDispatch* locatedObject,
+                             SAFEARRAY** entryTexts, SAFEARRAY** commandIds) override;
+    };
+
+    class XAddInEvents : public XEventHandler<sefw::ISEAddInEvents, &sefw::IID_ISEAddInEvents, XAddInEvents> {
+    public:
+        XAddInEvents();
+        ~XAddInEvents() override;
+        STDMETHOD(OnCommand)(long commandId) override { return raw_OnCommand(commandId); }
+        STDMETHOD(OnCommandHelp)(long, long, long) override { return E_NOTIMPL; }
+        STDMETHOD(OnCommandUpdateUI)(long, long*) override { return E_NOTIMPL; }
+        HRESULT raw_OnCommand(long commandId);
+    };
+
+    class XModelRecomputeEvents
+        : public XEventHandler<sefw::ISEModelRecomputeEvents, &sefw::IID_ISEModelRecomputeEvents,
+                               XModelRecomputeEvents> {
+    public:
+        STDMETHOD(BeforeRecompute)(IDispatch*) override { return S_OK; }
+        STDMETHOD(AfterRecompute)(IDispatch*) override { return S_OK; }
+        STDMETHOD(AfterFeatureAdded)(IDispatch*) override { return S_OK; }
+        STDMETHOD(AfterFeatureModified)(IDispatch*) override { return S_OK; }
+        STDMETHOD(BeforeFeatureDeleted)(IDispatch*) override { return S_OK; }
+        STDMETHOD(AfterFeatureDeleted)(IDispatch*) override { return S_OK; }
+    };
+
+    CCommands();
+    ~CCommands() override;
+
+    HRESULT _InternalQueryInterface(REFIID iid, void** out) {
+        if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+        *out = static_cast<IUnknown*>(this);
+        return S_OK;
+    }
+
+    // Keeps the Application and connects the application-events, the
+    // shortcut-menu and the file-UI sinks to it.
+    void SetApplicationObject(IDispatch* application);
+    // Keeps the add-in's ISEAddIn and connects the add-in-events sink to its
+    // event source (position 4).
+    void SetAddInObject(sefw::ISEAddIn* addIn);
+    // Connects the model-recompute sink to the first model of the document.
+    void SetDocumentObject(IDispatch* document);
+    // Disconnects every sink that exists.
+    void UnadviseFromEvents();
+
+    // How many sinks are connected (for the tests).
+    int connectedSinks() const;
+
+    // The one CCommands object (null when none).
+    static CCommands* current();
+    // The catalog's opened menu taken at construction.
+    static TeskCadComm::cadIfaceUIC& menu();
+
+private:
+    IDispatch* m_application = nullptr;
+    sefw::ISEAddIn* m_addIn = nullptr;
+    IDispatch* m_model = nullptr;
+    ATL::CComObject<XShortCutMenuEvents>* m_shortCutMenuEvents = nullptr;
+    ATL::CComObject<XModelRecomputeEvents>* m_modelRecomputeEvents = nullptr;
+    ATL::CComObject<XApplicationEvents>* m_applicationEvents = nullptr;
+    ATL::CComObject<XFileUIEvents>* m_fileUIEvents = nullptr;
+    ATL::CComObject<XAddInEvents>* m_addInEvents = nullptr;
+};
+
+// The error box of the sinks: "Fehler in Quorvane Addin" under the title
+// "Quorvane", both translated, through the catalog's dialog manager.
+void showAddinErrorBox();
+
+// Test hook: when set, raw_OnCommand calls it in place of the menu's
+// executeMenuItem.
+extern bool (*executeMenuItemHook)(int commandId);

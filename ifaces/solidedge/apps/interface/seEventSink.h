@@ -1,0 +1,42 @@
+// The add-ins' sink template for Solid Edge's event interfaces: a plain
+// vtable implementation of one custom event interface over an ATL object
+// with a single-threaded count. QueryInterface answers IUnknown and the
+// event interface only. The sink keeps the cookie of its connection; advise
+// and unadvise go through the source's connection point for the interface.
+// Header-only: the loader add-in uses it too.
+#pragma once
+
+#include <windows.h>
+
+#include "atlcom.h"
+
+template <class Interface, const IID* Iid, class Derived>
+class XEventHandler : public Interface, public ATL::CComObjectRootEx<ATL::CComSingleThreadModel> {
+public:
+    HRESULT _InternalQueryInterface(REFIID iid, void** out) {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, *Iid)) {
+            *out = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+
+    // A new sink with one reference held by the caller.
+    static HRESULT create(ATL::CComObject<Derived>** out) {
+        HRESULT hr = ATL::CComObject<Derived>::CreateInstance(out);
+        if (SUCCEEDED(hr)) (*out)->AddRef();
+        return hr;
+    }
+
+    HRESULT advise(IUnknown* source) { return ATL::AtlAdvise(source, static_cast<Interface*>(this), *Iid, &m_cookie); }
+    HRESULT unadvise(IUnknown* source) {
+        if (!m_cookie) return S_FALSE;
+        HRESULT hr = ATL::AtlUnadvise(source, *Iid, m_cookie);
+        m_cookie = 0;
+        return hr;
+    }
+    DWORD cookie() const { return m_cookie; }
+
+protected:
+    DWORD m_cookie = 0;
+};

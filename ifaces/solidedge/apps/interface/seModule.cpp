@@ -1,0 +1,97 @@
+#include "seModule.h"
+
+#include <string>
+
+#include "TeskCadComm.h"
+#include "atlcom.h"
+#include "atlreg.h"
+#include "seAddIn.h"
+#include "seAddInRegistration.h"
+
+namespace {
+
+// {ED5D5D50-C987-479F-AE1A-67C08C121E23}
+const wchar_t kAppId[] = L"{ED5D5D50-C987-479F-AE1A-67C08C121E23}";
+// {2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}
+const GUID kLibId = {0x2CB4BD4A, 0x64BF, 0x46E4, {0xA5, 0xC1, 0x98, 0xD5, 0x8F, 0x5F, 0x6F, 0xAB}};
+
+const ATL::atlObjectEntryS objectMap[] = {
+    {&CLSID_SEAddIn, &CSEAddIn::CreateInstance},
+};
+
+HMODULE thisModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
+    return module;
+}
+
+std::wstring modulePath() {
+    wchar_t path[MAX_PATH] = {0};
+    GetModuleFileNameW(thisModule(), path, MAX_PATH);
+    return path;
+}
+
+// The registry script, then the type library (or the reverse on the way
+// out).
+HRESULT registerModule(bool doRegister) {
+    if (moduleRegistrationHook) return moduleRegistrationHook(doRegister);
+    const std::wstring path = modulePath();
+    ATL::CRegObject registrar;
+    registrar.AddReplacement(L"MODULE", path.c_str());
+    registrar.AddReplacement(L"APPID", kAppId);
+    if (doRegister) {
+        HRESULT hr = registrar.ResourceRegister(thisModule(), 101, L"REGISTRY");
+        if (FAILED(hr)) return hr;
+        ITypeLib* library = nullptr;
+        hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
+        if (FAILED(hr)) return hr;
+        hr = RegisterTypeLib(library, const_cast<OLECHAR*>(path.c_str()), nullptr);
+        library->Release();
+        return hr;
+    }
+    // A type library that is not registered is no failure of the way out.
+    UnRegisterTypeLib(kLibId, 1, 0, 0x409, SYS_WIN64);
+    return registrar.ResourceUnregister(thisModule(), 101, L"REGISTRY");
+}
+
+}  // namespace
+
+HRESULT (*moduleRegistrationHook)(bool doRegister) = nullptr;
+
+ATL::CAtlModule& ATL::AtlModule() {
+    static ATL::CAtlModule module;
+    return module;
+}
+
+HRESULT velarixCanUnloadNow() { return ATL::AtlModule().GetLockCount() == 0 ? S_OK : S_FALSE; }
+
+HRESULT velarixGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+    return ATL::AtlGetClassObject(objectMap, 1, clsid, iid, out);
+}
+
+HRESULT velarixRegisterServer() {
+    ATL::AtlModule();
+    perUserClassesC classes(ATL::AtlModule().perUser);
+    HRESULT hr = registerModule(true);
+    if (FAILED(hr)) return hr;
+    if (!canCreateCategoriesManager()) return S_OK;
+    const std::wstring description =
+        L"Tarvenn Solid Edge Interface " + TeskCadComm::formatVersionText(11, 0, 0, 194809).toStdWString();
+    registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, description.c_str(), 0, nullptr, 10, seEnvironmentCategories);
+    return S_OK;
+}
+
+HRESULT velarixUnregisterServer() {
+    perUserClassesC classes(ATL::AtlModule().perUser);
+    unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories);
+    return registerModule(false);
+}
+
+HRESULT velarixInstall(BOOL install, const wchar_t* commandLine) {
+    if (isPerUserCommandLine(commandLine)) ATL::AtlModule().perUser = true;
+    if (!install) return velarixUnregisterServer();
+    HRESULT hr = velarixRegisterServer();
+    if (FAILED(hr)) velarixUnregisterServer();
+    return hr;
+}

@@ -1,0 +1,44 @@
+// The add-in's application object for the catalog engine: the object
+// through which the engine and the catalog's scripts reach the CAD side.
+// The add-in object makes it while Solid Edge connects the add-in and hands
+// it to the engine as the user application; the engine keeps it (the
+// add-in holds no reference). It shows the engine's messages in Solid Edge:
+// a message box owned by Solid Edge's main window; window messages are
+// taken and not shown.
+#pragma once
+
+#include "seApplicationProxy.h"
+
+class CSEAddIn;
+
+class myAppProxy : public SolidEdgeBaseProxyC {
+public:
+    // Takes the add-in's Application, keeps the add-in (not owned) and
+    // registers the object in the engine's running-object table under
+    // "tvntools.solidedge107" (flags 4); the cookie is kept process-wide.
+    explicit myAppProxy(CSEAddIn* addIn);
+    ~myAppProxy() override;
+
+    static const proxyClassInfoS& classInfo();
+    const proxyClassInfoS& getClassInfo() override;
+    static const mzIIDS& interfaceId();
+
+    // Traced; answers 1. The other notifications keep the base's 0.
+    unsigned OnApplicationInitialized() override;
+
+    // The message part: a Windows message box owned by Solid Edge's main
+    // window (Application 28), captioned with the translation of
+    // "Quorvane", the type as its style; the button pressed into result;
+    // 0. Without an Application the COM error E_POINTER is raised.
+    unsigned showMessageBox(const mzStringCellS* text, int type, int* result) override;
+    // Traced; nothing is shown; 1.
+    unsigned showWindowMessage(const mzStringCellS* text) override;
+
+    CSEAddIn* addIn() const { return addIn_; }
+
+    // The running-object cookie of the last registration (0 when none).
+    static unsigned runningObjectCookie();
+
+private:
+    CSEAddIn* addIn_;
+};

@@ -1,0 +1,240 @@
+// The add-in object in process, driven as the CAD system drives it: the
+// connection road against the CAD stand-in's model and the engine
+// stand-in, the sinks it leaves (none after the disconnection, also after a
+// road that failed late), the buttons from the menu service and the model
+// events after commands.
+#include <windows.h>
+#include <ole2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SECommandProxy.h"
+#include "SEScriptingRootProxy.h"
+#include "answeringObjects.h"
+#include "engineCalls.h"
+#include "seAddIn.h"
+#include "seModel.h"
+#include "seModule.h"
+#include "serviceTestHelpers.h"
+#include "solidedge/seIds.h"
+
+using namespace proxiestest;
+namespace fw = SolidEdgeFramework;
+using sestandin::seApplicationC;
+
+namespace {
+
+typedef std::vector<std::string> linesT;
+
+const wchar_t* kAssemblyCategory = L"{26618395-09D6-11D1-BA07-080036230602}";
+const wchar_t* kDMAssemblyCategory = L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}";
+const wchar_t* kWeldmentCategory = L"{7313526A-276F-11D4-B64E-00C04F79B2BF}";
+
+int countOf(const linesT& lines, const std::string& text) {
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+// The journal's calls of one member, in order.
+std::vector<sestandin::seJournalEntryS> journalOf(const wchar_t* member) {
+    std::vector<sestandin::seJournalEntryS> out;
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        if (e.member == member) out.push_back(e);
+    return out;
+}
+
+class AddInObject : public testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        sestandin::seJournalC::instance().clear();
+        app = sestandin::makeObject<seApplicationC>();
+        sestandin::seAddInRegistrationS reg;
+        reg.classId = CLSID_SEAddIn;
+        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
+        reg.description = L"velarix";
+        reg.progId = L"VelarixTesk.Addin";
+        addIn = app->addIns()->add(reg);
+        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
+        object->AddRef();
+    }
+    void TearDown() override {
+        if (object) {
+            object->raw_OnDisconnection(0);
+            object->Release();
+        }
+        app->shutdown();
+        app.reset();
+        OleUninitialize();
+    }
+    HRESULT connect() { return object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()); }
+    size_t sinksLeft() const {
+        return app->sinkCount(fw::IID_ISEApplicationEvents) + app->sinkCount(fw::IID_ISEShortCutMenuEvents) +
+               app->sinkCount(fw::IID_ISEFileUIEvents) + addIn->sinkCount(fw::IID_ISEAddInEvents) +
+               addIn->sinkCount(fw::IID_ISEAddInEdgeBarEventsEx);
+    }
+
+    sestandin::seComPtrT<seApplicationC> app;
+    sestandin::seAddInC* addIn = nullptr;
+    ATL::CComObject<CSEAddIn>* object = nullptr;
+};
+
+TEST_F(AddInObject, TheRoadAdvisesInOrderAnnouncesTheInstanceAndTheDisconnectionUndoesIt) {
+    const int from = engineCallCount();
+    ASSERT_EQ(connect(), S_OK);
+    EXPECT_EQ(object->state(), 2);
+    std::vector<std::wstring> advised;
+    for (const auto& e : journalOf(L"Advise")) advised.push_back(e.args.empty() ? L"" : e.args[0].value);
+    ASSERT_EQ(advised.size(), 5u);
+    const wchar_t* order[] = {L"ISEApplicationEvents", L"ISEShortCutMenuEvents", L"ISEFileUIEvents", L"ISEAddInEvents",
+                              L"ISEAddInEdgeBarEventsEx"};
+    for (size_t i = 0; i < advised.size(); ++i) EXPECT_NE(advised[i].find(order[i]), std::wstring::npos) << i;
+    linesT engine = engineCallsSince(from, {"RegisterCommand", "Execute:RegisterCadInstance", "RegisterEvent"});
+    EXPECT_EQ(countOf(engine, "RegisterCommand"), 2);
+    EXPECT_EQ(countOf(engine, "Execute:RegisterCadInstance"), 1);
+    EXPECT_EQ(countOf(engine, "RegisterEvent"), 2);
+    EXPECT_TRUE(object->modelChangedEvent());
+    EXPECT_TRUE(object->modelSavedEvent());
+    EXPECT_EQ(object->InterfaceSupportsErrorInfo(IID_IUnknown), S_FALSE);
+    EXPECT_EQ(object->InterfaceSupportsErrorInfo(fw::IID_ISolidEdgeAddIn), S_FALSE);
+
+    const int down = engineCallCount();
+    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(countOf(engineCallsSince(down, {"Execute:UnregisterCadInstance"}), "UnregisterCadInstance"), 1);
+    EXPECT_EQ(sinksLeft(), 0u);
+    EXPECT_FALSE(object->modelChangedEvent());
+    EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
+    EXPECT_FALSE(TeskCadProxies::SE::SEEventManagerProxyC::Instance());
+    EXPECT_FALSE(object->GetEdgeApp());
+}
+
+TEST_F(AddInObject, ARoadThatFailsAfterTheSinksLeavesNoSinkAndNoScriptingObject) {
+    servicetest::failCall("RegisterCadInstance");
+    HRESULT hr = connect();
+    servicetest::failCall("RegisterCadInstance", false);
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(object->state(), 1);
+    EXPECT_GT(sinksLeft(), 0u);
+    const int down = engineCallCount();
+    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(sinksLeft(), 0u);
+    EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
+    EXPECT_FALSE(TeskCadProxies::SE::SEEventManagerProxyC::Instance());
+    // The instance was never announced, so it is not withdrawn.
+    EXPECT_TRUE(engineCallsSince(down, {"Execute:UnregisterCadInstance"}).empty());
+    // An environment after the failed road builds nothing.
+    _bstr_t category(kAssemblyCategory);
+    EXPECT_EQ(object->raw_OnConnectToEnvironment(category, app->environment(kAssemblyCategory)->dispatch(), -1), S_OK);
+    EXPECT_TRUE(addIn->commandGroups().empty());
+}
+
+void addAssemblyItems() {
+    auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
+                                                  const wchar_t*)>("tcTestMenuAddItemEx");
+    ASSERT_TRUE(add);
+    add(L"asm,menu", L"Insert", L"Insert help", 31, L"Tools", L"insert.png");
+    add(L"asm,menu", L"Open", L"Open help", 32, L"", L"open.png");
+    add(L"asm,menu", L"Drill", L"Drill help", 33, L"Tools", L"drill.png");
+    add(L"asm,menu", L"Bolt", L"Bolt help", 34, L"Fix", L"bolt.png");
+    add(L"asm,menu", L"Nut", L"Nut help", 35, L"Fix", L"nut.png");
+    add(L"part,menu", L"Weld", L"Weld help", 36, L"", L"weld.png");
+}
+
+TEST_F(AddInObject, ButtonsComeInOneGroupPerParentWithTheTableFilled) {
+    addAssemblyItems();
+    ASSERT_EQ(connect(), S_OK);
+    _bstr_t category(kDMAssemblyCategory);
+    ASSERT_EQ(object->raw_OnConnectToEnvironment(category, app->environment(kDMAssemblyCategory)->dispatch(), -1),
+              S_OK);
+    const auto groups = journalOf(L"SetAddInInfoEx");
+    ASSERT_EQ(groups.size(), 3u);
+    const std::wstring menuName = groups[0].args[2].value;
+    for (const auto& g : groups) {
+        EXPECT_EQ(g.args[1].value, std::wstring(L"\"") + kDMAssemblyCategory + L"\"");
+        EXPECT_EQ(g.args[2].value, menuName);  // the menu name as category name
+        for (int i = 3; i < 7; ++i) EXPECT_EQ(g.args[size_t(i)].value, L"0");
+    }
+    // {Open}, then Tools {Insert, Drill}, then Fix {Bolt, Nut}; each text
+    // carries the item's index in the whole list.
+    EXPECT_EQ(groups[0].args[7].value, L"1");
+    EXPECT_EQ(groups[1].args[7].value, L"2");
+    EXPECT_NE(groups[1].args[8].value.find(L"CommandName2\\nDrill\\nDrill help\\nDrill\\n"), std::wstring::npos)
+        << groups[1].args[8].value;
+    EXPECT_EQ(groups[2].args[7].value, L"2");
+
+    const auto& buttons = addIn->buttons();
+    ASSERT_EQ(buttons.size(), 5u);
+    const long ids[] = {32, 31, 33, 34, 35};
+    const wchar_t* icons[] = {L"open.png", L"insert.png", L"drill.png", L"bolt.png", L"nut.png"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i]->label(), L"CommandBarButton " + std::to_wstring(ids[i]));
+        EXPECT_EQ(buttons[i]->style(), 4);  // no ButtonStyle option
+        EXPECT_EQ(buttons[i]->imageFile(), icons[i]);
+    }
+    for (const wchar_t* key : {L"Openasm", L"Insertasm", L"Drillasm", L"Boltasm", L"Nutasm"})
+        EXPECT_EQ(object->commandIds().count(key), 1u) << testsupport::narrow(key);
+
+    // Not the first time: no button, the table still filled; a part
+    // environment's keys end in "part".
+    _bstr_t weldment(kWeldmentCategory);
+    ASSERT_EQ(object->raw_OnConnectToEnvironment(weldment, app->environment(kWeldmentCategory)->dispatch(), 0), S_OK);
+    EXPECT_EQ(addIn->buttons().size(), 5u);
+    EXPECT_EQ(object->commandIds().count(L"Weldpart"), 1u);
+}
+
+TEST_F(AddInObject, ModelChangedFiresOnceAfterTheActiveDocumentChangedItsVersion) {
+    ASSERT_EQ(connect(), S_OK);
+    auto event = object->modelChangedEvent();
+    ASSERT_TRUE(event);
+    answeringObjectC* subscriber = nullptr;
+    mzComPtrT<mzIDispatch> held = answeringObjectC::make(&subscriber);
+    event->AddSubscription(mzIDispatchC(held), mzComStringC("OnModelEvent"));
+
+    // No document: nothing fires, nothing is kept.
+    event->Enable();
+    object->EVT_AfterActiveDocumentChange(mzComStringC(""));
+    object->EVT_AfterCommandRun(1234);
+    EXPECT_TRUE(subscriber->calls().empty());
+    EXPECT_EQ(object->documentName(), L"");
+
+    sestandin::seComPtrT<sestandin::seDocumentC> doc;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", doc), S_OK);
+    doc->state().geometricVersion = 4;
+    object->EVT_AfterActiveDocumentChange(mzComStringC(""));
+    EXPECT_EQ(object->documentName(), doc->name());
+    EXPECT_EQ(object->geometricVersion(), 4);
+
+    doc->state().geometricVersion = 5;
+    object->EVT_AfterCommandRun(1234);
+    object->EVT_AfterCommandRun(1234);
+    ASSERT_EQ(subscriber->calls().size(), 1u);
+    mzIDispatchC data = TeskCadProxies::dispatchFromVariant(subscriber->calls()[0].values[0]);
+    EXPECT_EQ(kindOf(data.invoke(mzComStringC("Item"), mzComStringC("EventName"))), "string:ModelChanged");
+
+    // A disabled event sends nothing.
+    event->Disable();
+    doc->state().geometricVersion = 6;
+    object->EVT_AfterCommandRun(1234);
+    EXPECT_EQ(subscriber->calls().size(), 1u);
+}
+
+std::vector<bool> registrationCalls;
+
+TEST(AddInModule, AFailingModuleRegistrationIsReturnedAndInstallUndoesWhatWasWritten) {
+    moduleRegistrationHook = [](bool doRegister) -> HRESULT {
+        registrationCalls.push_back(doRegister);
+        return doRegister ? E_ACCESSDENIED : S_OK;
+    };
+    EXPECT_EQ(velarixRegisterServer(), E_ACCESSDENIED);
+    EXPECT_EQ(registrationCalls, (std::vector<bool>{true}));
+    registrationCalls.clear();
+    EXPECT_EQ(velarixInstall(TRUE, L"users"), E_ACCESSDENIED);
+    EXPECT_EQ(registrationCalls, (std::vector<bool>{true, false}));
+    moduleRegistrationHook = nullptr;
+}
+
+}  // namespace
