@@ -39,6 +39,7 @@ const typeRowS<cadObjectC> objectTypes[] = {
     {"cadDocumentC", &convertAs<cadObjectC, cadDocumentC>},
     {"cadModelDefinitionC", &convertAs<cadObjectC, cadModelDefinitionC>},
     {"cadModelRepresentationC", &convertAs<cadObjectC, cadModelRepresentationC>},
+    {"cadFeatureDefinitionC", &convertAs<cadObjectC, cadFeatureDefinitionC>},
     {"cadGeometryItemC", &convertAs<cadObjectC, cadGeometryItemC>},
 };
 
