@@ -36,6 +36,7 @@
 #include "cadManager.h"
 #include "cadModelDefinition.h"
 #include "cadModelRepresentation.h"
+#include "cadModelRepresentationGeometry.h"
 #include "cadNativeCheckin.h"
 #include "cadObject.h"
 #include "cadObjectBuilder.h"

@@ -53,6 +53,12 @@ const cadProxyClassInfoF* cadProxyClassInfoGetters(std::size_t* count) {
         &cadPlaneFeatureDefinitionC::classInfo,
         &cadComponentFeatureDefinitionC::classInfo,
         &cadImportFeatureDefinitionC::classInfo,
+        &cadGeometryC::classInfo,
+        &cadFeatureDefinitionGeometryC::classInfo,
+        &cadVertexC::classInfo,
+        &cadModelDefinitionC::classInfo,
+        &cadModelRepresentationC::classInfo,
+        &cadModelRepresentationGeometryC::classInfo,
     };
     if (count) *count = std::size(getters);
     return getters;

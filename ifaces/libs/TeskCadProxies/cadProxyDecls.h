@@ -38,6 +38,7 @@ class cadVertexC;
 class cadModelDefinitionC;
 class cadModelRepresentationC;
 class cadFeatureDefinitionGeometryC;
+class cadModelRepresentationGeometryC;
 class cadSelectionManagerC;
 class cadSelectionC;
 class cadAttributeC;
@@ -104,6 +105,11 @@ template <>
 ProxyPtrT<cadObjectC> proxyFromDispatch<cadObjectC>(const mzIDispatchC& dispatch);
 template <>
 ProxyPtrT<cadGeometryItemC> proxyFromDispatch<cadGeometryItemC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadGeometryC> proxyFromDispatch<cadGeometryC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadModelRepresentationGeometryC> proxyFromDispatch<cadModelRepresentationGeometryC>(
+    const mzIDispatchC& dispatch);
 template <>
 ProxyPtrT<cadVertexC> proxyFromDispatch<cadVertexC>(const mzIDispatchC& dispatch);
 template <>

@@ -213,9 +213,9 @@ proxyListT<X> forwardProxyList(const mzIDispatchC& target, const char* name) {
 // The same list built as the model objects build theirs: a new list sized
 // to the answer (blocks for one spare slot), element i the converter's
 // result for answer element i. A conversion that throws drops the list.
-template <class X>
-proxyListT<X> forwardSizedProxyList(const mzIDispatchC& target, const char* name) {
-    mzComVariantArrayC answer = forwardCall<mzComVariantArrayC>(target, name);
+template <class X, class... A>
+proxyListT<X> forwardSizedProxyList(const mzIDispatchC& target, const char* name, const A&... arguments) {
+    mzComVariantArrayC answer = forwardCall<mzComVariantArrayC>(target, name, arguments...);
     proxyListT<X> list;
     const int n = answer.size();
     list.resize(uint64_t(n));
@@ -422,6 +422,18 @@ struct takeSymbolValueT {
     typedef mzComVariantC type;
     typedef mzComVariantC declared;
     static mzComVariantC take(proxyAutoTypeCastC& argument, bool) { return argument.value.resolveSymbol(); }
+};
+
+// The object the value holds (a held script symbol reference replaced by
+// what it refers to), asked for "mzIDispatch"; null when it holds none.
+struct takeSymbolDispatchT {
+    typedef mzIDispatchC type;
+    typedef mzIDispatchC declared;
+    static mzIDispatchC take(proxyAutoTypeCastC& argument, bool) {
+        mzComPtrT<mzIUnknown> object;
+        if (argument.value.resolveSymbol().toObject(&object) != 0 || !object) return mzIDispatchC();
+        return mzIDispatchC(object);
+    }
 };
 
 // The node of the catalog meta object the value holds; a value holding no

@@ -121,20 +121,6 @@ public:
     vectorC3d<double> GetVDirection() override { return {}; }
 };
 
-// The feature-definition operations with fixed answers.
-template <class T>
-class nativeFeatureT : public nativeObjectT<T> {
-public:
-    mzComStringC GetFeatureType() override { return mzComStringC(T::classInfo().className); }
-    int GetFeatureStatus() override { return 0; }
-    ProxyPtrT<cadModelRepresentationC> GetOwner() override { return {}; }
-    bool IsGrouped() override { return false; }
-    mzComVariantArrayC GetGroupNames() override { return {}; }
-    bool IsPatterned() override { return false; }
-    mzComVariantArrayC GetPatternNames() override { return {}; }
-    ProxyPtrT<cadFeatureDefinitionGeometryC> GetGeometry() override { return {}; }
-};
-
 class nativePlaneFeatureC : public nativeFeatureT<cadPlaneFeatureDefinitionC> {
 public:
     vectorC3d<double> GetNormal() override { return {0, 0, 1}; }
@@ -173,9 +159,13 @@ TEST(EdgeConverter, TheEdgeKindPicksTheWrapperAndAnyOtherAnswerAnUnknownEdge) {
         {L"GetEdgeType = 3", "cadUnknownEdgeC"},
         {L"GetEdgeType = Array(1)", "cadUnknownEdgeC"},
     };
+    // Each object lives to the end: a new one never takes the address, and
+    // so the log lines, of one before it.
+    std::vector<mzComPtrT<mzIDispatch>> alive;
     for (const caseS& c : cases) {
         SCOPED_TRACE(testsupport::narrow(c.answer));
         mzComPtrT<mzIDispatch> script = answersScript({c.answer});
+        alive.push_back(script);
         ProxyPtrT<cadEdgeC> edge = proxyFromVariant<cadEdgeC>(mzComVariantC(script));
         EXPECT_STREQ(classOf(edge.get()), c.made);
         EXPECT_EQ(askedOf(script), (linesT{"GetEdgeType/1()"}));
@@ -271,7 +261,7 @@ TEST(EdgeValues, VectorsComeFromTheEngineObjectAndAnythingElseIsTheZeroVector) {
     EXPECT_EQ(askedOf(script), (linesT{"GetOrigin/1()", "GetAxis1/1()", "GetAxis2/1()", "GetAngle1/1()",
                                        "GetRadius/1()", "GetAngle2/1()"}));
     // The line's end points, and a failed call is no zero vector.
-    mzComPtrT<mzIDispatch> lineScript = answersScript({L"Set GetEndPoint1 = H0"});
+    mzComPtrT<mzIDispatch> lineScript = answersScript({L"Set GetEndPoint1 = H0", L"GetEndPoint2 = Empty"});
     keep(lineScript, 0, vectorValue(0, 0, -9));
     ProxyPtrT<cadLineEdgeC> line = proxyFromDispatch<cadLineEdgeC>(mzIDispatchC(lineScript));
     EXPECT_EQ(textOf(line->GetEndPoint1()), "(0, 0, -9)");
@@ -324,9 +314,13 @@ TEST(FaceConverter, TheFaceKindPicksTheWrapperAndAnyOtherAnswerAnUnknownFace) {
         {L"GetFaceType = 1.5", "cadUnknownFaceC"},
         {L"GetFaceType = Empty", "cadUnknownFaceC"},
     };
+    // Each object lives to the end: a new one never takes the address, and
+    // so the log lines, of one before it.
+    std::vector<mzComPtrT<mzIDispatch>> alive;
     for (const caseS& c : cases) {
         SCOPED_TRACE(testsupport::narrow(c.answer));
         mzComPtrT<mzIDispatch> script = answersScript({c.answer});
+        alive.push_back(script);
         EXPECT_STREQ(classOf(proxyFromVariant<cadFaceC>(mzComVariantC(script)).get()), c.made);
         EXPECT_EQ(askedOf(script), (linesT{"GetFaceType/1()"}));
     }
@@ -442,9 +436,13 @@ TEST(FeatureConverter, ObjectTypeThenFeatureTypeDecideAndEachConverterAsksAgain)
         {L"cadfeaturedefinitionc", L"cadAxisFeatureDefinitionC", "Unknown Dispatch Type", {"GetObjectType/1()"}},
         {L"cadObjectC", L"cadAxisFeatureDefinitionC", "Unknown Dispatch Type", {"GetObjectType/1()"}},
     };
+    // Each object lives to the end: a new one never takes the address, and
+    // so the log lines, of one before it.
+    std::vector<mzComPtrT<mzIDispatch>> alive;
     for (const caseS& c : cases) {
         SCOPED_TRACE(testsupport::narrow(c.objectType) + " " + testsupport::narrow(c.featureType));
         mzComPtrT<mzIDispatch> script = featureScript(c.objectType, c.featureType);
+        alive.push_back(script);
         std::string outcome;
         try {
             outcome = classOf(proxyFromDispatch<cadFeatureDefinitionC>(mzIDispatchC(script)).get());
@@ -472,10 +470,8 @@ TEST(FeatureConverter, KindConvertersWrapOnlyTheirKind) {
                  "cadAxisFeatureDefinitionC");
     EXPECT_EQ(cadFailureOf([&] { proxyFromDispatch<cadPlaneFeatureDefinitionC>(mzIDispatchC(axis)); }),
               "Unknown Feature Type");
-    EXPECT_EQ(cadFailureOf([&] {
-                  proxyFromDispatch<cadImportFeatureDefinitionC>(mzIDispatchC(
-                      featureScript(L"cadFeatureDefinitionC", L"cadComponentFeatureDefinitionC")));
-              }),
+    mzComPtrT<mzIDispatch> component = featureScript(L"cadFeatureDefinitionC", L"cadComponentFeatureDefinitionC");
+    EXPECT_EQ(cadFailureOf([&] { proxyFromDispatch<cadImportFeatureDefinitionC>(mzIDispatchC(component)); }),
               "Unknown Feature Type");
 
     // Through the object model's converter: three object types, two feature

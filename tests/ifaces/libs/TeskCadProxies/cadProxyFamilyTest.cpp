@@ -533,6 +533,21 @@ TEST(Registration, TheClassesAreKnownToTheFactoryAfterStartUpWithParentsAndTable
         {"cadComponentFeatureDefinitionC", "cadFeatureDefinitionC",
          {"GetReferencedModel", "GetRepresentationName", "GetPosition"}},
         {"cadImportFeatureDefinitionC", "cadFeatureDefinitionC", {"GetSourceFileName", "GetSourceFormat", "GetPosition"}},
+        {"cadGeometryC", "cadObjectC",
+         {"GetGeometryType", "GetOwner", "GetItems", "GetVertices", "GetEdges", "GetFaces"}},
+        {"cadFeatureDefinitionGeometryC", "cadGeometryC", {}},
+        {"cadVertexC", "cadGeometryItemC", {"GetX", "GetY", "GetZ"}},
+        {"cadModelDefinitionC", "cadObjectC",
+         {"IsRootModel/0", "IsEmbedded/0", "GetDocument/0", "GetModelType/0", "GetDefaultRepresentationName/0",
+          "GetDefaultRepresentation/0", "GetRepresentationByName/1", "GetRepresentations/0",
+          "GetRepresentationsFiltered/5", "AddFamilyTableRepresentation/3"}},
+        {"cadModelRepresentationC", "cadObjectC",
+         {"GetFamilyTableMemberName/0", "GetLevelOfDetailName/0", "GetViewName/0", "GetRepresentationType/0",
+          "IsGroupExisting/1", "CreateGroup/2", "DestroyGroup/1", "CanExportToFormat/1", "ExportToFile/3",
+          "ExportToFiles/3", "Regenerate/0", "CreateAbsoluteCsys/2", "CreateAbsolutePlane/2", "CreateAbsoluteAxis/3",
+          "CreateCsysOffsetPlane/4", "CreateCsysOffsetMetaFeatures/2", "CreateImportFeature/4", "GetOwner/0",
+          "GetFeatures/0", "GetFeatureByName/1", "GetComponents/0", "SearchComponents/4", "GetGeometry/0"}},
+        {"cadModelRepresentationGeometryC", "cadGeometryC", {}},
     };
     std::size_t count = 0;
     TeskCadProxies::cadProxyClassInfoGetters(&count);

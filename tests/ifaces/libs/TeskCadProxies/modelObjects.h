@@ -25,7 +25,8 @@
 namespace proxiestest {
 
 inline mzComPtrT<mzIDispatch> answersScript(const std::vector<std::wstring>& functions) {
-    std::wstring code = L"Class Answers\n  Public H0, H1, H2, H3, H4, H5, H6, H7, H8, H9\n";
+    std::wstring code = L"Class Answers\n";
+    for (int i = 0; i < 10; ++i) code += L"  Public H" + std::to_wstring(i) + L"\n";
     for (int i = 0; i < 10; ++i) {
         const std::wstring slot = L"H" + std::to_wstring(i);
         code += L"  Public Sub Keep" + std::to_wstring(i) + L"(v)\n    If IsObject(v) Then\n      Set " + slot +
@@ -47,8 +48,12 @@ inline mzComPtrT<mzIDispatch> answersScript(std::initializer_list<const wchar_t*
     return answersScript(std::vector<std::wstring>(functions.begin(), functions.end()));
 }
 
-// Puts the value into the slot H<slot> of an Answers object.
+// Puts the value into the slot H<slot> of an Answers object. A script
+// object lives only while the add-in's side holds it (its host closes with
+// its last object), so the value is also held here until the process ends.
 inline void keep(const mzComPtrT<mzIDispatch>& script, int slot, const mzComVariantC& value) {
+    static std::vector<mzComVariantC>* held = new std::vector<mzComVariantC>;
+    held->push_back(value);
     mzComVariantC ignored;
     mzComPtrT<mzIException> exception;
     const std::string name = "Keep" + std::to_string(slot);
@@ -102,6 +107,20 @@ public:
 
 private:
     const char* kind_;
+};
+
+// The feature-definition operations with fixed answers.
+template <class T>
+class nativeFeatureT : public nativeObjectT<T> {
+public:
+    mzComStringC GetFeatureType() override { return mzComStringC(T::classInfo().className); }
+    int GetFeatureStatus() override { return 0; }
+    ProxyPtrT<cadModelRepresentationC> GetOwner() override { return {}; }
+    bool IsGrouped() override { return false; }
+    mzComVariantArrayC GetGroupNames() override { return {}; }
+    bool IsPatterned() override { return false; }
+    mzComVariantArrayC GetPatternNames() override { return {}; }
+    ProxyPtrT<cadFeatureDefinitionGeometryC> GetGeometry() override { return {}; }
 };
 
 }  // namespace proxiestest
