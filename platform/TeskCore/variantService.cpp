@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -62,6 +63,8 @@ std::mutex nativeLock;
 std::map<std::wstring, mzNativeTypeId> nativeIds;  // by type name
 std::map<mzNativeTypeId, size_t> nativeSizes;
 mzNativeTypeId nextNativeId = 0x4E560100u;
+// Set by tcTestVariantNoNativeObjects.
+std::atomic<bool> noNativeObjects{false};
 
 size_t nativeSize(mzNativeTypeId type) {
     if (type == kVectorTypeId) return 3 * sizeof(double);
@@ -599,10 +602,12 @@ struct variantService final : staticServiceT<mzIVariantService> {
     unsigned toPointer(mzVarH h, void** out) override { return getPointer(h, out); }
     unsigned unused42() override { return TC_MISSING(42); }
     unsigned unused43() override { return TC_MISSING(43); }
-    // A native value gives a new object standing for it.
+    // A native value gives a new object standing for it, unless a test
+    // switched that off.
     unsigned toObject(mzVarH h, mzIUnknown** cell) override {
         const tcValue* v = valueOf(h);
         if (v && cell && v->kind == kNative) {
+            if (noNativeObjects.load()) return 1;
             mzVarH copy = nullptr;
             if (createCopy(h, &copy) != 0) return 1;
             storeObject(cell, new nativeValueObjectC(copy));
@@ -800,3 +805,9 @@ mzIVariantService* theVariantService() {
 mzIUnknown* newScriptSymbol() { return new scriptSymbolC; }
 
 }  // namespace teskcore
+
+extern "C" {
+
+__declspec(dllexport) void tcTestVariantNoNativeObjects(int on) { teskcore::noNativeObjects.store(on != 0); }
+
+}  // extern "C"

@@ -1,9 +1,16 @@
-// The feature definition's geometry class: its record and converter.
+// The feature definition's geometry class: its record (no methods of its
+// own), registrar and converter.
 #include "cadFeatureDefinitionGeometry.h"
 
 #include "cadProxies.h"
 
 namespace TeskCadProxies {
+
+namespace {
+
+proxyAutoRegisterT<cadFeatureDefinitionGeometryC> registerCadFeatureDefinitionGeometry;
+
+}  // namespace
 
 const proxyClassInfoS& cadFeatureDefinitionGeometryC::classInfo() {
     static const proxyMethodEntryS methods[] = {familyTableEnd};

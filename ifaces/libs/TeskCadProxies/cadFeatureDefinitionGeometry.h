@@ -8,6 +8,10 @@ namespace TeskCadProxies {
 class cadFeatureDefinitionGeometryC : public familyInterfaceT<cadFeatureDefinitionGeometryC, cadGeometryC> {
 public:
     static const proxyClassInfoS& classInfo();
+
+    // A native feature definition's geometry is of kind 2; the wrapper asks
+    // the script.
+    int GetGeometryType() override { return 2; }
 };
 
 template <class T = cadFeatureDefinitionGeometryC>

@@ -13,6 +13,8 @@ proxyAutoRegisterT<cadGeometryItemC> registerCadGeometryItem;
 // The kinds the converter knows, in this order.
 const typeRowS<cadGeometryItemC> itemKinds[] = {
     {"cadVertexC", &convertAs<cadGeometryItemC, cadVertexC>},
+    {"cadEdgeC", &convertAs<cadGeometryItemC, cadEdgeC>},
+    {"cadFaceC", &convertAs<cadGeometryItemC, cadFaceC>},
 };
 
 }  // namespace

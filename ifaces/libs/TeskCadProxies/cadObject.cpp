@@ -14,18 +14,6 @@ typedef ProxyPtrT<cadAttributeC> (cadObjectC::*addAttributeFourT)(mzComStringC, 
 typedef ProxyPtrT<cadAttributeC> (cadObjectC::*addAttributeFiveT)(mzComStringC, int, int, mzComVariantC,
                                                                  mzIDispatchC);
 
-// The object of the fifth argument: any object the value holds (script
-// symbol references followed), null when it holds none.
-struct takeHeldDispatchT {
-    typedef mzIDispatchC type;
-    typedef mzIDispatchC declared;
-    static mzIDispatchC take(proxyAutoTypeCastC& argument, bool) {
-        mzComPtrT<mzIUnknown> object;
-        if (argument.value.resolveSymbol().toObject(&object) != 0 || !object) return mzIDispatchC();
-        return mzIDispatchC(object);
-    }
-};
-
 ProxyPtrT<cadObjectC> plainObject(const mzIDispatchC& dispatch) {
     ProxyPtrT<cadObjectC> result;
     result = new cadObjectVBST<cadObjectC>(dispatch);
@@ -39,6 +27,8 @@ const typeRowS<cadObjectC> objectTypes[] = {
     {"cadDocumentC", &convertAs<cadObjectC, cadDocumentC>},
     {"cadModelDefinitionC", &convertAs<cadObjectC, cadModelDefinitionC>},
     {"cadModelRepresentationC", &convertAs<cadObjectC, cadModelRepresentationC>},
+    {"cadFeatureDefinitionC", &convertAs<cadObjectC, cadFeatureDefinitionC>},
+    {"cadGeometryC", &convertAs<cadObjectC, cadGeometryC>},
     {"cadGeometryItemC", &convertAs<cadObjectC, cadGeometryItemC>},
 };
 
@@ -65,7 +55,7 @@ const proxyClassInfoS& cadObjectC::classInfo() {
         familyMethodTaking<static_cast<addAttributeFourT>(&X::AddAttribute), takeAsT<mzComStringC>, takeAsT<int>,
                            takeAsT<int>, takeSymbolValueT>("AddAttribute", 4),
         familyMethodTaking<static_cast<addAttributeFiveT>(&X::AddAttribute), takeAsT<mzComStringC>, takeAsT<int>,
-                           takeAsT<int>, takeSymbolValueT, takeHeldDispatchT>("AddAttribute", 5),
+                           takeAsT<int>, takeSymbolValueT, takeSymbolDispatchT>("AddAttribute", 5),
         familyTableEnd,
     };
     static const proxyClassInfoS info = familyRecord<proxyObjectC>("cadObjectC", methods);

@@ -3,27 +3,7 @@
 
 #include <iterator>
 
-#include "cadApplicationWindow.h"
-#include "cadAttribute.h"
-#include "cadAttributeUtils.h"
-#include "cadCommandManager.h"
-#include "cadConstantFactory.h"
-#include "cadDialog.h"
-#include "cadDialogCallback.h"
-#include "cadDialogManager.h"
-#include "cadDistanceAnalysis.h"
-#include "cadDocument.h"
-#include "cadDocumentWindow.h"
-#include "cadEventManager.h"
-#include "cadExportManager.h"
-#include "cadGeometryItem.h"
-#include "cadManager.h"
-#include "cadNativeCheckin.h"
-#include "cadObjectFactory.h"
-#include "cadOptionManager.h"
-#include "cadProxyInfo.h"
-#include "cadScriptingRoot.h"
-#include "cadStartInfo.h"
+#include "cadProxies.h"
 
 namespace TeskCadProxies {
 
@@ -58,6 +38,27 @@ const cadProxyClassInfoF* cadProxyClassInfoGetters(std::size_t* count) {
         &cadGeometryItemC::classInfo,
         &cadAttributeC::classInfo,
         &cadDocumentC::classInfo,
+        &cadEdgeC::classInfo,
+        &cadLineEdgeC::classInfo,
+        &cadArcEdgeC::classInfo,
+        &cadUnknownEdgeC::classInfo,
+        &cadFaceC::classInfo,
+        &cadPlaneFaceC::classInfo,
+        &cadCylinderFaceC::classInfo,
+        &cadConeFaceC::classInfo,
+        &cadUnknownFaceC::classInfo,
+        &cadFeatureDefinitionC::classInfo,
+        &cadAxisFeatureDefinitionC::classInfo,
+        &cadCsysFeatureDefinitionC::classInfo,
+        &cadPlaneFeatureDefinitionC::classInfo,
+        &cadComponentFeatureDefinitionC::classInfo,
+        &cadImportFeatureDefinitionC::classInfo,
+        &cadGeometryC::classInfo,
+        &cadFeatureDefinitionGeometryC::classInfo,
+        &cadVertexC::classInfo,
+        &cadModelDefinitionC::classInfo,
+        &cadModelRepresentationC::classInfo,
+        &cadModelRepresentationGeometryC::classInfo,
     };
     if (count) *count = std::size(getters);
     return getters;

@@ -38,10 +38,26 @@ class cadVertexC;
 class cadModelDefinitionC;
 class cadModelRepresentationC;
 class cadFeatureDefinitionGeometryC;
+class cadModelRepresentationGeometryC;
 class cadSelectionManagerC;
 class cadSelectionC;
 class cadAttributeC;
 class cadDocumentC;
+class cadEdgeC;
+class cadLineEdgeC;
+class cadArcEdgeC;
+class cadUnknownEdgeC;
+class cadFaceC;
+class cadPlaneFaceC;
+class cadCylinderFaceC;
+class cadConeFaceC;
+class cadUnknownFaceC;
+class cadFeatureDefinitionC;
+class cadAxisFeatureDefinitionC;
+class cadCsysFeatureDefinitionC;
+class cadPlaneFeatureDefinitionC;
+class cadComponentFeatureDefinitionC;
+class cadImportFeatureDefinitionC;
 
 template <>
 ProxyPtrT<cadScriptingRootC> proxyFromDispatch<cadScriptingRootC>(const mzIDispatchC& dispatch);
@@ -90,6 +106,11 @@ ProxyPtrT<cadObjectC> proxyFromDispatch<cadObjectC>(const mzIDispatchC& dispatch
 template <>
 ProxyPtrT<cadGeometryItemC> proxyFromDispatch<cadGeometryItemC>(const mzIDispatchC& dispatch);
 template <>
+ProxyPtrT<cadGeometryC> proxyFromDispatch<cadGeometryC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadModelRepresentationGeometryC> proxyFromDispatch<cadModelRepresentationGeometryC>(
+    const mzIDispatchC& dispatch);
+template <>
 ProxyPtrT<cadVertexC> proxyFromDispatch<cadVertexC>(const mzIDispatchC& dispatch);
 template <>
 ProxyPtrT<cadModelDefinitionC> proxyFromDispatch<cadModelDefinitionC>(const mzIDispatchC& dispatch);
@@ -105,5 +126,36 @@ template <>
 ProxyPtrT<cadAttributeC> proxyFromDispatch<cadAttributeC>(const mzIDispatchC& dispatch);
 template <>
 ProxyPtrT<cadDocumentC> proxyFromDispatch<cadDocumentC>(const mzIDispatchC& dispatch);
+
+template <>
+ProxyPtrT<cadEdgeC> proxyFromDispatch<cadEdgeC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadLineEdgeC> proxyFromDispatch<cadLineEdgeC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadArcEdgeC> proxyFromDispatch<cadArcEdgeC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadUnknownEdgeC> proxyFromDispatch<cadUnknownEdgeC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadFaceC> proxyFromDispatch<cadFaceC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadPlaneFaceC> proxyFromDispatch<cadPlaneFaceC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadCylinderFaceC> proxyFromDispatch<cadCylinderFaceC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadConeFaceC> proxyFromDispatch<cadConeFaceC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadUnknownFaceC> proxyFromDispatch<cadUnknownFaceC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadFeatureDefinitionC> proxyFromDispatch<cadFeatureDefinitionC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadAxisFeatureDefinitionC> proxyFromDispatch<cadAxisFeatureDefinitionC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadCsysFeatureDefinitionC> proxyFromDispatch<cadCsysFeatureDefinitionC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadPlaneFeatureDefinitionC> proxyFromDispatch<cadPlaneFeatureDefinitionC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadComponentFeatureDefinitionC> proxyFromDispatch<cadComponentFeatureDefinitionC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadImportFeatureDefinitionC> proxyFromDispatch<cadImportFeatureDefinitionC>(const mzIDispatchC& dispatch);
 
 }  // namespace TeskCadProxies

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "blockArray.h"
+#include "cadNativeTypes.h"
 #include "metaTreeApi.h"
 #include "mzComBase.h"
 #include "mzComDispatch.h"
@@ -105,6 +106,17 @@ R forwardCall(const mzIDispatchC& target, const char* name, const A&... argument
 template <class... A>
 mzIDispatchC forwardDispatch(const mzIDispatchC& target, const char* name, const A&... arguments) {
     return dispatchFromVariant(forwardCall<mzComVariantC>(target, name, arguments...));
+}
+
+// The same for a vector or a matrix result: the answer through
+// vectorFromVariant or matrixFromVariant, so that only a failed call throws.
+template <class... A>
+vectorC3d<double> forwardVector(const mzIDispatchC& target, const char* name, const A&... arguments) {
+    return vectorFromVariant(forwardCall<mzComVariantC>(target, name, arguments...));
+}
+template <class... A>
+matrixC4x4<double> forwardMatrix(const mzIDispatchC& target, const char* name, const A&... arguments) {
+    return matrixFromVariant(forwardCall<mzComVariantC>(target, name, arguments...));
 }
 
 // A string list: the answer converted to a list (or the call fails before
@@ -198,6 +210,19 @@ proxyListT<X> forwardProxyList(const mzIDispatchC& target, const char* name) {
     return list;
 }
 
+// The same list built as the model objects build theirs: a new list sized
+// to the answer (blocks for one spare slot), element i the converter's
+// result for answer element i. A conversion that throws drops the list.
+template <class X, class... A>
+proxyListT<X> forwardSizedProxyList(const mzIDispatchC& target, const char* name, const A&... arguments) {
+    mzComVariantArrayC answer = forwardCall<mzComVariantArrayC>(target, name, arguments...);
+    proxyListT<X> list;
+    const int n = answer.size();
+    list.resize(uint64_t(n));
+    for (int i = 0; i < n; ++i) list[uint64_t(i)] = proxyFromVariant<X>(answer[i]);
+    return list;
+}
+
 // ---------------------------------------------------------------------------
 // Interfaces.
 
@@ -247,8 +272,8 @@ struct isBlockListS<blockArrayT<E, 8>> : std::true_type {
     typedef E elementT;
 };
 
-// The type a stub's type record declares for a C++ type: proxies as
-// variants, lists as variant lists.
+// The type a stub's type record declares for a C++ type: proxies, vectors
+// and matrices as variants, lists as variant lists.
 template <class T>
 struct declaredS {
     typedef T type;
@@ -260,6 +285,14 @@ struct declaredS<ProxyPtrT<Y>> {
 template <class E>
 struct declaredS<blockArrayT<E, 8>> {
     typedef mzComVariantArrayC type;
+};
+template <>
+struct declaredS<vectorC3d<double>> {
+    typedef mzComVariantC type;
+};
+template <>
+struct declaredS<matrixC4x4<double>> {
+    typedef mzComVariantC type;
 };
 template <class T>
 using declaredT = typename declaredS<std::decay_t<T>>::type;
@@ -280,6 +313,10 @@ A takeArgument(proxyAutoTypeCastC& argument, bool convert) {
         return proxyArgToVariant(argument, convert);
     else if constexpr (std::is_same_v<A, mzComVariantArrayC>)
         return proxyArgToVariantArray(argument, convert);
+    else if constexpr (std::is_same_v<A, vectorC3d<double>>)
+        return vectorFromVariant(argument.value);
+    else if constexpr (std::is_same_v<A, matrixC4x4<double>>)
+        return matrixFromVariant(argument.value);
     else {
         static_assert(isProxyPtrS<A>::value, "an argument type the stubs cannot take");
         return proxyFromVariant<typename isProxyPtrS<A>::classT>(proxyArgToVariant(argument, convert));
@@ -300,6 +337,10 @@ void storeResult(proxyAutoTypeCastC& result, const R& value) {
         result.value = variantFromDispatch(value);
     } else if constexpr (isProxyPtrS<R>::value) {
         result.value = variantFromProxy(value);
+    } else if constexpr (std::is_same_v<R, vectorC3d<double>>) {
+        result.value = variantFromVector(value);
+    } else if constexpr (std::is_same_v<R, matrixC4x4<double>>) {
+        result.value = variantFromMatrix(value);
     } else if constexpr (isBlockListS<R>::value) {
         mzComVariantArrayC list;
         list.resize(unsigned(value.size()));
@@ -381,6 +422,18 @@ struct takeSymbolValueT {
     typedef mzComVariantC type;
     typedef mzComVariantC declared;
     static mzComVariantC take(proxyAutoTypeCastC& argument, bool) { return argument.value.resolveSymbol(); }
+};
+
+// The object the value holds (a held script symbol reference replaced by
+// what it refers to), asked for "mzIDispatch"; null when it holds none.
+struct takeSymbolDispatchT {
+    typedef mzIDispatchC type;
+    typedef mzIDispatchC declared;
+    static mzIDispatchC take(proxyAutoTypeCastC& argument, bool) {
+        mzComPtrT<mzIUnknown> object;
+        if (argument.value.resolveSymbol().toObject(&object) != 0 || !object) return mzIDispatchC();
+        return mzIDispatchC(object);
+    }
 };
 
 // The node of the catalog meta object the value holds; a value holding no

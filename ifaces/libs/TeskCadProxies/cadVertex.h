@@ -1,4 +1,4 @@
-// A vertex of the model.
+// A vertex of the model: a point with its three coordinates.
 #pragma once
 
 #include "cadGeometryItem.h"
@@ -8,6 +8,10 @@ namespace TeskCadProxies {
 class cadVertexC : public familyInterfaceT<cadVertexC, cadGeometryItemC> {
 public:
     static const proxyClassInfoS& classInfo();
+
+    virtual double GetX() = 0;
+    virtual double GetY() = 0;
+    virtual double GetZ() = 0;
 };
 
 template <class T = cadVertexC>
@@ -17,6 +21,9 @@ public:
     mzComStringC GetGeometryItemType() override {
         return forwardCall<mzComStringC>(this->dispatch_, "GetGeometryItemType");
     }
+    double GetX() override { return forwardCall<double>(this->dispatch_, "GetX"); }
+    double GetY() override { return forwardCall<double>(this->dispatch_, "GetY"); }
+    double GetZ() override { return forwardCall<double>(this->dispatch_, "GetZ"); }
 };
 
 // Null for null, the native vertex itself, else a new wrapper; no type is
