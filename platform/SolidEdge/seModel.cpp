@@ -1,4 +1,6 @@
 #include "seModel.h"
+
+#include "seDraft.h"
 #include "sePart.h"
 
 #include <algorithm>
@@ -656,6 +658,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : occurrenceDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : documentServiceMembers()) members.push_back(std::move(m));
     for (auto& m : holeDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : draftDocumentMembers()) members.push_back(std::move(m));
     return members;
 }
 
