@@ -211,6 +211,13 @@ bool seOccurrencePlacementS::isDefault() const {
     return std::equal(matrix, matrix + 16, identity.matrix) && !adjustable && !madeAdjustable;
 }
 
+namespace {
+// The draft's lines (below readDocumentText).
+bool isDraftKey(const std::wstring& key);
+std::wstring writeDraftText(const seDraftS& draft);
+bool readDraftLine(const std::vector<std::wstring>& w, seDraftS& draft, std::wstring& error);
+}  // namespace
+
 std::wstring writeDocumentText(const seDocumentStateS& state) {
     std::wstring t = L"sedocument 1\n";
     t += L"type " + documentTypeWord(state.type) + L"\n";

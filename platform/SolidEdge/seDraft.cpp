@@ -252,7 +252,9 @@ class seInstallDataC final : public seObjectC, public SolidEdgeFramework::ISEIns
 public:
     seInstallDataC() : seObjectC(classInfoOf()) {}
     static const seClassS& classInfoOf() {
-        static const seClassS cls{L"InstallData", SolidEdgeFramework::IID_InstallData, {}, {}};
+        // The interface id is answered with the custom interface (queryCustom),
+        // not with the dispatch interface.
+        static const seClassS cls{L"InstallData", GUID_NULL, {}, {}};
         return cls;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return seObjectC::QueryInterface(iid, out); }
@@ -314,7 +316,7 @@ DWORD installDataCookie = 0;
 
 HRESULT writeClassKey(const std::wstring& key, const std::wstring& value) {
     HKEY h = nullptr;
-    LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr);
+    LONG r = RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr);
     if (r != ERROR_SUCCESS) return HRESULT_FROM_WIN32(r);
     r = RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                        DWORD((value.size() + 1) * sizeof(wchar_t)));
@@ -345,8 +347,8 @@ HRESULT registerInstallDataClass() {
     wchar_t text[64] = {0};
     StringFromGUID2(solidedge::CLSID_InstallData, text, 64);
     std::wstring progId = solidedge::progIdInstallData;
-    if (HRESULT hr = writeClassKey(L"Software\\Classes\\" + progId + L"\\CLSID", text); FAILED(hr)) return hr;
-    if (HRESULT hr = writeClassKey(L"Software\\Classes\\CLSID\\" + std::wstring(text) + L"\\ProgID", progId); FAILED(hr))
+    if (HRESULT hr = writeClassKey(progId + L"\\CLSID", text); FAILED(hr)) return hr;
+    if (HRESULT hr = writeClassKey(L"CLSID\\" + std::wstring(text) + L"\\ProgID", progId); FAILED(hr))
         return hr;
     if (installDataCookie) return S_OK;
     return CoRegisterClassObject(solidedge::CLSID_InstallData, &installDataFactory, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,

@@ -25,8 +25,7 @@ struct seInstallDataStateS {
     bool available = true;
 };
 seInstallDataStateS& installDataState();
-// Registers "SolidEdge.InstallData" (program id and class id under the
-// current user's classes) and its class object for the calling apartment;
+// Registers "SolidEdge.InstallData" (program id and class id) and its class object for the calling apartment;
 // revokeInstallDataClass undoes the class object.
 HRESULT registerInstallDataClass();
 void revokeInstallDataClass();
