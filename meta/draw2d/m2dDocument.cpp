@@ -106,7 +106,7 @@ m2dDocPrefsC m2dFigureC::getDocPreferences() { return m2dDocPrefsC(getOrCreateCh
 void m2dFigureC::setUnitBase(double unit) {
     m2dDocPrefsC prefs = getDocPreferences();
     applyUnitBaseChange(
-        prefs, unit, [&](double f) { m2dFigureC::scale(f); }, [] {});
+        prefs, unit, [&](double f) { scale(f); }, [] {});
 }
 
 metaNodeListT m2dFigureC::getFigures() {
@@ -177,7 +177,7 @@ m2dDocPrefsC m2dDrawingC::getDocPreferences() { return m2dDocPrefsC(getOrCreateC
 void m2dDrawingC::setUnitBase(double unit) {
     m2dDocPrefsC prefs = getDocPreferences();
     applyUnitBaseChange(
-        prefs, unit, [&](double f) { m2dDrawingC::scale(f); }, [] {});
+        prefs, unit, [&](double f) { scale(f); }, [] {});
 }
 
 int m2dDrawingC::convertShapes(int mode, const metaKeyListT& keys) {
