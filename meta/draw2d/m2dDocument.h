@@ -1,6 +1,6 @@
 // The 2D document interface, shared by drawings ("DRAWING") and figures
-// ("FIGURE"), with the document attribute and preference views and the
-// 2D-model side of the shape views.
+// ("FIGURE"), with the drawing's and the figure's own operations, their
+// attribute and preference views and the figure list of a drawing.
 //
 // A plain m2dDocumentC view may stand on any document node: each of its
 // seven operations looks up the class registered for the node's key under
@@ -8,11 +8,13 @@
 // node for the call and runs the operation there. Without such a class (or
 // on the prototype itself) an operation answers neutrally: 0, an empty
 // list, false with min and max untouched, nothing, or a view without node.
-// The drawing's and the figure's own operations belong to the drawing model
-// and arrive with it; what is here is the figure's unit base.
+//
+// The getters of the documents' children find the child or append it
+// empty, so even a reading operation may add empty children.
 #pragma once
 
 #include "blockArray.h"
+#include "m2dShapes.h"
 #include "mDocument.h"
 
 typedef blockArrayT<mzComStringC, 8> metaKeyListT;
@@ -20,7 +22,22 @@ typedef blockArrayT<mzComStringC, 8> metaKeyListT;
 // The attributes of a 2D document ("DRWATTR", "FGRATTR").
 class m2dDocAttrC : public mDocumentAttrC, public m2dBaseObjC {
 public:
-    META_VIEW_CONSTRUCTORS(m2dDocAttrC, mDocumentAttrC)
+    m2dDocAttrC() = default;
+    m2dDocAttrC(metaTreePtrT node, int owned) : mDocumentAttrC(node, owned) {}
+    m2dDocAttrC(const metaObjectVirtualDataBaseC& source, int owned) : mDocumentAttrC(source, owned) {}
+    bool isValid() const { return mDocumentAttrC::isValid(); }
+};
+
+class m2dDrawingAttrC : public m2dDocAttrC {
+public:
+    m2dDrawingAttrC(metaTreePtrT node, int owned) : m2dDocAttrC(node, owned) {}
+    static mzComStringC typeKey() { return mzComStringC("DRWATTR", -1); }
+};
+
+class m2dFigureAttrC : public m2dDocAttrC {
+public:
+    m2dFigureAttrC(metaTreePtrT node, int owned) : m2dDocAttrC(node, owned) {}
+    static mzComStringC typeKey() { return mzComStringC("FGRATTR", -1); }
 };
 
 // The preferences of a 2D document ("DRAWINGPREFS", "FIGUREPREFS").
@@ -29,9 +46,23 @@ public:
     META_VIEW_CONSTRUCTORS(m2dDocPrefsC, mDocumentPrefsC)
 };
 
+class m2dDrawingDocPrefsC : public mDocumentPrefsC {
+public:
+    m2dDrawingDocPrefsC(metaTreePtrT node, int owned) : mDocumentPrefsC(node, owned) {}
+    static mzComStringC typeKey() { return mzComStringC("DRAWINGPREFS", -1); }
+};
+
+class m2dFigureDocPrefsC : public mDocumentPrefsC {
+public:
+    m2dFigureDocPrefsC(metaTreePtrT node, int owned) : mDocumentPrefsC(node, owned) {}
+    static mzComStringC typeKey() { return mzComStringC("FIGUREPREFS", -1); }
+};
+
 class m2dDocumentC : public m2dBaseObjC, public mDocumentC {
 public:
-    META_VIEW_CONSTRUCTORS(m2dDocumentC, m2dBaseObjC)
+    m2dDocumentC() = default;
+    m2dDocumentC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
+    m2dDocumentC(const metaObjectVirtualDataBaseC& source, int owned) : m2dBaseObjC(source, owned) {}
     ~m2dDocumentC() override = default;
 
     static constexpr const char* kInterfaceName = "m2dDocumentC";
@@ -39,6 +70,8 @@ public:
     // Replaces shapes by lines and arcs (mode 0: the shapes whose key is in
     // keys, mode 1: those whose key is not); the number of shapes made.
     virtual int convertShapes(int mode, const metaKeyListT& keys);
+    // Scales the document by stored / new and stores the new unit base
+    // (nothing for 0 or an equal value; a stored 0 counts as 1).
     virtual void setUnitBase(double unit);
     // The document's own node, then those of its figures.
     virtual metaNodeListT getFigures();
@@ -48,17 +81,19 @@ public:
     virtual int scale(double factor);
     virtual m2dDocAttrC getDocAttributes();
     virtual m2dDocPrefsC getDocPreferences();
+
     // The integer "ANSICHTNO", the view number (created when missing; 0
     // when it holds none).
     int getViewNumber();
-};
+    m2dDimsC getDims();
+    m2dExplodedDimsC getExplodedDims();
 
-class m2dDrawingC : public m2dDocumentC {
-public:
-    META_VIEW_CONSTRUCTORS(m2dDrawingC, m2dDocumentC)
-    ~m2dDrawingC() override = default;
-
-    static mzComStringC typeKey();
+    bool isValid() const { return m2dBaseObjC::isValid(); }
+    mzComStringC getKey() const { return m2dBaseObjC::getKey(); }
+    bool keyEquals(const mzComStringC& text) const { return m2dBaseObjC::keyEquals(text); }
+    bool hasChild(const mzComStringC& key) const { return m2dBaseObjC::hasChild(key); }
+    metaTreePtrT findChild(const mzComStringC& key) const { return m2dBaseObjC::findChild(key); }
+    metaTreePtrT getOrCreateChild(const char* key) { return m2dBaseObjC::getOrCreateChild(key); }
 };
 
 class m2dFigureC : public m2dDocumentC {
@@ -68,29 +103,73 @@ public:
 
     static mzComStringC typeKey();
 
-    // The unit-base rule on "FIGUREPREFS": the figure is scaled by
-    // current / new through its own scale, then the new unit is stored.
+    int convertShapes(int mode, const metaKeyListT& keys) override;
     void setUnitBase(double unit) override;
-    // The "FIGUREPREFS" child (found or created).
+    metaNodeListT getFigures() override;
+    bool getBoundingBox(double min[2], double max[2]) override;
+    // Exploded dimensions, dimensions, items, connection points, the
+    // insertion point and, when the figure has them, the hatches.
+    int scale(double factor) override;
+    m2dDocAttrC getDocAttributes() override;
     m2dDocPrefsC getDocPreferences() override;
+
+    m2dFigurItemsC getFigurItems();
+    m2dFigureAttrC getFigureAttributes();
+    m2dFigureDocPrefsC getFigurePreferences();
+    m2dConnectionsC getConnections();
+    m2dInsertPointC getInsertPoint();
+    m2dHatchesC getHatches();
+    bool hasHatches() const;
+
+    // "GROUP": "YES" asks for one group of the figure's elements.
+    mzComStringC getGroup();
+    void setGroup(const mzComStringC& text);
+    void setGroupFlag(bool group);
+    // The value is exactly "YES".
+    bool isGroup();
 };
 
-// The 2D-model side of every shape view.
-class m2dShapeBaseC : public m2dBaseObjC {
+// The figures of a drawing.
+class m2dDrawingItemsC : public metaObjKeyContainerTemplateC<m2dFigureC> {
 public:
-    META_VIEW_CONSTRUCTORS(m2dShapeBaseC, m2dBaseObjC)
-    ~m2dShapeBaseC() override = default;
+    META_VIEW_CONSTRUCTORS(m2dDrawingItemsC, metaObjKeyContainerTemplateC<m2dFigureC>)
+    ~m2dDrawingItemsC() override = default;
+    static mzComStringC typeKey() { return mzComStringC("DRAWINGITEMS", -1); }
+
+    // The box over the items of every child (of any key) seen as a figure;
+    // false, with min (1e10, 1e10) and max (-1e10, -1e10), when none has one.
+    bool getBoundingBox(double min[2], double max[2]);
+    // Every child, of any key, scaled as a figure.
+    void scale(double factor);
 };
 
-// The attribute item of a shape list ("SHAPEATTR").
-class m2dShapeAttrC : public m2dBaseObjC {
+class m2dDrawingC : public m2dDocumentC {
 public:
-    META_VIEW_CONSTRUCTORS(m2dShapeAttrC, m2dBaseObjC)
-    ~m2dShapeAttrC() override = default;
+    META_VIEW_CONSTRUCTORS(m2dDrawingC, m2dDocumentC)
+    ~m2dDrawingC() override = default;
 
     static mzComStringC typeKey();
 
-    // The string "CLASSIFICATION" (found or created); empty with *found 0
-    // when it holds none.
-    mzComStringC getClassification(int* found);
+    int convertShapes(int mode, const metaKeyListT& keys) override;
+    void setUnitBase(double unit) override;
+    metaNodeListT getFigures() override;
+    bool getBoundingBox(double min[2], double max[2]) override;
+    int scale(double factor) override;
+    m2dDocAttrC getDocAttributes() override;
+    m2dDocPrefsC getDocPreferences() override;
+
+    m2dDrawingItemsC getDrawingItems();
+    m2dDrawingAttrC getDrawingAttributes();
+    m2dDrawingDocPrefsC getDrawingPreferences();
+
+    // Merges the collinear overlapping lines that "SHAPEATTR" items of type
+    // 2 mark in all figures: a type-2 item starts a marked run and the next
+    // attribute item (of any type) ends it. The earlier line takes the
+    // union; the later line's node is removed.
+    void mergeOverlappingLines();
 };
+
+// Removes the items of the list whose classification contains none of the
+// comma-separated words of the filter (the words end at the first empty
+// one); with no word, the items that have a classification.
+void filterShapesByClassification(mBaseShapes2dC& list, const mzComStringC& filter);

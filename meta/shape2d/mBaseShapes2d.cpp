@@ -25,6 +25,12 @@ void mBaseShapes2dC::transform(const matrix3x3S& matrix) {
     for (metaTreePtrT child : childrenOf(getTreePtr())) mBaseShape2dC(child, 0).transform(matrix);
 }
 
+void mBaseShapes2dC::rotate(double degrees) {
+    transform(matrix3x3S::rotation(degrees * 3.141592653589793 / 180.0));
+}
+
+void mBaseShapes2dC::translate(const point2dS& v) { transform(matrix3x3S::translation(v.x, v.y)); }
+
 bool mBaseShapes2dC::getBoundingBox(point2dS& min, point2dS& max) {
     min = point2dS{1e10, 1e10};
     max = point2dS{-1e10, -1e10};

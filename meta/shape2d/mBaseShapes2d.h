@@ -19,6 +19,10 @@ public:
     // Scales every shape; nothing at all for a factor of exactly 0.
     void scale(double factor);
     void transform(const matrix3x3S& matrix);
+    // A counter-clockwise turn about the origin by the angle in degrees.
+    void rotate(double degrees);
+    // A move by the vector.
+    void translate(const point2dS& v);
     // The box around the boxes of all shapes; false, with min (1e10, 1e10)
     // and max (-1e10, -1e10), when no shape has one.
     bool getBoundingBox(point2dS& min, point2dS& max);

@@ -211,6 +211,13 @@ bool seOccurrencePlacementS::isDefault() const {
     return std::equal(matrix, matrix + 16, identity.matrix) && !adjustable && !madeAdjustable;
 }
 
+namespace {
+// The draft's lines (below readDocumentText).
+bool isDraftKey(const std::wstring& key);
+std::wstring writeDraftText(const seDraftS& draft);
+bool readDraftLine(const std::vector<std::wstring>& w, seDraftS& draft, std::wstring& error);
+}  // namespace
+
 std::wstring writeDocumentText(const seDocumentStateS& state) {
     std::wstring t = L"sedocument 1\n";
     t += L"type " + documentTypeWord(state.type) + L"\n";
@@ -232,8 +239,57 @@ std::wstring writeDocumentText(const seDocumentStateS& state) {
         t += std::wstring(L" adjustable ") + (p.adjustable ? L"1" : L"0") + L" made " + (p.madeAdjustable ? L"1" : L"0") + L"\n";
     }
     if (hasPartModel(state.type)) t += writeModelText(state.model);
+    if (state.type == solidedge::documentTypeDraft) t += writeDraftText(state.draft);
     return t;
 }
+
+namespace {
+
+bool isDraftKey(const std::wstring& key) { return key == L"sheet" || key == L"group" || key == L"element2d"; }
+
+std::wstring writeDraftText(const seDraftS& draft) {
+    std::wstring t = L"sheet " + numberText(draft.sheetWidth) + L" " + numberText(draft.sheetHeight) + L"\n";
+    for (const auto& g : draft.groups) t += L"group " + quoteText(g) + L"\n";
+    for (const auto& e : draft.elements) {
+        t += L"element2d " + e.kind + L" " + std::to_wstring(e.group) + L" " + quoteText(e.style);
+        for (double v : e.numbers) t += L" " + numberText(v);
+        t += L"\n";
+    }
+    return t;
+}
+
+bool readDraftLine(const std::vector<std::wstring>& w, seDraftS& draft, std::wstring& error) {
+    if (w[0] == L"sheet" && w.size() == 3) {
+        if (parseDouble(w[1], draft.sheetWidth) && parseDouble(w[2], draft.sheetHeight)) return true;
+    } else if (w[0] == L"group" && w.size() == 2) {
+        draft.groups.push_back(w[1]);
+        return true;
+    } else if (w[0] == L"element2d" && w.size() >= 4) {
+        seDraftElementS e;
+        e.kind = w[1];
+        e.style = w[3];
+        double group = 0;
+        if (!parseDouble(w[2], group) || group < -1 || group >= double(draft.groups.size())) {
+            error = L"an element of no group: " + w[2];
+            return false;
+        }
+        e.group = long(group);
+        for (size_t i = 4; i < w.size(); ++i) {
+            double v = 0;
+            if (!parseDouble(w[i], v)) {
+                error = L"not a number: " + w[i];
+                return false;
+            }
+            e.numbers.push_back(v);
+        }
+        draft.elements.push_back(e);
+        return true;
+    }
+    error = L"malformed line: " + w[0];
+    return false;
+}
+
+}  // namespace
 
 bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstring& error) {
     seDocumentStateS state;
@@ -311,6 +367,10 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
             p.adjustable = w[18] == L"1";
             p.madeAdjustable = w[20] == L"1";
             state.placements.push_back(p);
+        } else if (isDraftKey(key)) {
+            std::wstring why;
+            if (!haveType || state.type != solidedge::documentTypeDraft) return fail(L"a sheet line in a document that is no draft");
+            if (!readDraftLine(w, state.draft, why)) return fail(why);
         } else if (isModelKey(key)) {
             std::wstring why;
             if (!haveType || !hasPartModel(state.type)) return fail(L"a model line in a document without a model");

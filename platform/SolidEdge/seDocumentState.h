@@ -59,6 +59,26 @@ struct seOccurrencePlacementS {
     bool isDefault() const;
 };
 
+// What a draft document holds: its sheet's extent, the groups made on the
+// sheet and the 2D elements drawn there, each with the numbers its Add took,
+// its group (-1 for the sheet itself) and the name of its line style.
+//
+//   sheet 0.297 0.21
+//   group "plate"
+//   element2d line 0 "Thin" 1 2 3 4       kind, group, style, numbers
+struct seDraftElementS {
+    std::wstring kind;  // "line", "circle", "arc", "ellipse", "ellipticarc"
+    std::vector<double> numbers;
+    long group = -1;
+    std::wstring style;
+};
+struct seDraftS {
+    double sheetWidth = 0.297;
+    double sheetHeight = 0.21;
+    std::vector<std::wstring> groups;
+    std::vector<seDraftElementS> elements;
+};
+
 struct seDocumentStateS {
     long type = 1;  // solidedge::documentTypeE
     long status = 0;
@@ -71,6 +91,7 @@ struct seDocumentStateS {
     // records before it writes its file.
     std::vector<seOccurrencePlacementS> placements;
     sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
+    seDraftS draft;      // draft documents only
 
     // A new document of a type as the default template makes it.
     static seDocumentStateS defaults(long type);

@@ -1,4 +1,6 @@
 #include "seModel.h"
+
+#include "seDraft.h"
 #include "sePart.h"
 
 #include <algorithm>
@@ -671,6 +673,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : featureDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : buildDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : relationDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : draftDocumentMembers()) members.push_back(std::move(m));
     return members;
 }
 

@@ -317,12 +317,21 @@ void clearRefusedInterfaces() {
     refusals().clear();
 }
 
+// A failure of the member "QueryInterface" set up for the class makes the
+// object refuse its own interface id (as an object of another kind would).
+bool seObjectC::refusesOwnInterface() const {
+    seFailureS failure;
+    return seJournalC::instance().takeFailure(cls_.name, L"QueryInterface", failure);
+}
+
 HRESULT seObjectC::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!IsEqualIID(iid, IID_seObjectSelf) && refused(cls_.name, iid)) return E_NOINTERFACE;
     if (IsEqualIID(iid, IID_seObjectSelf)) {
         *out = this;
+    } else if (IsEqualIID(iid, cls_.iid) && !IsEqualIID(iid, GUID_NULL) && refusesOwnInterface()) {
+        return E_NOINTERFACE;
     } else if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, cls_.iid)) {
         *out = static_cast<IDispatch*>(this);
     } else if (IsEqualIID(iid, IID_IConnectionPointContainer) && !points_.empty()) {

@@ -192,6 +192,7 @@ protected:
     seConnectionPointC* connectionPoint(REFIID iid) const;
 
 private:
+    bool refusesOwnInterface() const;
     size_t beginEvent(const wchar_t* eventName, const std::vector<seArgS>& args);
     std::vector<seComPtrT<IUnknown>> sinksOf(REFIID iid) const;
 

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "seDraft.h"
 #include "seDrop.h"
 #include "seModel.h"
 #include "seRegistry.h"
@@ -148,6 +149,14 @@ void showDocument(seDocumentC* doc) {
                 report(L"  property " + quoteText(set.name) + L" " + quoteText(p.name) + L" " +
                        vtName(V_VT(&p.value.ref())) + L" " + variantText(p.value.ref()));
     for (const auto& o : s.occurrences) report(L"  occurrence " + quoteText(o));
+    if (s.type != solidedge::documentTypeDraft) return;
+    report(L"  sheet " + numberText(s.draft.sheetWidth) + L" x " + numberText(s.draft.sheetHeight));
+    for (const auto& g : s.draft.groups) report(L"  group " + quoteText(g));
+    for (const auto& e : s.draft.elements) {
+        std::wstring line = L"  element2d " + e.kind + L" group " + std::to_wstring(e.group) + L" style " + quoteText(e.style);
+        for (double v : e.numbers) line += L" " + numberText(v);
+        report(line);
+    }
 }
 
 // Runs one step; false when it failed (the reason is in the report).
@@ -445,6 +454,9 @@ int wmain(int argc, wchar_t** argv) {
         hr = registerApplicationClass(typeLibrary);
         report(L"sehost: " + std::wstring(solidedge::progIdApplication) + L" registered as " +
                guidText(solidedge::CLSID_Application) + L": " + hresultText(hr));
+        // The installation data object for the add-ins (not reported: a
+        // scenario's report stays as it was).
+        registerInstallDataClass();
         DWORD rotCookie = 0;
         if (runningObject) {
             hr = RegisterActiveObject(static_cast<IUnknown*>(app->dispatch()), solidedge::CLSID_Application,

@@ -467,6 +467,44 @@ inline constexpr DISPID ApplyNamedView = 62;      // (VARIANT text)
 inline constexpr DISPID hWnd = 1012;  // the view's window handle as a Long
 }  // namespace view
 
+// Draft documents: the sheet, its setup, its groups and 2D elements.
+namespace draftDocument {
+inline constexpr DISPID ActiveSheet = 4198;
+}  // namespace draftDocument
+namespace sheet {
+inline constexpr DISPID SheetSetup = 123;
+inline constexpr DISPID Groups = 2049;
+inline constexpr DISPID Lines2d = 4097;
+inline constexpr DISPID Circles2d = 4098;
+inline constexpr DISPID Arcs2d = 4099;
+inline constexpr DISPID Ellipses2d = 4100;
+inline constexpr DISPID EllipticArcs2d = 4106;
+}  // namespace sheet
+namespace sheetSetup {
+inline constexpr DISPID SheetHeight = 11;  // double
+inline constexpr DISPID SheetWidth = 13;   // double
+}  // namespace sheetSetup
+namespace groups {
+inline constexpr DISPID Count = 3;
+inline constexpr DISPID Add = 100;  // (VARIANT name)
+}  // namespace groups
+namespace group {
+inline constexpr DISPID Lines2d = 8203;
+inline constexpr DISPID Circles2d = 8204;
+inline constexpr DISPID Arcs2d = 8205;
+inline constexpr DISPID Ellipses2d = 8206;
+inline constexpr DISPID EllipticArcs2d = 8209;
+}  // namespace group
+// Add (100) of the draft's element collections: lines (x1, y1, x2, y2),
+// circles (x, y, r), arcs (three points), ellipses (x, y, ax, ay, ratio,
+// orientation), elliptical arcs (the same, then two angles in radians).
+namespace draftElement {
+inline constexpr DISPID Style = 1;
+}  // namespace draftElement
+namespace geometryStyle {
+inline constexpr DISPID LinearName = 10;  // text
+}  // namespace geometryStyle
+
 namespace addIns {
 inline constexpr DISPID Item = 0;  // 1-based index
 inline constexpr DISPID Application = 1;

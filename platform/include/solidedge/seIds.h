@@ -76,6 +76,8 @@ inline constexpr GUID IID_Occurrences = {0x9E4FD5C8, 0x8DDA, 0x43A4, {0x85, 0x28
 }  // namespace SolidEdgeAssembly
 namespace SolidEdgeDraft {
 inline constexpr GUID IID_DraftDocument = {0x016B11FB, 0xCDC0, 0x11CE, {0xA0, 0x35, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x3B}};
+// The group collection of a sheet.
+inline constexpr GUID IID_Groups = {0xC1430B85, 0xCE5D, 0x11CE, {0x94, 0x72, 0x08, 0x00, 0x36, 0x1C, 0x06, 0x02}};
 }  // namespace SolidEdgeDraft
 
 // --- Geometry (queried by the builders and the placement code) ------------
@@ -109,6 +111,9 @@ inline constexpr const wchar_t* progIdApplication = L"SolidEdge.Application";
 inline constexpr const wchar_t* progIdPartDocument = L"SolidEdge.PartDocument";
 inline constexpr const wchar_t* progIdAssemblyDocument = L"SolidEdge.AssemblyDocument";
 inline constexpr const wchar_t* progIdDraftDocument = L"SolidEdge.DraftDocument";
+// The installation data object and the stand-in's own class id for it.
+inline constexpr const wchar_t* progIdInstallData = L"SolidEdge.InstallData";
+inline constexpr GUID CLSID_InstallData = {0x6A1C3E57, 0x9B24, 0x4F0E, {0x8D, 0x31, 0x2C, 0x7B, 0x94, 0xE0, 0x5A, 0x18}};
 
 // Component category "Solid Edge Add-in": every add-in class implements it.
 inline constexpr GUID CATID_AddIn = {0x26B1D2D1, 0x2B03, 0x11D2, {0xB5, 0x89, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};

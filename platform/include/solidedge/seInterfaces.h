@@ -274,4 +274,25 @@ struct ISEModelRecomputeEvents : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE AfterFeatureDeleted(IDispatch* feature) = 0;    // 6
 };
 
+// --- Installation data ----------------------------------------------------------
+// The object of "SolidEdge.InstallData" (IID_InstallData in seIds.h). Only
+// position 16 has a name: the Windows language identifier of the
+// installation.
+struct ISEInstallData : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE reserved3() = 0;   // 3
+    virtual HRESULT STDMETHODCALLTYPE reserved4() = 0;   // 4
+    virtual HRESULT STDMETHODCALLTYPE reserved5() = 0;   // 5
+    virtual HRESULT STDMETHODCALLTYPE reserved6() = 0;   // 6
+    virtual HRESULT STDMETHODCALLTYPE reserved7() = 0;   // 7
+    virtual HRESULT STDMETHODCALLTYPE reserved8() = 0;   // 8
+    virtual HRESULT STDMETHODCALLTYPE reserved9() = 0;   // 9
+    virtual HRESULT STDMETHODCALLTYPE reserved10() = 0;  // 10
+    virtual HRESULT STDMETHODCALLTYPE reserved11() = 0;  // 11
+    virtual HRESULT STDMETHODCALLTYPE reserved12() = 0;  // 12
+    virtual HRESULT STDMETHODCALLTYPE reserved13() = 0;  // 13
+    virtual HRESULT STDMETHODCALLTYPE reserved14() = 0;  // 14
+    virtual HRESULT STDMETHODCALLTYPE reserved15() = 0;  // 15
+    virtual HRESULT STDMETHODCALLTYPE GetLanguageID(unsigned long* languageId) = 0;  // 16
+};
+
 }  // namespace SolidEdgeFramework

@@ -57,7 +57,7 @@ TEST(LineCircleMembers, ACircleScalesCentreAndRadiusAndShapeListsAnswerByPositio
     EXPECT_EQ(textOf(bare.getTreePtr()), "CIRCLE { POINT { 6 12 } RAD { 0 } }");
 }
 
-TEST(LineCircleMembers, ATextIsReachedAsAShapeByItsKeyAndAnswersNeutrally) {
+TEST(LineCircleMembers, ATextIsReachedAsAShapeByItsKeyAndGivesNoGeometry) {
     metaObjectC tree = parsed("TEXT { POINT { 1 2 } }");
     mBaseShape2dC* prototype = mBaseShape2dC::findShapePrototype(tree.getTreePtr());
     ASSERT_NE(prototype, nullptr);
@@ -65,5 +65,7 @@ TEST(LineCircleMembers, ATextIsReachedAsAShapeByItsKeyAndAnswersNeutrally) {
     mBaseShape2dC shape(tree.getTreePtr(), 0);
     EXPECT_EQ(shape.scale(2.0), 1);
     EXPECT_EQ(shape.length(), 0.0);
-    EXPECT_EQ(textOf(tree.getTreePtr()), "TEXT { POINT { 1 2 } }");
+    // The text's own scale: the position and both heights (written as 0
+    // when they were missing).
+    EXPECT_EQ(textOf(tree.getTreePtr()), "TEXT { POINT { 2 4 } TEXTBH { 0 } HEIGHT { 0 } }");
 }
