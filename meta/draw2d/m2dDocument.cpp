@@ -1,5 +1,6 @@
 #include "m2dDocument.h"
 
+#include "metaKeys.h"
 #include "metaObjScalar.h"
 
 #include "metaViewRegistry.h"
@@ -44,9 +45,9 @@ m2dDocPrefsC m2dDocumentC::getDocPreferences() {
     return forward(this, m2dDocPrefsC(), [&](m2dDocumentC* p) { return p->getDocPreferences(); });
 }
 
-mzComStringC m2dDrawingC::typeKey() { return mzComStringC("DRAWING", -1); }
+const mzComStringC& m2dDrawingC::typeKey() { return metaKeyOnce<"DRAWING">(); }
 
-mzComStringC m2dFigureC::typeKey() { return mzComStringC("FIGURE", -1); }
+const mzComStringC& m2dFigureC::typeKey() { return metaKeyOnce<"FIGURE">(); }
 
 m2dDocPrefsC m2dFigureC::getDocPreferences() {
     return m2dDocPrefsC(m2dBaseObjC::getOrCreateChild("FIGUREPREFS"), 0);
@@ -58,7 +59,7 @@ void m2dFigureC::setUnitBase(double unit) {
         prefs, unit, [&](double f) { scale(f); }, [] {});
 }
 
-mzComStringC m2dShapeAttrC::typeKey() { return mzComStringC("SHAPEATTR", -1); }
+const mzComStringC& m2dShapeAttrC::typeKey() { return metaKeyOnce<"SHAPEATTR">(); }
 
 mzComStringC m2dShapeAttrC::getClassification(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "CLASSIFICATION", found);

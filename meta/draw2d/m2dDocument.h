@@ -58,7 +58,7 @@ public:
     META_VIEW_CONSTRUCTORS(m2dDrawingC, m2dDocumentC)
     ~m2dDrawingC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m2dFigureC : public m2dDocumentC {
@@ -66,7 +66,7 @@ public:
     META_VIEW_CONSTRUCTORS(m2dFigureC, m2dDocumentC)
     ~m2dFigureC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The unit-base rule on "FIGUREPREFS": the figure is scaled by
     // current / new through its own scale, then the new unit is stored.
@@ -88,7 +88,7 @@ public:
     META_VIEW_CONSTRUCTORS(m2dShapeAttrC, m2dBaseObjC)
     ~m2dShapeAttrC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The string "CLASSIFICATION" (found or created); empty with *found 0
     // when it holds none.

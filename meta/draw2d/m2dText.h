@@ -6,11 +6,12 @@
 #pragma once
 
 #include "mBaseShape2d.h"
+#include "metaKeys.h"
 
 class m2dTextC : public mBaseShape2dC {
 public:
     META_VIEW_CONSTRUCTORS(m2dTextC, mBaseShape2dC)
     ~m2dTextC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("TEXT", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"TEXT">(); }
 };
