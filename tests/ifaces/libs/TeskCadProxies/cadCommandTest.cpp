@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "nativeObjects.h"
-#include "answeringObjects.h"
+#include "scriptObjects.h"
 
 using namespace proxiestest;
 
@@ -86,13 +86,6 @@ ProxyPtrT<cadCommandC> wrap(const mzComPtrT<mzIDispatch>& script) {
     return proxyFromDispatch<cadCommandC>(mzIDispatchC(script));
 }
 
-// Writes the value into the script object's property (a call of its own
-// in the call log).
-void write(const mzComPtrT<mzIDispatch>& script, const char* property, const mzComVariantC& value) {
-    byNameS written = callByName(script.get(), property, listOf({value}), 4);
-    ASSERT_EQ(written.rc, 0u) << written.description();
-}
-
 TEST(CommandWrapper, ExecuteClearsRunsAndClearsAndStopsAtTheFirstFailure) {
     mzComPtrT<mzIDispatch> script = commandScript();
     ProxyPtrT<cadCommandC> command = wrap(script);
@@ -123,16 +116,16 @@ TEST(CommandWrapper, ExecuteClearsRunsAndClearsAndStopsAtTheFirstFailure) {
 TEST(CommandWrapper, AnswersAreConvertedByTheirKind) {
     mzComPtrT<mzIDispatch> script = commandScript();
     ProxyPtrT<cadCommandC> command = wrap(script);
-    write(script, "cloneAnswer", mzComVariantC(4));
+    writeProperty(script, "cloneAnswer", mzComVariantC(4));
     EXPECT_EQ(thrownBy([&] { command->Clone(); }).description, "Error convert return value in method 'Clone'");
     mzComPtrT<mzIDispatch> copy = scriptObject(kCommandScript, L"New Plain");
-    write(script, "cloneAnswer", mzComVariantC(copy));
+    writeProperty(script, "cloneAnswer", mzComVariantC(copy));
     ProxyPtrT<cadCommandC> cloned = command->Clone();
     ASSERT_TRUE(cloned);
     EXPECT_EQ(identityOf(cloned->GetDispatch().get()), identityOf(copy.get()));
 
     EXPECT_EQ(command->SetParameter(mzComStringC("MetaDocument"), mzComVariantC(listOf({}))), 1);
-    EXPECT_EQ(kindOf(command->GetResult(mzComStringC("targetFile"))), "double:2.5");
+    EXPECT_EQ(describe(command->GetResult(mzComStringC("targetFile"))), "double:2.5");
     EXPECT_TRUE(command->HasParameter(mzComStringC("CadDocument")));
     EXPECT_EQ(command->MergeOptions(mzIDispatchC()), 0);
     linesT lines = scriptCalls(script);
@@ -155,13 +148,13 @@ TEST(CommandManagerWrapper, CommandsAndNamesComeBackConverted) {
               "RegisterCommand/1(" + objectTag(heldRoot.get()) + "," + objectTag(held.get()) + ")");
 
     // The registry answers the native command: it comes back as itself.
-    write(script, "commandAnswer", mzComVariantC(held));
+    writeProperty(script, "commandAnswer", mzComVariantC(held));
     EXPECT_EQ(manager->GetCommand(ProxyPtrT<cadScriptingRootC>(), mzComStringC("PlaceDocument")).get(), native);
     EXPECT_EQ(scriptCalls(script).back(), "GetCommand/1(empty,string:PlaceDocument)");
-    write(script, "commandAnswer", mzComVariantC("PlaceDocument"));
+    writeProperty(script, "commandAnswer", mzComVariantC("PlaceDocument"));
     EXPECT_FALSE(manager->GetCommand(ProxyPtrT<cadScriptingRootC>(), mzComStringC("PlaceDocument")));
 
-    write(script, "namesAnswer", mzComVariantC(listOf({mzComVariantC("a"), mzComVariantC(2), mzComVariantC("b")})));
+    writeProperty(script, "namesAnswer", mzComVariantC(listOf({mzComVariantC("a"), mzComVariantC(2), mzComVariantC("b")})));
     stringListT names = manager->GetRegisteredCommandNames(ProxyPtrT<cadScriptingRootC>());
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[0].toStdString(), "a");
@@ -178,12 +171,12 @@ TEST(CommandManagerByName, AValueWithoutObjectGoesOnAsAnEmptyRoot) {
     EXPECT_TRUE(byName.result.isEmpty());
     EXPECT_EQ(scriptCalls(script), (linesT{"GetCommand/1(empty,string:Place)"}));
 
-    write(script, "namesAnswer", mzComVariantC(listOf({mzComVariantC("a"), mzComVariantC(1)})));
+    writeProperty(script, "namesAnswer", mzComVariantC(listOf({mzComVariantC("a"), mzComVariantC(1)})));
     byNameS names = callByName(held.get(), "GetRegisteredCommandNames", listOf({mzComVariantC()}));
     ASSERT_EQ(names.rc, 0u) << names.description();
     mzComVariantArrayC list;
     ASSERT_EQ(names.result.getArray(&list), 0u);
-    EXPECT_EQ(kindsOf(list), (linesT{"string:a", "string:"}));
+    EXPECT_EQ(describeAll(list), (linesT{"string:a", "string:"}));
 }
 
 TEST(CommandByName, ScriptsReachANativeCommand) {
@@ -195,7 +188,7 @@ TEST(CommandByName, ScriptsReachANativeCommand) {
     ASSERT_EQ(merge.rc, 0u) << merge.description();
     byNameS run = callByName(held.get(), "Execute");
     ASSERT_EQ(run.rc, 0u);
-    EXPECT_EQ(kindOf(run.result), "int:1");
+    EXPECT_EQ(describe(run.result), "int:1");
     EXPECT_EQ(native->calls, (linesT{"SetParameter(MetaDocument)", "MergeOptions(null)", "Execute()"}));
 }
 
