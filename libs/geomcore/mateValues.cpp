@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-mzComStringC m3dMateRotateZC::typeKey() { return mzComStringC("ROTATEZ", -1); }
+#include "metaKeys.h"
+
+const mzComStringC& m3dMateRotateZC::typeKey() { return metaKeyOnce<"ROTATEZ">(); }
 
 double getMateOffset(const m3dMateTransZC& mate) {
     return mate.hasFreeValue() ? mate.getFreeValue() : mate.getValue();

@@ -12,7 +12,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dMateRotateZC, m3dMateC)
     ~m3dMateRotateZC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "FREEVAL" when the mate has one, else "VALUE" (0 when neither exists).

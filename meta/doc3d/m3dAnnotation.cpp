@@ -4,6 +4,7 @@
 #include "m3dMatrix.h"
 #include "mDocClassify.h"
 #include "metaGeom.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void scalePoint(mObjPoint3dC point, double factor) { point.scaleValues(factor); 
 // Point annotations
 
 #define M3D_POINT_ANNOTATION_BODIES(cls, keyText)                                                  \
-    mzComStringC cls::typeKey() { return key(keyText); }                                           \
+    const mzComStringC& cls::typeKey() { return metaKeyOnce<keyText>(); }                          \
     mObjPoint3dC cls::getPoint() { return mObjPoint3dC(getOrCreateChild(mObjPoint3dC::typeKey()), 0); } \
     int cls::scale(double factor) {                                                                \
         scalePoint(getPoint(), factor);                                                            \
@@ -99,11 +100,11 @@ int m3dAnnotationThreadSpecificationC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dAnnotationCylinderThreadSpecificationC::typeKey() { return key("ANNOTATIONCYLTHREADSPEC"); }
+const mzComStringC& m3dAnnotationCylinderThreadSpecificationC::typeKey() { return metaKeyOnce<"ANNOTATIONCYLTHREADSPEC">(); }
 
-mzComStringC m3dAnnotationConicThreadSpecificationC::typeKey() { return key("ANNOTATIONCONTHREADSPEC"); }
+const mzComStringC& m3dAnnotationConicThreadSpecificationC::typeKey() { return metaKeyOnce<"ANNOTATIONCONTHREADSPEC">(); }
 
-mzComStringC m3dAnnotationThreadSpecificationContainerC::typeKey() { return key("ANNOTATIONTHREADSPEC"); }
+const mzComStringC& m3dAnnotationThreadSpecificationContainerC::typeKey() { return metaKeyOnce<"ANNOTATIONTHREADSPEC">(); }
 
 m3dAnnotationThreadSpecificationC m3dAnnotationThreadSpecificationContainerC::getSpecification() const {
     return m3dAnnotationThreadSpecificationC(getChildAt(0), 0);
@@ -115,7 +116,7 @@ int m3dAnnotationThreadSpecificationContainerC::transform(const double matrix[16
     return getSpecification().transform(matrix);
 }
 
-mzComStringC m3dAnnotationThreadC::typeKey() { return key("ANNOTATIONTHREAD"); }
+const mzComStringC& m3dAnnotationThreadC::typeKey() { return metaKeyOnce<"ANNOTATIONTHREAD">(); }
 
 m3dAnnotationThreadSpecificationContainerC m3dAnnotationThreadC::getSpecificationContainer() {
     return m3dAnnotationThreadSpecificationContainerC(
@@ -134,7 +135,7 @@ int m3dAnnotationThreadC::transform(const double matrix[16]) { return getThreadS
 // Annotation sets
 
 #define M3D_ANNOTATION_SET_BODIES(cls, keyText, childKey)                 \
-    mzComStringC cls::typeKey() { return key(keyText); }                  \
+    const mzComStringC& cls::typeKey() { return metaKeyOnce<keyText>(); } \
     int cls::scale(double factor) {                                       \
         scaleChildren(factor, childKey);                                  \
         return 1;                                                         \
@@ -169,7 +170,7 @@ mRCClassInstanceC m3dAnnotationC::getClassRecord() {
     return mRCClassInstanceC(metaTreeParseText(text), 1);
 }
 
-mzComStringC m3dAnnotationFeatureC::typeKey() { return key("ANNOTATIONFEAT"); }
+const mzComStringC& m3dAnnotationFeatureC::typeKey() { return metaKeyOnce<"ANNOTATIONFEAT">(); }
 
 void m3dAnnotationFaceC::getPoint(double out[3]) { getPoint().getPoint3d(out, nullptr); }
 
@@ -179,7 +180,7 @@ void m3dAnnotationFaceC::getDirection(double out[3]) { getDirection().getPoint3d
 // Thread accessors
 
 #define M3D_THREAD_POINT_KEY(cls, keyText) \
-    mzComStringC cls::typeKey() { return key(keyText); }
+    const mzComStringC& cls::typeKey() { return metaKeyOnce<keyText>(); }
 
 M3D_THREAD_POINT_KEY(m3dAnnotationThreadAxisStartPointC, "ANNOTHAXISPNT")
 M3D_THREAD_POINT_KEY(m3dAnnotationThreadAxisDirectionC, "ANNOTHAXISDIR")
@@ -223,9 +224,9 @@ mzComStringC m3dAnnotationCustomDimRefPointC::getPointName(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "ANNOCUSTDIMREFPOINTCN", found);
 }
 
-mzComStringC mObjAnnotationCustomDimViewTextPosC::typeKey() { return key("ANNOCUSTOMDIMVIEWTEXTPOST"); }
+const mzComStringC& mObjAnnotationCustomDimViewTextPosC::typeKey() { return metaKeyOnce<"ANNOCUSTOMDIMVIEWTEXTPOST">(); }
 
-mzComStringC m3dAnnotationCustomDimViewC::typeKey() { return key("ANNOCUSTDIMVIEW"); }
+const mzComStringC& m3dAnnotationCustomDimViewC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMVIEW">(); }
 
 int m3dAnnotationCustomDimViewC::getViewNumber(int* found) {
     return getTypedProperty<metaObjIntC>(*this, "VIEWNR", found);
@@ -273,7 +274,7 @@ int m3dAnnotationCustomDimViewC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dAnnotationCustomDimRefPointListC::typeKey() { return key("ANNOCUSTDIMREFPOINTS"); }
+const mzComStringC& m3dAnnotationCustomDimRefPointListC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMREFPOINTS">(); }
 
 int m3dAnnotationCustomDimRefPointListC::scale(double factor) {
     scaleChildren(factor, mzComStringC());
@@ -285,7 +286,7 @@ int m3dAnnotationCustomDimRefPointListC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dAnnotationCustomDimViewListC::typeKey() { return key("ANNOCUSTDIMVIEWLIST"); }
+const mzComStringC& m3dAnnotationCustomDimViewListC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMVIEWLIST">(); }
 
 int m3dAnnotationCustomDimViewListC::scale(double factor) {
     scaleChildren(factor, mzComStringC());
@@ -321,7 +322,7 @@ int m3dAnnotationCustomDimBaseC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dAnnotationCustomDimP2PC::typeKey() { return key("ANNOCUSTDIMP2P"); }
+const mzComStringC& m3dAnnotationCustomDimP2PC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMP2P">(); }
 
 // ---------------------------------------------------------------------------
 // Cosmetic sketches
@@ -337,7 +338,7 @@ matrix3x3S planeMirror() {
 
 }  // namespace
 
-mzComStringC m3dAnnotationCosSketchC::typeKey() { return key("ANNOTATIONCOSSKETCH"); }
+const mzComStringC& m3dAnnotationCosSketchC::typeKey() { return metaKeyOnce<"ANNOTATIONCOSSKETCH">(); }
 
 void m3dAnnotationCosSketchC::getMatrix(double out[16]) {
     metaObjListValContainerT<double>(getOrCreateChild("MAT"), 0).getMatrix4x4(out, nullptr);
@@ -392,7 +393,7 @@ int m3dAnnotationCosSketchC::transform(const double matrix[16]) {
 // ---------------------------------------------------------------------------
 // Annotation sets and their searches
 
-mzComStringC m3dAnnotationSetFeatureC::typeKey() { return key("ANNOTATIONSETFEAT"); }
+const mzComStringC& m3dAnnotationSetFeatureC::typeKey() { return metaKeyOnce<"ANNOTATIONSETFEAT">(); }
 
 m3dAnnotationC m3dAnnotationSetC::appendAnnotation(const mzComStringC& annotationKey) {
     return m3dAnnotationC(m3dGeomOpBaseC::appendNewChild(annotationKey), 0);
@@ -433,7 +434,7 @@ m3dAnnotationListT m3dAnnotationSetC::getAnnotationsByClassReference(const char*
     return result;
 }
 
-mzComStringC m3dAnnotationSetsC::typeKey() { return key("ANNOTATIONSETS"); }
+const mzComStringC& m3dAnnotationSetsC::typeKey() { return metaKeyOnce<"ANNOTATIONSETS">(); }
 
 m3dAnnotationSetC m3dAnnotationSetsC::getAnnotationSet(const mzComStringC& setKey) {
     return m3dAnnotationSetC(m3dGeomOpBaseC::getOrCreateChild(setKey), 0);

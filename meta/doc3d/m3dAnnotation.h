@@ -63,7 +63,7 @@ class m3dAnnotationFeatureC : public m3dAnnotationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationFeatureC, m3dAnnotationC)
     ~m3dAnnotationFeatureC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // scale multiplies the point by the factor, transform maps it as a point;
@@ -78,7 +78,7 @@ class m3dAnnotationPointC : public m3dAnnotationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationPointC, m3dAnnotationC)
     ~m3dAnnotationPointC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     M3D_POINT_ANNOTATION_MEMBERS()
 };
 
@@ -86,7 +86,7 @@ class m3dAnnotationEdgeC : public m3dAnnotationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationEdgeC, m3dAnnotationC)
     ~m3dAnnotationEdgeC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     M3D_POINT_ANNOTATION_MEMBERS()
 };
 
@@ -95,7 +95,7 @@ class m3dAnnotationFaceC : public m3dAnnotationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationFaceC, m3dAnnotationC)
     ~m3dAnnotationFaceC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     M3D_POINT_ANNOTATION_MEMBERS()
     // The "VEC3D" child (found or created).
     mObjVec3dC getDirection();
@@ -111,7 +111,7 @@ class m3dAnnotationCustomDimRefPointC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCustomDimRefPointC, m3dGeomOpBaseC)
     ~m3dAnnotationCustomDimRefPointC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     M3D_POINT_ANNOTATION_MEMBERS()
     // (0, 0, 0) unless "POINT3D" holds exactly three values.
     void getPoint(double out[3]);
@@ -129,7 +129,7 @@ class m3dAnnotationCosSketchC : public m3dAnnotationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCosSketchC, m3dAnnotationC)
     ~m3dAnnotationCosSketchC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "MAT" (found or created); the identity unless it holds exactly 16
     // values.
@@ -173,7 +173,7 @@ public:
     class cls : public metaObjPoint3dC {                  \
     public:                                              \
         META_VIEW_CONSTRUCTORS(cls, metaObjPoint3dC)      \
-        static mzComStringC typeKey();                   \
+        static const mzComStringC& typeKey();            \
     };
 
 M3D_THREAD_POINT_CLASS(m3dAnnotationThreadAxisStartPointC)
@@ -259,14 +259,14 @@ class m3dAnnotationCylinderThreadSpecificationC : public m3dAnnotationThreadSpec
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCylinderThreadSpecificationC, m3dAnnotationThreadSpecificationC)
     ~m3dAnnotationCylinderThreadSpecificationC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dAnnotationConicThreadSpecificationC : public m3dAnnotationThreadSpecificationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationConicThreadSpecificationC, m3dAnnotationThreadSpecificationC)
     ~m3dAnnotationConicThreadSpecificationC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "ANNOTATIONTHREADSPEC": its first child, of either thread key, holds the
@@ -275,7 +275,7 @@ class m3dAnnotationThreadSpecificationContainerC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationThreadSpecificationContainerC, m3dGeomOpBaseC)
     ~m3dAnnotationThreadSpecificationContainerC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The first child, whatever its key; an empty view when there is none.
     m3dAnnotationThreadSpecificationC getSpecification() const;
@@ -288,7 +288,7 @@ class m3dAnnotationThreadC : public m3dAnnotationC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationThreadC, m3dAnnotationC)
     ~m3dAnnotationThreadC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The "ANNOTATIONTHREADSPEC" child (found or created).
     m3dAnnotationThreadSpecificationContainerC getSpecificationContainer();
@@ -314,7 +314,7 @@ public:
 class mObjAnnotationCustomDimViewTextPosC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mObjAnnotationCustomDimViewTextPosC, metaObjPoint3dC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "ANNOCUSTDIMVIEW": the standard view "VIEWNR" a dimension text is shown
@@ -324,7 +324,7 @@ class m3dAnnotationCustomDimViewC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCustomDimViewC, m3dGeomOpBaseC)
     ~m3dAnnotationCustomDimViewC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     int getViewNumber(int* found = nullptr);
     mzComStringC getViewText(int* found = nullptr);
@@ -350,7 +350,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCustomDimRefPointListC, m3dGeomOpBaseC)
     ~m3dAnnotationCustomDimRefPointListC() override = default;
     M3D_GEOMOP_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjKeyContainerTemplateC<m3dAnnotationCustomDimRefPointC>::getAt;
     using metaObjKeyContainerTemplateC<m3dAnnotationCustomDimRefPointC>::getChild;
     using metaObjKeyContainerTemplateC<m3dAnnotationCustomDimRefPointC>::getCount;
@@ -364,7 +364,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCustomDimViewListC, m3dGeomOpBaseC)
     ~m3dAnnotationCustomDimViewListC() override = default;
     M3D_GEOMOP_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjKeyContainerTemplateC<m3dAnnotationCustomDimViewC>::getAt;
     using metaObjKeyContainerTemplateC<m3dAnnotationCustomDimViewC>::getChild;
     using metaObjKeyContainerTemplateC<m3dAnnotationCustomDimViewC>::getCount;
@@ -392,7 +392,7 @@ class m3dAnnotationCustomDimP2PC : public m3dAnnotationCustomDimBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationCustomDimP2PC, m3dAnnotationCustomDimBaseC)
     ~m3dAnnotationCustomDimP2PC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // ---------------------------------------------------------------------------
@@ -426,7 +426,7 @@ public:
     public:                                                  \
         META_VIEW_CONSTRUCTORS(cls, m3dAnnotationSetC)       \
         ~cls() override = default;                           \
-        static mzComStringC typeKey();                       \
+        static const mzComStringC& typeKey();                \
         int scale(double factor) override;                   \
         int transform(const double matrix[16]) override;     \
     };
@@ -448,7 +448,7 @@ class m3dAnnotationSetCosmeticDrawsC : public m3dAnnotationSetC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationSetCosmeticDrawsC, m3dAnnotationSetC)
     ~m3dAnnotationSetCosmeticDrawsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
 
@@ -464,7 +464,7 @@ class m3dAnnotationSetFeatureC : public m3dAnnotationSetC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationSetFeatureC, m3dAnnotationSetC)
     ~m3dAnnotationSetFeatureC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "ANNOTATIONSETS": the sets of a document or feature, in order, any key.
@@ -473,7 +473,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dAnnotationSetsC, m3dGeomOpBaseC)
     ~m3dAnnotationSetsC() override = default;
     M3D_GEOMOP_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>::getAt;
     using metaObjListObjectCommonBaseTemplateC<m3dAnnotationSetC>::getCount;
 

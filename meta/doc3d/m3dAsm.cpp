@@ -27,11 +27,11 @@ struct assemblyRecordsS {
     metaTreePtrT node[count];
 
     explicit assemblyRecordsS(const m3dAsmC& assembly) {
-        if (m3dPassKeysKept()) {
+        if (const m3dPassKeysC* kept = m3dPassKeysHeld()) {
             using K = m3dPassKeyE;
             static const K passKeys[count] = {K::mates, K::boundingBox, K::connections, K::annotationSets, K::geomReps};
             metaTreePtrT first = assembly.getTreePtr() ? assembly.getTreePtr().getFirstChild() : metaTreePtrT();
-            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(passKeys[i], first);
+            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(*kept, passKeys[i], first);
             return;
         }
         static const mzComStringC* const keys[count] = {
@@ -69,15 +69,15 @@ void forEachMemberDocument(const m3dAsmC& assembly, OpF&& op) {
 
 }  // namespace
 
-mzComStringC m3dAsmAttrC::typeKey() { return key("ASMATTR"); }
+const mzComStringC& m3dAsmAttrC::typeKey() { return metaKeyOnce<"ASMATTR">(); }
 
 int m3dAsmAttrC::getExcludeFromBom(int* found) {
     return getTypedProperty<metaObjIntC>(*static_cast<m3dBaseObjC*>(this), "EXCLFROMBOM", found);
 }
 
-mzComStringC m3dAsmDocPrefsC::typeKey() { return key("ASMPREFS"); }
+const mzComStringC& m3dAsmDocPrefsC::typeKey() { return metaKeyOnce<"ASMPREFS">(); }
 
-mzComStringC m3dAsmC::typeKey() { return key("ASSEMBLY"); }
+const mzComStringC& m3dAsmC::typeKey() { return metaKeyOnce<"ASSEMBLY">(); }
 
 // The passes below look each of the assembly's own records up once: the
 // assembly's children are its members too, so every lookup walks them all.
@@ -283,7 +283,7 @@ bool isMemberNode(const metaTreePtrT& node) { return nodeHasKey(node, m3dMemberC
 
 bool isConnPointNode(const metaTreePtrT& node) { return nodeHasKey(node, m3dConnPointC::typeKey()); }
 
-mzComStringC m3dMemberC::typeKey() { return key("MEMBER"); }
+const mzComStringC& m3dMemberC::typeKey() { return metaKeyOnce<"MEMBER">(); }
 
 m3dAsmC m3dMemberC::getOwnerAssembly() const {
     return m3dAsmC(isValid() ? getTreePtr().getParent() : metaTreePtrT(), 0);
@@ -312,7 +312,7 @@ int m3dMembersC::scale(double factor) {
     return 1;
 }
 
-mzComStringC m3dConnPointC::typeKey() { return key("CONNPOINT"); }
+const mzComStringC& m3dConnPointC::typeKey() { return metaKeyOnce<"CONNPOINT">(); }
 
 mzComStringC m3dConnPointC::getName() const { return metaObjStrC(findChild(key("NAME")), 0).get(nullptr); }
 
@@ -341,7 +341,7 @@ int m3dConnPointC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dConnectionsC::typeKey() { return key("CONNECT"); }
+const mzComStringC& m3dConnectionsC::typeKey() { return metaKeyOnce<"CONNECT">(); }
 
 m3dConnPointC m3dConnectionsC::findByName(const mzComStringC& name) const {
     int count = metaObjKeyContainerTemplateC<m3dConnPointC>::getCount();

@@ -17,7 +17,7 @@ class m3dAsmAttrC : public m3dDocAttrC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAsmAttrC, m3dDocAttrC)
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The int "EXCLFROMBOM" (found or created): 0 with *found 0 when it
     // holds no number.
@@ -29,7 +29,7 @@ class m3dAsmDocPrefsC : public m3dDocPrefsC {
 public:
     META_VIEW_CONSTRUCTORS(m3dAsmDocPrefsC, m3dDocPrefsC)
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dAsmC : public m3dDocumentC {
@@ -37,7 +37,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dAsmC, m3dDocumentC)
     ~m3dAsmC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Members' placements and documents, mates, box, connection points and
     // annotation sets times the factor (the geometry representations are
@@ -102,7 +102,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dMemberC, m3dDocumentContainerC)
     ~m3dMemberC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The assembly holding the member (a view on the parent node).
     m3dAsmC getOwnerAssembly() const;
@@ -136,7 +136,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dConnPointC, m3dGeomOpBaseC)
     ~m3dConnPointC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "NAME"; empty when absent (nothing is created).
     mzComStringC getName() const;
@@ -160,7 +160,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dConnectionsC, m3dGeomOpBaseC)
     ~m3dConnectionsC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The first "CONNPOINT" whose "NAME" equals the text (case-sensitive);
     // an empty view when there is none.

@@ -1,8 +1,9 @@
 #include "m3dBoundingBox.h"
 
 #include "metaGeom.h"
+#include "metaKeys.h"
 
-mzComStringC mObjPoints3dC::typeKey() { return mzComStringC("POINTS3D", -1); }
+const mzComStringC& mObjPoints3dC::typeKey() { return metaKeyOnce<"POINTS3D">(); }
 
 void mObjPoints3dC::scalePoints(double factor) {
     if (!isValid()) return;
@@ -11,7 +12,7 @@ void mObjPoints3dC::scalePoints(double factor) {
         if (metaTreeKeyEquals(child, pointKey)) mObjPoint3dC(child, 0).scaleValues(factor);
 }
 
-mzComStringC m3dBoundingBoxC::typeKey() { return mzComStringC("BBOX3D", -1); }
+const mzComStringC& m3dBoundingBoxC::typeKey() { return metaKeyOnce<"BBOX3D">(); }
 
 mObjPoints3dC m3dBoundingBoxC::getPoints() { return mObjPoints3dC(getOrCreateChild(mObjPoints3dC::typeKey()), 0); }
 

@@ -11,7 +11,7 @@ public:
     META_VIEW_CONSTRUCTORS(mObjPoints3dC, metaObjListPoint3dContainerC)
     ~mObjPoints3dC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Multiplies the values of every "POINT3D" child by the factor; other
     // children are left.
@@ -23,7 +23,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dBoundingBoxC, m3dGeomOpBaseC)
     ~m3dBoundingBoxC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The "POINTS3D" child (found or created).
     mObjPoints3dC getPoints();

@@ -79,10 +79,10 @@ m3dDocPrefsC m3dDocumentC::getDocPrefs() {
 }
 
 m3dDocumentC m3dDocumentContainerC::getDocument() const {
-    if (m3dPassKeysKept()) {
+    if (const m3dPassKeysC* kept = m3dPassKeysHeld()) {
         metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
-        metaTreePtrT document = m3dPassFindFrom(m3dPassKeyE::part, first);
-        if (!document) document = m3dPassFindFrom(m3dPassKeyE::assembly, first);
+        metaTreePtrT document = m3dPassFindFrom(*kept, m3dPassKeyE::part, first);
+        if (!document) document = m3dPassFindFrom(*kept, m3dPassKeyE::assembly, first);
         return m3dDocumentC(document, 0);
     }
     metaTreePtrT document = findChild(m3dPassKeyText(m3dPassKeyE::part));

@@ -15,14 +15,15 @@ mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 // The held document scaled through the class of its key. While the pass keys
 // are kept, the key is known from the lookup and not read again.
 void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
-    if (!m3dPassKeysKept()) {
+    const m3dPassKeysC* kept = m3dPassKeysHeld();
+    if (!kept) {
         holder.getDocument().scale(factor);
         return;
     }
     metaTreePtrT first = holder.getTreePtr() ? holder.getTreePtr().getFirstChild() : metaTreePtrT();
     m3dPassKeyE kind = m3dPassKeyE::part;
-    metaTreePtrT document = m3dPassFindFrom(kind, first);
-    if (!document) document = m3dPassFindFrom(kind = m3dPassKeyE::assembly, first);
+    metaTreePtrT document = m3dPassFindFrom(*kept, kind, first);
+    if (!document) document = m3dPassFindFrom(*kept, kind = m3dPassKeyE::assembly, first);
     if (!document) return;
     m3dGeomOpBaseC* prototype = m3dGeomOpBaseC::prototypeForKey(m3dPassKeyText(kind));
     if (!prototype) return;
@@ -116,9 +117,9 @@ mzComStringC m3dDocumentContainerC::getDocumentName() const {
 }
 
 mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
-    if (m3dPassKeysKept()) {
+    if (const m3dPassKeysC* kept = m3dPassKeysHeld()) {
         metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
-        metaTreePtrT found = m3dPassFindFrom(m3dPassKeyE::matrix, first);
+        metaTreePtrT found = m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first);
         if (found) return mObjMatrix4x4C(found, 0);
     }
     return mObjMatrix4x4C(getOrCreateChild(m3dPassKeyText(m3dPassKeyE::matrix)), 0);

@@ -34,9 +34,11 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
     // While the pass keys are kept, the children with one of them are found
     // by the tree library, before the first operation runs.
     m3dPassKeyE passKey;
-    if (m3dPassKeysKept() && m3dPassKeyOf(key, passKey)) {
+    const m3dPassKeysC* kept = m3dPassKeysHeld();
+    if (kept && m3dPassKeyOf(key, passKey)) {
         blockArrayT<metaTreePtrT, 8> matching;
-        for (metaTreePtrT c = m3dPassFindFrom(passKey, first); c; c = m3dPassFindFrom(passKey, c.getNext()))
+        for (metaTreePtrT c = m3dPassFindFrom(*kept, passKey, first); c;
+             c = m3dPassFindFrom(*kept, passKey, c.getNext()))
             matching.pushBack(c);
         m3dGeomOpBaseC* prototype = matching.size() ? m3dGeomOpBaseC::prototypeForKey(key) : nullptr;
         for (uint64_t i = 0; prototype && i < matching.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "m3dMatrix.h"
 #include "m3dMemberPath.h"
 #include "m3dPart.h"
+#include "metaKeys.h"
 
 #include <vector>
 
@@ -56,7 +57,7 @@ mzComStringC memberPath(m3dMateC& mate, int side) {
 
 }  // namespace
 
-mzComStringC m3dMateMembersC::typeKey() { return key("MEMBER"); }
+const mzComStringC& m3dMateMembersC::typeKey() { return metaKeyOnce<"MEMBER">(); }
 
 void m3dMateMembersC::getReferences(mzComStringC& reference0, mzComStringC& reference1) const {
     reference0 = getString(0, nullptr);
@@ -158,7 +159,7 @@ int m3dMateC::getOrientation() {
     return d < 0.0 ? 1 : 2;
 }
 
-mzComStringC m3dMateTransZC::typeKey() { return key("TRANSZ"); }
+const mzComStringC& m3dMateTransZC::typeKey() { return metaKeyOnce<"TRANSZ">(); }
 
 double m3dMateTransZC::getValue(int* found) const { return valueOf(*this, "VALUE", found); }
 double m3dMateTransZC::getFreeValue(int* found) const { return valueOf(*this, "FREEVAL", found); }
@@ -185,7 +186,7 @@ int m3dMateTransZC::scale(double factor) {
     return 1;
 }
 
-mzComStringC m3dMatesC::typeKey() { return key("MATES"); }
+const mzComStringC& m3dMatesC::typeKey() { return metaKeyOnce<"MATES">(); }
 
 m3dMateC m3dMatesC::getMate(int index) const { return getAt(index); }
 

@@ -18,7 +18,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dMateMembersC, m3dBaseObjC)
     ~m3dMateMembersC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Entries 0 and 1; empty for missing ones.
     void getReferences(mzComStringC& reference0, mzComStringC& reference1) const;
@@ -74,7 +74,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dMateTransZC, m3dMateC)
     ~m3dMateTransZC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The values; 0 (found 0) when absent. Reading creates nothing.
     double getValue(int* found = nullptr) const;
@@ -102,7 +102,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dMatesC, m3dGeomOpBaseC)
     ~m3dMatesC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The i-th child; an empty view when out of range.
     m3dMateC getMate(int index) const;

@@ -15,8 +15,6 @@
 
 namespace {
 
-// The passes of checked scopes open on this thread.
-thread_local int openScopes = 0;
 
 constexpr int kKeyCount = int(m3dPassKeyE::count);
 
@@ -42,7 +40,11 @@ const mzComStringC& keyText(m3dPassKeyE key) {
 class m3dPassKeysC {
 public:
     m3dPassKeysC() {
-        for (int i = 0; i < kKeyCount; ++i) pattern_[i] = metaTreeNewKeyNode(keyText(m3dPassKeyE(i)));
+        complete_ = true;
+        for (int i = 0; i < kKeyCount; ++i) {
+            pattern_[i] = metaTreeNewKeyNode(keyText(m3dPassKeyE(i)));
+            if (!pattern_[i]) complete_ = false;
+        }
     }
     ~m3dPassKeysC() {
         for (metaTreePtrT p : pattern_) metaTreeRelease(p);
@@ -50,11 +52,7 @@ public:
     m3dPassKeysC(const m3dPassKeysC&) = delete;
     m3dPassKeysC& operator=(const m3dPassKeysC&) = delete;
 
-    bool complete() const {
-        for (metaTreePtrT p : pattern_)
-            if (!p) return false;
-        return true;
-    }
+    bool complete() const { return complete_; }
     // The first node from `from` on, in sibling order, with the key.
     metaTreePtrT next(m3dPassKeyE key, metaTreePtrT from) const {
         return from ? metaTreeQuery(pattern_[int(key)], from, 1) : metaTreePtrT();
@@ -62,12 +60,18 @@ public:
 
 private:
     metaTreePtrT pattern_[kKeyCount];
+    bool complete_;
 };
 
 namespace {
 
-// The keys kept by the outermost open scope of this thread.
-thread_local m3dPassKeysC* keptKeys = nullptr;
+// The passes of checked scopes open on this thread and the keys kept by the
+// outermost of them, in one thread-local value.
+struct passStateS {
+    int openScopes = 0;
+    m3dPassKeysC* keptKeys = nullptr;
+};
+thread_local passStateS passState;
 
 // How the walk finds children by key: through the kept patterns, or by
 // reading every key into one string.
@@ -102,7 +106,7 @@ enum class followE { features, document, assembly, holder, toolDocuments, featur
 int m3dNestingDepth(metaTreePtrT node, int limit) {
     if (!node) return 0;
     if (!getMetaTreeApi()) return 0;
-    keyFinderC keys(keptKeys);
+    keyFinderC keys(passState.keptKeys);
     struct entryS {
         metaTreePtrT node;
         int depth;
@@ -171,18 +175,19 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
 }
 
 m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys) {
-    if (openScopes > 0) {
-        ++openScopes;
+    passStateS& state = passState;
+    if (state.openScopes > 0) {
+        ++state.openScopes;
         return;
     }
     // The kept keys serve the check too.
     if (keepKeys) {
         outermostKeys_ = new m3dPassKeysC();
-        keptKeys = outermostKeys_;
+        state.keptKeys = outermostKeys_;
     }
     if (m3dNestingDepth(node) > m3dNestingLimit) {
         allowed_ = false;
-        keptKeys = nullptr;
+        state.keptKeys = nullptr;
         delete outermostKeys_;
         outermostKeys_ = nullptr;
         if (logChannelAllows(logChannelCodetrack, logLevelException)) {
@@ -195,14 +200,15 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
         }
         return;
     }
-    ++openScopes;
+    ++state.openScopes;
 }
 
 m3dNestingScopeC::~m3dNestingScopeC() {
     if (!allowed_) return;
-    --openScopes;
+    passStateS& state = passState;
+    --state.openScopes;
     if (!outermostKeys_) return;
-    keptKeys = nullptr;
+    state.keptKeys = nullptr;
     delete outermostKeys_;
 }
 
@@ -217,8 +223,18 @@ bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key) {
     return false;
 }
 
-bool m3dPassKeysKept() { return keptKeys != nullptr && keptKeys->complete(); }
+bool m3dPassKeysKept() { return m3dPassKeysHeld() != nullptr; }
+
+const m3dPassKeysC* m3dPassKeysHeld() {
+    const m3dPassKeysC* kept = passState.keptKeys;
+    return kept && kept->complete() ? kept : nullptr;
+}
 
 metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from) {
-    return m3dPassKeysKept() ? keptKeys->next(key, from) : metaTreePtrT();
+    const m3dPassKeysC* kept = m3dPassKeysHeld();
+    return kept ? kept->next(key, from) : metaTreePtrT();
+}
+
+metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from) {
+    return keys.next(key, from);
 }

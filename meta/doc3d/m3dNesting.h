@@ -82,6 +82,11 @@ const mzComStringC& m3dPassKeyText(m3dPassKeyE key);
 bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key);
 // Whether the keys are kept on this thread (a checked scope is open).
 bool m3dPassKeysKept();
+// The keys kept on this thread, null when none are. Reading a thread's own
+// value costs a call where thread-local storage is emulated, so a caller
+// that looks several keys up asks once and passes the keys on.
+const m3dPassKeysC* m3dPassKeysHeld();
 // The first node from `from` on, in sibling order, with the key; null when
 // there is none or the keys are not kept.
 metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);
+metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from);

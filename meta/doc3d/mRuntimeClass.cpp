@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "metaKeys.h"
+
 namespace {
 
 mzComStringC key(const char* text) { return mzComStringC(text, -1); }
@@ -147,24 +149,24 @@ mzComStringC folded(mzComStringC text, bool caseSensitive) {
 // ---------------------------------------------------------------------------
 // Keys
 
-mzComStringC mRCItemModifierC::typeKey() { return key("RCIM"); }
-mzComStringC mRCClassDefinitionDoublePropertyC::typeKey() { return key("RCDPD"); }
-mzComStringC mRCClassDefinitionStringPropertyC::typeKey() { return key("RCDPS"); }
-mzComStringC mRCClassDefinitionClassPropertyC::typeKey() { return key("RCDPCLASS"); }
-mzComStringC mRCClassDefinitionArrayPropertyC::typeKey() { return key("RCDPA"); }
-mzComStringC mRCClassDefinitionArrayDataC::typeKey() { return key("RCDPAP"); }
-mzComStringC mRCClassDefinitionPropertiesC::typeKey() { return key("RCDPL"); }
-mzComStringC mRCBaseClassDefinitionEntryC::typeKey() { return key("RCBE"); }
-mzComStringC mRCBaseClassDefinitionEntriesC::typeKey() { return key("RCBL"); }
-mzComStringC mRCClassDefinitionC::typeKey() { return key("RCCDEF"); }
-mzComStringC mRCClassInstancePropertiesC::typeKey() { return key("RCIPL"); }
-mzComStringC mRCClassInstanceArrayDataC::typeKey() { return key("RCIPAP"); }
-mzComStringC mRCClassInstanceC::typeKey() { return key("RCCINS"); }
-mzComStringC mRCClassInstanceBaseClassesC::typeKey() { return key("RCCIBC"); }
-mzComStringC mRCClassInstanceDoublePropertyC::typeKey() { return key("RCIPD"); }
-mzComStringC mRCClassInstanceStringPropertyC::typeKey() { return key("RCIPS"); }
-mzComStringC mRCClassInstanceClassPropertyC::typeKey() { return key("RCIPCLASS"); }
-mzComStringC mRCClassInstanceArrayPropertyC::typeKey() { return key("RCIPA"); }
+const mzComStringC& mRCItemModifierC::typeKey() { return metaKeyOnce<"RCIM">(); }
+const mzComStringC& mRCClassDefinitionDoublePropertyC::typeKey() { return metaKeyOnce<"RCDPD">(); }
+const mzComStringC& mRCClassDefinitionStringPropertyC::typeKey() { return metaKeyOnce<"RCDPS">(); }
+const mzComStringC& mRCClassDefinitionClassPropertyC::typeKey() { return metaKeyOnce<"RCDPCLASS">(); }
+const mzComStringC& mRCClassDefinitionArrayPropertyC::typeKey() { return metaKeyOnce<"RCDPA">(); }
+const mzComStringC& mRCClassDefinitionArrayDataC::typeKey() { return metaKeyOnce<"RCDPAP">(); }
+const mzComStringC& mRCClassDefinitionPropertiesC::typeKey() { return metaKeyOnce<"RCDPL">(); }
+const mzComStringC& mRCBaseClassDefinitionEntryC::typeKey() { return metaKeyOnce<"RCBE">(); }
+const mzComStringC& mRCBaseClassDefinitionEntriesC::typeKey() { return metaKeyOnce<"RCBL">(); }
+const mzComStringC& mRCClassDefinitionC::typeKey() { return metaKeyOnce<"RCCDEF">(); }
+const mzComStringC& mRCClassInstancePropertiesC::typeKey() { return metaKeyOnce<"RCIPL">(); }
+const mzComStringC& mRCClassInstanceArrayDataC::typeKey() { return metaKeyOnce<"RCIPAP">(); }
+const mzComStringC& mRCClassInstanceC::typeKey() { return metaKeyOnce<"RCCINS">(); }
+const mzComStringC& mRCClassInstanceBaseClassesC::typeKey() { return metaKeyOnce<"RCCIBC">(); }
+const mzComStringC& mRCClassInstanceDoublePropertyC::typeKey() { return metaKeyOnce<"RCIPD">(); }
+const mzComStringC& mRCClassInstanceStringPropertyC::typeKey() { return metaKeyOnce<"RCIPS">(); }
+const mzComStringC& mRCClassInstanceClassPropertyC::typeKey() { return metaKeyOnce<"RCIPCLASS">(); }
+const mzComStringC& mRCClassInstanceArrayPropertyC::typeKey() { return metaKeyOnce<"RCIPA">(); }
 
 bool isClassDefinitionNode(metaTreePtrT node) { return nodeKeyIs(node, "RCCDEF"); }
 bool isClassInstanceNode(metaTreePtrT node) { return nodeKeyIs(node, "RCCINS"); }

@@ -96,7 +96,7 @@ public:
     mRCItemModifierC(const metaObjectVirtualDataBaseC& source, int owned) : mRCBaseC(source, owned) {}
     ~mRCItemModifierC() override = default;
     M_RC_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjIntC::get;
     using metaObjIntC::getValue;
     using metaObjIntC::set;
@@ -109,7 +109,7 @@ class mRCClassDefinitionDoublePropertyC : public mRCClassDefinitionPropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassDefinitionDoublePropertyC, mRCClassDefinitionPropertyC)
     ~mRCClassDefinitionDoublePropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     double getDefaultValue(int* found = nullptr);
 };
 
@@ -117,7 +117,7 @@ class mRCClassDefinitionStringPropertyC : public mRCClassDefinitionPropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassDefinitionStringPropertyC, mRCClassDefinitionPropertyC)
     ~mRCClassDefinitionStringPropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mzComStringC getDefaultValue(int* found = nullptr);
 };
 
@@ -125,7 +125,7 @@ class mRCClassDefinitionClassPropertyC : public mRCClassDefinitionPropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassDefinitionClassPropertyC, mRCClassDefinitionPropertyC)
     ~mRCClassDefinitionClassPropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // "CLNM": the class whose instance is the value.
     mzComStringC getClassName(int* found = nullptr);
 };
@@ -136,14 +136,14 @@ class mRCClassDefinitionArrayDataC : public metaObjListObjectCommonBaseTemplateC
 public:
     META_VIEW_CONSTRUCTORS(mRCClassDefinitionArrayDataC, metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>)
     ~mRCClassDefinitionArrayDataC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mRCClassDefinitionArrayPropertyC : public mRCClassDefinitionPropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassDefinitionArrayPropertyC, mRCClassDefinitionPropertyC)
     ~mRCClassDefinitionArrayPropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // "TYPE": the definition key of the element kind.
     mzComStringC getType(int* found = nullptr);
     // "SUBTYPE": the element class for class elements.
@@ -160,7 +160,7 @@ public:
     mRCClassDefinitionPropertiesC(const metaObjectVirtualDataBaseC& source, int owned) : mRCBaseC(source, owned) {}
     ~mRCClassDefinitionPropertiesC() override = default;
     M_RC_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>::getAt;
     using metaObjListObjectCommonBaseTemplateC<mRCClassDefinitionPropertyC>::getCount;
 };
@@ -170,7 +170,7 @@ class mRCBaseClassDefinitionEntryC : public mRCBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCBaseClassDefinitionEntryC, mRCBaseC)
     ~mRCBaseClassDefinitionEntryC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mzComStringC getName(int* found = nullptr);
     void setName(const mzComStringC& name);
     // "RCIM": 0 (or absent) for a base class that instantiation includes.
@@ -186,7 +186,7 @@ public:
     mRCBaseClassDefinitionEntriesC(const metaObjectVirtualDataBaseC& source, int owned) : mRCBaseC(source, owned) {}
     ~mRCBaseClassDefinitionEntriesC() override = default;
     M_RC_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>::getAt;
     using metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>::getChild;
     using metaObjKeyContainerTemplateC<mRCBaseClassDefinitionEntryC>::getCount;
@@ -197,7 +197,7 @@ class mRCClassDefinitionC : public mRCBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassDefinitionC, mRCBaseC)
     ~mRCClassDefinitionC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mzComStringC getName(int* found = nullptr);
     void setName(const mzComStringC& name);
     mRCClassDefinitionPropertiesC getProperties();
@@ -239,7 +239,7 @@ class mRCClassInstancePropertiesC : public mRCClassInstancePropertyListBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstancePropertiesC, mRCClassInstancePropertyListBaseC)
     ~mRCClassInstancePropertiesC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "RCIPAP": the elements of an array property.
@@ -247,7 +247,7 @@ class mRCClassInstanceArrayDataC : public mRCClassInstancePropertyListBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstanceArrayDataC, mRCClassInstancePropertyListBaseC)
     ~mRCClassInstanceArrayDataC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 typedef blockArrayT<mRCClassInstancePropertyC, 8> mRCPropertyListT;
@@ -257,7 +257,7 @@ class mRCClassInstanceC : public mRCBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstanceC, mRCBaseC)
     ~mRCClassInstanceC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // A view on a new "RCCINS" node attached to no tree; the view owns the
     // node when owned is not 0.
@@ -310,7 +310,7 @@ public:
     mRCClassInstanceBaseClassesC(const metaObjectVirtualDataBaseC& source, int owned) : mRCBaseC(source, owned) {}
     ~mRCClassInstanceBaseClassesC() override = default;
     M_RC_NODE_MEMBERS()
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     using metaObjKeyContainerTemplateC<mRCClassInstanceC>::getAt;
     using metaObjKeyContainerTemplateC<mRCClassInstanceC>::getChild;
     using metaObjKeyContainerTemplateC<mRCClassInstanceC>::getCount;
@@ -320,7 +320,7 @@ class mRCClassInstanceDoublePropertyC : public mRCClassInstancePropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstanceDoublePropertyC, mRCClassInstancePropertyC)
     ~mRCClassInstanceDoublePropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     double getValue(int* found = nullptr);
     void setValue(double value);
 };
@@ -329,7 +329,7 @@ class mRCClassInstanceStringPropertyC : public mRCClassInstancePropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstanceStringPropertyC, mRCClassInstancePropertyC)
     ~mRCClassInstanceStringPropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mzComStringC getValue(int* found = nullptr);
     void setValue(const mzComStringC& value);
 };
@@ -338,7 +338,7 @@ class mRCClassInstanceClassPropertyC : public mRCClassInstancePropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstanceClassPropertyC, mRCClassInstancePropertyC)
     ~mRCClassInstanceClassPropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // The "RCCINS" child: the instance that is the value.
     mRCClassInstanceC getInstance();
     // That child (found or created) becomes a copy of the source's value
@@ -350,7 +350,7 @@ class mRCClassInstanceArrayPropertyC : public mRCClassInstancePropertyC {
 public:
     META_VIEW_CONSTRUCTORS(mRCClassInstanceArrayPropertyC, mRCClassInstancePropertyC)
     ~mRCClassInstanceArrayPropertyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mzComStringC getType(int* found = nullptr);
     void setType(const mzComStringC& type);
     mzComStringC getSubType(int* found = nullptr);

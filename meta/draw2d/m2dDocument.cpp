@@ -1,6 +1,7 @@
 #include "m2dDocument.h"
 
 #include <cmath>
+#include "metaKeys.h"
 
 #include "metaObjScalar.h"
 #include "metaViewRegistry.h"
@@ -80,7 +81,7 @@ m2dExplodedDimsC m2dDocumentC::getExplodedDims() { return m2dExplodedDimsC(getOr
 
 // --- Figure --------------------------------------------------------------------------------
 
-mzComStringC m2dFigureC::typeKey() { return mzComStringC("FIGURE", -1); }
+const mzComStringC& m2dFigureC::typeKey() { return metaKeyOnce<"FIGURE">(); }
 
 m2dFigurItemsC m2dFigureC::getFigurItems() { return m2dFigurItemsC(getOrCreateChild("FIGURITEMS"), 0); }
 m2dFigureAttrC m2dFigureC::getFigureAttributes() { return m2dFigureAttrC(getOrCreateChild("FGRATTR"), 0); }
@@ -162,7 +163,7 @@ int m2dFigureC::scale(double factor) {
 
 // --- Drawing -----------------------------------------------------------------------------
 
-mzComStringC m2dDrawingC::typeKey() { return mzComStringC("DRAWING", -1); }
+const mzComStringC& m2dDrawingC::typeKey() { return metaKeyOnce<"DRAWING">(); }
 
 m2dDrawingItemsC m2dDrawingC::getDrawingItems() { return m2dDrawingItemsC(getOrCreateChild("DRAWINGITEMS"), 0); }
 m2dDrawingAttrC m2dDrawingC::getDrawingAttributes() { return m2dDrawingAttrC(getOrCreateChild("DRWATTR"), 0); }

@@ -13,6 +13,7 @@
 // empty, so even a reading operation may add empty children.
 #pragma once
 
+#include "metaKeys.h"
 #include "blockArray.h"
 #include "m2dShapes.h"
 #include "mDocument.h"
@@ -31,13 +32,13 @@ public:
 class m2dDrawingAttrC : public m2dDocAttrC {
 public:
     m2dDrawingAttrC(metaTreePtrT node, int owned) : m2dDocAttrC(node, owned) {}
-    static mzComStringC typeKey() { return mzComStringC("DRWATTR", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DRWATTR">(); }
 };
 
 class m2dFigureAttrC : public m2dDocAttrC {
 public:
     m2dFigureAttrC(metaTreePtrT node, int owned) : m2dDocAttrC(node, owned) {}
-    static mzComStringC typeKey() { return mzComStringC("FGRATTR", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"FGRATTR">(); }
 };
 
 // The preferences of a 2D document ("DRAWINGPREFS", "FIGUREPREFS").
@@ -49,13 +50,13 @@ public:
 class m2dDrawingDocPrefsC : public mDocumentPrefsC {
 public:
     m2dDrawingDocPrefsC(metaTreePtrT node, int owned) : mDocumentPrefsC(node, owned) {}
-    static mzComStringC typeKey() { return mzComStringC("DRAWINGPREFS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DRAWINGPREFS">(); }
 };
 
 class m2dFigureDocPrefsC : public mDocumentPrefsC {
 public:
     m2dFigureDocPrefsC(metaTreePtrT node, int owned) : mDocumentPrefsC(node, owned) {}
-    static mzComStringC typeKey() { return mzComStringC("FIGUREPREFS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"FIGUREPREFS">(); }
 };
 
 class m2dDocumentC : public m2dBaseObjC, public mDocumentC {
@@ -101,7 +102,7 @@ public:
     META_VIEW_CONSTRUCTORS(m2dFigureC, m2dDocumentC)
     ~m2dFigureC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     int convertShapes(int mode, const metaKeyListT& keys) override;
     void setUnitBase(double unit) override;
@@ -134,7 +135,7 @@ class m2dDrawingItemsC : public metaObjKeyContainerTemplateC<m2dFigureC> {
 public:
     META_VIEW_CONSTRUCTORS(m2dDrawingItemsC, metaObjKeyContainerTemplateC<m2dFigureC>)
     ~m2dDrawingItemsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("DRAWINGITEMS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DRAWINGITEMS">(); }
 
     // The box over the items of every child (of any key) seen as a figure;
     // false, with min (1e10, 1e10) and max (-1e10, -1e10), when none has one.
@@ -148,7 +149,7 @@ public:
     META_VIEW_CONSTRUCTORS(m2dDrawingC, m2dDocumentC)
     ~m2dDrawingC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     int convertShapes(int mode, const metaKeyListT& keys) override;
     void setUnitBase(double unit) override;

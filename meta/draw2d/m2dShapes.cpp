@@ -1,3 +1,4 @@
+#include "metaKeys.h"
 #include "m2dShapes.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ void m2dShapeBaseC::setReferenceTarget(metaTreePtrT node) { getReference().setTa
 
 void m2dHatchShapeC::setHatchIndex(int index) { setTypedProperty<metaObjIntC>(*this, "HATCHIDX", index); }
 
-mzComStringC m2dShapeAttrC::typeKey() { return mzComStringC("SHAPEATTR", -1); }
+const mzComStringC& m2dShapeAttrC::typeKey() { return metaKeyOnce<"SHAPEATTR">(); }
 
 mzComStringC m2dShapeAttrC::getClassification(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "CLASSIFICATION", found);

@@ -14,6 +14,7 @@
 // x*r0 + y*r1 + r2, a 4x4 maps (x, y, z) to x*r0 + y*r1 + z*r2 + r3.
 #pragma once
 
+#include "metaKeys.h"
 #include "mBaseShapes2d.h"
 #include "mDocument.h"
 #include "mExtAttr.h"
@@ -56,7 +57,7 @@ public:
     META_VIEW_CONSTRUCTORS(m2dShapeAttrC, m2dBaseObjC)
     ~m2dShapeAttrC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The string "CLASSIFICATION" (found or created); empty with *found 0
     // when it holds none.
@@ -73,7 +74,7 @@ public:
     cls(metaTreePtrT node, int owned) : m2dShapeBaseC(node, owned), base(node, 0) {}                  \
     cls(const metaObjectVirtualDataBaseC& source, int owned) : m2dShapeBaseC(source, owned), base(source, 0) {} \
     ~cls() override = default;                                                                          \
-    static mzComStringC typeKey() { return base::typeKey(); }                                          \
+    static const mzComStringC& typeKey() { return base::typeKey(); }                                          \
     META_SHAPE_NODE_MEMBERS()
 
 class m2dLineC : public m2dShapeBaseC, public mBaseLine2dC {
@@ -108,7 +109,7 @@ public:
     m2dFigurItemsC(metaTreePtrT node, int owned) : mBaseShapes2dC(node, owned) {}
     m2dFigurItemsC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseShapes2dC(source, owned) {}
     ~m2dFigurItemsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("FIGURITEMS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"FIGURITEMS">(); }
     bool isValid() const { return mBaseShapes2dC::isValid(); }
 };
 
@@ -117,7 +118,7 @@ public:
     m2dExplodedDimsC() = default;
     m2dExplodedDimsC(metaTreePtrT node, int owned) : mBaseShapes2dC(node, owned) {}
     ~m2dExplodedDimsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("EXPLDIMS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"EXPLDIMS">(); }
     bool isValid() const { return mBaseShapes2dC::isValid(); }
 };
 
@@ -125,7 +126,7 @@ class m2dHatchLoopShapeListC : public mBaseShapes2dC {
 public:
     META_VIEW_CONSTRUCTORS(m2dHatchLoopShapeListC, mBaseShapes2dC)
     ~m2dHatchLoopShapeListC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCHLOOPGEOM", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCHLOOPGEOM">(); }
 };
 
 // --- Dimensions ----------------------------------------------------------------
@@ -134,7 +135,7 @@ class m2dDimRefC : public m2dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m2dDimRefC, m2dBaseObjC)
     ~m2dDimRefC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("DIMREF", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DIMREF">(); }
 
     mObjPoint2dC pointView();
     point2dS getPoint();
@@ -148,7 +149,7 @@ public:
     m2dDimRefsC() = default;
     m2dDimRefsC(metaTreePtrT node, int owned) : metaObjKeyContainerTemplateC<m2dDimRefC>(node, owned) {}
     ~m2dDimRefsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("DIMREFS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DIMREFS">(); }
     using metaObjKeyContainerTemplateC<m2dDimRefC>::getCount;
     using metaObjKeyContainerTemplateC<m2dDimRefC>::getAt;
 };
@@ -186,7 +187,7 @@ public:
     m2dDimsC() = default;
     m2dDimsC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
     ~m2dDimsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("DIMS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DIMS">(); }
     bool isValid() const { return m2dBaseObjC::isValid(); }
     using metaObjListObjectCommonBaseTemplateC<m2dDimBaseC>::getAt;
     using metaObjListObjectCommonBaseTemplateC<m2dDimBaseC>::getCount;
@@ -201,7 +202,7 @@ class m2dConnPointC : public m2dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m2dConnPointC, m2dBaseObjC)
     ~m2dConnPointC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("CONNPOINT2D", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CONNPOINT2D">(); }
 
     mObjPoint3dC pointView();
     mObjVec3dC vectorView();
@@ -218,7 +219,7 @@ public:
     m2dConnectionsC() = default;
     m2dConnectionsC(metaTreePtrT node, int owned) : metaObjKeyContainerTemplateC<m2dConnPointC>(node, owned) {}
     ~m2dConnectionsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("CONNPOINTS2D", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CONNPOINTS2D">(); }
     using metaObjKeyContainerTemplateC<m2dConnPointC>::getCount;
     using metaObjKeyContainerTemplateC<m2dConnPointC>::getAt;
     bool isValid() const { return metaObjKeyContainerTemplateC<m2dConnPointC>::isValid(); }
@@ -231,7 +232,7 @@ class m2dInsertPointC : public m2dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m2dInsertPointC, m2dBaseObjC)
     ~m2dInsertPointC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("INSERTPOINT", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"INSERTPOINT">(); }
 
     mObjPoint2dC pointView();
     point2dS getPoint();
@@ -248,7 +249,7 @@ public:
     m2dHatchLoopRefListEntryC() = default;
     m2dHatchLoopRefListEntryC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
     ~m2dHatchLoopRefListEntryC() override = default;
-    static mzComStringC typeKey() { return metaObjectRefC::typeKey(); }
+    static const mzComStringC& typeKey() { return metaObjectRefC::typeKey(); }
 };
 
 class m2dHatchLoopRefListC : public m2dBaseObjC, public metaObjKeyContainerTemplateC<m2dHatchLoopRefListEntryC> {
@@ -256,7 +257,7 @@ public:
     m2dHatchLoopRefListC() = default;
     m2dHatchLoopRefListC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
     ~m2dHatchLoopRefListC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCHLOOPSHREFS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCHLOOPSHREFS">(); }
     using metaObjKeyContainerTemplateC<m2dHatchLoopRefListEntryC>::getCount;
     using metaObjKeyContainerTemplateC<m2dHatchLoopRefListEntryC>::getAt;
 
@@ -268,7 +269,7 @@ class m2dHatchLoopC : public m2dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m2dHatchLoopC, m2dBaseObjC)
     ~m2dHatchLoopC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCHLOOP", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCHLOOP">(); }
 
     m2dHatchLoopShapeListC getGeometry();
     m2dHatchLoopRefListC getShapeRefs();
@@ -280,7 +281,7 @@ public:
     m2dHatchLoopsC() = default;
     m2dHatchLoopsC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
     ~m2dHatchLoopsC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCHLOOPS", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCHLOOPS">(); }
     using metaObjKeyContainerTemplateC<m2dHatchLoopC>::getCount;
     using metaObjKeyContainerTemplateC<m2dHatchLoopC>::getAt;
 
@@ -294,7 +295,7 @@ public:
     m2dHatchLinesC() = default;
     m2dHatchLinesC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
     ~m2dHatchLinesC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCHLINES", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCHLINES">(); }
     using metaObjKeyContainerTemplateC<m2dLineC>::getCount;
     using metaObjKeyContainerTemplateC<m2dLineC>::getAt;
 
@@ -305,7 +306,7 @@ class m2dHatchC : public m2dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m2dHatchC, m2dBaseObjC)
     ~m2dHatchC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCH", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCH">(); }
 
     m2dHatchLinesC getHatchLines();
     bool hasHatchLines() const;
@@ -320,7 +321,7 @@ public:
     m2dHatchesC() = default;
     m2dHatchesC(metaTreePtrT node, int owned) : m2dBaseObjC(node, owned) {}
     ~m2dHatchesC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("M2DHATCHES", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"M2DHATCHES">(); }
     using metaObjKeyContainerTemplateC<m2dHatchC>::getCount;
     using metaObjKeyContainerTemplateC<m2dHatchC>::getAt;
     bool isValid() const { return m2dBaseObjC::isValid(); }

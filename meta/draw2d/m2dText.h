@@ -5,6 +5,7 @@
 #pragma once
 
 #include "m2dShapes.h"
+#include "metaKeys.h"
 
 class m2dTextC : public m2dShapeBaseC, public mBaseShape2dC {
 public:
@@ -12,7 +13,7 @@ public:
     m2dTextC(metaTreePtrT node, int owned) : m2dShapeBaseC(node, owned) {}
     ~m2dTextC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("TEXT", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"TEXT">(); }
 
     // Both heights multiplied (written also when missing, as 0), the
     // position multiplied; 1.

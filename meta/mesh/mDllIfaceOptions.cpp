@@ -1,6 +1,7 @@
 #include "mDllIfaceOptions.h"
 
 #include "mDllBatchExportPage.h"
+#include "metaKeys.h"
 #include "metaNumberText.h"
 #include "metaObjScalar.h"
 
@@ -102,17 +103,17 @@ void replaceValues(metaObjectC& list, const blockArrayT<T, 8>& values, MakeF&& m
 
 }  // namespace
 
-mzComStringC mDllIfaceOptItemC::typeKey() { return key("OPTITEM"); }
-mzComStringC mDllIfaceOptTypeC::typeKey() { return key("OPTTYPE"); }
-mzComStringC mDllIfaceOptGroupC::typeKey() { return key("OPTGROUP"); }
-mzComStringC mDllIfaceOptDepInfoC::typeKey() { return key("DEP"); }
-mzComStringC mDllIfaceOptGroupListC::typeKey() { return key("OPTGROUPS"); }
-mzComStringC mDllIfaceOptItemListC::typeKey() { return key("OPTITEMS"); }
-mzComStringC mDllIfaceOptTypeListC::typeKey() { return key("OPTTYPES"); }
-mzComStringC mDllIfaceOptShowInAppC::typeKey() { return key("SHOWINAPP"); }
-mzComStringC mDllIfaceOptionPageC::typeKey() { return key("OPTPAGE"); }
-mzComStringC mDllIfaceLocalOptionPagesC::typeKey() { return key("TRANSFEROPTPAGES"); }
-mzComStringC mDllIfaceOptionsC::typeKey() { return key("OPTIONS"); }
+const mzComStringC& mDllIfaceOptItemC::typeKey() { return metaKeyOnce<"OPTITEM">(); }
+const mzComStringC& mDllIfaceOptTypeC::typeKey() { return metaKeyOnce<"OPTTYPE">(); }
+const mzComStringC& mDllIfaceOptGroupC::typeKey() { return metaKeyOnce<"OPTGROUP">(); }
+const mzComStringC& mDllIfaceOptDepInfoC::typeKey() { return metaKeyOnce<"DEP">(); }
+const mzComStringC& mDllIfaceOptGroupListC::typeKey() { return metaKeyOnce<"OPTGROUPS">(); }
+const mzComStringC& mDllIfaceOptItemListC::typeKey() { return metaKeyOnce<"OPTITEMS">(); }
+const mzComStringC& mDllIfaceOptTypeListC::typeKey() { return metaKeyOnce<"OPTTYPES">(); }
+const mzComStringC& mDllIfaceOptShowInAppC::typeKey() { return metaKeyOnce<"SHOWINAPP">(); }
+const mzComStringC& mDllIfaceOptionPageC::typeKey() { return metaKeyOnce<"OPTPAGE">(); }
+const mzComStringC& mDllIfaceLocalOptionPagesC::typeKey() { return metaKeyOnce<"TRANSFEROPTPAGES">(); }
+const mzComStringC& mDllIfaceOptionsC::typeKey() { return metaKeyOnce<"OPTIONS">(); }
 
 // ---------------------------------------------------------------------------
 // Options and their values

@@ -88,7 +88,7 @@ class mDllIfaceOptItemC : public mDllIfaceOptBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptItemC, mDllIfaceOptBaseC)
     ~mDllIfaceOptItemC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     void setDescription(const char* description);
     void setDescription(const mzComStringC& description);
@@ -100,14 +100,14 @@ class mDllIfaceOptTypeC : public mDllIfaceOptBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptTypeC, mDllIfaceOptBaseC)
     ~mDllIfaceOptTypeC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mDllIfaceOptGroupC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptGroupC, metaObjectC)
     ~mDllIfaceOptGroupC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mzComStringC getId();
     void setId(const mzComStringC& id);
@@ -118,7 +118,7 @@ class mDllIfaceOptDepInfoC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptDepInfoC, metaObjectC)
     ~mDllIfaceOptDepInfoC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mzComStringC getId();
     void setId(const mzComStringC& id);
@@ -139,14 +139,14 @@ class mDllIfaceOptGroupListC : public mDllIfaceOptListT<mDllIfaceOptGroupC> {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptGroupListC, mDllIfaceOptListT<mDllIfaceOptGroupC>)
     ~mDllIfaceOptGroupListC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mDllIfaceOptItemListC : public mDllIfaceOptListT<mDllIfaceOptItemC> {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptItemListC, mDllIfaceOptListT<mDllIfaceOptItemC>)
     ~mDllIfaceOptItemListC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     bool removeAt(int index) { return removeChild(mDllIfaceOptItemC::typeKey(), index); }
 };
@@ -155,7 +155,7 @@ class mDllIfaceOptTypeListC : public mDllIfaceOptListT<mDllIfaceOptTypeC> {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptTypeListC, mDllIfaceOptListT<mDllIfaceOptTypeC>)
     ~mDllIfaceOptTypeListC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     bool removeAt(int index) { return removeChild(mDllIfaceOptTypeC::typeKey(), index); }
 };
@@ -176,7 +176,7 @@ class mDllIfaceOptShowInAppC : public mDllIfaceListStrContainerC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptShowInAppC, mDllIfaceListStrContainerC)
     ~mDllIfaceOptShowInAppC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 typedef blockArrayT<mDllIfaceOptItemC, 8> mDllIfaceOptItemArrayT;
@@ -185,7 +185,7 @@ class mDllIfaceOptionPageC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptionPageC, metaObjectC)
     ~mDllIfaceOptionPageC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mzComStringC getId();
     void setId(const mzComStringC& id);
@@ -268,14 +268,14 @@ class mDllIfaceLocalOptionPagesC : public mDllIfaceOptionPageListBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceLocalOptionPagesC, mDllIfaceOptionPageListBaseC)
     ~mDllIfaceLocalOptionPagesC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mDllIfaceOptionsC : public mBaseDllC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceOptionsC, mBaseDllC)
     ~mDllIfaceOptionsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mDllIfaceLocalOptionPagesC getTransferPages();
 };

@@ -1,5 +1,6 @@
 #include "mDllIfaceRecords.h"
 
+#include "metaKeys.h"
 #include "metaObjScalar.h"
 
 namespace {
@@ -25,12 +26,12 @@ void fillFormat(mFormatItemC& format, const mzComStringC& name, ModeF&& writeMod
 
 }  // namespace
 
-mzComStringC mDllIfaceInfoC::typeKey() { return key("INFO"); }
-mzComStringC mInFormatItemC::typeKey() { return key("INFMT"); }
-mzComStringC mOutFormatItemC::typeKey() { return key("OUTFMT"); }
-mzComStringC mOutFormatItemsC::typeKey() { return key("OUTFMTS"); }
-mzComStringC mIoPairC::typeKey() { return key("IOPAIR"); }
-mzComStringC mIoPairsC::typeKey() { return key("IOPAIRS"); }
+const mzComStringC& mDllIfaceInfoC::typeKey() { return metaKeyOnce<"INFO">(); }
+const mzComStringC& mInFormatItemC::typeKey() { return metaKeyOnce<"INFMT">(); }
+const mzComStringC& mOutFormatItemC::typeKey() { return metaKeyOnce<"OUTFMT">(); }
+const mzComStringC& mOutFormatItemsC::typeKey() { return metaKeyOnce<"OUTFMTS">(); }
+const mzComStringC& mIoPairC::typeKey() { return metaKeyOnce<"IOPAIR">(); }
+const mzComStringC& mIoPairsC::typeKey() { return metaKeyOnce<"IOPAIRS">(); }
 
 void mDllIfaceInfoC::setName(const mzComStringC& name) { setString(*this, "NAME", name); }
 void mDllIfaceInfoC::setVersion(const mzComStringC& version) { setString(*this, "VERSION", version); }

@@ -25,7 +25,7 @@ class mDllIfaceInfoC : public mBaseDllC {
 public:
     META_VIEW_CONSTRUCTORS(mDllIfaceInfoC, mBaseDllC)
     ~mDllIfaceInfoC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     void setName(const mzComStringC& name);
     void setVersion(const mzComStringC& version);
@@ -49,7 +49,7 @@ class mInFormatItemC : public mFormatItemC {
 public:
     META_VIEW_CONSTRUCTORS(mInFormatItemC, mFormatItemC)
     ~mInFormatItemC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     void setInMode(int mode);
 };
@@ -58,7 +58,7 @@ class mOutFormatItemC : public mFormatItemC {
 public:
     META_VIEW_CONSTRUCTORS(mOutFormatItemC, mFormatItemC)
     ~mOutFormatItemC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     void setOutMode(int mode);
 };
@@ -67,7 +67,7 @@ class mOutFormatItemsC : public mBaseDllC, public metaObjKeyContainerTemplateC<m
 public:
     META_VIEW_CONSTRUCTORS(mOutFormatItemsC, mBaseDllC)
     ~mOutFormatItemsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     using metaObjKeyContainerTemplateC<mOutFormatItemC>::getCount;
 };
@@ -76,7 +76,7 @@ class mIoPairC : public mBaseDllC {
 public:
     META_VIEW_CONSTRUCTORS(mIoPairC, mBaseDllC)
     ~mIoPairC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mInFormatItemC getInFormat();
 };
@@ -85,7 +85,7 @@ class mIoPairsC : public metaObjKeyContainerTemplateC<mIoPairC>, public mBaseDll
 public:
     META_VIEW_CONSTRUCTORS(mIoPairsC, metaObjKeyContainerTemplateC<mIoPairC>)
     ~mIoPairsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     using metaObjKeyContainerTemplateC<mIoPairC>::getCount;
 };

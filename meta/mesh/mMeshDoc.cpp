@@ -2,6 +2,7 @@
 
 #include "m3dMatrix.h"
 #include "metaGeom.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -24,17 +25,17 @@ void meshScaleMatrix(double factor, double out[16]) {
     out[0] = out[5] = out[10] = factor;
 }
 
-mzComStringC mMeshAsmPrefsC::typeKey() { return key("MESHASMPREFS"); }
-mzComStringC mMeshPartPrefsC::typeKey() { return key("MESHPARTPREFS"); }
-mzComStringC mMeshSizeMinPkC::typeKey() { return key("MINPK"); }
-mzComStringC mMeshSizeMaxPkC::typeKey() { return key("MAXPK"); }
-mzComStringC mMeshSizeC::typeKey() { return key("MESHSIZE"); }
-mzComStringC mMemberExplosionMatrixC::typeKey() { return key("EXPMAT"); }
-mzComStringC mMeshMemberC::typeKey() { return key("MESHMEM"); }
-mzComStringC mMeshMembersC::typeKey() { return key("MESHMEMS"); }
-mzComStringC mMeshDocPoolC::typeKey() { return key("MESHDOCPOOL"); }
-mzComStringC mMeshAsmC::typeKey() { return key("MESHASM"); }
-mzComStringC mMeshGeomRepContentC::typeKey() { return key("MESHREPCONTENT"); }
+const mzComStringC& mMeshAsmPrefsC::typeKey() { return metaKeyOnce<"MESHASMPREFS">(); }
+const mzComStringC& mMeshPartPrefsC::typeKey() { return metaKeyOnce<"MESHPARTPREFS">(); }
+const mzComStringC& mMeshSizeMinPkC::typeKey() { return metaKeyOnce<"MINPK">(); }
+const mzComStringC& mMeshSizeMaxPkC::typeKey() { return metaKeyOnce<"MAXPK">(); }
+const mzComStringC& mMeshSizeC::typeKey() { return metaKeyOnce<"MESHSIZE">(); }
+const mzComStringC& mMemberExplosionMatrixC::typeKey() { return metaKeyOnce<"EXPMAT">(); }
+const mzComStringC& mMeshMemberC::typeKey() { return metaKeyOnce<"MESHMEM">(); }
+const mzComStringC& mMeshMembersC::typeKey() { return metaKeyOnce<"MESHMEMS">(); }
+const mzComStringC& mMeshDocPoolC::typeKey() { return metaKeyOnce<"MESHDOCPOOL">(); }
+const mzComStringC& mMeshAsmC::typeKey() { return metaKeyOnce<"MESHASM">(); }
+const mzComStringC& mMeshGeomRepContentC::typeKey() { return metaKeyOnce<"MESHREPCONTENT">(); }
 
 // ---------------------------------------------------------------------------
 // Size

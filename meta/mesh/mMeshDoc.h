@@ -49,28 +49,28 @@ class mMeshAsmPrefsC : public mMeshPrefsC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshAsmPrefsC, mMeshPrefsC)
     ~mMeshAsmPrefsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshPartPrefsC : public mMeshPrefsC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartPrefsC, mMeshPrefsC)
     ~mMeshPartPrefsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshSizeMinPkC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshSizeMinPkC, metaObjPoint3dC)
     ~mMeshSizeMinPkC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshSizeMaxPkC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshSizeMaxPkC, metaObjPoint3dC)
     ~mMeshSizeMaxPkC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The bounding box "MESHSIZE" of a part or an assembly.
@@ -78,7 +78,7 @@ class mMeshSizeC : public mMesh3dBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshSizeC, mMesh3dBaseC)
     ~mMeshSizeC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mMeshSizeMinPkC getMinPk();
     mMeshSizeMaxPkC getMaxPk();
@@ -129,14 +129,14 @@ class mMemberExplosionMatrixC : public metaObjMatrix4x4C {
 public:
     META_VIEW_CONSTRUCTORS(mMemberExplosionMatrixC, metaObjMatrix4x4C)
     ~mMemberExplosionMatrixC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshMemberC : public mMesh3dBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshMemberC, mMesh3dBaseC)
     ~mMeshMemberC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     int getPoolId();
     void setPoolId(int id);
@@ -160,7 +160,7 @@ class mMeshMembersC : public mMesh3dBaseC, public metaObjKeyContainerTemplateC<m
 public:
     META_VIEW_CONSTRUCTORS(mMeshMembersC, mMesh3dBaseC)
     ~mMeshMembersC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     using metaObjKeyContainerTemplateC<mMeshMemberC>::getCount;
     // The index-th member; an empty view past the end.
@@ -173,7 +173,7 @@ class mMeshDocPoolC : public mMesh3dBaseC, public metaObjListContainerC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshDocPoolC, mMesh3dBaseC)
     ~mMeshDocPoolC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     using metaObjListContainerC::getCount;
     // Appends the node, or its copy, as last child; its position, or -1
@@ -188,7 +188,7 @@ class mMeshAsmC : public mMeshDocC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshAsmC, mMeshDocC)
     ~mMeshAsmC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "UNITBASE" is written on every call; an unchanged unit scales
     // nothing. withMembers: each member's document then converts itself,
@@ -218,7 +218,7 @@ class mMeshGeomRepContentC : public mGeomRepresentationC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshGeomRepContentC, mGeomRepresentationC)
     ~mMeshGeomRepContentC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Both hand the call to the content and answer 1, also without one.
     int scale(double factor) override;

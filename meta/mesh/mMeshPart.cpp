@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "m3dMatrix.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -29,17 +30,17 @@ void pointAt(const metaObjListPoint3dContainerC& list, int index, double out[3])
 
 }  // namespace
 
-mzComStringC mMeshPartPointsC::typeKey() { return key("MESH3DPKS"); }
-mzComStringC mMeshPartNormalsC::typeKey() { return key("MESH3DNORS"); }
-mzComStringC mMeshPointNumbersC::typeKey() { return key("MPKNRS"); }
-mzComStringC mMeshNormalNumbersC::typeKey() { return key("MNORNRS"); }
-mzComStringC mMeshPatchC::typeKey() { return key("MESHPATCH"); }
-mzComStringC mMeshPatchesC::typeKey() { return key("MESHPATCHES"); }
-mzComStringC mMeshPartThreadStartPointC::typeKey() { return key("MPTS"); }
-mzComStringC mMeshPartThreadEndPointC::typeKey() { return key("MPTE"); }
-mzComStringC mMeshPartThreadC::typeKey() { return key("MESHPARTTHR"); }
-mzComStringC mMeshPartThreadsC::typeKey() { return key("MESHPARTTHRS"); }
-mzComStringC mMeshPartC::typeKey() { return key("MESHPART"); }
+const mzComStringC& mMeshPartPointsC::typeKey() { return metaKeyOnce<"MESH3DPKS">(); }
+const mzComStringC& mMeshPartNormalsC::typeKey() { return metaKeyOnce<"MESH3DNORS">(); }
+const mzComStringC& mMeshPointNumbersC::typeKey() { return metaKeyOnce<"MPKNRS">(); }
+const mzComStringC& mMeshNormalNumbersC::typeKey() { return metaKeyOnce<"MNORNRS">(); }
+const mzComStringC& mMeshPatchC::typeKey() { return metaKeyOnce<"MESHPATCH">(); }
+const mzComStringC& mMeshPatchesC::typeKey() { return metaKeyOnce<"MESHPATCHES">(); }
+const mzComStringC& mMeshPartThreadStartPointC::typeKey() { return metaKeyOnce<"MPTS">(); }
+const mzComStringC& mMeshPartThreadEndPointC::typeKey() { return metaKeyOnce<"MPTE">(); }
+const mzComStringC& mMeshPartThreadC::typeKey() { return metaKeyOnce<"MESHPARTTHR">(); }
+const mzComStringC& mMeshPartThreadsC::typeKey() { return metaKeyOnce<"MESHPARTTHRS">(); }
+const mzComStringC& mMeshPartC::typeKey() { return metaKeyOnce<"MESHPART">(); }
 
 // ---------------------------------------------------------------------------
 // Points

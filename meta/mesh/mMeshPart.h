@@ -30,7 +30,7 @@ class mMeshPartPointsC : public metaObjListPoint3dContainerC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartPointsC, metaObjListPoint3dContainerC)
     ~mMeshPartPointsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Appends empty "POINT3D" children until there are at least n.
     void setCount(int n);
@@ -43,21 +43,21 @@ class mMeshPartNormalsC : public metaObjListPoint3dContainerC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartNormalsC, metaObjListPoint3dContainerC)
     ~mMeshPartNormalsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshPointNumbersC : public metaObjListValContainerT<int> {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPointNumbersC, metaObjListValContainerT<int>)
     ~mMeshPointNumbersC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshNormalNumbersC : public metaObjListValContainerT<int> {
 public:
     META_VIEW_CONSTRUCTORS(mMeshNormalNumbersC, metaObjListValContainerT<int>)
     ~mMeshNormalNumbersC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshPatchesC;
@@ -65,7 +65,7 @@ class mMeshPatchesC;
 class mMeshPatchC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPatchC, metaObjectC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mMeshPointNumbersC getPointNumbers();
     mMeshNormalNumbersC getNormalNumbers();
@@ -84,7 +84,7 @@ class mMeshPatchesC : public mMesh3dBaseC, public metaObjKeyContainerTemplateC<m
 public:
     META_VIEW_CONSTRUCTORS(mMeshPatchesC, mMesh3dBaseC)
     ~mMeshPatchesC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mMeshPartC getPart();
 };
@@ -93,21 +93,21 @@ class mMeshPartThreadStartPointC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartThreadStartPointC, metaObjPoint3dC)
     ~mMeshPartThreadStartPointC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshPartThreadEndPointC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartThreadEndPointC, metaObjPoint3dC)
     ~mMeshPartThreadEndPointC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mMeshPartThreadC : public mMesh3dBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartThreadC, mMesh3dBaseC)
     ~mMeshPartThreadC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mMeshPartThreadStartPointC getStart();
     mMeshPartThreadEndPointC getEnd();
@@ -123,7 +123,7 @@ class mMeshPartThreadsC : public metaObjKeyContainerTemplateC<mMeshPartThreadC> 
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartThreadsC, metaObjKeyContainerTemplateC<mMeshPartThreadC>)
     ~mMeshPartThreadsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The index-th thread; an empty view past the end.
     mMeshPartThreadC getThread(int index) const { return getAt(index); }
@@ -134,7 +134,7 @@ class mMeshPartC : public mMeshDocC {
 public:
     META_VIEW_CONSTRUCTORS(mMeshPartC, mMeshDocC)
     ~mMeshPartC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // An unchanged unit writes nothing; otherwise the part is scaled by
     // old / new and the new unit is stored. The flag has no effect.

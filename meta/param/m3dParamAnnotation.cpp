@@ -2,11 +2,12 @@
 
 #include "m3dParamDocument.h"
 #include "m3dParamPasses.h"
+#include "metaKeys.h"
 
 // ---------------------------------------------------------------------------
 // m3dParamAnnotationC
 
-mzComStringC m3dParamAnnotationC::typeKey() { return mzComStringC("PANNO", -1); }
+const mzComStringC& m3dParamAnnotationC::typeKey() { return metaKeyOnce<"PANNO">(); }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamAnnotationC, Instance, addInstance,
                                       m3dParamAnnotationInstanceReferencesC, m3dParamAnnotationInstanceC,
@@ -73,7 +74,7 @@ int m3dParamAnnotationC::transform(const double matrix[16]) {
 // ---------------------------------------------------------------------------
 // m3dParamAnnotationInstanceC
 
-mzComStringC m3dParamAnnotationInstanceC::typeKey() { return mzComStringC("PANNOI", -1); }
+const mzComStringC& m3dParamAnnotationInstanceC::typeKey() { return metaKeyOnce<"PANNOI">(); }
 
 int m3dParamAnnotationInstanceC::getAnnotationRef() { return readReference("PANNOREF"); }
 

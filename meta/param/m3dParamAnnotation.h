@@ -15,7 +15,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamAnnotationC, m3dParamEntityC)
     ~m3dParamAnnotationC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PANNOIREFS": the annotation's instances in "PANNOIS".
     M3D_PARAM_REFERENCE_FAMILY(Instance, addInstance, m3dParamAnnotationInstanceReferencesC,
@@ -49,7 +49,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamAnnotationInstanceC, m3dParamPlacedInstanceC)
     ~m3dParamAnnotationInstanceC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PANNOREF" and the annotation there in "PANNOS".
     int getAnnotationRef();

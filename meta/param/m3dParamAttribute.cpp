@@ -1,6 +1,7 @@
 #include "m3dParamAttribute.h"
 
 #include "m3dParamDocument.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool typeIn(int type, int a, int b) { return type == a || type == b; }
 // ---------------------------------------------------------------------------
 // Attachments
 
-mzComStringC m3dParamAttachmentC::typeKey() { return mzComStringC("PATTACH", -1); }
+const mzComStringC& m3dParamAttachmentC::typeKey() { return metaKeyOnce<"PATTACH">(); }
 
 mzComStringC m3dParamAttachmentC::getIdent() { return readString("IDENT"); }
 
@@ -28,7 +29,7 @@ int m3dParamAttachmentC::scale(double) { return 1; }
 
 int m3dParamAttachmentC::transform(const double*) { return 1; }
 
-mzComStringC m3dParamAttachmentInstanceC::typeKey() { return mzComStringC("PATTACHI", -1); }
+const mzComStringC& m3dParamAttachmentInstanceC::typeKey() { return metaKeyOnce<"PATTACHI">(); }
 
 int m3dParamAttachmentInstanceC::getAttachmentRef() { return readReference("PATTACHREF"); }
 
@@ -53,7 +54,7 @@ int m3dParamAttachmentInstanceC::transform(const double*) { return 1; }
 // ---------------------------------------------------------------------------
 // Attributes
 
-mzComStringC m3dParamAttributeC::typeKey() { return mzComStringC("PATTR", -1); }
+const mzComStringC& m3dParamAttributeC::typeKey() { return metaKeyOnce<"PATTR">(); }
 
 int m3dParamAttributeC::getModelRef() { return readReference("PMODELREF"); }
 
@@ -85,7 +86,7 @@ int m3dParamAttributeC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dParamAttributeInstanceC::typeKey() { return mzComStringC("PATTRI", -1); }
+const mzComStringC& m3dParamAttributeInstanceC::typeKey() { return metaKeyOnce<"PATTRI">(); }
 
 int m3dParamAttributeInstanceC::getAttributeRef() { return readReference("PATTRIBUTEREF"); }
 

@@ -12,7 +12,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamAttachmentC, m3dParamEntityC)
     ~m3dParamAttachmentC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The string "IDENT" (found or created).
     mzComStringC getIdent();
@@ -33,7 +33,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamAttachmentInstanceC, m3dParamEntityC)
     ~m3dParamAttachmentInstanceC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PATTACHREF" and the attachment there in "PATTACHS".
     int getAttachmentRef();
@@ -53,7 +53,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamAttributeC, m3dParamEntityC)
     ~m3dParamAttributeC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     int getModelRef();
     m3dParamModelC getModel();
@@ -82,7 +82,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamAttributeInstanceC, m3dParamEntityC)
     ~m3dParamAttributeInstanceC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PATTRIBUTEREF" and the attribute there in "PATTRS", with its NAME,
     // type and predicates (those of an empty attribute when it names none:

@@ -1,11 +1,12 @@
 #include "m3dParamClassification.h"
 
 #include "m3dParamDocument.h"
+#include "metaKeys.h"
 
 // ---------------------------------------------------------------------------
 // Classifications and entries
 
-mzComStringC m3dParamClassificationC::typeKey() { return mzComStringC("PCLASS", -1); }
+const mzComStringC& m3dParamClassificationC::typeKey() { return metaKeyOnce<"PCLASS">(); }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamClassificationC, Entry, addEntryReference,
                                       m3dParamClassificationEntryReferencesC, m3dParamClassificationEntryC,
@@ -17,7 +18,7 @@ m3dParamClassificationEntryC m3dParamClassificationC::findEntry(const mzComStrin
         [&](m3dParamClassificationEntryC& e) { return m3dParamSameText(e.getClassId(), classId); });
 }
 
-mzComStringC m3dParamClassificationEntryC::typeKey() { return mzComStringC("PCLASSENTRY", -1); }
+const mzComStringC& m3dParamClassificationEntryC::typeKey() { return metaKeyOnce<"PCLASSENTRY">(); }
 
 mzComStringC m3dParamClassificationEntryC::getClassId(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "CLASSID", found);
@@ -53,7 +54,7 @@ m3dParamModelListT m3dParamClassificationEntryC::getModels() {
 // ---------------------------------------------------------------------------
 // Entry instances
 
-mzComStringC m3dParamClassificationEntryInstanceC::typeKey() { return mzComStringC("PCLASSENTRYI", -1); }
+const mzComStringC& m3dParamClassificationEntryInstanceC::typeKey() { return metaKeyOnce<"PCLASSENTRYI">(); }
 
 mzComStringC m3dParamClassificationEntryInstanceC::getInstanceId() { return readString("INSTANCEID"); }
 
@@ -85,7 +86,7 @@ m3dParamModelInstanceListT m3dParamClassificationEntryInstanceC::getModelInstanc
 // ---------------------------------------------------------------------------
 // Values and value instances
 
-mzComStringC m3dParamClassificationValueC::typeKey() { return mzComStringC("PCLASSVALUE", -1); }
+const mzComStringC& m3dParamClassificationValueC::typeKey() { return metaKeyOnce<"PCLASSVALUE">(); }
 
 mzComStringC m3dParamClassificationValueC::getValueId() { return readString("VALUEID"); }
 mzComStringC m3dParamClassificationValueC::getValueName() { return readString("VALUENAME"); }
@@ -99,7 +100,7 @@ M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamClassificationValueC, Instance, ad
                                       m3dParamClassificationValueInstanceReferencesC,
                                       m3dParamClassificationValueInstanceC, getClassificationValueInstance)
 
-mzComStringC m3dParamClassificationValueInstanceC::typeKey() { return mzComStringC("PCLASSVALUEI", -1); }
+const mzComStringC& m3dParamClassificationValueInstanceC::typeKey() { return metaKeyOnce<"PCLASSVALUEI">(); }
 
 int m3dParamClassificationValueInstanceC::getClassificationValueIndex() { return readReference("PCLASSVALUEREF"); }
 

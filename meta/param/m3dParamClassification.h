@@ -19,7 +19,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamClassificationC, m3dParamEntityC)
     ~m3dParamClassificationC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PCLASSENTRYREFS": the classification's entries in "PCLASSENTRIES".
     M3D_PARAM_REFERENCE_FAMILY(Entry, addEntryReference, m3dParamClassificationEntryReferencesC,
@@ -34,7 +34,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamClassificationEntryC, m3dParamEntityC)
     ~m3dParamClassificationEntryC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The string "CLASSID" (found or created).
     mzComStringC getClassId(int* found = nullptr);
@@ -59,7 +59,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamClassificationEntryInstanceC, m3dParamEntityC)
     ~m3dParamClassificationEntryInstanceC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mzComStringC getInstanceId();
     // "PCLASSENTRYREF" and the entry there in "PCLASSENTRIES".
@@ -82,7 +82,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamClassificationValueC, m3dParamEntityC)
     ~m3dParamClassificationValueC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     mzComStringC getValueId();
     mzComStringC getValueName();
@@ -99,7 +99,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamClassificationValueInstanceC, m3dParamEntityC)
     ~m3dParamClassificationValueInstanceC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PCLASSVALUEREF" and the value there in "PCLASSVALUES", with its
     // identifier and name.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "metaKeys.h"
+
 namespace {
 
 bool closeTo(double a, double b) { return std::fabs(a - b) <= 1e-8; }
@@ -11,7 +13,7 @@ bool closeTo(double a, double b) { return std::fabs(a - b) <= 1e-8; }
 // ---------------------------------------------------------------------------
 // m3dParamDocumentPreferencesC
 
-mzComStringC m3dParamDocumentPreferencesC::typeKey() { return mzComStringC("PDOCPREFS", -1); }
+const mzComStringC& m3dParamDocumentPreferencesC::typeKey() { return metaKeyOnce<"PDOCPREFS">(); }
 
 mzComStringC m3dParamDocumentPreferencesC::getRootModel(int* found) {
     return getTypedProperty<metaObjStrC>(*this, "ROOTMODEL", found);
@@ -24,7 +26,7 @@ mzComStringC m3dParamDocumentPreferencesC::getSelectedInstance(int* found) {
 // ---------------------------------------------------------------------------
 // The lists
 
-mzComStringC m3dParamDocumentC::typeKey() { return mzComStringC("PDOC", -1); }
+const mzComStringC& m3dParamDocumentC::typeKey() { return metaKeyOnce<"PDOC">(); }
 
 #define M3D_PARAM_DOCUMENT_LIST_DEFINITIONS(plural, singular, cls, element, key)                     \
     cls m3dParamDocumentC::get##plural() { return cls(m3dGeomOpBaseC::getOrCreateChild(key), 0); }   \

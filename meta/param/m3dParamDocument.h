@@ -24,6 +24,7 @@
 #include "m3dParamModel.h"
 #include "m3dParamRuntimeClass.h"
 #include "m3dParamTranslation.h"
+#include "metaKeys.h"
 
 // The twenty lists: plural and singular of the operation names, the
 // collection class, the element class and the list key.
@@ -78,7 +79,7 @@ public:
     public:                                                            \
         META_VIEW_CONSTRUCTORS(cls, m3dParamCollectionT<element>)      \
         ~cls() override = default;                                     \
-        static mzComStringC typeKey() { return mzComStringC(key, -1); } \
+        static const mzComStringC& typeKey() { return metaKeyOnce<key>(); } \
     };
 M3D_PARAM_DOCUMENT_LISTS(M3D_PARAM_COLLECTION_CLASS)
 #undef M3D_PARAM_COLLECTION_CLASS
@@ -92,7 +93,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamDocumentPreferencesC, m3dDocPrefsC)
     ~m3dParamDocumentPreferencesC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The strings (found or created); empty with *found 0 when missing.
     mzComStringC getRootModel(int* found);
@@ -104,7 +105,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamDocumentC, m3dDocumentC)
     ~m3dParamDocumentC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Per list: the collection (found or created), the number of its
     // children, the element at a position and the append of the element's

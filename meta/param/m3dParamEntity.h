@@ -18,6 +18,7 @@
 
 #include "blockArray.h"
 #include "m3dGeomOpBase.h"
+#include "metaKeys.h"
 #include "metaObjContainer.h"
 #include "metaObjScalar.h"
 
@@ -131,7 +132,7 @@ public:
     public:                                                                                       \
         META_VIEW_CONSTRUCTORS(cls, m3dParamReferenceListC)                                       \
         ~cls() override = default;                                                                \
-        static mzComStringC typeKey() { return mzComStringC(key, -1); }                           \
+        static const mzComStringC& typeKey() { return metaKeyOnce<key>(); }                       \
     };
 
 M3D_PARAM_REFERENCE_LIST(m3dParamAnnotationReferencesC, "PANNOREFS")

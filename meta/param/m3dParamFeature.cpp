@@ -2,11 +2,12 @@
 
 #include "m3dParamDocument.h"
 #include "m3dParamPasses.h"
+#include "metaKeys.h"
 
 // ---------------------------------------------------------------------------
 // m3dParamFeatureC
 
-mzComStringC m3dParamFeatureC::typeKey() { return mzComStringC("PFEAT", -1); }
+const mzComStringC& m3dParamFeatureC::typeKey() { return metaKeyOnce<"PFEAT">(); }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamFeatureC, Instance, addInstance, m3dParamFeatureInstanceReferencesC,
                                       m3dParamFeatureInstanceC, getFeatureInstance)
@@ -35,7 +36,7 @@ int m3dParamFeatureC::transform(const double matrix[16]) {
 // ---------------------------------------------------------------------------
 // m3dParamFeatureInstanceC
 
-mzComStringC m3dParamFeatureInstanceC::typeKey() { return mzComStringC("PFEATI", -1); }
+const mzComStringC& m3dParamFeatureInstanceC::typeKey() { return metaKeyOnce<"PFEATI">(); }
 
 int m3dParamFeatureInstanceC::getFeatureRef() { return readReference("PFEATUREREF"); }
 

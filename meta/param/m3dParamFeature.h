@@ -10,7 +10,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureC, m3dParamEntityC)
     ~m3dParamFeatureC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PFEATIREFS": the feature's instances in "PFEATIS".
     M3D_PARAM_REFERENCE_FAMILY(Instance, addInstance, m3dParamFeatureInstanceReferencesC, m3dParamFeatureInstanceC)
@@ -35,7 +35,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureInstanceC, m3dParamPlacedInstanceC)
     ~m3dParamFeatureInstanceC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PFEATUREREF" resolved in "PFEATS", with that feature's NAME and TYPE.
     int getFeatureRef();

@@ -1,6 +1,7 @@
 #include "m3dParamFeatureVector.h"
 
 #include "m3dParamDocument.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -60,14 +61,14 @@ void m3dParamFeatureVectorVectorElementDescBaseC::setRotInv(int value) { writeIn
 int m3dParamFeatureVectorVectorElementDescBaseC::getTransInv() { return readInt("TRANSINV"); }
 void m3dParamFeatureVectorVectorElementDescBaseC::setTransInv(int value) { writeInt("TRANSINV", value); }
 
-mzComStringC m3dParamFeatureVectorDoubleElementDescC::typeKey() { return mzComStringC("PFEATVECDDESC", -1); }
-mzComStringC m3dParamFeatureVectorVector2dElementDescC::typeKey() { return mzComStringC("PFEAETVECV2DESC", -1); }
-mzComStringC m3dParamFeatureVectorVector3dElementDescC::typeKey() { return mzComStringC("PFEAETVECV3DESC", -1); }
+const mzComStringC& m3dParamFeatureVectorDoubleElementDescC::typeKey() { return metaKeyOnce<"PFEATVECDDESC">(); }
+const mzComStringC& m3dParamFeatureVectorVector2dElementDescC::typeKey() { return metaKeyOnce<"PFEAETVECV2DESC">(); }
+const mzComStringC& m3dParamFeatureVectorVector3dElementDescC::typeKey() { return metaKeyOnce<"PFEAETVECV3DESC">(); }
 
 // ---------------------------------------------------------------------------
 // m3dParamFeatureVectorDescC
 
-mzComStringC m3dParamFeatureVectorDescC::typeKey() { return mzComStringC("PFEATVECDESC", -1); }
+const mzComStringC& m3dParamFeatureVectorDescC::typeKey() { return metaKeyOnce<"PFEATVECDESC">(); }
 
 #define M3D_PARAM_KEYED_DESC_KIND(Kind)                                                           \
     m3dParamFeatureVector##Kind##ElementDescsC m3dParamFeatureVectorDescC::get##Kind##ElementDescs() { \
@@ -174,7 +175,7 @@ int m3dParamFeatureVectorDescC::transform(const double*) { return 1; }
 // ---------------------------------------------------------------------------
 // m3dParamFeatureVectorC
 
-mzComStringC m3dParamFeatureVectorC::typeKey() { return mzComStringC("PFEATVEC", -1); }
+const mzComStringC& m3dParamFeatureVectorC::typeKey() { return metaKeyOnce<"PFEATVEC">(); }
 
 m3dParamFeatureVectorC m3dParamFeatureVectorC::create(int owned) {
     return m3dParamFeatureVectorC(metaTreeNewKeyNode(typeKey()), owned);

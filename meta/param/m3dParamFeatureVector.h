@@ -11,6 +11,7 @@
 #pragma once
 
 #include "m3dParamEntity.h"
+#include "metaKeys.h"
 #include "metaObjValue.h"
 
 // -- Element descriptors --------------------------------------------------------
@@ -33,7 +34,7 @@ class m3dParamFeatureVectorDoubleElementDescC : public m3dParamFeatureVectorElem
 public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureVectorDoubleElementDescC, m3dParamFeatureVectorElementDescBaseC)
     ~m3dParamFeatureVectorDoubleElementDescC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // A vector element descriptor, with "ROTINV" and "TRANSINV" as well.
@@ -52,14 +53,14 @@ class m3dParamFeatureVectorVector2dElementDescC : public m3dParamFeatureVectorVe
 public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureVectorVector2dElementDescC, m3dParamFeatureVectorVectorElementDescBaseC)
     ~m3dParamFeatureVectorVector2dElementDescC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dParamFeatureVectorVector3dElementDescC : public m3dParamFeatureVectorVectorElementDescBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureVectorVector3dElementDescC, m3dParamFeatureVectorVectorElementDescBaseC)
     ~m3dParamFeatureVectorVector3dElementDescC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The descriptor lists of the double, 2D and 3D elements count only the
@@ -80,7 +81,7 @@ public:
     public:                                                            \
         META_VIEW_CONSTRUCTORS(cls, base)                              \
         ~cls() override = default;                                     \
-        static mzComStringC typeKey() { return mzComStringC(key, -1); } \
+        static const mzComStringC& typeKey() { return metaKeyOnce<key>(); } \
     };
 
 M3D_PARAM_DESC_LIST(m3dParamFeatureVectorDoubleElementDescsC,
@@ -101,7 +102,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureVectorDescC, m3dParamEntityC)
     ~m3dParamFeatureVectorDescC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Per kind: the list (found or created), the number of entries, the
     // NAME of entry i (empty when there is none) and the first position
@@ -170,7 +171,7 @@ public:
     public:                                                            \
         META_VIEW_CONSTRUCTORS(cls, base)                              \
         ~cls() override = default;                                     \
-        static mzComStringC typeKey() { return mzComStringC(key, -1); } \
+        static const mzComStringC& typeKey() { return metaKeyOnce<key>(); } \
     };
 
 M3D_PARAM_ELEMENT_LIST(m3dParamFeatureVectorDoubleElementsC, metaObjListValContainerT<double>, "PDELS")
@@ -188,7 +189,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamFeatureVectorC, m3dParamEntityC)
     ~m3dParamFeatureVectorC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // A view of a new unattached "PFEATVEC" node, held with the flag.
     static m3dParamFeatureVectorC create(int owned);
 

@@ -4,6 +4,7 @@
 
 #include "m3dMatrix.h"
 #include "m3dParamDocument.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ double* makeRotationMatrix(double out[16], double angleX, double angleY, double 
     return out;
 }
 
-mzComStringC m3dParamLocationValuesC::typeKey() { return mzComStringC("PLOCVALS", -1); }
+const mzComStringC& m3dParamLocationValuesC::typeKey() { return metaKeyOnce<"PLOCVALS">(); }
 
-mzComStringC m3dParamLocationC::typeKey() { return mzComStringC("PLOC", -1); }
+const mzComStringC& m3dParamLocationC::typeKey() { return metaKeyOnce<"PLOC">(); }
 
 int m3dParamLocationC::getType() { return readInt("TYPE"); }
 

@@ -26,7 +26,7 @@ class m3dParamLocationValuesC : public metaObjListValContainerT<double> {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamLocationValuesC, metaObjListValContainerT<double>)
     ~m3dParamLocationValuesC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dParamLocationC : public m3dParamEntityC {
@@ -34,7 +34,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dParamLocationC, m3dParamEntityC)
     ~m3dParamLocationC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The integer "TYPE"; 0 when missing.
     int getType();

@@ -2,6 +2,7 @@
 
 #include "m3dParamDocument.h"
 #include "m3dParamPasses.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ ElementT findReferenced(OwnerT& owner, CountF count, ResolveF resolve, MatchF&& 
 // ---------------------------------------------------------------------------
 // m3dParamModelC
 
-mzComStringC m3dParamModelC::typeKey() { return mzComStringC("PMODEL", -1); }
-mzComStringC m3dParamPartC::typeKey() { return mzComStringC("PPART", -1); }
-mzComStringC m3dParamAssemblyC::typeKey() { return mzComStringC("PASM", -1); }
+const mzComStringC& m3dParamModelC::typeKey() { return metaKeyOnce<"PMODEL">(); }
+const mzComStringC& m3dParamPartC::typeKey() { return metaKeyOnce<"PPART">(); }
+const mzComStringC& m3dParamAssemblyC::typeKey() { return metaKeyOnce<"PASM">(); }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamModelC, Annotation, addAnnotationReference,
                                       m3dParamAnnotationReferencesC, m3dParamAnnotationC, getAnnotation)
@@ -80,9 +81,9 @@ int m3dParamModelC::transform(const double matrix[16]) {
 // ---------------------------------------------------------------------------
 // m3dParamModelInstanceC
 
-mzComStringC m3dParamModelInstanceC::typeKey() { return mzComStringC("PMODELI", -1); }
-mzComStringC m3dParamPartInstanceC::typeKey() { return mzComStringC("PPARTI", -1); }
-mzComStringC m3dParamAssemblyInstanceC::typeKey() { return mzComStringC("PASMI", -1); }
+const mzComStringC& m3dParamModelInstanceC::typeKey() { return metaKeyOnce<"PMODELI">(); }
+const mzComStringC& m3dParamPartInstanceC::typeKey() { return metaKeyOnce<"PPARTI">(); }
+const mzComStringC& m3dParamAssemblyInstanceC::typeKey() { return metaKeyOnce<"PASMI">(); }
 
 M3D_PARAM_REFERENCE_FAMILY_DEFINITION(m3dParamModelInstanceC, AnnotationInstance, addAnnotationInstanceReference,
                                       m3dParamAnnotationInstanceReferencesC, m3dParamAnnotationInstanceC,

@@ -17,7 +17,7 @@ public:
     ~m3dParamModelC() override = default;
 
     static constexpr const char* kInterfaceName = "m3dParamModelC";
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     M3D_PARAM_REFERENCE_FAMILY(Annotation, addAnnotationReference, m3dParamAnnotationReferencesC, m3dParamAnnotationC)
     M3D_PARAM_REFERENCE_FAMILY(Attachment, addAttachmentReference, m3dParamAttachmentReferencesC, m3dParamAttachmentC)
@@ -48,14 +48,14 @@ class m3dParamPartC : public m3dParamModelC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamPartC, m3dParamModelC)
     ~m3dParamPartC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dParamAssemblyC : public m3dParamModelC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamAssemblyC, m3dParamModelC)
     ~m3dParamAssemblyC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dParamModelInstanceC : public m3dParamEntityC {
@@ -64,7 +64,7 @@ public:
     ~m3dParamModelInstanceC() override = default;
 
     static constexpr const char* kInterfaceName = "m3dParamModelInstanceC";
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     M3D_PARAM_REFERENCE_FAMILY(AnnotationInstance, addAnnotationInstanceReference, m3dParamAnnotationInstanceReferencesC,
                                m3dParamAnnotationInstanceC)
@@ -120,12 +120,12 @@ class m3dParamPartInstanceC : public m3dParamModelInstanceC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamPartInstanceC, m3dParamModelInstanceC)
     ~m3dParamPartInstanceC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dParamAssemblyInstanceC : public m3dParamModelInstanceC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamAssemblyInstanceC, m3dParamModelInstanceC)
     ~m3dParamAssemblyInstanceC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };

@@ -1,12 +1,14 @@
 #include "m3dParamTranslation.h"
 
-mzComStringC m3dParamLanguageC::typeKey() { return mzComStringC("PLANG", -1); }
+#include "metaKeys.h"
+
+const mzComStringC& m3dParamLanguageC::typeKey() { return metaKeyOnce<"PLANG">(); }
 
 m3dParamLanguageC m3dParamLanguageC::create(int owned) { return m3dParamLanguageC(metaTreeNewKeyNode(typeKey()), owned); }
 
-mzComStringC m3dParamTranslationC::typeKey() { return mzComStringC("PTRANS", -1); }
+const mzComStringC& m3dParamTranslationC::typeKey() { return metaKeyOnce<"PTRANS">(); }
 
-mzComStringC m3dParamTranslationsC::typeKey() { return mzComStringC("PTRANSS", -1); }
+const mzComStringC& m3dParamTranslationsC::typeKey() { return metaKeyOnce<"PTRANSS">(); }
 
 m3dParamTranslationsC m3dParamEntityC::getTranslations() { return childList<m3dParamTranslationsC>(); }
 

@@ -11,7 +11,7 @@ class m3dParamLanguageC : public metaObjStrC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamLanguageC, metaObjStrC)
     ~m3dParamLanguageC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // A new unattached "PLANG" node, held with the flag.
     static m3dParamLanguageC create(int owned);
 };
@@ -20,12 +20,12 @@ class m3dParamTranslationC : public metaObjStrC {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamTranslationC, metaObjStrC)
     ~m3dParamTranslationC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dParamTranslationsC : public metaObjDictTemplateC<m3dParamLanguageC, m3dParamTranslationC> {
 public:
     META_VIEW_CONSTRUCTORS(m3dParamTranslationsC, metaObjDictTemplateC)
     ~m3dParamTranslationsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };

@@ -83,7 +83,7 @@ class m3dFeatBaseC : public m3dFeatBodyC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatBaseC, m3dFeatBodyC)
     ~m3dFeatBaseC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // 0: adds material.
     int getSolidOperation() override;
 };
@@ -92,7 +92,7 @@ class m3dFeatCutC : public m3dFeatBodyC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatCutC, m3dFeatBodyC)
     ~m3dFeatCutC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // 1: removes material.
     int getSolidOperation() override;
 };
@@ -104,7 +104,7 @@ public:
     m3dFeatBaseExtrudeC() = default;
     m3dFeatBaseExtrudeC(metaTreePtrT node, int owned) : m3dFeatExtrudeC(node, owned) {}
     ~m3dFeatBaseExtrudeC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dFeatBaseRotateC : public m3dFeatRotateC, public m3dFeatBaseC {
@@ -112,7 +112,7 @@ public:
     m3dFeatBaseRotateC() = default;
     m3dFeatBaseRotateC(metaTreePtrT node, int owned) : m3dFeatRotateC(node, owned) {}
     ~m3dFeatBaseRotateC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // -- Sweeps -------------------------------------------------------------------------
@@ -122,14 +122,14 @@ class m3dFeatSweepSketchListC : public metaObjListStrContainerC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatSweepSketchListC, metaObjListStrContainerC)
     ~m3dFeatSweepSketchListC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dFeatSweepC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatSweepC, m3dFeatGenC)
     ~m3dFeatSweepC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "SOLIDOP" (found or created); 0 without a number.
     int getSolidOp();
@@ -154,7 +154,7 @@ class m3dFeatBlendChamferC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatBlendChamferC, m3dGeomOpBaseC)
     ~m3dFeatBlendChamferC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     double getOffset1();
     double getOffset2();
     void setOffset1(double value);
@@ -169,7 +169,7 @@ class m3dFeatBlendRoundC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatBlendRoundC, m3dGeomOpBaseC)
     ~m3dFeatBlendRoundC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     double getRadius();
     void setRadius(double value);
     // The radius times the factor. 1.
@@ -183,7 +183,7 @@ class m3dBlendRefSurfaceC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dBlendRefSurfaceC, m3dGeomOpBaseC)
     ~m3dBlendRefSurfaceC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mObjVec3dC getVec3d();
     mObjPoint3dC getPoint3d();
     // The three values, (0, 0, 0) unless exactly three.
@@ -200,7 +200,7 @@ public:
     m3dFeatBlendFacesC() = default;
     m3dFeatBlendFacesC(metaTreePtrT node, int owned) : m3dGeomOpBaseC(node, owned) {}
     ~m3dFeatBlendFacesC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // Every child through the registry. 1.
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
@@ -212,7 +212,7 @@ public:
     m3dFeatBlendFacesIntersectionC() = default;
     m3dFeatBlendFacesIntersectionC(metaTreePtrT node, int owned) : m3dGeomOpBaseC(node, owned) {}
     ~m3dFeatBlendFacesIntersectionC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // Every child through the registry. 1.
     int scale(double factor) override;
     int transform(const double matrix[16]) override;
@@ -224,7 +224,7 @@ public:
     m3dFeatBlendSelectionC() = default;
     m3dFeatBlendSelectionC(metaTreePtrT node, int owned) : m3dGeomOpBaseC(node, owned) {}
     ~m3dFeatBlendSelectionC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // The index-th child of any key; null when out of range.
     metaTreePtrT getChildNode(int index) const;
 };
@@ -233,7 +233,7 @@ class m3dFeatBlendC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatBlendC, m3dFeatGenC)
     ~m3dFeatBlendC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     m3dFeatBlendChamferC getChamfer();
     m3dFeatBlendRoundC getRound();
     m3dFeatBlendSelectionC getSelection();
@@ -255,7 +255,7 @@ public:
     m3dFeatForeignDataC(metaTreePtrT node, int owned) : metaObjBinDataC(node, owned) {}
     m3dFeatForeignDataC(const metaObjectVirtualDataBaseC& source, int owned) : metaObjBinDataC(source, owned) {}
     ~m3dFeatForeignDataC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "FEATINFO": the file name, format name and version of a foreign feature.
@@ -263,7 +263,7 @@ class m3dFeatForeignInfoC : public m3dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatForeignInfoC, m3dBaseObjC)
     ~m3dFeatForeignInfoC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "FILENAME" (found or created), reduced to its last component: the
     // text after the last "/" or "\", whichever comes last. The builder
@@ -286,7 +286,7 @@ class m3dFeatForeignC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatForeignC, m3dFeatGenC)
     ~m3dFeatForeignC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     m3dFeatForeignDataC getData();
     m3dFeatForeignInfoC getInfo();

@@ -11,6 +11,7 @@
 #include "m3dMatrix.h"
 #include "m3dNesting.h"
 #include "metaGeom.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ void writePoint(metaObjPoint3dC&& point, const double xyz[3]) {
 // ---------------------------------------------------------------------------
 // Keys
 
-mzComStringC mDrillingStartPointC::typeKey() { return key("STARTPOINT"); }
-mzComStringC mDrillingDirectionC::typeKey() { return key("DIRECTION"); }
-mzComStringC mDrillingOrientationC::typeKey() { return key("ORIENTATION"); }
+const mzComStringC& mDrillingStartPointC::typeKey() { return metaKeyOnce<"STARTPOINT">(); }
+const mzComStringC& mDrillingDirectionC::typeKey() { return metaKeyOnce<"DIRECTION">(); }
+const mzComStringC& mDrillingOrientationC::typeKey() { return metaKeyOnce<"ORIENTATION">(); }
 
 // ---------------------------------------------------------------------------
 // Values
@@ -253,7 +254,7 @@ bool m3dFeatDrillingC::isAxisParallel(const double vector[3]) {
 // ---------------------------------------------------------------------------
 // The thread annotation set
 
-mzComStringC m3dAnnotationSetThreadC::typeKey() { return key("ANNOTATIONSETTHREAD"); }
+const mzComStringC& m3dAnnotationSetThreadC::typeKey() { return metaKeyOnce<"ANNOTATIONSETTHREAD">(); }
 
 int m3dAnnotationSetThreadC::scale(double factor) {
     scaleChildren(factor, mzComStringC());

@@ -12,21 +12,21 @@ class mDrillingStartPointC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mDrillingStartPointC, metaObjPoint3dC)
     ~mDrillingStartPointC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mDrillingDirectionC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mDrillingDirectionC, metaObjPoint3dC)
     ~mDrillingDirectionC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class mDrillingOrientationC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mDrillingOrientationC, metaObjPoint3dC)
     ~mDrillingOrientationC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "DRILLING": a hole of DIAMETER and DEPTH from STARTPOINT along DIRECTION,
@@ -40,7 +40,7 @@ class m3dFeatDrillingC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatDrillingC, m3dFeatGenC)
     ~m3dFeatDrillingC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // -- Values -------------------------------------------------------------------
     double getDepth(int* found = nullptr);

@@ -12,6 +12,7 @@
 #include "m3dPartDetailLevel.h"
 #include "m3dPlane.h"
 #include "m3dSketch.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -72,8 +73,8 @@ struct mirrorBaseS {
 // ---------------------------------------------------------------------------
 // Records
 
-mzComStringC m3dFeatMirrorBaseFeatC::typeKey() { return key("FPBASEFEAT"); }
-mzComStringC m3dFeatMirrorBaseFeatsC::typeKey() { return key("FPBASEFEATS"); }
+const mzComStringC& m3dFeatMirrorBaseFeatC::typeKey() { return metaKeyOnce<"FPBASEFEAT">(); }
+const mzComStringC& m3dFeatMirrorBaseFeatsC::typeKey() { return metaKeyOnce<"FPBASEFEATS">(); }
 
 mzComStringC m3dFeatMirrorBaseFeatC::getName() { return getTypedProperty<metaObjStrC>(*this, "NAME"); }
 

@@ -12,7 +12,7 @@ class m3dFeatMirrorBaseFeatC : public m3dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatMirrorBaseFeatC, m3dBaseObjC)
     ~m3dFeatMirrorBaseFeatC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // "NAME" (found or created).
     mzComStringC getName();
 };
@@ -22,7 +22,7 @@ class m3dFeatMirrorBaseFeatsC : public metaObjKeyContainerTemplateC<m3dFeatMirro
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatMirrorBaseFeatsC, metaObjKeyContainerTemplateC<m3dFeatMirrorBaseFeatC>)
     ~m3dFeatMirrorBaseFeatsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The reflection in the plane through p with the normal n, in the layout of

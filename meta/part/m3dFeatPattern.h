@@ -13,7 +13,7 @@ class m3dFeatPatternBaseFeatC : public m3dGeomOpBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatPatternBaseFeatC, m3dGeomOpBaseC)
     ~m3dFeatPatternBaseFeatC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     mzComStringC getName();
     void setName(const mzComStringC& name);
     // "POINT3D" (found or created).
@@ -36,7 +36,7 @@ class m3dFeatPatternSketchPointsC : public metaObjListPoint2dContainerC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatPatternSketchPointsC, metaObjListPoint2dContainerC)
     ~m3dFeatPatternSketchPointsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "FPSKETCHROTCP": the rotation centre of a pattern, two doubles.
@@ -44,7 +44,7 @@ class m3dFeatPatternRotCenterPointC : public metaObjPoint2dC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatPatternRotCenterPointC, metaObjPoint2dC)
     ~m3dFeatPatternRotCenterPointC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "FPSKETCH": the sketch plane of a pattern with its points.
@@ -52,7 +52,7 @@ class m3dFeatPatternSketchC : public m3dSketchBaseC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatPatternSketchC, m3dSketchBaseC)
     ~m3dFeatPatternSketchC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // "FPSKETCHPOINTS" (found or created).
     m3dFeatPatternSketchPointsC getSketchPoints();
     bool hasRotationCenter() const;
@@ -83,7 +83,7 @@ class m3dFeatPatternC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatPatternC, m3dFeatGenC)
     ~m3dFeatPatternC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     m3dFeatPatternBaseFeatC getBaseFeatureRef() { return getPatternBaseFeature(); }
 
     // Slot 0: the annotation sets, then the cached copies ("HISTORY") are

@@ -12,6 +12,7 @@
 #include "m3dPart.h"
 #include "m3dPartDetailLevel.h"
 #include "m3dPlane.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void sketchPointTo3d(const double m[16], const double p[2], double out[3]) {
 // ---------------------------------------------------------------------------
 // Records
 
-mzComStringC m3dFeatParamFieldC::typeKey() { return key("PARAM"); }
+const mzComStringC& m3dFeatParamFieldC::typeKey() { return metaKeyOnce<"PARAM">(); }
 
 int m3dFeatParamFieldC::getExtentMode() const {
     double v[3];
@@ -130,8 +131,8 @@ int m3dFeatParamFieldC::getExtentMode() const {
     return 0;
 }
 
-mzComStringC m3dFeatForeignDataC::typeKey() { return key("FEATDATA"); }
-mzComStringC m3dFeatForeignInfoC::typeKey() { return key("FEATINFO"); }
+const mzComStringC& m3dFeatForeignDataC::typeKey() { return metaKeyOnce<"FEATDATA">(); }
+const mzComStringC& m3dFeatForeignInfoC::typeKey() { return metaKeyOnce<"FEATINFO">(); }
 
 mzComStringC pathLastComponent(const mzComStringC& path) {
     int slash = path.lastIndexOf(key("/"), -1, 1);
@@ -220,13 +221,13 @@ bool typeIs(const metaObjectC& view, const char* text) {
 bool m3dFeatBodyC::isExtrude() const { return typeIs(*this, "EXTRUDE"); }
 bool m3dFeatBodyC::isRotate() const { return typeIs(*this, "ROTATE"); }
 
-mzComStringC m3dFeatBaseC::typeKey() { return key("BASE"); }
-mzComStringC m3dFeatCutC::typeKey() { return key("CUT"); }
-mzComStringC m3dFeatBaseExtrudeC::typeKey() { return key("BASE"); }
-mzComStringC m3dFeatBaseRotateC::typeKey() { return key("BASE"); }
+const mzComStringC& m3dFeatBaseC::typeKey() { return metaKeyOnce<"BASE">(); }
+const mzComStringC& m3dFeatCutC::typeKey() { return metaKeyOnce<"CUT">(); }
+const mzComStringC& m3dFeatBaseExtrudeC::typeKey() { return metaKeyOnce<"BASE">(); }
+const mzComStringC& m3dFeatBaseRotateC::typeKey() { return metaKeyOnce<"BASE">(); }
 
-mzComStringC m3dFeatSweepSketchListC::typeKey() { return key("SWEEPSKLIST"); }
-mzComStringC m3dFeatSweepC::typeKey() { return key("SWEEP"); }
+const mzComStringC& m3dFeatSweepSketchListC::typeKey() { return metaKeyOnce<"SWEEPSKLIST">(); }
+const mzComStringC& m3dFeatSweepC::typeKey() { return metaKeyOnce<"SWEEP">(); }
 int m3dFeatSweepC::getSolidOp() { return getTypedProperty<metaObjIntC>(*this, "SOLIDOP"); }
 m3dFeatSweepSketchListC m3dFeatSweepC::getSketchList() {
     return m3dFeatSweepSketchListC(getOrCreateChild("SWEEPSKLIST"), 0);
@@ -235,13 +236,13 @@ m3dFeatSweepSketchListC m3dFeatSweepC::getSketchList() {
 // ---------------------------------------------------------------------------
 // Blends
 
-mzComStringC m3dFeatBlendC::typeKey() { return key("BLEND"); }
-mzComStringC m3dFeatBlendChamferC::typeKey() { return key("BLENDCHAMFER"); }
-mzComStringC m3dFeatBlendRoundC::typeKey() { return key("BLENDROUND"); }
-mzComStringC m3dFeatBlendSelectionC::typeKey() { return key("BLENDSEL"); }
-mzComStringC m3dFeatBlendFacesC::typeKey() { return key("BLENDFACES"); }
-mzComStringC m3dFeatBlendFacesIntersectionC::typeKey() { return key("BLENDFACESINTER"); }
-mzComStringC m3dBlendRefSurfaceC::typeKey() { return key("BLENDSURREF"); }
+const mzComStringC& m3dFeatBlendC::typeKey() { return metaKeyOnce<"BLEND">(); }
+const mzComStringC& m3dFeatBlendChamferC::typeKey() { return metaKeyOnce<"BLENDCHAMFER">(); }
+const mzComStringC& m3dFeatBlendRoundC::typeKey() { return metaKeyOnce<"BLENDROUND">(); }
+const mzComStringC& m3dFeatBlendSelectionC::typeKey() { return metaKeyOnce<"BLENDSEL">(); }
+const mzComStringC& m3dFeatBlendFacesC::typeKey() { return metaKeyOnce<"BLENDFACES">(); }
+const mzComStringC& m3dFeatBlendFacesIntersectionC::typeKey() { return metaKeyOnce<"BLENDFACESINTER">(); }
+const mzComStringC& m3dBlendRefSurfaceC::typeKey() { return metaKeyOnce<"BLENDSURREF">(); }
 
 m3dFeatBlendChamferC m3dFeatBlendC::getChamfer() { return m3dFeatBlendChamferC(getOrCreateChild("BLENDCHAMFER"), 0); }
 m3dFeatBlendRoundC m3dFeatBlendC::getRound() { return m3dFeatBlendRoundC(getOrCreateChild("BLENDROUND"), 0); }
@@ -268,7 +269,7 @@ void m3dBlendRefSurfaceC::getPoint(double out[3]) { getPoint3d().getPoint3d(out,
 // ---------------------------------------------------------------------------
 // Foreign-format features
 
-mzComStringC m3dFeatForeignC::typeKey() { return key("FOEFEAT"); }
+const mzComStringC& m3dFeatForeignC::typeKey() { return metaKeyOnce<"FOEFEAT">(); }
 
 m3dFeatForeignDataC m3dFeatForeignC::getData() { return m3dFeatForeignDataC(getOrCreateChild("FEATDATA"), 0); }
 m3dFeatForeignInfoC m3dFeatForeignC::getInfo() { return m3dFeatForeignInfoC(getOrCreateChild("FEATINFO"), 0); }
@@ -302,14 +303,14 @@ bool m3dFeatForeignC::setForeignData(const mzComStringC& formatName, const mzCom
 // ---------------------------------------------------------------------------
 // Patterns and drillings
 
-mzComStringC m3dFeatPatternBaseFeatC::typeKey() { return key("FPBASEFEAT"); }
+const mzComStringC& m3dFeatPatternBaseFeatC::typeKey() { return metaKeyOnce<"FPBASEFEAT">(); }
 mzComStringC m3dFeatPatternBaseFeatC::getName() { return getTypedProperty<metaObjStrC>(*this, "NAME"); }
 void m3dFeatPatternBaseFeatC::setName(const mzComStringC& name) { setTypedProperty<metaObjStrC>(*this, "NAME", name); }
 mObjPoint3dC m3dFeatPatternBaseFeatC::getPosition() { return mObjPoint3dC(getOrCreateChild("POINT3D"), 0); }
-mzComStringC m3dFeatPatternC::typeKey() { return key("FEATPATTERN"); }
-mzComStringC m3dFeatPatternSketchPointsC::typeKey() { return key("FPSKETCHPOINTS"); }
-mzComStringC m3dFeatPatternRotCenterPointC::typeKey() { return key("FPSKETCHROTCP"); }
-mzComStringC m3dFeatPatternSketchC::typeKey() { return key("FPSKETCH"); }
+const mzComStringC& m3dFeatPatternC::typeKey() { return metaKeyOnce<"FEATPATTERN">(); }
+const mzComStringC& m3dFeatPatternSketchPointsC::typeKey() { return metaKeyOnce<"FPSKETCHPOINTS">(); }
+const mzComStringC& m3dFeatPatternRotCenterPointC::typeKey() { return metaKeyOnce<"FPSKETCHROTCP">(); }
+const mzComStringC& m3dFeatPatternSketchC::typeKey() { return metaKeyOnce<"FPSKETCH">(); }
 
 m3dFeatPatternSketchPointsC m3dFeatPatternSketchC::getSketchPoints() {
     return m3dFeatPatternSketchPointsC(getOrCreateChild("FPSKETCHPOINTS"), 0);
@@ -322,14 +323,14 @@ m3dFeatPatternRotCenterPointC m3dFeatPatternSketchC::getRotationCenter() {
 m3dFeatPatternSketchC m3dFeatGenC::getPatternSketch() {
     return m3dFeatPatternSketchC(getOrCreateChild("FPSKETCH"), 0);
 }
-mzComStringC m3dFeatDrillingC::typeKey() { return key("DRILLING"); }
+const mzComStringC& m3dFeatDrillingC::typeKey() { return metaKeyOnce<"DRILLING">(); }
 
 // ---------------------------------------------------------------------------
 // Planes
 
-mzComStringC m3dPlaneC::typeKey() { return key("PLANE"); }
-mzComStringC m3dOffsetPlaneParamC::typeKey() { return key("PARAM"); }
-mzComStringC m3dRotPlaneParamC::typeKey() { return key("PARAM"); }
+const mzComStringC& m3dPlaneC::typeKey() { return metaKeyOnce<"PLANE">(); }
+const mzComStringC& m3dOffsetPlaneParamC::typeKey() { return metaKeyOnce<"PARAM">(); }
+const mzComStringC& m3dRotPlaneParamC::typeKey() { return metaKeyOnce<"PARAM">(); }
 
 m3dPlaneC::m3dPlaneC(int owned) : m3dFeatGenC(metaTreeNewKeyNode(typeKey()), owned) {}
 
@@ -425,7 +426,7 @@ m3dOffsetPlaneC::m3dOffsetPlaneC(const m3dFeatGenC& reference, const mzComString
 // ---------------------------------------------------------------------------
 // Part records
 
-mzComStringC m3dPartDetailLevelC::typeKey() { return key("PARTLOD"); }
+const mzComStringC& m3dPartDetailLevelC::typeKey() { return metaKeyOnce<"PARTLOD">(); }
 
 void m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& name, const m3dNameListT& names) {
     metaTreePtrT entries = findChild(key("PARTLODENTS"));
@@ -456,10 +457,10 @@ void m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& name, const
     }
 }
 
-mzComStringC m3dPartEpxrRefDependVarsC::typeKey() { return key("PARTEXPRREFDEP"); }
-mzComStringC m3dPartExprRefC::typeKey() { return key("PARTEXPRREF"); }
-mzComStringC m3dPartExprRefsC::typeKey() { return key("PARTEXPRREFS"); }
-mzComStringC m3dPartExprC::typeKey() { return key("PARTEXPR"); }
+const mzComStringC& m3dPartEpxrRefDependVarsC::typeKey() { return metaKeyOnce<"PARTEXPRREFDEP">(); }
+const mzComStringC& m3dPartExprRefC::typeKey() { return metaKeyOnce<"PARTEXPRREF">(); }
+const mzComStringC& m3dPartExprRefsC::typeKey() { return metaKeyOnce<"PARTEXPRREFS">(); }
+const mzComStringC& m3dPartExprC::typeKey() { return metaKeyOnce<"PARTEXPR">(); }
 
 mzComStringC m3dPartExprRefC::getExpression(int* found) { return getTypedProperty<metaObjStrC>(*this, "EXPR", found); }
 

@@ -107,7 +107,7 @@ class m3dFeatParamFieldC : public metaObjListValContainerT<double> {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatParamFieldC, metaObjListValContainerT<double>)
     ~m3dFeatParamFieldC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // 2 (both sides) when the list holds three values and the third is 1.0;
     // else 1 (against the normal) when it holds three and the second is 1.0;

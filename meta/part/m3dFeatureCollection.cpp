@@ -49,9 +49,9 @@ mzComStringC nodeKeyOf(metaTreePtrT node) { return node.hasKey() ? node.getKey()
 // ---------------------------------------------------------------------------
 // Collections
 
-mzComStringC m3dFeatAlternateHistoryC::typeKey() { return key("HISTORY"); }
-mzComStringC m3dPartItemsC::typeKey() { return key("ITEMS"); }
-mzComStringC m3dPartConstructionItemsC::typeKey() { return key("PARTCONSTITEMS"); }
+const mzComStringC& m3dFeatAlternateHistoryC::typeKey() { return metaKeyOnce<"HISTORY">(); }
+const mzComStringC& m3dPartItemsC::typeKey() { return metaKeyOnce<"ITEMS">(); }
+const mzComStringC& m3dPartConstructionItemsC::typeKey() { return metaKeyOnce<"PARTCONSTITEMS">(); }
 
 int m3dFeatureBaseCollectionC::scale(double factor) {
     m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale", false);

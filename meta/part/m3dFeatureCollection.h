@@ -77,7 +77,7 @@ class m3dFeatAlternateHistoryC : public m3dFeatureBaseCollectionC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatAlternateHistoryC, m3dFeatureBaseCollectionC)
     ~m3dFeatAlternateHistoryC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "ITEMS": the part's features.
@@ -85,7 +85,7 @@ class m3dPartItemsC : public m3dFeatureBaseCollectionC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartItemsC, m3dFeatureBaseCollectionC)
     ~m3dPartItemsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The index-th item of any key; unbound when out of range.
     m3dFeatGenC getAt(int index) const;
@@ -119,5 +119,5 @@ class m3dPartConstructionItemsC : public m3dFeatureBaseCollectionC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartConstructionItemsC, m3dFeatureBaseCollectionC)
     ~m3dPartConstructionItemsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };

@@ -32,13 +32,13 @@ void forEachToolDocument(m3dToolDocumentsC tools, OpF&& op) {
 // ---------------------------------------------------------------------------
 // Records
 
-mzComStringC m3dToolDocumentC::typeKey() { return key("TOOLDOC"); }
+const mzComStringC& m3dToolDocumentC::typeKey() { return metaKeyOnce<"TOOLDOC">(); }
 
 int m3dToolDocumentC::scale(double factor) { return getDocument().scale(factor); }
 
 int m3dToolDocumentC::transform(const double matrix[16]) { return getDocument().transform(matrix); }
 
-mzComStringC m3dToolDocumentsC::typeKey() { return key("TOOLDOCS"); }
+const mzComStringC& m3dToolDocumentsC::typeKey() { return metaKeyOnce<"TOOLDOCS">(); }
 
 int m3dToolDocumentsC::scale(double factor) {
     scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::toolDocument));
@@ -50,9 +50,9 @@ int m3dToolDocumentsC::transform(const double matrix[16]) {
     return 1;
 }
 
-mzComStringC m3dPartAttrC::typeKey() { return key("PARTATTR"); }
+const mzComStringC& m3dPartAttrC::typeKey() { return metaKeyOnce<"PARTATTR">(); }
 
-mzComStringC m3dPartDocPrefsC::typeKey() { return key("PARTPREFS"); }
+const mzComStringC& m3dPartDocPrefsC::typeKey() { return metaKeyOnce<"PARTPREFS">(); }
 
 // ---------------------------------------------------------------------------
 // Document base
@@ -78,7 +78,7 @@ m3dConnectionsC m3dConnectionsC::getEnclosing(const metaObjectVirtualDataBaseC& 
 // ---------------------------------------------------------------------------
 // Part accessors
 
-mzComStringC m3dPartC::typeKey() { return key("PART"); }
+const mzComStringC& m3dPartC::typeKey() { return metaKeyOnce<"PART">(); }
 
 m3dPartAttrC m3dPartC::getPartAttr() {
     return m3dPartAttrC(m3dGeomOpBaseC::getOrCreateChild(m3dPartAttrC::typeKey()), 0);
@@ -139,12 +139,12 @@ struct partRecordsS {
     metaTreePtrT node[count];
 
     explicit partRecordsS(const metaObjectVirtualDataBaseC& part) {
-        if (m3dPassKeysKept()) {
+        if (const m3dPassKeysC* kept = m3dPassKeysHeld()) {
             using K = m3dPassKeyE;
             static const K passKeys[count] = {K::items,       K::connections, K::annotationSets, K::constructionItems,
                                               K::boundingBox, K::geomReps,    K::toolDocuments};
             metaTreePtrT first = part.getTreePtr() ? part.getTreePtr().getFirstChild() : metaTreePtrT();
-            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(passKeys[i], first);
+            for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(*kept, passKeys[i], first);
             return;
         }
         static const mzComStringC* const keys[count] = {

@@ -25,7 +25,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dToolDocumentC, m3dDocumentContainerC)
     ~m3dToolDocumentC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The scale (transform) of the document it holds, through the document
     // interface, and that operation's result: 0 when it holds none.
@@ -39,7 +39,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dToolDocumentsC, m3dGeomOpBaseC)
     ~m3dToolDocumentsC() override = default;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Every "TOOLDOC" child through the registry; 1.
     int scale(double factor) override;
@@ -51,14 +51,14 @@ public:
 class m3dPartAttrC : public m3dDocAttrC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartAttrC, m3dDocAttrC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The preferences of a part ("PARTPREFS"), with the unit base "UNITBASE".
 class m3dPartDocPrefsC : public m3dDocPrefsC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartDocPrefsC, m3dDocPrefsC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dColorRGBC;
@@ -74,7 +74,7 @@ public:
     m3dColorRGBC getColor();
     m3dMaterialC getMaterial();
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The content scaled (geometry representations included), then the
     // document of every tool document ("TOOLDOCS" found or created), also
@@ -171,7 +171,7 @@ class m3dPartEpxrRefDependVarsC : public metaObjListStrContainerC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartEpxrRefDependVarsC, metaObjListStrContainerC)
     ~m3dPartEpxrRefDependVarsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "PARTEXPRREF": one expression reference.
@@ -179,7 +179,7 @@ class m3dPartExprRefC : public m3dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartExprRefC, m3dBaseObjC)
     ~m3dPartExprRefC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // "EXPR" (found or created).
     mzComStringC getExpression(int* found = nullptr);
     // "PARTEXPRREFDEP" (found or created).
@@ -191,14 +191,14 @@ public:
     m3dPartExprRefsC() = default;
     m3dPartExprRefsC(metaTreePtrT node, int owned) : metaObjKeyContainerTemplateC<m3dPartExprRefC>(node, owned) {}
     ~m3dPartExprRefsC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 class m3dPartExprC : public m3dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartExprC, m3dBaseObjC)
     ~m3dPartExprC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The "MOREF" reference of an expression reference (found or created).

@@ -5,6 +5,7 @@
 
 #include "m3dFeatureCollection.h"
 #include "m3dPart.h"
+#include "metaKeys.h"
 #include "metaObjScalar.h"
 
 namespace {
@@ -32,9 +33,9 @@ bool nameEquals(metaTreePtrT node, const mzComStringC& text) {
 
 }  // namespace
 
-mzComStringC m3dPartDetailLevelExcludeFeatureListC::typeKey() { return key("PARTLODEXCFEATLST"); }
-mzComStringC m3dPartDetailLevelEntryC::typeKey() { return key("PARTLODENT"); }
-mzComStringC m3dPartDetailLevelEntriesC::typeKey() { return key("PARTLODENTS"); }
+const mzComStringC& m3dPartDetailLevelExcludeFeatureListC::typeKey() { return metaKeyOnce<"PARTLODEXCFEATLST">(); }
+const mzComStringC& m3dPartDetailLevelEntryC::typeKey() { return metaKeyOnce<"PARTLODENT">(); }
+const mzComStringC& m3dPartDetailLevelEntriesC::typeKey() { return metaKeyOnce<"PARTLODENTS">(); }
 
 void m3dPartDetailLevelEntryC::getName(mzComStringC& out, int* found) {
     out = getTypedProperty<metaObjStrC>(*this, "NAME", found);

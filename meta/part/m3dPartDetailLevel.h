@@ -12,7 +12,7 @@ class m3dPartDetailLevelExcludeFeatureListC : public metaObjListStrContainerC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartDetailLevelExcludeFeatureListC, metaObjListStrContainerC)
     ~m3dPartDetailLevelExcludeFeatureListC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "PARTLODENT": one detail level, its "NAME" (names may repeat) and its
@@ -21,7 +21,7 @@ class m3dPartDetailLevelEntryC : public m3dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartDetailLevelEntryC, m3dBaseObjC)
     ~m3dPartDetailLevelEntryC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "NAME" (found or created); empty with *found 0 when it holds none.
     void getName(mzComStringC& out, int* found);
@@ -39,7 +39,7 @@ class m3dPartDetailLevelEntriesC : public metaObjKeyContainerTemplateC<m3dPartDe
 public:
     META_VIEW_CONSTRUCTORS(m3dPartDetailLevelEntriesC, metaObjKeyContainerTemplateC<m3dPartDetailLevelEntryC>)
     ~m3dPartDetailLevelEntriesC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // Detaches and frees every "PARTLODENT" child; other children stay.
     void removeAll();
 };
@@ -50,7 +50,7 @@ class m3dPartDetailLevelC : public m3dBaseObjC {
 public:
     META_VIEW_CONSTRUCTORS(m3dPartDetailLevelC, m3dBaseObjC)
     ~m3dPartDetailLevelC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "PARTLODENTS" (found or created).
     m3dPartDetailLevelEntriesC getEntries();

@@ -1,9 +1,10 @@
+#include "metaKeys.h"
 #include "m3dPartLook.h"
 
 #include "metaObjScalar.h"
 
-mzComStringC m3dColorRGBC::typeKey() { return mzComStringC("RGBCOLOR", -1); }
-mzComStringC m3dMaterialC::typeKey() { return mzComStringC("MATERIAL", -1); }
+const mzComStringC& m3dColorRGBC::typeKey() { return metaKeyOnce<"RGBCOLOR">(); }
+const mzComStringC& m3dMaterialC::typeKey() { return metaKeyOnce<"MATERIAL">(); }
 
 bool m3dMaterialC::hasMaterialTransparency() const { return hasChild(mzComStringC("MATTRANSPARENCY", -1)); }
 

@@ -9,7 +9,7 @@ class m3dColorRGBC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(m3dColorRGBC, metaObjPoint3dC)
     ~m3dColorRGBC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // "MATERIAL", with its transparency "MATTRANSPARENCY" (a double).
@@ -17,7 +17,7 @@ class m3dMaterialC : public metaObjectC {
 public:
     META_VIEW_CONSTRUCTORS(m3dMaterialC, metaObjectC)
     ~m3dMaterialC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     bool hasMaterialTransparency() const;
     double getTransparency(int* found = nullptr);
 };

@@ -14,7 +14,7 @@ public:
     // A new unattached "PLANE" node, owned when owned is set.
     explicit m3dPlaneC(int owned);
     ~m3dPlaneC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The token of "TYP" (found or created).
     mzComStringC getType(int* found = nullptr);
@@ -80,7 +80,7 @@ class m3dOffsetPlaneParamC : public metaObjListContainerC {
 public:
     META_VIEW_CONSTRUCTORS(m3dOffsetPlaneParamC, metaObjListContainerC)
     ~m3dOffsetPlaneParamC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // 0, the outputs untouched, unless there are exactly three children.
     int getOffset(int& flip, double& distance, mzComStringC& referenceName) const;
     void setOffset(int flip, double distance, const mzComStringC& referenceName);
@@ -91,7 +91,7 @@ class m3dRotPlaneParamC : public metaObjListContainerC {
 public:
     META_VIEW_CONSTRUCTORS(m3dRotPlaneParamC, metaObjListContainerC)
     ~m3dRotPlaneParamC() override = default;
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // Child 0 a number (angle), child 1 a string (reference name), child 2
     // a key "PA_X", "PA_Y" or "PA_Z" (axis 0, 1, 2). Each output is set
     // right after its child is read; 0 at the first child that is missing

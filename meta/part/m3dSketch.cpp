@@ -7,6 +7,7 @@
 #include "m3dFeatureCollection.h"
 #include "m3dMatrix.h"
 #include "m3dNesting.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -37,7 +38,7 @@ void forGenericContent(m3dSketchC& sketch, OpF&& op) {
 
 m3dSketchC::~m3dSketchC() = default;
 
-mzComStringC m3dSketchC::typeKey() { return mzComStringC("SKETCH", -1); }
+const mzComStringC& m3dSketchC::typeKey() { return metaKeyOnce<"SKETCH">(); }
 
 m3dSketchShapeCollectionC m3dSketchC::getShapeCollection() {
     return m3dSketchShapeCollectionC(getOrCreateChild(m3dSketchShapeCollectionC::typeKey()), 0);

@@ -24,7 +24,7 @@ public:
     m3dSketchC(const metaObjectVirtualDataBaseC& source, int owned) : m3dSketchBaseC(source, owned) {}
     ~m3dSketchC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The "SKETCHSHAPECOL" child, found or created.
     m3dSketchShapeCollectionC getShapeCollection();

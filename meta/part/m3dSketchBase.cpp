@@ -2,6 +2,7 @@
 // line, loops, and how a sketch's own geometry scales and moves.
 #include "m3dMatrix.h"
 #include "m3dSketchShapes.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ point3dS readPoint3d(metaTreePtrT node) {
 
 m3dSketchOnPlaneParamC::~m3dSketchOnPlaneParamC() = default;
 
-mzComStringC m3dSketchOnPlaneParamC::typeKey() { return key("PLANE"); }
+const mzComStringC& m3dSketchOnPlaneParamC::typeKey() { return metaKeyOnce<"PLANE">(); }
 
 m3dSketchOnFaceParamC::m3dSketchOnFaceParamC(int owned) : m3dBaseObjC(metaTreeNewKeyNode(typeKey()), owned) {}
 
 m3dSketchOnFaceParamC::~m3dSketchOnFaceParamC() = default;
 
-mzComStringC m3dSketchOnFaceParamC::typeKey() { return key("FACE"); }
+const mzComStringC& m3dSketchOnFaceParamC::typeKey() { return metaKeyOnce<"FACE">(); }
 
 mzComStringC m3dSketchOnFaceParamC::getName() const {
     metaTreePtrT name = findChild(key("NAME"));
@@ -69,7 +70,7 @@ void m3dSketchOnFaceParamC::setVec3d(const double xyz[3]) {
 
 m3dSketchOnC::~m3dSketchOnC() = default;
 
-mzComStringC m3dSketchOnC::typeKey() { return key("SKETCHON"); }
+const mzComStringC& m3dSketchOnC::typeKey() { return metaKeyOnce<"SKETCHON">(); }
 
 m3dSketchOnPlaneParamC m3dSketchOnC::getPlaneParam() {
     return m3dSketchOnPlaneParamC(getOrCreateChild(m3dSketchOnPlaneParamC::typeKey()), 0);

@@ -1,5 +1,6 @@
 // Sketch shapes, shape lists and the loops of a sketch.
 #include "m3dSketchShapes.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ m3dShapeBaseC::~m3dShapeBaseC() = default;
 
 m3dLineC::~m3dLineC() = default;
 
-mzComStringC m3dLineC::typeKey() { return key("LINE"); }
+const mzComStringC& m3dLineC::typeKey() { return metaKeyOnce<"LINE">(); }
 
 m3dLineC m3dLineC::createFromPoints(const point2dS& start, const point2dS& end, int owned) {
     metaTreePtrT node = metaTreeNewKeyNode(typeKey());
@@ -29,11 +30,11 @@ m3dLineC m3dLineC::createFromPoints(const point2dS& start, const point2dS& end, 
 
 m3dCenterLineC::~m3dCenterLineC() = default;
 
-mzComStringC m3dCenterLineC::typeKey() { return key("CENTER"); }
+const mzComStringC& m3dCenterLineC::typeKey() { return metaKeyOnce<"CENTER">(); }
 
 m3dArcC::~m3dArcC() = default;
 
-mzComStringC m3dArcC::typeKey() { return key("ARC"); }
+const mzComStringC& m3dArcC::typeKey() { return metaKeyOnce<"ARC">(); }
 
 m3dArcC m3dArcC::createFromPoints(const point2dS& start, const point2dS& mid, const point2dS& end, int owned) {
     metaTreePtrT node = metaTreeNewKeyNode(typeKey());
@@ -48,7 +49,7 @@ m3dArcC m3dArcC::createFromPoints(const point2dS& start, const point2dS& mid, co
 
 m3dCircleC::~m3dCircleC() = default;
 
-mzComStringC m3dCircleC::typeKey() { return key("CIRCLE"); }
+const mzComStringC& m3dCircleC::typeKey() { return metaKeyOnce<"CIRCLE">(); }
 
 // ---------------------------------------------------------------------------
 // Shape lists
@@ -81,7 +82,7 @@ m3dShapesC m3dShapesC::getParentShapes(const metaObjectVirtualDataBaseC& view) {
 
 m3dLoopC::~m3dLoopC() = default;
 
-mzComStringC m3dLoopC::typeKey() { return key("LOOP"); }
+const mzComStringC& m3dLoopC::typeKey() { return metaKeyOnce<"LOOP">(); }
 
 void m3dLoopC::mergeCollinearLines() {
     metaTreePtrT parent = getTreePtr();
@@ -142,11 +143,11 @@ int m3dLoopC::splitFullCircle() {
 
 m3dSketchShapeCollectionC::~m3dSketchShapeCollectionC() = default;
 
-mzComStringC m3dSketchShapeCollectionC::typeKey() { return key("SKETCHSHAPECOL"); }
+const mzComStringC& m3dSketchShapeCollectionC::typeKey() { return metaKeyOnce<"SKETCHSHAPECOL">(); }
 
 m3dCosShapesC::~m3dCosShapesC() = default;
 
-mzComStringC m3dCosShapesC::typeKey() { return key("COSSHAPES"); }
+const mzComStringC& m3dCosShapesC::typeKey() { return metaKeyOnce<"COSSHAPES">(); }
 
 m3dLoopsC::~m3dLoopsC() = default;
 

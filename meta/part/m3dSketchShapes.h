@@ -41,7 +41,7 @@ public:
     m3dLineC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseLine2dC(source, owned) {}
     ~m3dLineC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // A new unattached "LINE" node with the two points, viewed with the
     // owned flag; an empty view when the node cannot be made.
     static m3dLineC createFromPoints(const point2dS& start, const point2dS& end, int owned);
@@ -57,7 +57,7 @@ public:
     m3dCenterLineC(const metaObjectVirtualDataBaseC& source, int owned) : m3dLineC(source, owned) {}
     ~m3dCenterLineC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // A sketch arc ("ARC"): start, a point on the arc, end.
@@ -68,7 +68,7 @@ public:
     m3dArcC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseArc2dC(source, owned) {}
     ~m3dArcC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // A new unattached "ARC" node through the three points, viewed with the
     // owned flag; an empty view when the node cannot be made.
     static m3dArcC createFromPoints(const point2dS& start, const point2dS& mid, const point2dS& end, int owned);
@@ -85,7 +85,7 @@ public:
     m3dCircleC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseCircle2dC(source, owned) {}
     ~m3dCircleC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     META_SHAPE_NODE_MEMBERS()
 };
@@ -130,7 +130,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dLoopC, m3dShapesC)
     ~m3dLoopC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Merges each line into the line before it when both are parallel (or
     // antiparallel) and the earlier one ends where the later one starts; the
@@ -148,7 +148,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dSketchShapeCollectionC, m3dShapesC)
     ~m3dSketchShapeCollectionC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The shapes of a cosmetic sketch ("COSSHAPES").
@@ -157,7 +157,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dCosShapesC, m3dShapesC)
     ~m3dCosShapesC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The "LOOP" children of a sketch; stands on the sketch node itself.
@@ -200,7 +200,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dSketchOnPlaneParamC, metaObjStrC)
     ~m3dSketchOnPlaneParamC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // A face of an existing feature a sketch lies on ("FACE"): the feature's
@@ -212,7 +212,7 @@ public:
     explicit m3dSketchOnFaceParamC(int owned);
     ~m3dSketchOnFaceParamC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // "NAME"; empty when absent (nothing is created).
     mzComStringC getName() const;
@@ -240,7 +240,7 @@ public:
     META_VIEW_CONSTRUCTORS(m3dSketchOnC, m3dGeomOpBaseC)
     ~m3dSketchOnC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // The "PLANE" child, found or created.
     m3dSketchOnPlaneParamC getPlaneParam();

@@ -22,6 +22,7 @@
 // failure in the calling thread's last-exception cell.
 #pragma once
 
+#include "metaKeys.h"
 #include "metaObjBinData.h"
 #include "metaObjContainer.h"
 #include "mzComDispatch.h"
@@ -31,7 +32,7 @@ public:
     META_VIEW_CONSTRUCTORS(mAttachmentDataC, metaObjBinDataC)
     ~mAttachmentDataC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("ATTDATA"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"ATTDATA">(); }
 };
 
 class mAttachmentC : public metaObjectC {
@@ -39,7 +40,7 @@ public:
     META_VIEW_CONSTRUCTORS(mAttachmentC, metaObjectC)
     ~mAttachmentC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("ATTACH"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"ATTACH">(); }
 
     mzComStringC getName() const;
     mzComStringC getIdent() const;

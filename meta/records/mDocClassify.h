@@ -25,6 +25,7 @@
 
 #include "blockArray.h"
 #include "mDocument.h"
+#include "metaKeys.h"
 #include "metaObjContainer.h"
 #include "metaObjScalar.h"
 
@@ -33,7 +34,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyVarInfoC, metaObjectC)
     ~mDocClassifyVarInfoC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSIFYVARINFO"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSIFYVARINFO">(); }
     // A new DOCCLASSIFYVARINFO outside any tree, owned by the view when
     // owned is not 0.
     static mDocClassifyVarInfoC create(int owned);
@@ -53,7 +54,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyVarListC, metaObjKeyContainerTemplateC<mDocClassifyVarInfoC>)
     ~mDocClassifyVarListC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSIFYVARLIST"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSIFYVARLIST">(); }
 
     // The first variable whose child under fieldKey holds the string
     // fieldValue; an empty view when there is none.
@@ -65,7 +66,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyIdInfoParentListC, metaObjListStrContainerC)
     ~mDocClassifyIdInfoParentListC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSPARENTLST"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSPARENTLST">(); }
 };
 
 class mDocClassifyIdInfoC : public metaObjectC {
@@ -73,7 +74,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyIdInfoC, metaObjectC)
     ~mDocClassifyIdInfoC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSIFYIDINFO"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSIFYIDINFO">(); }
 
     mzComStringC getClassId() const;
     void setClassId(const mzComStringC& id);
@@ -100,7 +101,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyIdListC, metaObjKeyContainerTemplateC<mDocClassifyIdInfoC>)
     ~mDocClassifyIdListC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSIFYIDLIST"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSIFYIDLIST">(); }
 };
 
 class mDocClassifyInfoC : public metaObjectC {
@@ -108,7 +109,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyInfoC, metaObjectC)
     ~mDocClassifyInfoC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSIFYINFO"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSIFYINFO">(); }
 
     mzComStringC getName() const;
     void setName(const mzComStringC& name);
@@ -129,7 +130,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocClassifyListC, metaObjKeyContainerTemplateC<mDocClassifyInfoC>)
     ~mDocClassifyListC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCCLASSIFYLIST"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCCLASSIFYLIST">(); }
     // A new DOCCLASSIFYLIST outside any tree, owned by the view when owned
     // is not 0.
     static mDocClassifyListC create(int owned);

@@ -20,6 +20,7 @@
 #include "blockArray.h"
 #include "mDocument.h"
 #include "mExtAttr.h"
+#include "metaKeys.h"
 #include "metaObjContainer.h"
 #include "metaObjScalar.h"
 
@@ -28,7 +29,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocumentCreationOptionSettingC, metaObjectC)
     ~mDocumentCreationOptionSettingC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("CREAOPTSET"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CREAOPTSET">(); }
 
     // A new CREAOPTSET node outside any tree, owned by the view when owned
     // is not 0.
@@ -56,7 +57,7 @@ public:
                            metaObjKeyContainerTemplateC<mDocumentCreationOptionSettingC>)
     ~mDocumentCreationOptionSettingsC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("CREAOPTSETS"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CREAOPTSETS">(); }
 
     // The first setting whose KEY is the normalised key; with create not 0
     // a missing one is appended with that KEY (and no VAL). Else an empty
@@ -74,7 +75,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocumentCreationOptionAttrMapKeyC, metaObjStrC)
     ~mDocumentCreationOptionAttrMapKeyC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("CREAOPTATTRMAPKEY"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CREAOPTATTRMAPKEY">(); }
 };
 
 typedef metaObjDictPairTemplateC<mDocumentCreationOptionAttrMapKeyC, mExtAttrListC> mDocumentCreationOptionAttrPairC;
@@ -84,7 +85,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocumentCreationOptionAttrMapC, metaObjDictTemplateC)
     ~mDocumentCreationOptionAttrMapC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("CREAOPTATTRMAP"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CREAOPTATTRMAP">(); }
 };
 
 class mDocumentCreationOptionsC : public metaObjectC {
@@ -92,7 +93,7 @@ public:
     META_VIEW_CONSTRUCTORS(mDocumentCreationOptionsC, metaObjectC)
     ~mDocumentCreationOptionsC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("CREAOPTS"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CREAOPTS">(); }
 
     mDocumentCreationOptionSettingsC getSettings();
     mDocumentCreationOptionSettingC getSetting(const mzComStringC& key, int create);

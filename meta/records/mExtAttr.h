@@ -23,6 +23,7 @@
 // map of the creation options.
 #pragma once
 
+#include "metaKeys.h"
 #include "metaObjContainer.h"
 #include "metaObjScalar.h"
 
@@ -48,7 +49,7 @@ public:
     META_VIEW_CONSTRUCTORS(mExtAttrStrC, mExtAttrBaseC)
     ~mExtAttrStrC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("EXTATTRSTR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"EXTATTRSTR">(); }
 
     mzComStringC getValue() const;
     mzComStringC getValueText() const override;
@@ -59,7 +60,7 @@ public:
     META_VIEW_CONSTRUCTORS(mExtAttrValC, mExtAttrBaseC)
     ~mExtAttrValC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("EXTATTRVAL"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"EXTATTRVAL">(); }
 
     // 0 with found 0 when VALUE holds no number.
     double getValue(int* found = nullptr) const;
@@ -72,7 +73,7 @@ public:
     META_VIEW_CONSTRUCTORS(mExtAttrVarC, mExtAttrBaseC)
     ~mExtAttrVarC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("EXTATTRVAR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"EXTATTRVAR">(); }
 
     mzComStringC getValue() const;
     mzComStringC getValueText() const override;
@@ -83,7 +84,7 @@ public:
     META_VIEW_CONSTRUCTORS(mExtAttrListC, metaObjListObjectCommonBaseTemplateC<mExtAttrBaseC>)
     ~mExtAttrListC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("EXTATTRLIST"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"EXTATTRLIST">(); }
 
     // The first child, of whatever key, whose NAME equals the name without
     // regard to case; an empty view when none does. Reading NAME gives every
@@ -106,7 +107,7 @@ public:
     META_VIEW_CONSTRUCTORS(metaObjDictPairTemplateC, metaObjectC)
     ~metaObjDictPairTemplateC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("PAIR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"PAIR">(); }
 
     // The key and value children, created when missing.
     K getKey() const { return K(self().getOrCreateChild(K::typeKey()), 0); }
@@ -165,7 +166,7 @@ public:
     META_VIEW_CONSTRUCTORS(mExtAttrLanguageIdentC, metaObjStrC)
     ~mExtAttrLanguageIdentC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("ATTRLANGIDENT"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"ATTRLANGIDENT">(); }
 
     // A new ATTRLANGIDENT node outside any tree, owned by the view when
     // owned is not 0.
@@ -179,7 +180,7 @@ public:
     META_VIEW_CONSTRUCTORS(mExtAttrLanguageListC, metaObjDictTemplateC)
     ~mExtAttrLanguageListC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("EXTLANGATTR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"EXTLANGATTR">(); }
 };
 
 // The owner's EXTATTRLIST and EXTLANGATTR, created when missing.

@@ -14,6 +14,7 @@
 // of an alternative format is never changed by geometric operations.
 #pragma once
 
+#include "metaKeys.h"
 #include "metaObjBinData.h"
 #include "metaObjContainer.h"
 
@@ -41,7 +42,7 @@ public:
     META_VIEW_CONSTRUCTORS(mGeomRepAltFormatContentC, metaObjBinDataC)
     ~mGeomRepAltFormatContentC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("ALTFMTREPCONTENT"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"ALTFMTREPCONTENT">(); }
 
     // FMTNAME, created when missing.
     mzComStringC getFormatName() const;
@@ -61,7 +62,7 @@ public:
     META_VIEW_CONSTRUCTORS(mGeomRepAltFormatC, mGeomRepresentationC)
     ~mGeomRepAltFormatC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("ALTFMTREP"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"ALTFMTREP">(); }
 
     // The stored data stays as it is: both do nothing and answer 0.
     int scale(double factor) override;
@@ -84,7 +85,7 @@ public:
     META_VIEW_CONSTRUCTORS(mGeomRepresentationsC, metaObjListObjectCommonBaseTemplateC<mGeomRepresentationC>)
     ~mGeomRepresentationsC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("GEOMREPS"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"GEOMREPS">(); }
 
     // Over every representation, whatever its key; unregistered ones are
     // skipped. scale and transform answer 1.

@@ -17,6 +17,7 @@
 // empty text. Views returned by the accessors never own their node.
 #pragma once
 
+#include "metaKeys.h"
 #include "metaObjContainer.h"
 #include "metaObjScalar.h"
 
@@ -46,7 +47,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellVarDescC, pShellVarBaseC)
     ~pShellVarDescC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("VAR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"VAR">(); }
 };
 
 // A current variable value.
@@ -55,7 +56,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellVarValueC, pShellVarBaseC)
     ~pShellVarValueC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("VAR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"VAR">(); }
 };
 
 class pShellVariantC : public pShellBaseC {
@@ -63,7 +64,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellVariantC, pShellBaseC)
     ~pShellVariantC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("VARIANT"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"VARIANT">(); }
     // A new VARIANT outside any tree; owned by the view when owned is not 0,
     // else the caller attaches it or hands it to an owner.
     static pShellVariantC create(int owned);
@@ -114,7 +115,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellCurVarSetC, pShellVarValueSetBaseC)
     ~pShellCurVarSetC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("CURVARSET"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"CURVARSET">(); }
 };
 
 // A set of variable descriptions, wherever its caller has its node.
@@ -129,7 +130,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellDocUsedFilesC, metaObjListStrContainerC)
     ~pShellDocUsedFilesC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("USEDFILES"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"USEDFILES">(); }
 };
 
 class pShellDocWantFilesC : public metaObjListStrContainerC {
@@ -137,7 +138,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellDocWantFilesC, metaObjListStrContainerC)
     ~pShellDocWantFilesC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("WANTFILES"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"WANTFILES">(); }
 };
 
 class pShellDocBaseC;
@@ -154,7 +155,7 @@ public:
     META_VIEW_CONSTRUCTORS(pShellDocBaseC, pShellDocBaseRootC)
     ~pShellDocBaseC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("DOCUMENT"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"DOCUMENT">(); }
 
     mzComStringC getCadIdent() const;
     mzComStringC getDefaultNb() const;
@@ -192,5 +193,5 @@ public:
     META_VIEW_CONSTRUCTORS(pShellMemberSetC, metaObjKeyContainerTemplateC<pShellDocBaseC>)
     ~pShellMemberSetC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("MEMBERS"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"MEMBERS">(); }
 };

@@ -6,6 +6,7 @@
 
 #include "mBaseShape2d.h"
 #include "mBaseShapes2d.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
@@ -126,7 +127,7 @@ int mBaseShape2dC::reverse() {
 
 mBaseLine2dC::~mBaseLine2dC() = default;
 
-mzComStringC mBaseLine2dC::typeKey() { return mzComStringC("LINE"); }
+const mzComStringC& mBaseLine2dC::typeKey() { return metaKeyOnce<"LINE">(); }
 
 mBaseLine2dC mBaseLine2dC::newShapeNode(int owned) { return mBaseLine2dC(metaTreeNewKeyNode(typeKey()), owned); }
 
@@ -194,7 +195,7 @@ int mBaseLine2dC::reverse() {
 
 mBaseCircle2dC::~mBaseCircle2dC() = default;
 
-mzComStringC mBaseCircle2dC::typeKey() { return mzComStringC("CIRCLE"); }
+const mzComStringC& mBaseCircle2dC::typeKey() { return metaKeyOnce<"CIRCLE">(); }
 
 mBaseCircle2dC mBaseCircle2dC::newShapeNode(int owned) {
     return mBaseCircle2dC(metaTreeNewKeyNode(typeKey()), owned);
@@ -246,7 +247,7 @@ int mBaseCircle2dC::scale(double factor) {
 
 mBasePoint2dC::~mBasePoint2dC() = default;
 
-mzComStringC mBasePoint2dC::typeKey() { return mzComStringC("SPOINT"); }
+const mzComStringC& mBasePoint2dC::typeKey() { return metaKeyOnce<"SPOINT">(); }
 
 point2dS mBasePoint2dC::getPoint() { return readPointChild(); }
 mObjPoint2dC mBasePoint2dC::pointView() { return mObjPoint2dC(getOrCreateChild(mObjPoint2dC::typeKey()), 0); }
@@ -297,7 +298,7 @@ bool mBaseIntCrvC::isClosed3d() const {
 
 mBaseIntCrv2dC::~mBaseIntCrv2dC() = default;
 
-mzComStringC mBaseIntCrv2dC::typeKey() { return mzComStringC("ICRV2D"); }
+const mzComStringC& mBaseIntCrv2dC::typeKey() { return metaKeyOnce<"ICRV2D">(); }
 
 mBaseIntCrv2dC mBaseIntCrv2dC::newShapeNode(int owned) {
     return mBaseIntCrv2dC(metaTreeNewKeyNode(typeKey()), owned);

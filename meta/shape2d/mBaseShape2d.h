@@ -121,7 +121,7 @@ public:
     mBaseLine2dC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseShape2dC(source, owned) {}
     ~mBaseLine2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     // A view over a new unattached "LINE" node, owning it when owned is 1.
     static mBaseLine2dC newShapeNode(int owned);
 
@@ -150,7 +150,7 @@ public:
     mBaseArc2dC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseShape2dC(source, owned) {}
     ~mBaseArc2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     static mBaseArc2dC newShapeNode(int owned);
 
     point2dS getStartPoint();
@@ -199,7 +199,7 @@ public:
     META_VIEW_CONSTRUCTORS(mBaseCircle2dC, mBaseShape2dC)
     ~mBaseCircle2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     static mBaseCircle2dC newShapeNode(int owned);
 
     point2dS getCenter();
@@ -257,7 +257,7 @@ public:
     META_VIEW_CONSTRUCTORS(mBaseEllipse2dC, mBaseEllipseCore2dC)
     ~mBaseEllipse2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     // Moves the centre and turns ANGLE with the first semi-axis; the radii
     // stay (scale changes them).
@@ -271,7 +271,7 @@ public:
     META_VIEW_CONSTRUCTORS(mBaseEllipseArc2dC, mBaseEllipseCore2dC)
     ~mBaseEllipseArc2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     double getAngle1();
     void setAngle1(double degrees);
@@ -310,7 +310,7 @@ public:
     mBaseIntCrv2dC(const metaObjectVirtualDataBaseC& source, int owned) : mBaseShape2dC(source, owned) {}
     ~mBaseIntCrv2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
     static mBaseIntCrv2dC newShapeNode(int owned);
 
     // The curve's "POINT" children.
@@ -340,7 +340,7 @@ public:
     META_VIEW_CONSTRUCTORS(mBasePoint2dC, mBaseShape2dC)
     ~mBasePoint2dC() override;
 
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 
     point2dS getPoint();
     mObjPoint2dC pointView();

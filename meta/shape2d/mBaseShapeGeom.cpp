@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mBaseShape2d.h"
+#include "metaKeys.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ struct ellipseFrameS {
 
 mBaseArc2dC::~mBaseArc2dC() = default;
 
-mzComStringC mBaseArc2dC::typeKey() { return mzComStringC("ARC"); }
+const mzComStringC& mBaseArc2dC::typeKey() { return metaKeyOnce<"ARC">(); }
 
 mBaseArc2dC mBaseArc2dC::newShapeNode(int owned) { return mBaseArc2dC(metaTreeNewKeyNode(typeKey()), owned); }
 
@@ -310,7 +311,7 @@ void mBaseEllipseCore2dC::transformFrame(const matrix3x3S& matrix, point2dS& cen
 
 mBaseEllipse2dC::~mBaseEllipse2dC() = default;
 
-mzComStringC mBaseEllipse2dC::typeKey() { return mzComStringC("ELLIPSE"); }
+const mzComStringC& mBaseEllipse2dC::typeKey() { return metaKeyOnce<"ELLIPSE">(); }
 
 int mBaseEllipse2dC::transform(const matrix3x3S& matrix) {
     if (!isValid()) return 0;
@@ -331,7 +332,7 @@ int mBaseEllipse2dC::polygonize(point2dListT& out, double step) {
 
 mBaseEllipseArc2dC::~mBaseEllipseArc2dC() = default;
 
-mzComStringC mBaseEllipseArc2dC::typeKey() { return mzComStringC("ELLIPSEARC"); }
+const mzComStringC& mBaseEllipseArc2dC::typeKey() { return metaKeyOnce<"ELLIPSEARC">(); }
 
 double mBaseEllipseArc2dC::getAngle1() { return readDouble("ANGLE1"); }
 void mBaseEllipseArc2dC::setAngle1(double degrees) { writeDouble("ANGLE1", degrees); }

@@ -11,6 +11,7 @@
 // Nothing reports an error: a missing section or entry is an empty view.
 #pragma once
 
+#include "metaKeys.h"
 #include "metaObject.h"
 
 class mIniSectionC;
@@ -48,7 +49,7 @@ class mIniSectionC : public mIniBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mIniSectionC, mIniBaseC)
     ~mIniSectionC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("SECTION"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"SECTION">(); }
 
     mzComStringC getName() const;
 };
@@ -57,7 +58,7 @@ class mIniEntryC : public mIniBaseC {
 public:
     META_VIEW_CONSTRUCTORS(mIniEntryC, mIniBaseC)
     ~mIniEntryC() override = default;
-    static mzComStringC typeKey() { return mzComStringC("ENTRY"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"ENTRY">(); }
 
     mzComStringC getKey() const;
     mzComStringC getText() const;

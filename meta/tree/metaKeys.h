@@ -3,6 +3,8 @@
 // keys made once for the life of the process.
 #pragma once
 
+#include <cstddef>
+
 #include "metaTreeApi.h"
 
 // Reads the node's key into cell (an existing string is reused); false, with
@@ -21,3 +23,20 @@ void metaTreeFirstChildrenWithKeys(metaTreePtrT parent, const mzComStringC* cons
 // It is never released: the core library that holds the string may be gone
 // before a static of the views would be destroyed.
 inline const mzComStringC& metaKeyKept(const mzComStringC& key) { return *new mzComStringC(key); }
+
+// The text of a key as a template argument: metaKeyOnce<"LINE">().
+template <std::size_t N>
+struct metaKeyTextS {
+    char text[N];
+    constexpr metaKeyTextS(const char (&source)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = source[i];
+    }
+};
+
+// The key with the text, made on its first use and kept like metaKeyKept's:
+// the type keys of the view classes, which every lookup by class asks for.
+template <metaKeyTextS Text>
+const mzComStringC& metaKeyOnce() {
+    static const mzComStringC& kept = *new mzComStringC(Text.text, -1);
+    return kept;
+}

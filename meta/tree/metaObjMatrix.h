@@ -3,6 +3,7 @@
 // that does not hold exactly 16 values reads as the identity.
 #pragma once
 
+#include "metaKeys.h"
 #include "metaObjContainer.h"
 
 class metaObjMatrix4x4C : public metaObjListValContainerT<double> {
@@ -17,5 +18,5 @@ public:
     META_VIEW_CONSTRUCTORS(mObjMatrix4x4C, metaObjMatrix4x4C)
     ~mObjMatrix4x4C() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("MAT", -1); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"MAT">(); }
 };

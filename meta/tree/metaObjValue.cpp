@@ -1,8 +1,10 @@
 #include "metaObjValue.h"
 
-mzComStringC mObjPoint2dC::typeKey() { return mzComStringC("POINT", -1); }
-mzComStringC mObjPoint3dC::typeKey() { return mzComStringC("POINT3D", -1); }
-mzComStringC mObjVec3dC::typeKey() { return mzComStringC("VEC3D", -1); }
+#include "metaKeys.h"
+
+const mzComStringC& mObjPoint2dC::typeKey() { return metaKeyOnce<"POINT">(); }
+const mzComStringC& mObjPoint3dC::typeKey() { return metaKeyOnce<"POINT3D">(); }
+const mzComStringC& mObjVec3dC::typeKey() { return metaKeyOnce<"VEC3D">(); }
 
 mObjPoint3dC metaObjListPoint3dContainerC::getPoint(int index) const { return getChild(index); }
 

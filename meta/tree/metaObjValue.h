@@ -30,21 +30,21 @@ public:
 class mObjPoint2dC : public metaObjPoint2dC {
 public:
     META_VIEW_CONSTRUCTORS(mObjPoint2dC, metaObjPoint2dC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // A 3D point under "POINT3D".
 class mObjPoint3dC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mObjPoint3dC, metaObjPoint3dC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // A 3D direction under "VEC3D"; transformed with transformVector3d.
 class mObjVec3dC : public metaObjPoint3dC {
 public:
     META_VIEW_CONSTRUCTORS(mObjVec3dC, metaObjPoint3dC)
-    static mzComStringC typeKey();
+    static const mzComStringC& typeKey();
 };
 
 // The "POINT" children of a node.

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "metaCustomStorage.h"
+#include "metaKeys.h"
 #include "metaObjectRef.h"
 
 // CRC-32 of ISO 3309 / ITU-T V.42: reflected polynomial 0xEDB88320,
@@ -51,7 +52,7 @@ public:
     META_VIEW_CONSTRUCTORS(metaObjectCRCC, metaObjectCustomStorageC)
     ~metaObjectCRCC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("MOCRC"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"MOCRC">(); }
 
     // The update: recomputes and stores the check value; 1 when stored, 0
     // when the view has no node or no subject was found.

@@ -25,13 +25,14 @@
 #include <cstdint>
 
 #include "metaCustomStorage.h"
+#include "metaKeys.h"
 #include "metaObjBinData.h"
 
 // The stored value of a reference.
 class mRefTargetPtrC : public metaObjBinDataC {
 public:
     META_VIEW_CONSTRUCTORS(mRefTargetPtrC, metaObjBinDataC)
-    static mzComStringC typeKey() { return mzComStringC("REFTRGPTR"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"REFTRGPTR">(); }
 };
 
 class m2dShapeBaseC;
@@ -41,7 +42,7 @@ public:
     META_VIEW_CONSTRUCTORS(metaObjectRefC, metaObjectCustomStorageC)
     ~metaObjectRefC() override = default;
 
-    static mzComStringC typeKey() { return mzComStringC("MOREF"); }
+    static const mzComStringC& typeKey() { return metaKeyOnce<"MOREF">(); }
 
     // The node with the stored ID within 1000 levels up and down of the
     // reference (its own chain and subtrees, then ever higher ancestors);

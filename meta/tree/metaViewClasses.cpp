@@ -38,10 +38,17 @@ constexpr const char* interfaceNameOf() {
     return I::kInterfaceName;
 }
 
+// The row's copy of the class's type key, whatever form the class returns
+// it in.
+template <class T>
+mzComStringC typeKeyOf() {
+    return T::typeKey();
+}
+
 #define META_VIEW_ROW(key, I, T, Base)                                                                  \
     metaRegisteredViewS {                                                                                \
         key, interfaceNameOf<I, T>(), #T, #Base, &typeid(T), &interfaceIndexOf<I>,                       \
-            &metaObjectInterfaceHelperC<T, Base>::createHelper, &T::typeKey                              \
+            &metaObjectInterfaceHelperC<T, Base>::createHelper, &typeKeyOf<T>                            \
     }
 
 const metaRegisteredViewS registeredViews[] = {

@@ -204,6 +204,7 @@ void benchAssemblies() {
     std::printf("\n-- assemblies: view pass against a raw walk that rewrites the same numbers\n");
     const int sizes[] = {25000, 100000, 250000};
     double perNodeScale[3] = {}, perNodeTransform[3] = {};
+    double rawPerNodeScale[3] = {}, rawPerNodeTransform[3] = {};
     // A quarter turn about z and its inverse, taken in turns, with a shift.
     double turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, -3, 2, 1};
     double back[16];
@@ -249,9 +250,16 @@ void benchAssemblies() {
         printPair(what, "m3dAsmC::transform", "raw walk", transform);
         perNodeScale[s] = scale.a / nodes;
         perNodeTransform[s] = transform.a / nodes;
+        rawPerNodeScale[s] = scale.b / nodes;
+        rawPerNodeTransform[s] = transform.b / nodes;
     }
     std::printf("per node at 250,000 against 25,000 nodes: scale %.2f, transform %.2f (at most 1.3)\n",
                 perNodeScale[2] / perNodeScale[0], perNodeTransform[2] / perNodeTransform[0]);
+    // The raw walk does a fixed amount of work per member: what its time per
+    // node grows by is the memory's share (trees beyond the caches), which
+    // the view passes meet as well.
+    std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawPerNodeScale[2] / rawPerNodeScale[0],
+                rawPerNodeTransform[2] / rawPerNodeTransform[0]);
 }
 
 // -- Sketches ---------------------------------------------------------------------

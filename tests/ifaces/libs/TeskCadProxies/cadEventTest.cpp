@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "nativeObjects.h"
-#include "answeringObjects.h"
+#include "scriptObjects.h"
 
 using namespace proxiestest;
 
@@ -21,32 +21,61 @@ const proxyMethodEntryS* entryOf(const proxyClassInfoS& record, const char* name
     return nullptr;
 }
 
+// The catalog's script event manager, keeping the last event registered,
+// and its script event.
+const wchar_t* const kEventScript =
+    L"Class EventManager\n"
+    L"  Private lastName\n"
+    L"  Private lastEvent\n"
+    L"  Public Function RegisterEvent(name, event)\n"
+    L"    lastName = name\n"
+    L"    If IsObject(event) Then Set lastEvent = event Else lastEvent = event\n"
+    L"    RegisterEvent = 1\n"
+    L"  End Function\n"
+    L"  Public Function RegisterCadOptions(options)\n"
+    L"    RegisterCadOptions = 1\n"
+    L"  End Function\n"
+    L"  Public Function GetEvent(name)\n"
+    L"    GetEvent = Empty\n"
+    L"    If name <> lastName Then Exit Function\n"
+    L"    If IsObject(lastEvent) Then Set GetEvent = lastEvent Else GetEvent = lastEvent\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class Event\n"
+    L"  Public Function NotifySubscribers(arguments)\n"
+    L"    NotifySubscribers = 1\n"
+    L"  End Function\n"
+    L"  Public Function RemoveSubscription(number)\n"
+    L"    RemoveSubscription = 1\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class Plain\n"
+    L"End Class\n";
+
 TEST(EventManagerWrapper, NullEventsAndOptionsGoAsEmptyValuesAndNativeEventsComeBack) {
-    answeringObjectC* script = nullptr;
-    ProxyPtrT<cadEventManagerC> manager =
-        proxyFromDispatch<cadEventManagerC>(mzIDispatchC(answeringObjectC::make(&script)));
-    script->answer("RegisterEvent", mzComVariantC(1));
-    script->answer("RegisterCadOptions", mzComVariantC(1));
+    mzComPtrT<mzIDispatch> script = scriptObject(kEventScript, L"New EventManager");
+    ProxyPtrT<cadEventManagerC> manager = proxyFromDispatch<cadEventManagerC>(mzIDispatchC(script));
     EXPECT_EQ(manager->RegisterEvent(mzComStringC("E"), ProxyPtrT<cadEventC>()), 1);
     EXPECT_EQ(manager->RegisterCadOptions(ProxyPtrT<cadOptionManagerC>()), 1);
-    EXPECT_EQ(script->callLines(), (linesT{"RegisterEvent/1(string:E,empty)", "RegisterCadOptions/1(empty)"}));
+    EXPECT_EQ(scriptCalls(script), (linesT{"RegisterEvent/1(string:E,empty)", "RegisterCadOptions/1(empty)"}));
 
+    // The script keeps the native event it was given and answers it back.
     auto* native = new nativeEventC;
     mzComPtrT<mzIDispatch> held = holdAsDispatch(native);
     manager->RegisterEvent(mzComStringC("ModelChanged"), ProxyPtrT<cadEventC>(native));
-    script->answer("GetEvent", script->calls().back().values[1]);
+    EXPECT_EQ(scriptCalls(script).back(), "RegisterEvent/1(string:ModelChanged," + objectTag(held.get()) + ")");
     EXPECT_EQ(manager->GetEvent(mzComStringC("ModelChanged")).get(), native);
-    script->answer("GetEvent", mzComVariantC());
     EXPECT_FALSE(manager->GetEvent(mzComStringC("Unknown")));
 }
 
 TEST(EventByName, NamesWithoutEntryAreNoMembersOfNativeObjects) {
     auto* event = new nativeEventC;
     mzComPtrT<mzIDispatch> heldEvent = holdAsDispatch(event);
-    auto* manager = new nativeEventManagerC(mzIDispatchC(answeringObjectC::make()));
+    auto* manager = new nativeEventManagerC(mzIDispatchC(scriptObject(kEventScript, L"New Plain")));
     mzComPtrT<mzIDispatch> heldManager = holdAsDispatch(manager);
     byNameS names = callByName(heldManager.get(), "GetEventNames");
-    byNameS notify = callByName(heldEvent.get(), "NotifySubscribers", listOf({mzComVariantC(answeringObjectC::make())}));
+    byNameS notify = callByName(heldEvent.get(), "NotifySubscribers",
+                                listOf({mzComVariantC(scriptObject(kEventScript, L"New Plain"))}));
     for (const byNameS* c : {&names, &notify}) {
         EXPECT_EQ(c->rc, 4u);
         EXPECT_NE(c->source().find("is not member of object"), std::string::npos) << c->source();
@@ -59,16 +88,13 @@ TEST(EventByName, NamesWithoutEntryAreNoMembersOfNativeObjects) {
 }
 
 TEST(EventWrapper, NotifySubscribersSendsTheArgumentObjectAlone) {
-    answeringObjectC* script = nullptr;
-    mzComPtrT<mzIDispatch> object = answeringObjectC::make(&script);
+    mzComPtrT<mzIDispatch> object = scriptObject(kEventScript, L"New Event");
     cadEventVBST<cadEventC> event{mzIDispatchC(object)};
-    script->answer("NotifySubscribers", mzComVariantC(1));
-    script->answer("RemoveSubscription", mzComVariantC(1));
-    mzComPtrT<mzIDispatch> arguments = answeringObjectC::make();
+    mzComPtrT<mzIDispatch> arguments = scriptObject(kEventScript, L"New Plain");
     EXPECT_EQ(event.NotifySubscribers(mzIDispatchC(arguments)), 1);
     EXPECT_EQ(event.RemoveSubscription(3), 1);
-    EXPECT_EQ(script->callLines(), (linesT{"NotifySubscribers/1(object)", "RemoveSubscription/1(int:3)"}));
-    EXPECT_EQ(identityOf(script->calls()[0].values[0]), identityOf(arguments.get()));
+    EXPECT_EQ(scriptCalls(object),
+              (linesT{"NotifySubscribers/1(" + objectTag(arguments.get()) + ")", "RemoveSubscription/1(int:3)"}));
 }
 
 TEST(EventByName, TheSubscriptionNumberIsTakenStrictlyOrConverted) {

@@ -8,7 +8,7 @@
 
 #include "engineCalls.h"
 #include "nativeObjects.h"
-#include "answeringObjects.h"
+#include "scriptObjects.h"
 
 using namespace proxiestest;
 
@@ -16,33 +16,86 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
+// The catalog's script factories, builder and check-in. A script has no
+// overloads: Factory answers "GetBuilderNames" without argument,
+// RootFactory with the root. CheckinFactory builds a new Checkin.
+const wchar_t* const kFactoryScript =
+    L"Class Plain\n"
+    L"End Class\n"
+    L"Class Factory\n"
+    L"  Public built\n"
+    L"  Public Function GetBuilderNames()\n"
+    L"    GetBuilderNames = Array(\"b\")\n"
+    L"  End Function\n"
+    L"  Public Function getInProcessObject(name)\n"
+    L"    getInProcessObject = 4\n"
+    L"  End Function\n"
+    L"  Public Function createInProcesObject(name)\n"
+    L"    createInProcesObject = Empty\n"
+    L"  End Function\n"
+    L"  Public Function Build(name)\n"
+    L"    Set Build = built\n"
+    L"  End Function\n"
+    L"  Public Function RegisterBuilder(root, name, builder)\n"
+    L"    RegisterBuilder = 1\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class RootFactory\n"
+    L"  Public Function GetBuilderNames(root)\n"
+    L"    GetBuilderNames = Array(\"b\")\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class Builder\n"
+    L"  Public Function Build()\n"
+    L"    Build = Empty\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class Checkin\n"
+    L"  Public Function GetCustomParameters()\n"
+    L"    GetCustomParameters = 4\n"
+    L"  End Function\n"
+    L"  Public Function GetErrors()\n"
+    L"    GetErrors = Array(\"e1\", 5)\n"
+    L"  End Function\n"
+    L"  Public Function Execute(withDialog)\n"
+    L"    Execute = 1\n"
+    L"  End Function\n"
+    L"  Public Function SetCadDocument(document)\n"
+    L"    SetCadDocument = 1\n"
+    L"  End Function\n"
+    L"End Class\n"
+    L"Class CheckinFactory\n"
+    L"  Public built\n"
+    L"  Public Function Build(name)\n"
+    L"    Set built = New Checkin\n"
+    L"    Set Build = built\n"
+    L"  End Function\n"
+    L"End Class\n";
+
 TEST(ObjectFactoryWrapper, NamesArgumentsAndObjectResults) {
-    answeringObjectC* script = nullptr;
-    cadObjectFactoryVBSC factory{mzIDispatchC(answeringObjectC::make(&script))};
-    script->answer("GetBuilderNames", mzComVariantC(listOf({mzComVariantC("b")})));
+    mzComPtrT<mzIDispatch> script = scriptObject(kFactoryScript, L"New Factory");
+    cadObjectFactoryVBSC factory{mzIDispatchC(script)};
+    mzComPtrT<mzIDispatch> rootScript = scriptObject(kFactoryScript, L"New RootFactory");
+    cadObjectFactoryVBSC rootFactory{mzIDispatchC(rootScript)};
     EXPECT_EQ(factory.GetBuilderNames().size(), 1u);
-    EXPECT_EQ(factory.GetBuilderNames(ProxyPtrT<cadScriptingRootC>()).size(), 1u);
-    script->answer("getInProcessObject", mzComVariantC(4));
+    EXPECT_EQ(rootFactory.GetBuilderNames(ProxyPtrT<cadScriptingRootC>()).size(), 1u);
+    EXPECT_EQ(scriptCalls(rootScript), (linesT{"GetBuilderNames/1(empty)"}));
     EXPECT_FALSE(factory.GetInProcessObject(mzComStringC("x")));
     EXPECT_FALSE(factory.CreateInProcessObject(mzComStringC("y")));
-    mzComPtrT<mzIDispatch> built = answeringObjectC::make();
-    script->answer("Build", mzComVariantC(built));
+    mzComPtrT<mzIDispatch> built = scriptObject(kFactoryScript, L"New Plain");
+    ASSERT_EQ(callByName(script.get(), "built", listOf({mzComVariantC(built)}), 4).rc, 0u);
     EXPECT_EQ(identityOf(factory.Build(mzComStringC("iface.cadcommandbase")).get()), identityOf(built.get()));
 
-    answeringObjectC* builderScript = nullptr;
-    mzComPtrT<mzIDispatch> builderObject = answeringObjectC::make(&builderScript);
-    script->answer("RegisterBuilder", mzComVariantC(1));
+    mzComPtrT<mzIDispatch> builderObject = scriptObject(kFactoryScript, L"New Builder");
     factory.RegisterBuilder(ProxyPtrT<cadScriptingRootC>(), mzComStringC("b"),
                             proxyFromDispatch<cadObjectBuilderC>(mzIDispatchC(builderObject)));
-    EXPECT_EQ(script->callLines(),
-              (linesT{"GetBuilderNames/1()", "GetBuilderNames/1(empty)", "getInProcessObject/1(string:x)",
-                      "createInProcesObject/1(string:y)", "Build/1(string:iface.cadcommandbase)",
-                      "RegisterBuilder/1(empty,string:b,object)"}));
-    EXPECT_EQ(identityOf(script->calls().back().values[2]), identityOf(builderObject.get()));
-    EXPECT_TRUE(builderScript->calls().empty());
+    EXPECT_EQ(scriptCalls(script),
+              (linesT{"GetBuilderNames/1()", "getInProcessObject/1(string:x)", "createInProcesObject/1(string:y)",
+                      "built/4(" + objectTag(built.get()) + ")", "Build/1(string:iface.cadcommandbase)",
+                      "RegisterBuilder/1(empty,string:b," + objectTag(builderObject.get()) + ")"}));
+    EXPECT_TRUE(scriptCalls(builderObject).empty());
 
     // The builder's own Build needs an object.
-    builderScript->answer("Build", mzComVariantC());
     EXPECT_EQ(thrownBy([&] { proxyFromDispatch<cadObjectBuilderC>(mzIDispatchC(builderObject))->Build(); }).description,
               "Error convert return value in method 'Build'");
 }
@@ -50,8 +103,7 @@ TEST(ObjectFactoryWrapper, NamesArgumentsAndObjectResults) {
 TEST(ObjectFactoryByName, BuildersAreTakenAsTheyComeAndNativeOnesAsThemselves) {
     auto* factory = new nativeObjectFactoryC;
     mzComPtrT<mzIDispatch> held = holdAsDispatch(factory);
-    answeringObjectC* builderScript = nullptr;
-    mzComPtrT<mzIDispatch> scriptBuilder = answeringObjectC::make(&builderScript);
+    mzComPtrT<mzIDispatch> scriptBuilder = scriptObject(kFactoryScript, L"New Builder");
     auto* nativeBuilder = new nativeBuilderC;
     mzComPtrT<mzIDispatch> heldBuilder = holdAsDispatch(nativeBuilder);
     for (const mzComPtrT<mzIDispatch>& builder : {scriptBuilder, heldBuilder}) {
@@ -61,22 +113,18 @@ TEST(ObjectFactoryByName, BuildersAreTakenAsTheyComeAndNativeOnesAsThemselves) {
     }
     ASSERT_EQ(factory->builders.size(), 2u);
     EXPECT_EQ(identityOf(factory->builders[0]->GetDispatch().get()), identityOf(scriptBuilder.get()));
-    EXPECT_TRUE(builderScript->calls().empty());
+    EXPECT_TRUE(scriptCalls(scriptBuilder).empty());
     EXPECT_EQ(factory->builders[1].get(), nativeBuilder);
 
     // A native builder's null object goes to the script as an object value.
     byNameS built = callByName(heldBuilder.get(), "Build");
     ASSERT_EQ(built.rc, 0u) << built.description();
-    EXPECT_EQ(kindOf(built.result), "object:null");
+    EXPECT_EQ(describe(built.result), "object:null");
 }
 
 TEST(NativeCheckin, ItsScriptObjectComesFromANewFactory) {
     substitutesC substitutes;
-    answeringObjectC* factoryScript = nullptr;
-    mzComPtrT<mzIDispatch> factoryObject = answeringObjectC::make(&factoryScript);
-    answeringObjectC* checkinScript = nullptr;
-    mzComPtrT<mzIDispatch> checkinObject = answeringObjectC::make(&checkinScript);
-    factoryScript->answer("Build", mzComVariantC(checkinObject));
+    mzComPtrT<mzIDispatch> factoryObject = scriptObject(kFactoryScript, L"New CheckinFactory");
     substitutes.put("iface.cadobjectfactory", factoryObject.get());
     const int from = engineCallCount();
     std::unique_ptr<cadNativeCheckinC> checkin;
@@ -86,31 +134,37 @@ TEST(NativeCheckin, ItsScriptObjectComesFromANewFactory) {
     }
     EXPECT_EQ(engineCallsSince(from, {"create"}),
               (linesT{"create|component|iface.cadobjectfactory|mzIDispatch|0"}));
-    EXPECT_EQ(factoryScript->callLines(), (linesT{"Build/1(string:iface.cadnativecheckin)"}));
+    EXPECT_EQ(scriptCalls(factoryObject), (linesT{"Build/1(string:iface.cadnativecheckin)"}));
+    // The check-in the factory built, as the factory keeps it.
+    byNameS kept = callByName(factoryObject.get(), "built", {}, 2);
+    ASSERT_EQ(kept.rc, 0u) << kept.description();
+    mzComPtrT<mzIUnknown> keptObject;
+    ASSERT_EQ(kept.result.getObject(&keptObject), 0u);
+    mzComPtrT<mzIDispatch> checkinObject;
+    checkinObject.queryAssign(keptObject.get());
+    ASSERT_TRUE(checkinObject);
 
-    checkinScript->answer("GetCustomParameters", mzComVariantC(4));
     EXPECT_EQ(thrownBy([&] { checkin->GetCustomParameters(); }).description,
               "Error convert return value in method 'GetCustomParameters'");
-    checkinScript->answer("GetErrors", mzComVariantC(listOf({mzComVariantC("e1"), mzComVariantC(5)})));
     stringListT errors;
     checkin->GetErrors(errors);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].toStdString(), "e1");
     EXPECT_EQ(errors[1].toStdString(), "");
     EXPECT_EQ(checkin->GetErrors().size(), 2);
-    checkinScript->answer("Execute", mzComVariantC(1));
     EXPECT_EQ(checkin->Execute(true), 1);
     EXPECT_EQ(checkin->Execute(false), 1);
-    linesT lines = checkinScript->callLines();
+    linesT lines = scriptCalls(checkinObject);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(linesT(lines.end() - 2, lines.end()), (linesT{"Execute/1(int:1)", "Execute/1(int:0)"}));
 
     // Scripts call the check-in by name; a document must be a document.
     mzComPtrT<mzIDispatch> held(static_cast<mzIDispatch*>(checkin.release()));
-    checkinScript->answer("SetCadDocument", mzComVariantC(1));
     byNameS none = callByName(held.get(), "SetCadDocument", listOf({mzComVariantC()}));
     ASSERT_EQ(none.rc, 0u) << none.description();
-    EXPECT_EQ(checkinScript->callLines().back(), "SetCadDocument/1(empty)");
-    byNameS other = callByName(held.get(), "SetCadDocument", listOf({mzComVariantC(typedScript("cadAttributeC"))}));
+    EXPECT_EQ(scriptCalls(checkinObject).back(), "SetCadDocument/1(empty)");
+    byNameS other = callByName(held.get(), "SetCadDocument",
+                               listOf({mzComVariantC(typedScriptObject("cadAttributeC"))}));
     EXPECT_NE(other.rc, 0u);
 }
 

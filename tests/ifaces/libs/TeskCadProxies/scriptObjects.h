@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ inline std::vector<std::string> describeAll(const mzComVariantArrayC& list) {
     return out;
 }
 
+// Where the engine's call log stood when each script object was made: an
+// object made at the address of one gone before must not inherit its calls.
+inline std::map<mzIUnknown*, int>& scriptObjectBirths() {
+    static std::map<mzIUnknown*, int> births;
+    return births;
+}
+
 // A new script object: the VBScript code runs in a host of its own and the
 // expression gives the object ("New Dialog"). Null, and a failure of the
 // test, when the script does not give one.
@@ -102,17 +110,21 @@ inline mzComPtrT<mzIDispatch> scriptObject(const wchar_t* code, const wchar_t* e
     }
     out.queryAssign(object);
     object->Release();
+    auto count = enginetest::standInExport<tcTestEngineCallCountF>("tcTestEngineCallCount");
+    if (count) scriptObjectBirths()[identityOf(out.get())] = count();
     return out;
 }
 
-// The calls by name the object received, in order: "<name>/<flags>(<arguments>)".
+// The calls by name the object received since it was made (by scriptObject), in
+// order: "<name>/<flags>(<arguments>)".
 inline std::vector<std::string> scriptCalls(mzIUnknown* object) {
     std::vector<std::string> lines;
     auto count = enginetest::standInExport<tcTestEngineCallCountF>("tcTestEngineCallCount");
     auto call = enginetest::standInExport<tcTestEngineCallF>("tcTestEngineCall");
     mzIUnknown* identity = identityOf(object);
     if (!count || !call || !identity) return lines;
-    for (int i = 0, n = count(); i < n; ++i) {
+    auto born = scriptObjectBirths().find(identity);
+    for (int i = born == scriptObjectBirths().end() ? 0 : born->second, n = count(); i < n; ++i) {
         tcEngineCallS c{};
         if (call(i, &c) != 0) break;
         if (c.argument != identity) continue;
@@ -200,6 +212,27 @@ inline mzComVariantArrayC listOf(std::initializer_list<mzComVariantC> values) {
     mzComVariantArrayC list;
     for (const mzComVariantC& value : values) list.append(value);
     return list;
+}
+
+// Writes the value into the script object's property (flags 4), as a
+// script's assignment does; the write is a call of the object's call log,
+// whose line this gives.
+inline std::string writeProperty(const mzComPtrT<mzIDispatch>& script, const char* property,
+                                 const mzComVariantC& value) {
+    byNameS written = callByName(script.get(), property, listOf({value}), 4);
+    EXPECT_EQ(written.rc, 0u) << property << ": " << written.description();
+    return std::string(property) + "/4(" + describe(value) + ")";
+}
+
+// A script object of the object model answering "GetObjectType" with type.
+inline mzComPtrT<mzIDispatch> typedScriptObject(const char* type) {
+    const std::wstring code =
+        L"Class Typed\n"
+        L"  Public Function GetObjectType()\n"
+        L"    GetObjectType = \"" + testsupport::widen(type) + L"\"\n"
+        L"  End Function\n"
+        L"End Class\n";
+    return scriptObject(code.c_str(), L"New Typed");
 }
 
 }  // namespace proxiestest
