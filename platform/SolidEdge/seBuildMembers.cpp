@@ -2,12 +2,12 @@
 // describes seBuildStateS):
 //
 // Part documents: 24753 the modelling mode (get, put); 24724 the section
-// view flag (get, put); 5032 is recorded only.
+// view flag (get, put); 5032 is the part family's (sePartFamily.cpp).
 // Assembly documents: 24613 recorded only; 24578 the reference planes of
 // the assembly (2 count, 0 item; the part's three default frames in a new
 // assembly), each with 4 its normal, 5 its root point, 6 an in-plane
-// direction (each filling an array by reference) and 8 visible. Models:
-// 47 (one argument, usually missing) is recorded only.
+// direction (each filling an array by reference) and 8 visible. The
+// model's 47 is the part family's too.
 #include "seModel.h"
 #include "sePart.h"
 #include "solidedge/seIds.h"
@@ -114,7 +114,6 @@ std::vector<seMemberS> buildDocumentMembers() {
             }
             return c.boolValue(d.services.build.sectionView);
         }),
-        kindMember(L"ResumeModel", 5032, seMethod, isPart, recorded),
         kindMember(L"ActivateAll", 24613, seMethod, isAssembly, recorded),
         kindMember(L"AsmRefPlanes", 24578, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(d.cached(L"asmrefplanes", [&]() -> seComPtrT<seObjectC> {
@@ -125,8 +124,5 @@ std::vector<seMemberS> buildDocumentMembers() {
     };
 }
 
-std::vector<seMemberS> buildModelMembers() {
-    return {{L"RecomputeSimplified", 47, seMethod, [](seObjectC&, seCallC& c) -> HRESULT { return c.needArgs(0, 1); }}};
-}
 
 }  // namespace sestandin

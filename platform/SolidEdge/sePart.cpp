@@ -1546,7 +1546,7 @@ public:
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
              }},
-        }, joinMembers(modelServiceMembers(), joinMembers(modelFamilyMembers(), joinMembers(modelFeatureMembers(), buildModelMembers()))))};
+        }, joinMembers(modelServiceMembers(), joinMembers(modelFamilyMembers(), modelFeatureMembers())))};
         return cls;
     }
     seDocumentC* doc;

@@ -145,9 +145,8 @@ std::vector<seMemberS> documentsServiceMembers();
 std::vector<seMemberS> documentServiceMembers();
 std::vector<seMemberS> modelServiceMembers();
 std::vector<seMemberS> viewServiceMembers();
-// The builder's document members and model members (seBuildMembers.cpp).
+// The builder's document members (seBuildMembers.cpp).
 std::vector<seMemberS> buildDocumentMembers();
-std::vector<seMemberS> buildModelMembers();
 
 // The mass of a part document for an assembly's sum: its user values when
 // it has them, else density x volume of its body.

@@ -64,9 +64,9 @@ TEST_F(PartHandler, APartIsBuiltColouredNamedSavedAndReopensWithItsBodyAndIdenti
     clearJournal();
     ASSERT_EQ(run(), 1) << creation.message.toStdString();
     auto calls = members();
-    EXPECT_TRUE(inOrder(calls, {L"Add", L"ResumeModel", L"ModelingMode", L"ModelingMode", L"GetFaceStyle",
+    EXPECT_TRUE(inOrder(calls, {L"Add", L"UpdateFamily", L"ModelingMode", L"ModelingMode", L"GetFaceStyle",
                                 L"SetColour1", L"ScreenUpdating", L"AddFiniteExtrudedProtrusion", L"Visible",
-                                L"ScreenUpdating", L"SectionViewFlag", L"ResumeModel", L"RecomputeSimplified",
+                                L"ScreenUpdating", L"SectionViewFlag", L"UpdateFamily", L"Update",
                                 L"SaveAs", L"Close"}));
     auto diffuse = entriesOf(L"SetColour1");
     ASSERT_EQ(diffuse.size(), 1u);
