@@ -714,7 +714,11 @@ TEST_F(CadViewDrags, TheHandlerTakesItsFormatAndLeavesFileDropsToTheView) {
         object->Release();
         return drag;
     };
+    // Another program's window over the view's centre spoils a drop: the
+    // drag is made again, twice at most.
     dataDragS fileDrag = dragFile();
+    for (int attempt = 1; attempt < 3 && fileDrag.effect != DWORD(DROPEFFECT_COPY) && app->drops().empty(); ++attempt)
+        fileDrag = dragFile();
     EXPECT_EQ(fileDrag.result, DRAGDROP_S_DROP);
     EXPECT_EQ(fileDrag.effect, DWORD(DROPEFFECT_COPY));
     ASSERT_EQ(app->drops().size(), 1u);

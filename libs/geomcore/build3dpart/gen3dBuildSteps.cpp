@@ -22,13 +22,13 @@ bool targetPresent(IDispatch* application, const gen3dTargetS& target) {
 }
 
 void checkTargetFileName(const mzComStringC& fileName) {
-    std::string name = fileName.toStdString();
-    bool leaves = name.find(':') != std::string::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+    std::wstring name = fileName.toStdWString();
+    bool leaves = name.find(L':') != std::wstring::npos || (!name.empty() && (name[0] == L'\\' || name[0] == L'/'));
     size_t start = 0;
     while (!leaves && start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) leaves = true;
+        size_t end = name.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, L"..") == 0) leaves = true;
         start = end + 1;
     }
     if (leaves) throw errorC(mzComStringC("file name leaves the target folder: ") + fileName);

@@ -9,6 +9,7 @@
 #include "TeskCadWinComUtils.h"
 #include "TeskCadXchg.h"
 #include "buildseparamfeaturefactory.h"
+#include "gen3dBuildSteps.h"
 #include "gen3dDocumentSave.h"
 #include "m3dParamDocument.h"
 #include "m3dParamFeature.h"
@@ -55,21 +56,6 @@ long optionNumber(const mzComStringC& text) {
     } catch (...) {
         return 0;
     }
-}
-
-// A file name joined to the target folder must stay in it: no drive, UNC
-// or leading separator, no colon and no ".." component.
-void checkTargetFileName(const mzComStringC& fileName) {
-    std::wstring name = fileName.toStdWString();
-    bool leaves = name.find(L':') != std::wstring::npos || (!name.empty() && (name[0] == L'\\' || name[0] == L'/'));
-    size_t start = 0;
-    while (!leaves && start <= name.size()) {
-        size_t end = name.find_first_of(L"\\/", start);
-        if (end == std::wstring::npos) end = name.size();
-        if (end - start == 2 && name.compare(start, 2, L"..") == 0) leaves = true;
-        start = end + 1;
-    }
-    if (leaves) throw errorC(mzComStringC("file name leaves the target folder: ") + fileName);
 }
 
 // The member's name as a file name: every character a file name cannot
