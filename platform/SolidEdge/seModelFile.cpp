@@ -80,6 +80,28 @@ bool elementOf(const std::vector<std::wstring>& w, seElement2dS& e, std::wstring
 }
 
 // A non-negative index below a bound.
+// A counted list of whole numbers from w[at] on ("n v1 ... vn"); at moves
+// past it. False when the count or a value is not a number or the words
+// run out.
+bool countedLongs(const std::vector<std::wstring>& w, size_t& at, std::vector<long>& out) {
+    long n = 0;
+    if (at >= w.size() || !parseLong(w[at], n) || n < 0 || w.size() - at - 1 < size_t(n)) return false;
+    out.clear();
+    for (long k = 0; k < n; ++k) {
+        long value = 0;
+        if (!parseLong(w[at + 1 + size_t(k)], value)) return false;
+        out.push_back(value);
+    }
+    at += 1 + size_t(n);
+    return true;
+}
+
+std::wstring countedText(const std::vector<long>& values) {
+    std::wstring t = L" " + std::to_wstring(values.size());
+    for (long v : values) t += L" " + std::to_wstring(v);
+    return t;
+}
+
 bool indexOf(const std::wstring& word, size_t bound, size_t& out) {
     long v = -1;
     if (!parseLong(word, v) || v < 0 || size_t(v) >= bound) return false;
@@ -161,6 +183,65 @@ bool readModelDetailLine(const std::vector<std::wstring>& w, sePartModelS& m, st
         f.boundVariables[index] = w[2];
         return true;
     }
+    if (key == L"profilepattern") {
+        if (m.profiles.empty()) return fail(L"profilepattern before any profile");
+        seProfilePatternS pp;
+        long kind = 0;
+        double* reals1[] = {&pp.x, &pp.y, &pp.width, &pp.height, &pp.angle};
+        long* longs1[] = {&pp.count1, &pp.count2};
+        double* reals2[] = {&pp.spacing1, &pp.spacing2, &pp.cx, &pp.cy, &pp.px, &pp.py};
+        long* longs2[] = {&pp.sense, &pp.count};
+        bool ok = w.size() >= 18 && parseLong(w[1], kind) && (kind == 1 || kind == 2);
+        size_t at = 2;
+        for (double* d : reals1) ok = ok && parseDouble(w[at++], *d) && std::isfinite(*d);
+        for (long* l : longs1) ok = ok && parseLong(w[at++], *l);
+        for (double* d : reals2) ok = ok && parseDouble(w[at++], *d) && std::isfinite(*d);
+        for (long* l : longs2) ok = ok && parseLong(w[at++], *l);
+        ok = ok && countedLongs(w, at, pp.suppressed) && countedLongs(w, at, pp.elements) && at == w.size();
+        seProfileS& p = m.profiles.back();
+        for (long e : pp.elements) ok = ok && e >= 0 && size_t(e) < p.elements.size();
+        if (!ok) return fail(L"malformed profilepattern");
+        pp.kind = seProfilePatternS::kindE(kind);
+        p.pattern = pp;
+        return true;
+    }
+    if (key == L"featuresweep" || key == L"featurepattern") {
+        if (m.features.empty()) return fail(key + L" before any feature");
+        seFeatureS& f = m.features.back();
+        size_t at = 2;
+        if (key == L"featuresweep") {
+            long origins = 0;
+            bool ok = (f.kind == seFeatureS::kindE::sweptProtrusion || f.kind == seFeatureS::kindE::sweptCutout) &&
+                      w.size() >= 4 && parseLong(w[1], f.sweepSketches) && countedLongs(w, at, f.sweepTypes) &&
+                      at < w.size() && parseLong(w[at], origins) && origins >= 0 && w.size() == at + 1 + 2 * size_t(origins);
+            f.sweepOrigins.clear();
+            for (long k = 0; ok && k < origins; ++k) {
+                double u = 0, v = 0;
+                ok = parseDouble(w[at + 1 + 2 * size_t(k)], u) && parseDouble(w[at + 2 + 2 * size_t(k)], v) && std::isfinite(u) &&
+                     std::isfinite(v);
+                f.sweepOrigins.push_back({u, v});
+            }
+            if (!ok) return fail(L"malformed featuresweep");
+            return true;
+        }
+        long profile = -1;
+        bool deleted = false;
+        std::vector<long> sources, threads;
+        bool ok = f.kind == seFeatureS::kindE::pattern && w.size() >= 5 && parseLong(w[1], profile) && profile >= 0 &&
+                  size_t(profile) < m.profiles.size() && flagOf(w[2], deleted, error);
+        at = 3;
+        ok = ok && countedLongs(w, at, sources) && countedLongs(w, at, threads) && at == w.size();
+        for (long source : sources) ok = ok && source >= 0 && size_t(source) + 1 < m.features.size();
+        if (!ok) {
+            if (error.empty()) error = L"malformed featurepattern";
+            return false;
+        }
+        f.patternProfile = int(profile);
+        f.deleted = deleted;
+        f.patternSources.assign(sources.begin(), sources.end());
+        f.patternThreads.assign(threads.begin(), threads.end());
+        return true;
+    }
     if (key == L"thread") {
         seThreadS t;
         size_t data = 0;
@@ -211,6 +292,15 @@ std::wstring writeModelText(const sePartModelS& m) {
             t += L"relation " + std::to_wstring(r.element1) + L" " + std::to_wstring(r.point1) + L" " +
                  std::to_wstring(r.element2) + L" " + std::to_wstring(r.point2) + L"\n";
         for (const auto& hp : p.holePoints) t += L"holepoint " + numberText(hp.first) + L" " + numberText(hp.second) + L"\n";
+        if (p.pattern.kind != seProfilePatternS::kindE::none) {
+            const seProfilePatternS& pp = p.pattern;
+            t += L"profilepattern " + std::to_wstring(int(pp.kind));
+            for (double d : {pp.x, pp.y, pp.width, pp.height, pp.angle}) t += L" " + numberText(d);
+            for (long l : {pp.count1, pp.count2}) t += L" " + std::to_wstring(l);
+            for (double d : {pp.spacing1, pp.spacing2, pp.cx, pp.cy, pp.px, pp.py}) t += L" " + numberText(d);
+            for (long l : {pp.sense, pp.count}) t += L" " + std::to_wstring(l);
+            t += countedText(pp.suppressed) + countedText(pp.elements) + L"\n";
+        }
     }
     for (const auto& h : m.holeData) {
         t += L"holedata " + std::to_wstring(h.type) + L" " + numberText(h.diameter) + L"\n";
@@ -231,6 +321,18 @@ std::wstring writeModelText(const sePartModelS& m) {
         for (size_t i = 0; i < f.boundVariables.size(); ++i)
             if (!f.boundVariables[i].empty())
                 t += L"featurevariable " + std::to_wstring(i) + L" " + quoteText(f.boundVariables[i]) + L"\n";
+        if (f.kind == seFeatureS::kindE::sweptProtrusion || f.kind == seFeatureS::kindE::sweptCutout) {
+            t += L"featuresweep " + std::to_wstring(f.sweepSketches) + countedText(f.sweepTypes) + L" " +
+                 std::to_wstring(f.sweepOrigins.size());
+            for (const auto& o : f.sweepOrigins) t += L" " + numberText(o.first) + L" " + numberText(o.second);
+            t += L"\n";
+        }
+        if (f.kind == seFeatureS::kindE::pattern) {
+            std::vector<long> sources(f.patternSources.begin(), f.patternSources.end());
+            std::vector<long> threads(f.patternThreads.begin(), f.patternThreads.end());
+            t += L"featurepattern " + std::to_wstring(f.patternProfile) + (f.deleted ? L" 1" : L" 0") + countedText(sources) +
+                 countedText(threads) + L"\n";
+        }
     }
     for (const auto& th : m.threads)
         t += L"thread " + std::to_wstring(th.holeData) + L" " + std::to_wstring(th.faceId) + (th.cylindrical ? L" 1" : L" 0") +
@@ -244,7 +346,7 @@ std::wstring writeModelText(const sePartModelS& m) {
 bool isModelKey(const std::wstring& key) {
     for (const wchar_t* k : {L"model", L"refplane", L"coordinatesystem", L"profile", L"element", L"axis", L"fixed", L"relation",
                              L"holepoint", L"holedata", L"holenumber", L"holetext", L"holesetting", L"feature",
-                             L"featureholedata", L"featurevariable", L"thread", L"variable", L"dimensionvariable"})
+                             L"featureholedata", L"featurevariable", L"featuresweep", L"featurepattern", L"profilepattern", L"thread", L"variable", L"dimensionvariable"})
         if (key == k) return true;
     return false;
 }

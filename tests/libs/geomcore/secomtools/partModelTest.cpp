@@ -535,6 +535,94 @@ TEST_F(PartModel, HoleDataThreadsVariablesAndRelationsComeBackFromTheFile) {
     EXPECT_EQ(writeDocumentText(back), text);
 }
 
+TEST_F(PartModel, PatternsAndSweepsComeBackFromTheFileAndBuildTheSameBody) {
+    using namespace sestandin;
+    auto square = [](double x0, double y0, double a) {
+        seElement2dS l[4];
+        double xs[5] = {x0, x0 + a, x0 + a, x0, x0}, ys[5] = {y0, y0, y0 + a, y0 + a, y0};
+        for (int i = 0; i < 4; ++i) l[i].x1 = xs[i], l[i].y1 = ys[i], l[i].x2 = xs[i + 1], l[i].y2 = ys[i + 1];
+        return std::vector<seElement2dS>(l, l + 4);
+    };
+    seDocumentStateS state = seDocumentStateS::defaults(solidedge::documentTypePart);
+    sePartModelS& m = state.model;
+    m.hasModel = true;
+    m.profileSets = 4;
+    seProfileS plate, boss, places, path;
+    plate.set = 1, boss.set = 2, places.set = 3, path.set = 4;
+    plate.elements = square(0, 0, 10);
+    boss.frame.o = {0, 0, 2};
+    boss.elements = square(1, 1, 1);
+    places.frame.o = {0, 0, 2};
+    places.elements = square(1, 1, 1);
+    seProfilePatternS& grid = places.pattern;
+    grid.kind = seProfilePatternS::kindE::rectangular;
+    grid.x = 1, grid.y = 1, grid.width = 1, grid.height = 1;
+    grid.count1 = 2, grid.count2 = 2, grid.spacing1 = 3, grid.spacing2 = 3;
+    grid.suppressed = {4};
+    grid.elements = {0, 1, 2, 3};
+    path.elements = square(0, 0, 2);
+    m.profiles = {plate, boss, places, path};
+    seFeatureS base, bossFeature, pattern, sweep;
+    base.profiles = {0}, base.distance = 2;
+    bossFeature.profiles = {1}, bossFeature.distance = 1;
+    pattern.kind = seFeatureS::kindE::pattern;
+    pattern.name = L"Pattern 1";
+    pattern.patternProfile = 2;
+    pattern.patternSources = {1};
+    pattern.patternThreads = {0};
+    sweep.kind = seFeatureS::kindE::sweptProtrusion;
+    sweep.profiles = {3};
+    sweep.sweepSketches = 1;
+    sweep.sweepTypes = {1, 2};
+    sweep.sweepOrigins = {{0.5, -0.25}};
+    m.features = {base, bossFeature, pattern, sweep};
+    sePartModelS unpatterned = m;
+    unpatterned.features[2].deleted = true;
+    unpatterned.features[2].patternSources.clear();
+    double plainVolume = unpatterned.build().volume;
+    seBodyS body = m.build();
+    // Two places of the grid get a copy: the first is the original, the
+    // fourth is suppressed.
+    EXPECT_NEAR(body.volume, plainVolume + 2, 1e-9);
+
+    std::wstring text = writeDocumentText(state), error;
+    seDocumentStateS back;
+    ASSERT_TRUE(readDocumentText(text, back, error)) << testsupport::narrow(error);
+    sePartModelS& r = back.model;
+    ASSERT_EQ(r.profiles.size(), 4u);
+    EXPECT_EQ(r.profiles[2].pattern.kind, seProfilePatternS::kindE::rectangular);
+    EXPECT_EQ(r.profiles[2].pattern.suppressed, (std::vector<long>{4}));
+    EXPECT_EQ(r.profiles[2].pattern.elements, (std::vector<long>{0, 1, 2, 3}));
+    ASSERT_EQ(r.features.size(), 4u);
+    EXPECT_EQ(r.features[2].patternProfile, 2);
+    EXPECT_EQ(r.features[2].patternSources, (std::vector<int>{1}));
+    EXPECT_EQ(r.features[2].patternThreads, (std::vector<int>{0}));
+    EXPECT_EQ(r.features[3].sweepSketches, 1);
+    EXPECT_EQ(r.features[3].sweepTypes, (std::vector<long>{1, 2}));
+    EXPECT_EQ(r.features[3].sweepOrigins, sweep.sweepOrigins);
+    seBodyS rebuilt = r.build();
+    EXPECT_NEAR(rebuilt.volume, body.volume, 1e-9);
+    EXPECT_EQ(rebuilt.faces.size(), body.faces.size());
+    EXPECT_EQ(writeDocumentText(back), text);
+
+    // Broken pattern and sweep lines are refused.
+    const std::wstring start = L"sedocument 1\ntype part\nmodel 1 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\n"
+                               L"element line 0 0 1 0 0 0 0 0 0 0 0\n";
+    const wchar_t* broken[] = {
+        L"profilepattern 3 0 0 1 1 0 2 2 3 3 0 0 0 0 1 0 0 0",
+        L"profilepattern 1 0 0 1 1 0 2 2 3 3 0 0 0 0 1 0 0 1 1",
+        L"profilepattern 1 0 0 1 1 0 2 2 3 3 0 0 0 0 1 0 2 4",
+        L"feature extrudedprotrusion \"F\" 13 2 5 44 1 0 0 0 0 1 0\nfeaturepattern 0 0 0 0",
+        L"feature pattern \"P\" 13 2 5 44 1 0 0 0 0 0\nfeaturepattern 0 0 1 0 0",
+        L"feature pattern \"P\" 13 2 5 44 1 0 0 0 0 0\nfeaturepattern 4 0 0 0",
+        L"feature sweptprotrusion \"S\" 13 2 5 44 1 0 0 0 0 1 0\nfeaturesweep 1 0 1 0.5",
+    };
+    for (const wchar_t* line : broken) {
+        std::wstring bad = start + line + L"\n";
+        EXPECT_FALSE(readDocumentText(bad, back, error)) << testsupport::narrow(bad);
+    }
+}
+
 TEST_F(PartModel, TheKeptSettingsOfAFileAreCheckedWhenRead) {
     const wchar_t* profile = L"type part\nmodel 1 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\nelement line 0 0 1 0 0 0 0 0 0 0 0\n";
     const wchar_t* hole = L"type part\nmodel 1 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\nholedata 33 6\n";
