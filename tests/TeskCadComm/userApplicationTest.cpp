@@ -52,9 +52,40 @@ std::string captionOf(HWND window) {
 std::vector<std::string> seenCaptions;
 RECT seenRect;
 
+// Whether the splash stands centred on the desktop or on a visible window
+// other than itself. Tests run side by side on one display, so the window
+// that had the foreground when the splash was placed may be gone soon
+// after: the check is made at the first call, while the splash is new.
+struct centreS {
+    RECT splash{};
+    HWND self = nullptr;
+    bool checked = false;
+    bool found = false;
+    bool on(HWND w) const {
+        RECT a;
+        if (w == self || !GetWindowRect(w, &a)) return false;
+        return splash.left == a.left + (a.right - a.left) / 2 - 75 && splash.top == a.top + (a.bottom - a.top) / 2 - 20;
+    }
+    void check(HWND splashWindow) {
+        checked = true;
+        self = splashWindow;
+        GetWindowRect(splashWindow, &splash);
+        found = on(GetDesktopWindow());
+        if (!found)
+            EnumWindows(
+                [](HWND w, LPARAM p) -> BOOL {
+                    auto* c = reinterpret_cast<centreS*>(p);
+                    if (IsWindowVisible(w) && c->on(w)) c->found = true;
+                    return !c->found;
+                },
+                reinterpret_cast<LPARAM>(this));
+    }
+} centre;
+
 void recordCaption(const char* operation) {
     HWND splash = findSplash();
     if (splash) GetWindowRect(splash, &seenRect);
+    if (splash && !centre.checked) centre.check(splash);
     seenCaptions.push_back(std::string(operation) + " " + (splash ? captionOf(splash) : "(no window)"));
 }
 
@@ -76,6 +107,7 @@ TEST(UserApplication, AFullAnnouncementConnectsTheSignalsUnderAGrowingSplash) {
     clearCalls();
     clearLog();
     seenCaptions.clear();
+    centre = centreS();
     setCallHook(&recordCaption);
     EXPECT_TRUE(setUserApplication(app, mzComStringC("velarix"), versionText()));
     setCallHook(nullptr);
@@ -104,30 +136,10 @@ TEST(UserApplication, AFullAnnouncementConnectsTheSignalsUnderAGrowingSplash) {
                                 "registerApplication Quorvane...",
                                 "initApplication Quorvane....",
                             }));
-    // 150 x 40, centred on the foreground window or the desktop. Tests run
-    // side by side on one display, so the foreground may have passed to
-    // another visible window since the splash was placed: any of them counts.
+    // 150 x 40, centred on the foreground window or the desktop.
     EXPECT_EQ(seenRect.right - seenRect.left, 150);
     EXPECT_EQ(seenRect.bottom - seenRect.top, 40);
-    struct centreS {
-        RECT splash;
-        bool found = false;
-        bool on(HWND w) const {
-            RECT a;
-            if (!GetWindowRect(w, &a)) return false;
-            return splash.left == a.left + (a.right - a.left) / 2 - 75 && splash.top == a.top + (a.bottom - a.top) / 2 - 20;
-        }
-    } centre{seenRect};
-    centre.found = centre.on(GetDesktopWindow());
-    if (!centre.found)
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                auto* c = reinterpret_cast<centreS*>(p);
-                if (IsWindowVisible(w) && c->on(w)) c->found = true;
-                return !c->found;
-            },
-            reinterpret_cast<LPARAM>(&centre));
-    EXPECT_TRUE(centre.found) << seenRect.left << "," << seenRect.top;
+    EXPECT_TRUE(centre.checked && centre.found) << seenRect.left << "," << seenRect.top;
     EXPECT_EQ(findSplash(), nullptr);
 
     EXPECT_EQ(logLines(), (linesT{"10000 Enter Frame setUserApplication", "10000 Leave Frame setUserApplication"}));
