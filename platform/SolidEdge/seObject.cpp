@@ -294,29 +294,6 @@ seObjectC* seObjectC::fromUnknown(IUnknown* unknown) {
     return self;
 }
 
-namespace {
-std::mutex refusalMutex;
-std::vector<std::pair<std::wstring, GUID>>& refusals() {
-    static std::vector<std::pair<std::wstring, GUID>> list;
-    return list;
-}
-bool refused(const std::wstring& objectClass, REFIID iid) {
-    std::lock_guard<std::mutex> lock(refusalMutex);
-    for (const auto& r : refusals())
-        if (r.first == objectClass && IsEqualIID(r.second, iid)) return true;
-    return false;
-}
-}  // namespace
-
-void refuseInterface(const std::wstring& objectClass, const GUID& iid) {
-    std::lock_guard<std::mutex> lock(refusalMutex);
-    refusals().push_back({objectClass, iid});
-}
-void clearRefusedInterfaces() {
-    std::lock_guard<std::mutex> lock(refusalMutex);
-    refusals().clear();
-}
-
 // A failure of the member "QueryInterface" set up for the class makes the
 // object refuse its own interface id (as an object of another kind would).
 bool seObjectC::refusesOwnInterface() const {
@@ -327,7 +304,6 @@ bool seObjectC::refusesOwnInterface() const {
 HRESULT seObjectC::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!IsEqualIID(iid, IID_seObjectSelf) && refused(cls_.name, iid)) return E_NOINTERFACE;
     if (IsEqualIID(iid, IID_seObjectSelf)) {
         *out = this;
     } else if (IsEqualIID(iid, cls_.iid) && !IsEqualIID(iid, GUID_NULL) && refusesOwnInterface()) {

@@ -226,11 +226,6 @@ seComPtrT<T> makeObject(A&&... args) {
     return seComPtrT<T>::adopt(new T(std::forward<A>(args)...));
 }
 
-// A test control: objects of the class answer E_NOINTERFACE for the id
-// (until cleared).
-void refuseInterface(const std::wstring& objectClass, const GUID& iid);
-void clearRefusedInterfaces();
-
 // variantText, with stand-in objects shown by their label.
 std::wstring describeVariant(const VARIANT& v);
 seArgS describeArg(const VARIANT& v);

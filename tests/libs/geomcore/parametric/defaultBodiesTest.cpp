@@ -175,7 +175,7 @@ TEST_F(DefaultBodies, TheCuboidDepthJoinsOnlyAsAnExtentAndNeedsADimension) {
     };
     for (const caseS& c : {caseS{1, false, E_FAIL}, caseS{2, false, E_INVALIDARG}, caseS{0, true, E_POINTER}}) {
         sestandin::setFeatureDimensionsMode(c.mode);
-        if (c.refuse) sestandin::refuseInterface(L"Dimension", SolidEdgePart::IID_Dimension);
+        if (c.refuse) sestandin::seJournalC::instance().addFailure({L"Dimension", L"QueryInterface"});
         seCom::dispatchPtrT failed = newPart();
         try {
             FeatureFactoryC::instance().CreateDefaultFeatures(m3dParamDocumentC(tree.getTreePtr(), 0), failed);
@@ -188,7 +188,7 @@ TEST_F(DefaultBodies, TheCuboidDepthJoinsOnlyAsAnExtentAndNeedsADimension) {
         EXPECT_NE(modelOf(failed).features[0].name, L"Block A");
         EXPECT_EQ(modelOf(failed).family.columns.size(), 2u);
         sestandin::setFeatureDimensionsMode(0);
-        sestandin::clearRefusedInterfaces();
+        sestandin::seJournalC::instance().clearFailures();
     }
 }
 

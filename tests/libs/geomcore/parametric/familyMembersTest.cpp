@@ -125,7 +125,7 @@ TEST_F(FamilyMembers, TheLookupsAnswerEmptyForOtherKindsAndRefuseMissingInterfac
     EXPECT_FALSE(getFamilyDimension(empty, L"Tip_2_H"));
     EXPECT_EQ(calls().size(), 1u);  // the count alone
 
-    sestandin::refuseInterface(L"Variable", SolidEdgePart::IID_Variable);
+    sestandin::seJournalC::instance().addFailure({L"Variable", L"QueryInterface"});
     try {
         getFamilyVariable(m1, L"Tip_2_csys_X_Rotation");
         ADD_FAILURE();

@@ -14,6 +14,7 @@
 #include "m3dParamDocument.h"
 #include "metaTestHelpers.h"
 #include "mDocumentCreationOptions.h"
+#include "seJournal.h"
 #include "seModel.h"
 #include "sePart.h"
 #include "seToolsFixture.h"
@@ -78,7 +79,7 @@ protected:
     }
     void TearDown() override {
         creation.application = nullptr;
-        sestandin::clearRefusedInterfaces();
+        sestandin::seJournalC::instance().clearFailures();
         sestandin::setFeatureDimensionsMode(0);
         EXPECT_TRUE(TeskCadComm::TeskCadCommTerm());
         toolsFixtureC::TearDown();
