@@ -1,5 +1,6 @@
 #include "seModelFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "seVariant.h"
@@ -106,6 +107,300 @@ bool indexOf(const std::wstring& word, size_t bound, size_t& out) {
     long v = -1;
     if (!parseLong(word, v) || v < 0 || size_t(v) >= bound) return false;
     out = size_t(v);
+    return true;
+}
+
+// --- Profile points, dimensions, the part family, face styles, blends, PMI
+// texts and groups ------------------------------------------------------------
+
+const wchar_t* const columnKinds[] = {L"dimension", L"variable", L"featuredepth"};
+const wchar_t* const blendKinds[] = {L"round", L"equalchamfer", L"unequalchamfer"};
+
+// The position of word among the words of a table; -1 when it is none.
+template <size_t N>
+int kindIndex(const wchar_t* const (&table)[N], const std::wstring& word) {
+    for (size_t k = 0; k < N; ++k)
+        if (word == table[k]) return int(k);
+    return -1;
+}
+
+// A counted list of numbers from w[at] on ("n v1 ... vn"); at moves past it.
+bool countedDoubles(const std::vector<std::wstring>& w, size_t& at, std::vector<double>& out) {
+    long n = -1;
+    out.clear();
+    if (at >= w.size() || !parseLong(w[at], n) || n < 0 || w.size() - at - 1 < size_t(n)) return false;
+    ++at;
+    for (long i = 0; i < n; ++i, ++at) {
+        double d = 0;
+        if (!parseDouble(w[at], d) || !std::isfinite(d)) return false;
+        out.push_back(d);
+    }
+    return true;
+}
+std::wstring countedText(const std::vector<double>& values) {
+    std::wstring t = L" " + std::to_wstring(values.size());
+    for (double d : values) t += L" " + numberText(d);
+    return t;
+}
+// A counted list of words (texts written quoted).
+bool countedWords(const std::vector<std::wstring>& w, size_t& at, std::vector<std::wstring>& out) {
+    long n = -1;
+    out.clear();
+    if (at >= w.size() || !parseLong(w[at], n) || n < 0 || w.size() - at - 1 < size_t(n)) return false;
+    ++at;
+    for (long i = 0; i < n; ++i) out.push_back(w[at++]);
+    return true;
+}
+std::wstring countedText(const std::vector<std::wstring>& texts) {
+    std::wstring t = L" " + std::to_wstring(texts.size());
+    for (const auto& text : texts) t += L" " + quoteText(text);
+    return t;
+}
+
+std::wstring attachText(const wchar_t* key, const sePmiAttachS& a) {
+    return std::wstring(key) + L" " + quoteText(a.object) + (a.flag ? L" 1 " : L" 0 ") + numberText(a.x) + L" " +
+           numberText(a.y) + L" " + numberText(a.z) + L"\n";
+}
+bool attachOf(const std::vector<std::wstring>& w, sePmiAttachS& a, std::wstring& error) {
+    std::vector<double> v;
+    if (w.size() != 6 || !flagOf(w[2], a.flag, error)) {
+        if (error.empty()) error = w[0] + L" needs an object, a flag and a point";
+        return false;
+    }
+    a.object = w[1];
+    if (!numbers(w, 3, 3, v, error)) return false;
+    a.x = v[0], a.y = v[1], a.z = v[2];
+    return true;
+}
+// A plane index of the part: -1 for none, else one of its reference planes.
+bool planeOf(const std::wstring& word, const sePartModelS& m, int& out) {
+    long v = -2;
+    if (!parseLong(word, v) || v < -1 || (v >= 0 && size_t(v) >= m.refPlanes.size())) return false;
+    out = int(v);
+    return true;
+}
+
+const wchar_t* const itemKeys[] = {L"point",        L"morerelation",  L"dimension",     L"familycolumn",
+                                   L"familymember", L"familyapplied", L"facestyle",     L"partstyles",
+                                   L"facestyleofface", L"blend",      L"pmitext",       L"pmiattach",
+                                   L"pmiwork",      L"pmiworkattach", L"partgroup"};
+
+bool isModelItemKey(const std::wstring& key) { return kindIndex(itemKeys, key) >= 0; }
+
+std::wstring writeModelItemsText(const sePartModelS& m) {
+    std::wstring t;
+    for (size_t i = 0; i < m.profiles.size(); ++i) {
+        const seProfileS& p = m.profiles[i];
+        if (p.points.empty() && p.moreRelations.empty()) continue;
+        // Points and further relations follow a "profile" line naming it.
+        t += L"point " + std::to_wstring(i) + L" " + std::to_wstring(p.points.size());
+        for (const auto& pt : p.points) t += L" " + numberText(pt.first) + L" " + numberText(pt.second);
+        t += L"\n";
+        for (const auto& r : p.moreRelations)
+            t += L"morerelation " + std::to_wstring(i) + L" " + std::to_wstring(r.first) + L" " + quoteText(r.second) + L"\n";
+    }
+    for (const auto& d : m.dimensions)
+        t += L"dimension " + quoteText(d.name) + L" " + numberText(d.value) + (d.displayed ? L" 1 " : L" 0 ") +
+             std::to_wstring(d.type) + L" " + std::to_wstring(d.profile) + L" " + quoteText(d.measures) + L"\n";
+    for (const auto& c : m.family.columns)
+        t += L"familycolumn " + std::wstring(columnKinds[int(c.kind)]) + L" " + std::to_wstring(c.index) + L" " +
+             quoteText(c.variable) + L"\n";
+    for (const auto& member : m.family.members) {
+        t += L"familymember " + quoteText(member.name) + L" " + quoteText(member.fileName) + L" " +
+             std::to_wstring(member.values.size());
+        for (const auto& v : member.values) t += L" " + (v.first ? numberText(v.second) : std::wstring(L"-"));
+        std::vector<long> suppressed(member.suppressed.begin(), member.suppressed.end());
+        t += countedText(suppressed) + countedText(member.writtenFiles) + L"\n";
+    }
+    if (m.family.applied >= 0) t += L"familyapplied " + std::to_wstring(m.family.applied) + L"\n";
+    for (const auto& style : m.faceStyles) {
+        t += L"facestyle " + quoteText(style.name) + L" " + quoteText(style.parent) + L" " + numberText(style.value25) + L" " +
+             std::to_wstring(style.colours.size());
+        for (const auto& c : style.colours) {
+            std::vector<double> values(c.second.begin(), c.second.end());
+            t += L" " + std::to_wstring(c.first) + countedText(values);
+        }
+        t += L"\n";
+    }
+    t += L"partstyles " + std::to_wstring(m.bodyStyle) + L" " + std::to_wstring(m.defaultStyle) + L"\n";
+    for (const auto& f : m.faceStyleOfFace)
+        t += L"facestyleofface " + std::to_wstring(f.first) + L" " + std::to_wstring(f.second) + L"\n";
+    for (const auto& b : m.blends) {
+        std::vector<long> edges(b.edges.begin(), b.edges.end());
+        t += L"blend " + std::wstring(blendKinds[int(b.kind)]) + L" " + std::to_wstring(b.faceId) + countedText(edges) +
+             countedText(b.values) + L"\n";
+    }
+    for (const auto& text : m.pmiTexts) {
+        t += L"pmitext " + std::to_wstring(text.plane) + L" " + std::to_wstring(text.positionKind) +
+             (text.shown ? L" 1 " : L" 0 ") + quoteText(text.text) + countedText(text.position) + countedText(text.offset) +
+             L"\n";
+        for (const auto& a : text.attach) t += attachText(L"pmiattach", a);
+    }
+    if (m.pmiWork.plane >= 0 || !m.pmiWork.attach.empty()) {
+        t += L"pmiwork " + std::to_wstring(m.pmiWork.plane) + L"\n";
+        for (const auto& a : m.pmiWork.attach) t += attachText(L"pmiworkattach", a);
+    }
+    for (const auto& g : m.groups) t += L"partgroup " + quoteText(g.name) + countedText(g.members) + L"\n";
+    return t;
+}
+
+bool readModelItemLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wstring& error) {
+    const std::wstring& key = w[0];
+    auto fail = [&](const std::wstring& why) {
+        if (error.empty()) error = why;
+        return false;
+    };
+    std::vector<double> v;
+    if (key == L"point" || key == L"morerelation") {
+        size_t profile = 0;
+        if (w.size() < 3 || !indexOf(w[1], m.profiles.size(), profile)) return fail(key + L" needs a profile before it");
+        seProfileS& p = m.profiles[profile];
+        if (key == L"morerelation") {
+            long id = 0;
+            if (w.size() != 4 || !parseLong(w[2], id)) return fail(L"morerelation needs a profile, an id and a text");
+            p.moreRelations.push_back({id, w[3]});
+            return true;
+        }
+        long n = -1;
+        if (!parseLong(w[2], n) || n < 0 || w.size() != 3 + 2 * size_t(n) || !numbers(w, 3, 2 * size_t(n), v, error))
+            return fail(L"point needs a profile and a counted list of points");
+        p.points.clear();
+        for (long k = 0; k < n; ++k) p.points.push_back({v[2 * size_t(k)], v[2 * size_t(k) + 1]});
+        return true;
+    }
+    if (key == L"dimension") {
+        seFamilyDimensionS d;
+        long profile = -2;
+        if (w.size() != 7 || !parseDouble(w[2], d.value) || !std::isfinite(d.value) || !flagOf(w[3], d.displayed, error) ||
+            !parseLong(w[4], d.type) || !parseLong(w[5], profile) || profile < -1 ||
+            (profile >= 0 && size_t(profile) >= m.profiles.size()))
+            return fail(L"dimension needs a name, a value, a flag, a type, a profile and a text");
+        d.name = w[1];
+        d.profile = int(profile);
+        d.measures = w[6];
+        m.dimensions.push_back(d);
+        return true;
+    }
+    if (key == L"familycolumn") {
+        seFamilyColumnS c;
+        const int kind = w.size() == 4 ? kindIndex(columnKinds, w[1]) : -1;
+        long index = -2;
+        if (kind < 0 || !parseLong(w[2], index) || index < -1) return fail(L"familycolumn needs a kind, an index and a name");
+        c.kind = seFamilyColumnS::kindE(kind);
+        if (c.kind == seFamilyColumnS::kindE::dimension && (index < 0 || size_t(index) >= m.dimensions.size()))
+            return fail(L"a family column names an unknown dimension");
+        c.index = int(index);
+        c.variable = w[3];
+        m.family.columns.push_back(c);
+        return true;
+    }
+    if (key == L"familymember") {
+        seFamilyMemberS member;
+        long n = -1;
+        bool ok = w.size() >= 4 && parseLong(w[3], n) && n >= 0 && w.size() >= 4 + size_t(n);
+        size_t at = 4;
+        for (long k = 0; ok && k < n; ++k, ++at) {
+            double d = 0;
+            if (w[at] == L"-") {
+                member.values.push_back({false, 0});
+                continue;
+            }
+            ok = parseDouble(w[at], d) && std::isfinite(d);
+            member.values.push_back({true, d});
+        }
+        std::vector<long> suppressed;
+        ok = ok && countedLongs(w, at, suppressed) && countedWords(w, at, member.writtenFiles) && at == w.size();
+        for (long f : suppressed) ok = ok && f >= 0;
+        if (!ok) return fail(L"malformed familymember");
+        member.name = w[1];
+        member.fileName = w[2];
+        member.suppressed.assign(suppressed.begin(), suppressed.end());
+        m.family.members.push_back(member);
+        return true;
+    }
+    if (key == L"familyapplied") {
+        size_t applied = 0;
+        if (w.size() != 2 || !indexOf(w[1], m.family.members.size(), applied))
+            return fail(L"familyapplied needs a member before it");
+        m.family.applied = int(applied);
+        return true;
+    }
+    if (key == L"facestyle") {
+        seFaceStyleS style;
+        double value25 = 0;
+        long n = -1;
+        bool ok = w.size() >= 5 && parseDouble(w[3], value25) && std::isfinite(value25) && parseLong(w[4], n) && n >= 0;
+        size_t at = 5;
+        for (long k = 0; ok && k < n; ++k) {
+            long member = 0;
+            std::vector<double> values;
+            ok = at < w.size() && parseLong(w[at], member) && countedDoubles(w, ++at, values);
+            style.colours.push_back({member, std::vector<float>(values.begin(), values.end())});
+        }
+        if (!ok || at != w.size()) return fail(L"malformed facestyle");
+        style.name = w[1];
+        style.parent = w[2];
+        style.value25 = float(value25);
+        m.faceStyles.push_back(style);
+        return true;
+    }
+    if (key == L"partstyles") {
+        size_t body = 0, fallback = 0;
+        const size_t bound = std::max<size_t>(m.faceStyles.size(), 1);
+        if (w.size() != 3 || !indexOf(w[1], bound, body) || !indexOf(w[2], bound, fallback))
+            return fail(L"partstyles needs two face styles before it");
+        m.bodyStyle = long(body), m.defaultStyle = long(fallback);
+        return true;
+    }
+    if (key == L"facestyleofface") {
+        long face = 0;
+        size_t style = 0;
+        if (w.size() != 3 || !parseLong(w[1], face) || !indexOf(w[2], m.faceStyles.size(), style))
+            return fail(L"facestyleofface needs a face id and a face style before it");
+        m.faceStyleOfFace.push_back({face, long(style)});
+        return true;
+    }
+    if (key == L"blend") {
+        seBlendS b;
+        const int kind = w.size() >= 3 ? kindIndex(blendKinds, w[1]) : -1;
+        std::vector<long> edges;
+        size_t at = 3;
+        bool ok = kind >= 0 && parseLong(w[2], b.faceId) && countedLongs(w, at, edges) && countedDoubles(w, at, b.values) &&
+                  at == w.size();
+        for (long e : edges) ok = ok && e >= 0;
+        if (!ok) return fail(L"malformed blend");
+        b.kind = seBlendS::kindE(kind);
+        b.edges.assign(edges.begin(), edges.end());
+        m.blends.push_back(b);
+        return true;
+    }
+    if (key == L"pmitext") {
+        sePmiTextS text;
+        size_t at = 5;
+        if (w.size() < 7 || !planeOf(w[1], m, text.plane) || !parseLong(w[2], text.positionKind) ||
+            !flagOf(w[3], text.shown, error) || !countedDoubles(w, at, text.position) ||
+            !countedDoubles(w, at, text.offset) || at != w.size())
+            return fail(L"malformed pmitext");
+        text.text = w[4];
+        m.pmiTexts.push_back(text);
+        return true;
+    }
+    if (key == L"pmiattach" || key == L"pmiworkattach") {
+        if (key == L"pmiattach" && m.pmiTexts.empty()) return fail(L"pmiattach before any pmitext");
+        sePmiAttachS a;
+        if (!attachOf(w, a, error)) return false;
+        (key == L"pmiattach" ? m.pmiTexts.back().attach : m.pmiWork.attach).push_back(a);
+        return true;
+    }
+    if (key == L"pmiwork") {
+        if (w.size() != 2 || !planeOf(w[1], m, m.pmiWork.plane)) return fail(L"pmiwork needs a plane or -1");
+        return true;
+    }
+    seGroupS g;
+    size_t at = 2;
+    if (w.size() < 3 || !countedWords(w, at, g.members) || at != w.size()) return fail(L"malformed partgroup");
+    g.name = w[1];
+    m.groups.push_back(g);
     return true;
 }
 
@@ -266,6 +561,7 @@ bool readModelDetailLine(const std::vector<std::wstring>& w, sePartModelS& m, st
         m.dimensionVariables.push_back({w[1], w[2]});
         return true;
     }
+    if (isModelItemKey(key)) return readModelItemLine(w, m, error);
     return fail(L"not a model line: " + key);
 }
 
@@ -340,7 +636,7 @@ std::wstring writeModelText(const sePartModelS& m) {
     for (const auto& v : m.variables) t += L"variable " + quoteText(v.first) + L" " + numberText(v.second) + L"\n";
     for (const auto& v : m.dimensionVariables)
         t += L"dimensionvariable " + quoteText(v.first) + L" " + quoteText(v.second) + L"\n";
-    return t;
+    return t + writeModelItemsText(m);
 }
 
 bool isModelKey(const std::wstring& key) {
@@ -348,7 +644,7 @@ bool isModelKey(const std::wstring& key) {
                              L"holepoint", L"holedata", L"holenumber", L"holetext", L"holesetting", L"feature",
                              L"featureholedata", L"featurevariable", L"featuresweep", L"featurepattern", L"profilepattern", L"thread", L"variable", L"dimensionvariable"})
         if (key == k) return true;
-    return false;
+    return isModelItemKey(key);
 }
 
 bool readModelLine(const std::vector<std::wstring>& w, sePartModelS& m, std::wstring& error) {

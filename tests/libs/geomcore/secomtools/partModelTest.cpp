@@ -662,3 +662,171 @@ TEST_F(PartModel, TheKeptSettingsOfAFileAreCheckedWhenRead) {
                                             state, error))
         << testsupport::narrow(error);
 }
+
+namespace {
+
+// A part with every kept item that is not a feature: profile points and
+// relations by text, dimensions, a family of two members, face styles with
+// their colours, blends, PMI texts with their work plane, and a group.
+sestandin::seDocumentStateS partWithItems() {
+    using namespace sestandin;
+    seDocumentStateS state = seDocumentStateS::defaults(solidedge::documentTypePart);
+    sePartModelS& m = state.model;
+    m.hasModel = true;
+    m.profileSets = 1;
+    seProfileS p;
+    p.set = 1;
+    seElement2dS line;
+    line.x2 = 1;
+    p.elements = {line};
+    p.points = {{0.5, 0.25}, {-1, 2}};
+    p.moreRelations = {{708, L"Line2d 1:2, Point2d 1:0"}};
+    m.profiles = {p};
+    seFeatureS base;
+    base.profiles = {0};
+    base.distance = 2;
+    m.features = {base};
+    m.dimensions = {{L"V1", 0.02, true, 3, 0, L"line 1"}, {L"V2", 1.5, false, 1, -1, L""}};
+    m.family.columns = {{seFamilyColumnS::kindE::dimension, 1, L""},
+                        {seFamilyColumnS::kindE::variable, -1, L"Depth \"A\""},
+                        {seFamilyColumnS::kindE::featureDepth, 0, L""}};
+    seFamilyMemberS small, large;
+    small.name = L"M8";
+    small.values = {{true, 8}, {false, 0}, {true, 0.5}};
+    small.suppressed = {0};
+    small.fileName = L"C:\\parts\\m8.par";
+    small.writtenFiles = {L"C:\\parts\\m8.par"};
+    large.name = L"M 10";
+    large.values = {{true, 10}, {true, 2}, {false, 0}};
+    m.family.members = {small, large};
+    m.family.applied = 1;
+    seFaceStyleS red;
+    red.name = L"Red";
+    red.parent = L"Default";
+    red.colours = {{1610678331, {1.0f, 0.0f, 0.0f}}, {1610678333, {0.5f, 0.25f, 0.0f}}};
+    red.value25 = 0.75f;
+    m.faceStyles.push_back(red);
+    m.bodyStyle = 1;
+    m.faceStyleOfFace = {{7, 1}, {9, 0}};
+    m.blends = {{seBlendS::kindE::round, {2, 4}, {0.001, 0.002}, 0},
+                {seBlendS::kindE::unequalChamfer, {3}, {0.001, 0.0015}, 12}};
+    sePmiTextS note;
+    note.plane = 2;
+    note.attach = {{L"face 7", true, 0.1, 0.2, 0.3}};
+    note.positionKind = 2;
+    note.position = {0.01, 0.02, 0};
+    note.offset = {0.005, 0};
+    note.shown = true;
+    note.text = L"Ra 1.6";
+    m.pmiTexts = {note};
+    m.pmiWork.plane = 0;
+    m.pmiWork.attach = {{L"edge 3", false, 0, 0, 0.01}};
+    m.groups = {{L"Thread \"M8\"", {L"csys 1", L"pmi 1"}}};
+    return state;
+}
+
+TEST_F(PartModel, DimensionsTheFamilyStylesBlendsPmiTextsAndGroupsComeBackFromTheFile) {
+    using namespace sestandin;
+    seDocumentStateS state = partWithItems();
+    const sePartModelS& m = state.model;
+    std::wstring text = writeDocumentText(state), error;
+    seDocumentStateS back;
+    ASSERT_TRUE(readDocumentText(text, back, error)) << testsupport::narrow(error);
+    const sePartModelS& r = back.model;
+    ASSERT_EQ(r.profiles.size(), 1u);
+    EXPECT_EQ(r.profiles[0].points, m.profiles[0].points);
+    EXPECT_EQ(r.profiles[0].moreRelations, m.profiles[0].moreRelations);
+    ASSERT_EQ(r.dimensions.size(), 2u);
+    EXPECT_EQ(r.dimensions[0].name, L"V1");
+    EXPECT_EQ(r.dimensions[0].value, 0.02);
+    EXPECT_TRUE(r.dimensions[0].displayed);
+    EXPECT_EQ(r.dimensions[0].type, 3);
+    EXPECT_EQ(r.dimensions[0].measures, L"line 1");
+    EXPECT_EQ(r.dimensions[1].profile, -1);
+    ASSERT_EQ(r.family.columns.size(), 3u);
+    EXPECT_EQ(r.family.columns[1].kind, seFamilyColumnS::kindE::variable);
+    EXPECT_EQ(r.family.columns[1].variable, L"Depth \"A\"");
+    EXPECT_EQ(r.family.columns[2].kind, seFamilyColumnS::kindE::featureDepth);
+    ASSERT_EQ(r.family.members.size(), 2u);
+    EXPECT_EQ(r.family.members[0].values, m.family.members[0].values);
+    EXPECT_EQ(r.family.members[0].suppressed, (std::vector<int>{0}));
+    EXPECT_EQ(r.family.members[0].fileName, L"C:\\parts\\m8.par");
+    EXPECT_EQ(r.family.members[0].writtenFiles, m.family.members[0].writtenFiles);
+    EXPECT_EQ(r.family.members[1].name, L"M 10");
+    EXPECT_EQ(r.family.members[1].values, m.family.members[1].values);
+    EXPECT_EQ(r.family.applied, 1);
+    // The new part's "Default" style stays first; the one added follows.
+    ASSERT_EQ(r.faceStyles.size(), 2u);
+    EXPECT_EQ(r.faceStyles[0].name, L"Default");
+    EXPECT_EQ(r.faceStyles[1].parent, L"Default");
+    EXPECT_EQ(r.faceStyles[1].colours, m.faceStyles[1].colours);
+    EXPECT_EQ(r.faceStyles[1].value25, 0.75f);
+    EXPECT_EQ(r.bodyStyle, 1);
+    EXPECT_EQ(r.styleOfFace(7), 1);
+    EXPECT_EQ(r.styleOfFace(9), 0);
+    ASSERT_EQ(r.blends.size(), 2u);
+    EXPECT_EQ(r.blends[0].edges, (std::vector<int>{2, 4}));
+    EXPECT_EQ(r.blends[0].values, m.blends[0].values);
+    EXPECT_EQ(r.blends[1].kind, seBlendS::kindE::unequalChamfer);
+    EXPECT_EQ(r.blends[1].faceId, 12);
+    ASSERT_EQ(r.pmiTexts.size(), 1u);
+    EXPECT_EQ(r.pmiTexts[0].text, L"Ra 1.6");
+    EXPECT_EQ(r.pmiTexts[0].plane, 2);
+    EXPECT_EQ(r.pmiTexts[0].position, m.pmiTexts[0].position);
+    EXPECT_EQ(r.pmiTexts[0].offset, m.pmiTexts[0].offset);
+    EXPECT_TRUE(r.pmiTexts[0].shown);
+    ASSERT_EQ(r.pmiTexts[0].attach.size(), 1u);
+    EXPECT_EQ(r.pmiTexts[0].attach[0].object, L"face 7");
+    EXPECT_TRUE(r.pmiTexts[0].attach[0].flag);
+    EXPECT_EQ(r.pmiTexts[0].attach[0].z, 0.3);
+    EXPECT_EQ(r.pmiWork.plane, 0);
+    ASSERT_EQ(r.pmiWork.attach.size(), 1u);
+    EXPECT_EQ(r.pmiWork.attach[0].object, L"edge 3");
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0].name, L"Thread \"M8\"");
+    EXPECT_EQ(r.groups[0].members, m.groups[0].members);
+    // Nothing else is lost: the file read back writes the same text.
+    EXPECT_EQ(writeDocumentText(back), text);
+}
+
+TEST_F(PartModel, BrokenItemLinesOfAFileAreRefused) {
+    const std::wstring start = L"sedocument 1\ntype part\nmodel 1 1 0\nprofile 1 1 0 0 0 0 0 1 1 0 0\n"
+                               L"element line 0 0 1 0 0 0 0 0 0 0 0\n";
+    const wchar_t* broken[] = {
+        L"point 1 1 0 0",                                  // no such profile
+        L"point 0 2 0 0 1",                                // a point short
+        L"morerelation 0 x \"Line2d 1:2\"",                // id not a number
+        L"dimension \"V\" nan 1 3 0 \"\"",                 // not finite
+        L"dimension \"V\" 1 1 3 4 \"\"",                   // no such profile
+        L"familycolumn dimension 0 \"\"",                  // no dimension yet
+        L"familycolumn other 0 \"\"",                      // unknown kind
+        L"familymember \"M\" \"m.par\" 2 1",               // a value short
+        L"familymember \"M\" \"m.par\" 1 x 0 0",           // not a number
+        L"familyapplied 0",                                // no member yet
+        L"facestyle \"S\" \"\" 0 1 5 2 1",                 // a colour short
+        L"partstyles 3 0",                                 // no such style
+        L"facestyleofface 7 4",                            // no such style
+        L"blend fillet 0 1 2 1 0.1",                       // unknown kind
+        L"blend round 0 1 -2 1 0.1",                       // negative edge
+        L"pmitext 9 0 1 \"T\" 0 0",                        // no such plane
+        L"pmiattach \"face\" 1 0 0 0",                     // no text yet
+        L"pmiwork 5",                                      // no such plane
+        L"partgroup \"G\" 2 \"a\"",                        // a member short
+    };
+    sestandin::seDocumentStateS back;
+    std::wstring error;
+    for (const wchar_t* line : broken) {
+        std::wstring bad = start + line + L"\n";
+        EXPECT_FALSE(sestandin::readDocumentText(bad, back, error)) << testsupport::narrow(bad);
+        EXPECT_EQ(error.rfind(L"line ", 0), 0u) << testsupport::narrow(error);
+    }
+    // Sound lines of each kind are taken.
+    const std::wstring sound = start +
+                               L"point 0 1 0.5 0.5\ndimension \"V\" 1 1 3 0 \"\"\nfamilycolumn dimension 0 \"\"\n"
+                               L"familymember \"M\" \"m.par\" 1 - 0 0\nfamilyapplied 0\nfacestyle \"S\" \"\" 0 1 5 3 1 0 0\n"
+                               L"partstyles 0 0\nblend round 0 1 2 1 0.1\npmitext -1 0 1 \"T\" 0 0\n"
+                               L"pmiattach \"face\" 1 0 0 0\npartgroup \"G\" 1 \"a\"\n";
+    EXPECT_TRUE(sestandin::readDocumentText(sound, back, error)) << testsupport::narrow(error);
+}
+
+}  // namespace
