@@ -210,3 +210,48 @@ TEST_F(faceTextTestC, GroupTakesTheFirstFreeNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PMI system's x axis is the direction; its y axis is (1, 1, 1) made
+// perpendicular to it, or (0, 0, 1) so made where (1, 1, 1) is parallel or
+// opposite to it; a zero direction gives no system.
+TEST_F(annotationSetsTestC, ThePmiSystemTurnsAwayFromADirectionAlongTheDiagonal) {
+    build(kBlock);
+    const double r2 = 1 / std::sqrt(2.0), r3 = 1 / std::sqrt(3.0), r6 = 1 / std::sqrt(6.0);
+    struct caseS {
+        vectorC3d<double> direction;
+        double x[3], y[3];
+    };
+    const caseS cases[] = {
+        {{0, -2, 0}, {0, -1, 0}, {r2, 0, r2}},
+        {{1, 1, 1}, {r3, r3, r3}, {-r6, -r6, 2 * r6}},
+        {{-3, -3, -3}, {-r3, -r3, -r3}, {-r6, -r6, 2 * r6}},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.direction.x);
+        const size_t before = model().coordinateSystems.size();
+        seCom::dispatchPtrT system;
+        createPmiCoordinateSystem(system, document, nullptr, nullptr, {1, 2, 3}, c.direction);
+        ASSERT_TRUE(system);
+        ASSERT_EQ(model().coordinateSystems.size(), before + 1);
+        const double* m = model().coordinateSystems.back().m;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(m[i], c.x[i], 1e-12) << i;
+            EXPECT_NEAR(m[4 + i], c.y[i], 1e-12) << i;
+        }
+        // z completes a right-handed frame at the point.
+        EXPECT_NEAR(m[8], c.x[1] * c.y[2] - c.x[2] * c.y[1], 1e-12);
+        EXPECT_NEAR(m[9], c.x[2] * c.y[0] - c.x[0] * c.y[2], 1e-12);
+        EXPECT_NEAR(m[10], c.x[0] * c.y[1] - c.x[1] * c.y[0], 1e-12);
+        EXPECT_EQ(m[12], 1);
+        EXPECT_EQ(m[14], 3);
+    }
+    const size_t before = model().coordinateSystems.size();
+    seCom::dispatchPtrT none;
+    createPmiCoordinateSystem(none, document, nullptr, nullptr, {1, 2, 3}, {0, 0, 0});
+    EXPECT_FALSE(none);
+    EXPECT_EQ(model().coordinateSystems.size(), before);
+}
+
+}  // namespace
