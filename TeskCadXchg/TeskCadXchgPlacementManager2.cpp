@@ -86,6 +86,16 @@ mzComVariantC objectValue(mzIUnknown* object) {
     return mzComVariantC(unknown.get());
 }
 
+// The command with "Strategy" = the strategy's controlling object; the
+// strategy reference is released afterwards.
+void sendStrategy(const ProxyPtrT<cadScriptingRootC>& root, const char* name,
+                  mzComObjPtrT<cadPlacementStrategyC>& strategy) {
+    dialogCommandC command(root, name);
+    command.set("Strategy", objectValue(strategy ? strategy->getControllingObject() : nullptr));
+    command.execute();
+    strategy = nullptr;
+}
+
 mzComVariantC textList(std::initializer_list<mzComStringC> texts) {
     mzComVariantArrayC list;
     for (const mzComStringC& text : texts) list.append(mzComVariantC(text));
@@ -247,10 +257,7 @@ unsigned cadPlacementManager2C::RegisterStrategy(mzComObjPtrT<cadPlacementStrate
                           "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::RegisterStrategy(class "
                           "mzComObjPtrT<class TeskCadXchg::cadPlacementStrategyC>)",
                           __LINE__, "RegisterStrategy(strategy)", logLevelTrace, [&]() -> unsigned {
-                              dialogCommandC command(scriptingRoot_, "RegisterPlacementStrategy");
-                              command.set("Strategy", objectValue(strategy ? strategy->getControllingObject() : nullptr));
-                              command.execute();
-                              strategy = nullptr;
+                              sendStrategy(scriptingRoot_, "RegisterPlacementStrategy", strategy);
                               return 0u;
                           });
 }
@@ -260,10 +267,7 @@ unsigned cadPlacementManager2C::UnregisterStrategy(mzComObjPtrT<cadPlacementStra
                           "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::UnregisterStrategy(class "
                           "mzComObjPtrT<class TeskCadXchg::cadPlacementStrategyC>)",
                           __LINE__, "UnregisterStrategy(strategy)", logLevelTrace, [&]() -> unsigned {
-                              dialogCommandC command(scriptingRoot_, "UnregisterPlacementStrategy");
-                              command.set("Strategy", objectValue(strategy ? strategy->getControllingObject() : nullptr));
-                              command.execute();
-                              strategy = nullptr;
+                              sendStrategy(scriptingRoot_, "UnregisterPlacementStrategy", strategy);
                               return 0u;
                           });
 }
