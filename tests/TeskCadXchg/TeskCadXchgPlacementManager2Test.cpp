@@ -330,3 +330,23 @@ TEST_F(PlaceManagerDialog, ClosingTheDialogCallsTheManagerBack) {
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(manager->scriptingRoot()) << "the manager's state does not change";
 }
+
+TEST_F(PlaceManagerDialog, TheEnginesOwnCommandManagerServesTheDriver) {
+    // A root whose command manager is the engine's; it has no options.
+    mzIDispatchC engineCommands = mzIDispatchC::createComponent("iface.cadcommandmanager", 0);
+    ASSERT_TRUE(engineCommands);
+    mzComPtrT<mzIDispatch> rootObject = placementtest::byNameObjectC::make(
+        [engineCommands](const std::string& name, const mzComVariantArrayC&, mzComVariantC& result,
+                         mzComPtrT<mzIException>&) -> unsigned {
+            if (name == "GetCommandManager") result = mzComVariantC(static_cast<const mzComPtrT<mzIDispatch>&>(engineCommands));
+            return 0;
+        });
+    ProxyPtrT<TeskCadProxies::cadScriptingRootC> root(
+        new TeskCadProxies::cadScriptingRootVBST<>(mzIDispatchC(rootObject)));
+    ASSERT_EQ(manager->InternalInitialize(root, 1, 1), 0u);
+    servicetest::clearCalls();
+    EXPECT_EQ(manager->NotifyPlacementFinished(1), 0u);
+    EXPECT_FALSE(manager->isDialogOpen()) << "a command nobody registered has no results";
+    EXPECT_EQ(servicetest::callLines({"Execute:NotifyPlacementFinished", "Execute:GetPlaceManagerState"}).size(), 2u);
+    EXPECT_EQ(manager->InternalDeinitialize(), 0u);
+}

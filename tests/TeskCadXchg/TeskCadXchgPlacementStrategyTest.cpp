@@ -154,7 +154,8 @@ TEST_F(PlacementStrategy, APlacementArgumentWithoutObjectIsRefusedBeforeTheOpera
     while (entry->name && std::string(entry->name) != "Supports") ++entry;
     ASSERT_TRUE(entry->name);
     void* target = cadPlacementStrategyC::classInfo().cast(strategy.get());
-    for (const mzComVariantC& value : {mzComVariantC("Manual"), mzComVariantC(3)}) {
+    for (const mzComVariantC& value : {mzComVariantC("Manual"), mzComVariantC(3), mzComVariantC(),
+                                       mzComVariantC(static_cast<mzIUnknown*>(nullptr))}) {
         mzComVariantArrayC values = listOf({value});
         proxyAutoParaListC arguments(values);
         proxyAutoTypeCastC result;
