@@ -8,7 +8,8 @@
 //   "RegisterCommand" (root, command) keeps the command under its
 //   "GetName"; "GetCommand" (root, name) answers it, else a stand-in
 //   command of that name whose "Execute" is journaled as
-//   "Execute:<name>" (and fails while a test makes "<name>" fail);
+//   "Execute:<name>" (and fails while a test makes "<name>" fail) and
+//   whose "GetResult" (name) answers the empty value;
 //   "UnregisterCommand", "HasCommand", "GetRegisteredCommandNames".
 // - the event manager: "RegisterEvent" (name, event), "GetEvent" (name),
 //   "UnregisterEvent" (name), "RegisterCadOptions" (manager),
@@ -244,6 +245,8 @@ protected:
         }
         if (sameNoCase(name, L"ClearResults") || sameNoCase(name, L"ClearParameters") || sameNoCase(name, L"SetParameter"))
             return setResultInt(result, 0);
+        // A command nobody registered has no results: every one reads empty.
+        if (sameNoCase(name, L"GetResult")) return setResultValue(result, nullptr);
         error = L"no method " + name;
         return 1;
     }
