@@ -16,6 +16,7 @@
 #include "TeskCadComm.h"
 #include "cadProxyFamily.h"
 #include "convertFile.h"
+#include "draftTestSupport.h"
 #include "m3dDocument.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
@@ -102,16 +103,12 @@ protected:
     void SetUp() override {
         toolsFixtureC::SetUp();
         ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
-        ASSERT_HRESULT_SUCCEEDED(sestandin::registerInstallDataClass());
-        sestandin::installDataState() = sestandin::seInstallDataStateS();
+        ASSERT_HRESULT_SUCCEEDED(registerFreshInstallData());
         script = builderScriptS();
         convertFileBuilders().build3d = &scripted3d;
         convertFileBuilders().buildFamily = &scriptedFamily;
         proxy = ProxyPtrT<myAppProxy>(new appProxyOnC(application()));
-        folder = std::filesystem::path(testsupport::scratchDir(L"convertfile-" + std::to_wstring(GetCurrentProcessId()))) /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = freshCaseFolder(L"convertfile-" + std::to_wstring(GetCurrentProcessId()));
         setEventsEnabled(1);
     }
     void TearDown() override {
@@ -180,18 +177,6 @@ protected:
             if (r.text.find(std::string("Source=") + source) != std::string::npos) ++n;
         return n;
     }
-    // Makes the stand-in's Application the running one, as Solid Edge is.
-    void registerRunning() {
-        HKEY key = nullptr;
-        wchar_t clsid[64];
-        StringFromGUID2(solidedge::CLSID_Application, clsid, 64);
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"SolidEdge.Application\\CLSID", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), DWORD((wcslen(clsid) + 1) * 2));
-        RegCloseKey(key);
-        ASSERT_HRESULT_SUCCEEDED(RegisterActiveObject(application(), solidedge::CLSID_Application, ACTIVEOBJECT_STRONG, &cookie));
-    }
-
     ProxyPtrT<myAppProxy> proxy;
     std::filesystem::path folder;
     DWORD cookie = 0;
@@ -301,7 +286,8 @@ TEST_F(ConvertFile, TheBuildersOutcomesBecomeTheResultAndTheDictionarysKeys) {
 }
 
 TEST_F(ConvertFile, ADrawingBecomesADraftInTheTargetFolderClosedOnlyWhenBatched) {
-    registerRunning();
+    cookie = registerRunningApplication(application());
+    ASSERT_NE(cookie, 0u);
     metaObjectC tree = parsed(
         "DRAWING { NAME { \"plate\" } ANSICHTNO { 3 } DRAWINGPREFS { UNITBASE { 1000 } } DRAWINGITEMS {"
         " FIGURE { FIGUREPREFS { UNITBASE { 1000 } } FIGURITEMS { LINE { POINT { 0 0 } POINT { 10 0 } } } } } }");
