@@ -166,6 +166,12 @@ std::wstring seAddInC::label() const { return L"AddIn " + reg_.classIdText; }
 
 void* seAddInC::queryCustom(REFIID iid) {
     void* p = nullptr;
+    // The add-in interfaces are the object's own: a QueryInterface failure
+    // set up for "AddIn" refuses them too.
+    seFailureS refused;
+    if ((IsEqualIID(iid, fw::IID_ISEAddIn) || IsEqualIID(iid, fw::IID_ISEAddInEx)) &&
+        seJournalC::instance().takeFailure(classInfo().name, L"QueryInterface", refused))
+        return nullptr;
     if (IsEqualIID(iid, fw::IID_ISEAddIn) || IsEqualIID(iid, fw::IID_ISEAddInEx))
         p = static_cast<fw::ISEAddInEx*>(this);
     else if (IsEqualIID(iid, fw::IID_ISEAddInEdgeBar) || IsEqualIID(iid, fw::IID_ISEAddInEdgeBarEx))
@@ -467,16 +473,26 @@ HRESULT seAddInC::registerGroup(const wchar_t* member, int position, const std::
         group.commands.push_back(parseCommandText(bstrText(text), id));
         SysFreeString(text);
     }
-    // A group registered again for the same environment and category replaces the old one.
-    groups_.erase(std::remove_if(groups_.begin(), groups_.end(),
-                                 [&](const seCommandGroupS& g) {
-                                     return g.environmentCategory == group.environmentCategory &&
-                                            g.category == group.category;
-                                 }),
-                  groups_.end());
     std::wstring text = label() + L": command group " + quoteText(group.category) + L" in " + env->name + L":";
     for (const auto& c : group.commands) text += L" " + std::to_wstring(c.id) + L" " + quoteText(c.displayText);
-    groups_.push_back(std::move(group));
+    // A group registered again for the same environment and category gains
+    // the new commands; a command id registered again keeps one entry, with
+    // the newer texts.
+    auto same = std::find_if(groups_.begin(), groups_.end(), [&](const seCommandGroupS& g) {
+        return g.environmentCategory == group.environmentCategory && g.category == group.category;
+    });
+    if (same == groups_.end()) {
+        groups_.push_back(std::move(group));
+    } else {
+        same->resourceFile = group.resourceFile;
+        same->imageIds = group.imageIds;
+        for (auto& command : group.commands) {
+            auto known = std::find_if(same->commands.begin(), same->commands.end(),
+                                      [&](const auto& c) { return c.id == command.id; });
+            if (known == same->commands.end()) same->commands.push_back(std::move(command));
+            else *known = std::move(command);
+        }
+    }
     app_->report(text);
     return call.done(S_OK);
 }

@@ -348,11 +348,24 @@ bool seApplicationC::fireEvent(const std::wstring& name, const std::vector<std::
         if (equalsNoCase(name, L"BuildMenu")) {
             using M = fw::ISEShortCutMenuEvents;
             std::wstring answers;
+            // With a type number the sinks get a located object of that
+            // type, else the active document.
+            IDispatch* located = docDispatch;
+            seComPtrT<seLocatedObjectC> locatedObject;
+            if (!argText(1).empty()) {
+                long type = 0;
+                if (FAILED(variantToLong(seVariantC::ofString(argText(1)).ref(), type))) {
+                    outcome = L"not a type number: " + argText(1);
+                    return false;
+                }
+                locatedObject = makeObject<seLocatedObjectC>(type);
+                located = locatedObject->dispatch();
+            }
             r = fire<M>(fw::IID_ISEShortCutMenuEvents, L"BuildMenu", objectArg(doc), [&](M* s) {
                 SAFEARRAY* texts = nullptr;
                 SAFEARRAY* ids = nullptr;
                 BSTR cat = SysAllocString(argText(0).c_str());
-                HRESULT hr = s->BuildMenu(cat, 0, docDispatch, &texts, &ids);
+                HRESULT hr = s->BuildMenu(cat, 0, located, &texts, &ids);
                 SysFreeString(cat);
                 VARIANT v;
                 if (texts) {
@@ -1053,6 +1066,18 @@ HRESULT seViewC::getHwnd(seCallC& c) {
     return S_OK;
 }
 
+
+seLocatedObjectC::seLocatedObjectC(long type) : seObjectC(classInfoOf()), type_(type) {}
+
+const seClassS& seLocatedObjectC::classInfoOf() {
+    static const seClassS cls{L"LocatedObject", GUID_NULL, {}, {
+        {L"Type", did::Type, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             c.returnLong(static_cast<seLocatedObjectC&>(o).type());
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
 
 const seClassS& seWindowC::classInfoOf() {
     using W = seWindowC;

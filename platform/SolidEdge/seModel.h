@@ -407,6 +407,19 @@ private:
     solidedge::environmentS env_;
 };
 
+// The object a right click located, as the shortcut-menu event hands it
+// to the sinks: its "Type" answers the number the event was fired with (a
+// failure set up for "LocatedObject" "Type" makes that read fail).
+class seLocatedObjectC final : public seObjectC {
+public:
+    explicit seLocatedObjectC(long type);
+    static const seClassS& classInfoOf();
+    long type() const { return type_; }
+
+private:
+    long type_;
+};
+
 class seButtonC final : public seObjectC {
 public:
     seButtonC(const std::wstring& environment, const std::wstring& commandBar, long commandId);

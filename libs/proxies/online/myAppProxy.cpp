@@ -16,6 +16,7 @@ namespace {
 // object join it here, one entry each.
 const proxyMethodEntryS* myAppProxyMethods() {
     static const proxyMethodEntryS methods[] = {
+        TeskCadProxies::familyMethod<&myAppProxy::ConvertFile>("ConvertFile", 1),
         TeskCadProxies::familyTableEnd,
     };
     return methods;

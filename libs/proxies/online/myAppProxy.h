@@ -7,6 +7,7 @@
 // taken and not shown.
 #pragma once
 
+#include "mzComVariant.h"
 #include "seApplicationProxy.h"
 
 class CSEAddIn;
@@ -33,6 +34,19 @@ public:
     unsigned showMessageBox(const mzStringCellS* text, int type, int* result) override;
     // Traced; nothing is shown; 1.
     unsigned showWindowMessage(const mzStringCellS* text) override;
+
+    // The script method "ConvertFile": converts the meta file the argument
+    // object names under "source" into Solid Edge documents (a part or
+    // assembly through the 3D builder with "target" as every document's pool
+    // path, a part family through the part-family builder, a drawing or
+    // figure into a new draft saved into "target" and closed when
+    // "batched"), and adds "targetFile" or "errorMsg" to the object. 1 on
+    // success, else 0. The add-in's event handling is off meanwhile and the
+    // shown windows keep their states. A component exception of the 3D
+    // builder and any exception of the part-family builder propagate.
+    // With "$TARVENN_KXCLIENTMODE" "1" the process ends silently on a
+    // fault from then on.
+    int ConvertFile(mzComVariantC args);
 
     CSEAddIn* addIn() const { return addIn_; }
 

@@ -11,6 +11,7 @@
 #include "gen2dHandlers.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
+#include "draftTestSupport.h"
 #include "seApplicationUtils.h"
 #include "seDraft.h"
 #include "seErrors.h"
@@ -43,13 +44,10 @@ protected:
     void SetUp() override {
         toolsFixtureC::SetUp();
         ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
-        ASSERT_HRESULT_SUCCEEDED(sestandin::registerInstallDataClass());
-        sestandin::installDataState() = sestandin::seInstallDataStateS();
+        ASSERT_HRESULT_SUCCEEDED(registerFreshInstallData());
         context.application = seCom::dispatchPtrT(application());
         context.moduleName = mzComStringC("velarix");
-        folder = std::filesystem::path(testsupport::scratchDir(L"gen2d")) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = freshCaseFolder(L"gen2d");
     }
     void TearDown() override {
         setSeGen2dHook(nullptr);
@@ -205,16 +203,8 @@ TEST_F(Gen2d, TheRunReportsEveryExceptionAsAWarningAndRestoresTheFlag) {
 
 TEST_F(Gen2d, PlaceDrawsIntoTheActiveDraftOfTheRunningApplication) {
     newDraft();
-    HKEY key = nullptr;
-    wchar_t clsid[64];
-    StringFromGUID2(solidedge::CLSID_Application, clsid, 64);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"SolidEdge.Application\\CLSID", 0, nullptr, 0, KEY_WRITE,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), DWORD((wcslen(clsid) + 1) * 2));
-    RegCloseKey(key);
-    DWORD cookie = 0;
-    ASSERT_HRESULT_SUCCEEDED(RegisterActiveObject(application(), solidedge::CLSID_Application, ACTIVEOBJECT_STRONG, &cookie));
+    DWORD cookie = registerRunningApplication(application());
+    ASSERT_NE(cookie, 0u);
     metaObjectC tree = parsed(kLineFigure);
     EXPECT_EQ(place2dDocument(tree), 1);
     RevokeActiveObject(cookie, nullptr);

@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "answeringObjects.h"
 #include "engineCalls.h"
 #include "seAddIn.h"
+#include "seApplicationUtils.h"
+#include "seCommands.h"
 #include "seModel.h"
 #include "seModule.h"
 #include "serviceTestHelpers.h"
@@ -220,6 +223,137 @@ TEST_F(AddInObject, ModelChangedFiresOnceAfterTheActiveDocumentChangedItsVersion
     doc->state().geometricVersion = 6;
     object->EVT_AfterCommandRun(1234);
     EXPECT_EQ(subscriber->calls().size(), 1u);
+}
+
+// The menu items the command hook saw, and the add-in to send a second
+// command through while the first one runs.
+std::vector<int> menuItemsRun;
+sestandin::seAddInC* commandTarget = nullptr;
+
+bool recordingMenuItem(int commandId) {
+    menuItemsRun.push_back(commandId);
+    if (commandId == 34 && commandTarget) commandTarget->fireCommand(35);  // arrives while 34 runs
+    if (commandId == 36) throw std::runtime_error("the menu item broke");
+    return true;
+}
+
+TEST_F(AddInObject, ACommandRunsItsMenuItemOnceAndOneArrivingMeanwhileIsDropped) {
+    ASSERT_EQ(connect(), S_OK);
+    // Through the menu service, inside an API context.
+    servicetest::clearCalls();
+    EXPECT_TRUE(addIn->fireCommand(34).ok());
+    EXPECT_EQ(servicetest::callLines({"activate", "ExecuteMenu", "Deactivate"}),
+              (linesT{"activate()", "ExecuteMenu(int:34)", "Deactivate()"}));
+    // A failing "ExecuteMenu" is shown; the command still answers S_OK.
+    servicetest::clearCalls();
+    servicetest::failCall("ExecuteMenu");
+    sestandin::seFireResultS failed = addIn->fireCommand(34);
+    servicetest::failCall("ExecuteMenu", false);
+    ASSERT_EQ(failed.results.size(), 1u);
+    EXPECT_EQ(failed.results[0], S_OK);
+    EXPECT_EQ(servicetest::callLines({"showException"}).size(), 1u);
+
+    menuItemsRun.clear();
+    commandTarget = addIn;
+    executeMenuItemHook = &recordingMenuItem;
+    addIn->fireCommand(34);
+    EXPECT_EQ(menuItemsRun, (std::vector<int>{34}));
+    addIn->fireCommand(35);
+    EXPECT_EQ(menuItemsRun, (std::vector<int>{34, 35}));
+    // An exception out of the item: the add-in's error box through the
+    // dialog manager, and the next command runs again.
+    servicetest::clearCalls();
+    sestandin::seFireResultS broken = addIn->fireCommand(36);
+    ASSERT_EQ(broken.results.size(), 1u);
+    EXPECT_EQ(broken.results[0], S_OK);
+    const linesT box = servicetest::callLines({"SetProperty"});
+    const std::string text = "SetProperty(text|" + translateAddinString("Fehler in Quorvane Addin").toStdString() + ")";
+    for (const std::string& line : {text, std::string("SetProperty(dialogtype|ok)"), std::string("SetProperty(icontype|critical)")})
+        EXPECT_EQ(countOf(box, line), 1) << line;
+    addIn->fireCommand(35);
+    EXPECT_EQ(menuItemsRun, (std::vector<int>{34, 35, 36, 35}));
+    executeMenuItemHook = nullptr;
+    commandTarget = nullptr;
+}
+
+TEST_F(AddInObject, TheContextMenuOffersTheContextItemsThatHaveCommandIds) {
+    auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
+                                                  const wchar_t*)>("tcTestMenuAddItemEx");
+    ASSERT_TRUE(add);
+    addAssemblyItems();
+    add(L"asm,context", L"Nut", L"", 50, L"", L"");
+    add(L"asm,context", L"Unbuilt", L"", 51, L"", L"");  // no button, so no command id
+    add(L"asm,context", L"Open", L"", 52, L"", L"");
+    add(L"part,context", L"Weld", L"", 53, L"", L"");
+    ASSERT_EQ(connect(), S_OK);
+    for (const wchar_t* category : {kDMAssemblyCategory, kWeldmentCategory}) {
+        _bstr_t c(category);
+        ASSERT_EQ(object->raw_OnConnectToEnvironment(c, app->environment(category)->dispatch(), -1), S_OK);
+    }
+    const std::wstring nut = std::to_wstring(object->commandIds().at(L"Nutasm"));
+    const std::wstring open = std::to_wstring(object->commandIds().at(L"Openasm"));
+    const std::wstring weld = std::to_wstring(object->commandIds().at(L"Weldpart"));
+
+    sestandin::seComPtrT<sestandin::seDocumentC> assembly;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdAssemblyDocument, L"", assembly), S_OK);
+    std::wstring outcome;
+    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
+    EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
+    EXPECT_LT(outcome.find(L"Nut"), outcome.find(L"Open")) << testsupport::narrow(outcome);
+    EXPECT_EQ(outcome.find(L"Unbuilt"), std::wstring::npos) << testsupport::narrow(outcome);
+    EXPECT_EQ(outcome.find(L"Weld"), std::wstring::npos) << testsupport::narrow(outcome);
+    EXPECT_LT(outcome.find(nut), outcome.find(open, outcome.find(nut) + 1)) << testsupport::narrow(outcome);
+
+    // Another located type: S_OK, the lists untouched.
+    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034231"}, outcome));
+    EXPECT_EQ(outcome, L"BuildMenu: 1 sink: S_OK") << testsupport::narrow(outcome);
+
+    // A part document offers the part's context items.
+    sestandin::seComPtrT<sestandin::seDocumentC> part;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", part), S_OK);
+    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kWeldmentCategory, L"1100034230"}, outcome));
+    EXPECT_NE(outcome.find(L"Weld"), std::wstring::npos) << testsupport::narrow(outcome);
+    EXPECT_NE(outcome.find(weld), std::wstring::npos) << testsupport::narrow(outcome);
+    EXPECT_EQ(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
+}
+
+TEST_F(AddInObject, AFailingAddInQueryEndsTheConnectionWithItsResult) {
+    sestandin::seFailureS refused;
+    refused.objectClass = L"AddIn";
+    refused.member = L"QueryInterface";
+    refused.hr = E_NOINTERFACE;
+    sestandin::seJournalC::instance().addFailure(refused);
+    HRESULT hr = connect();
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(hr, E_NOINTERFACE);
+    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(sinksLeft(), 0u);
+    EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
+}
+
+TEST_F(AddInObject, TheButtonStyleOptionGoesToEveryButton) {
+    servicetest::writeConfiguration(L"velarix", "[UI]\nButtonStyle=2\n");
+    addAssemblyItems();
+    ASSERT_EQ(connect(), S_OK);
+    _bstr_t category(kDMAssemblyCategory);
+    ASSERT_EQ(object->raw_OnConnectToEnvironment(category, app->environment(kDMAssemblyCategory)->dispatch(), -1), S_OK);
+    servicetest::writeConfiguration(L"velarix", "");
+    const auto& buttons = addIn->buttons();
+    ASSERT_EQ(buttons.size(), 5u);
+    for (const auto& b : buttons) EXPECT_EQ(b->style(), 2) << testsupport::narrow(b->label());
+
+    // The three groups share the menu name, so the host keeps one group
+    // with all five commands, each of which the add-in runs.
+    ASSERT_EQ(addIn->commandGroups().size(), 1u);
+    EXPECT_EQ(addIn->commandGroups()[0].commands.size(), 5u);
+    for (const wchar_t* key : {L"Openasm", L"Insertasm", L"Drillasm", L"Boltasm", L"Nutasm"}) {
+        const long id = object->commandIds().at(key);
+        EXPECT_TRUE(addIn->hasCommand(id)) << testsupport::narrow(key);
+        servicetest::clearCalls();
+        addIn->fireCommand(id);
+        EXPECT_EQ(servicetest::callLines({"ExecuteMenu"}), (linesT{"ExecuteMenu(int:" + std::to_string(id) + ")"}))
+            << testsupport::narrow(key);
+    }
 }
 
 std::vector<bool> registrationCalls;
