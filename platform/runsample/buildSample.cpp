@@ -16,6 +16,7 @@
 
 #include "TeskCadComm.h"
 #include "m3dDocument.h"
+#include "mDocumentCreationOptions.h"
 #include "metaObject.h"
 #include "seCreate3d.h"
 #include "seModel.h"
@@ -80,6 +81,8 @@ int wmain(int argc, wchar_t** argv) {
             }
             if (built != 1) {
                 std::printf("the build failed: %s\n", creation.message.toStdString().c_str());
+                for (const auto& e : sestandin::seJournalC::instance().entries())
+                    if (FAILED(e.result)) std::printf("  failed call: %s\n", narrow(e.text()).c_str());
                 status = 1;
             }
             for (uint64_t i = 0; i < creation.documentNames.size(); ++i)

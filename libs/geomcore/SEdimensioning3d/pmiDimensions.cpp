@@ -113,6 +113,16 @@ vecT arrayPoint(IDispatch* object, DISPID id) {
     return {a.at(0), a.at(1), a.at(2)};
 }
 
+// The dimension the setup describes; a failure is logged and gives null.
+dispatchPtrT createDimension(IDispatch* dimensions, IDispatch* setup, const char* failure) {
+    try {
+        return seCom::callObject(dimensions, kAddDimension, {seCom::disp(setup)});
+    } catch (...) {
+        SE_LOG(5000, mzComStringC(failure));
+        return nullptr;
+    }
+}
+
 std::vector<dim_data_st> recordsOf(const m3dDocumentC& document) {
     m3dDocumentC view(document.getTreePtr(), 0);
     m3dAnnotationSetCustomDimC set(view.getAnnotationSets().getAnnotationSet(mzComStringC("ANNOTATIONSETCUSTOMDIM", -1)).getTreePtr(), 0);
@@ -135,13 +145,7 @@ dispatchPtrT AddDimensions_part(dim_data_st record, IDispatch* first, IDispatch*
     dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
     addMeasured(setup, 0, v1, false);
     addMeasured(setup, 1, v2, false);
-    dispatchPtrT dimension;
-    try {
-        dimension = seCom::callObject(dimensions, kAddDimension, {seCom::disp(setup)});
-    } catch (...) {
-        SE_LOG(5000, mzComStringC("AddDimensions_part failed"));
-        dimension = nullptr;
-    }
+    dispatchPtrT dimension = createDimension(dimensions, setup, "AddDimensions_part failed");
     if (dimension) process_dimension(record, axis, plane, dimension, first, record.point1, record.point2, textPosition, vecT{}, text);
     return dimension;
 }
@@ -174,13 +178,7 @@ dispatchPtrT AddDimensions_assy(dim_data_st record, IDispatch* first, IDispatch*
         addMeasured(setup, 0, v1, false);
         addMeasured(setup, 1, v2, false);
     }
-    dispatchPtrT dimension;
-    try {
-        dimension = seCom::callObject(dimensions, kAddDimension, {seCom::disp(setup)});
-    } catch (...) {
-        SE_LOG(5000, mzComStringC("AddDimensions_assy failed"));
-        dimension = nullptr;
-    }
+    dispatchPtrT dimension = createDimension(dimensions, setup, "AddDimensions_assy failed");
     if (dimension) process_dimension(record, axis, plane, dimension, first, p1, p2, textPosition, vecT{}, text);
     return dimension;
 }

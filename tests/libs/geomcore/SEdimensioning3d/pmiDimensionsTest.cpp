@@ -48,11 +48,16 @@ protected:
                "ANNOCUSTDIMVIEWLIST { ANNOCUSTDIMVIEW { VIEWNR { " + std::to_string(view) + " } VIEWTEXT { \"" + text +
                "\" } ANNOCUSTOMDIMVIEWTEXTPOST { " + textAt + " } } } }";
     }
-    void addPart(IDispatch* part, const std::string& text) {
+    // The tree parsed, the journal and the log cleared: afterwards they hold
+    // what the dimensions made.
+    void fresh(const std::string& text) {
         tree = metatest::parsed(text.c_str());
-        seCom::dispatchPtrT doc(part);
         clearJournal();
         enginetest::clearLog();
+    }
+    void addPart(IDispatch* part, const std::string& text) {
+        fresh(text);
+        seCom::dispatchPtrT doc(part);
         add_dimensions_part(m3dPartC(tree.getTreePtr(), 0), nullptr, doc);
     }
     metaObjectC tree;
@@ -235,10 +240,8 @@ protected:
                     {seCom::bstr(full.c_str()), seCom::arrayRef(m.ref())});
     }
     void addAssembly(IDispatch* assembly, const std::string& text) {
-        tree = metatest::parsed(text.c_str());
+        fresh(text);
         seCom::dispatchPtrT doc(assembly);
-        clearJournal();
-        enginetest::clearLog();
         add_dimensions_assy(m3dAsmC(tree.getTreePtr(), 0), nullptr, doc);
     }
     std::vector<std::wstring> files;
