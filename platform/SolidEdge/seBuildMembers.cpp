@@ -6,7 +6,8 @@
 // Assembly documents: 24613 recorded only; 24578 the reference planes of
 // the assembly (2 count, 0 item; the part's three default frames in a new
 // assembly), each with 4 its normal, 5 its root point, 6 an in-plane
-// direction (each filling an array by reference) and 8 visible. The
+// direction (each filling an array by reference) and 8 visible; its 5
+// (plane, distance, four optional) adds a parallel plane. The
 // model's 47 is the part family's too.
 #include "seModel.h"
 #include "sePart.h"
@@ -51,7 +52,7 @@ public:
                                  return writeArrayArgument(c, 0, {v.x, v.y, v.z});
                              }};
         };
-        static const seClassS cls{L"AsmRefPlane", GUID_NULL, {}, {
+        static const seClassS cls{L"AsmRefPlane", SolidEdgeAssembly::IID_AsmRefPlane, {}, {
             frameMember(L"GetNormal", 4, &seFrameS::n),
             frameMember(L"GetRootPoint", 5, &seFrameS::o),
             frameMember(L"GetU", 6, &seFrameS::u),
@@ -86,12 +87,34 @@ public:
         static const seClassS cls{L"AsmRefPlanes", GUID_NULL, {}, {
             S::itemMember(0),
             S::countMember(2),
+            memberOf<S>(L"AddParallelByDistance", 5, seMethod, &S::addParallel),
         }};
         return cls;
     }
     size_t count() const { return assemblyPlanes(*doc).size(); }
     seComPtrT<seObjectC> at(size_t i) const { return seComPtrT<seObjectC>(seObjectC::fromUnknown(asmPlaneObject(doc, i))); }
     seDocumentC* doc;
+
+private:
+    // (plane, distance, four optional): a plane parallel to one of the
+    // assembly's at the distance along its normal.
+    HRESULT addParallel(seCallC& c) {
+        if (HRESULT hr = c.needArgs(2, 6); FAILED(hr)) return hr;
+        const VARIANT& a = c.arg(0);
+        auto* parent = V_VT(&a) == VT_DISPATCH && V_DISPATCH(&a) ? dynamic_cast<seAsmRefPlaneC*>(seObjectC::fromUnknown(V_DISPATCH(&a)))
+                                                                 : nullptr;
+        if (!parent || parent->doc != doc) return E_INVALIDARG;
+        double distance = 0;
+        if (FAILED(c.doubleArg(1, distance))) return DISP_E_TYPEMISMATCH;
+        auto& planes = assemblyPlanes(*doc);
+        seRefPlaneS plane = planes[parent->index];
+        plane.frame.o = plane.frame.o + distance * plane.frame.n;
+        plane.name = L"AsmRefPlane_" + std::to_wstring(planes.size() + 1);
+        plane.visible = true;
+        planes.push_back(plane);
+        c.returnObject(asmPlaneObject(doc, planes.size() - 1));
+        return S_OK;
+    }
 };
 
 HRESULT recorded(seDocumentC&, seCallC&) { return S_OK; }
@@ -99,7 +122,7 @@ HRESULT recorded(seDocumentC&, seCallC&) { return S_OK; }
 }  // namespace
 
 std::vector<seMemberS> buildDocumentMembers() {
-    return {
+    return joinMembers({
         kindMember(L"ModelingMode", 24753, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (c.kind == seGet) {
                 c.returnLong(d.services.build.modelingMode);
@@ -121,7 +144,7 @@ std::vector<seMemberS> buildDocumentMembers() {
             }));
             return S_OK;
         }),
-    };
+    }, pmiDimensionDocumentMembers());
 }
 
 

@@ -1652,6 +1652,21 @@ IDispatch* partProfileElement(seDocumentC* doc, size_t profile, long element) {
 }
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values) { return writeDoubles(c, i, values); }
 
+IDispatch* coordinateSystemsObject(seDocumentC* p) {
+    return cachedList(p, L"coordinatesystems", coordinateSystemsClass(), [p]() { return long(p->state().model.coordinateSystems.size()); },
+                      [p](long i) -> IDispatch* {
+                          if (i < 1 || size_t(i) > p->state().model.coordinateSystems.size()) return nullptr;
+                          return coordinateSystemObject(p, size_t(i - 1));
+                      });
+}
+
+bool vertexPointOf(seObjectC* object, seVec3& point) {
+    auto* v = dynamic_cast<seVertexC*>(object);
+    if (!v) return false;
+    point = v->p;
+    return true;
+}
+
 std::vector<seMemberS> modelDocumentMembers() {
     return joinMembers({
         partMember(L"RefPlanes", did::partDocument::RefPlanes, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
@@ -1664,13 +1679,7 @@ std::vector<seMemberS> modelDocumentMembers() {
             return S_OK;
         }),
         partMember(L"CoordinateSystems", did::partDocument::CoordinateSystems, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
-            seDocumentC* p = &d;
-            c.returnObject(cachedList(p, L"coordinatesystems", coordinateSystemsClass(),
-                                      [p]() { return long(p->state().model.coordinateSystems.size()); },
-                                      [p](long i) -> IDispatch* {
-                                          if (i < 1 || size_t(i) > p->state().model.coordinateSystems.size()) return nullptr;
-                                          return coordinateSystemObject(p, size_t(i - 1));
-                                      }));
+            c.returnObject(coordinateSystemsObject(&d));
             return S_OK;
         }),
         partMember(L"ProfileSets", did::partDocument::ProfileSets, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {

@@ -85,6 +85,20 @@ std::vector<seMemberS> featureDocumentMembers();   // PartDocument: 24711, 24708
 // false for any other object.
 bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis);
 
+// PMI dimensions (sePmiDimensions.cpp): the members of the PMI object (2,
+// the dimension collection; docOf gives the PMI object's document) and of
+// the documents (assembly 24669 its PMI object, 24581 its coordinate
+// systems). What they read of the model: a document's coordinate systems
+// (24688 of a part), the point of a vertex, the point of a vertex or of a
+// reference to one as the document holding the reference sees it, and the
+// PMI object of a document (sePartFeatures.cpp).
+std::vector<seMemberS> pmiDimensionMembers(seDocumentC* (*docOf)(seObjectC&));
+std::vector<seMemberS> pmiDimensionDocumentMembers();
+IDispatch* coordinateSystemsObject(seDocumentC* doc);
+bool vertexPointOf(seObjectC* object, seVec3& point);
+bool worldPointOf(seObjectC* object, seVec3& point);
+IDispatch* documentPmiObject(seDocumentC* doc);
+
 // The assembly document and index of an occurrence object; false for any
 // other object. The occurrence object of an index (seOccurrence.cpp).
 bool occurrenceOf(seObjectC* object, seDocumentC*& owner, size_t& index);

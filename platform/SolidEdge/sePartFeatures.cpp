@@ -818,8 +818,10 @@ const seClassS& pmiTextsClass() {
     return cls;
 }
 
+seDocumentC* pmiDocument(seObjectC& o) { return stateOf(o).doc; }
+
 const seClassS& pmiClass() {
-    static const seClassS cls{L"PMI", GUID_NULL, {}, {
+    static const seClassS cls{L"PMI", GUID_NULL, {}, joinMembers({
         {L"Texts", did::pmi::Texts, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = stateOf(o).doc;
              c.returnObject(stateList(d, L"pmitexts", pmiTextsClass(), [d]() { return long(d->state().model.pmiTexts.size()); },
@@ -829,7 +831,7 @@ const seClassS& pmiClass() {
                                       }));
              return S_OK;
          }},
-    }};
+    }, pmiDimensionMembers(&pmiDocument))};
     return cls;
 }
 
@@ -963,6 +965,8 @@ std::vector<seMemberS> bodyStyleMembers() {
     };
 }
 
+IDispatch* documentPmiObject(seDocumentC* d) { return stateObject(d, L"pmi", pmiClass(), 0, L"PMI"); }
+
 std::vector<seMemberS> featureDocumentMembers() {
     return {
         partOnly(L"FaceStyles", did::partStyles::FaceStyles, seGet, [](seDocumentC& doc, seCallC& c) -> HRESULT {
@@ -980,7 +984,7 @@ std::vector<seMemberS> featureDocumentMembers() {
             return writeObjectArg(c, 1, faceStyleObject(&doc, kind == 0 ? m.bodyStyle : m.defaultStyle));
         }),
         partOnly(L"PMI", did::partStyles::PMI, seGet, [](seDocumentC& doc, seCallC& c) -> HRESULT {
-            c.returnObject(stateObject(&doc, L"pmi", pmiClass(), 0, L"PMI"));
+            c.returnObject(documentPmiObject(&doc));
             return S_OK;
         }),
     };

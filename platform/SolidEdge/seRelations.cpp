@@ -98,6 +98,22 @@ bool worldFrame(seObjectC* object, seFrameS& frame, bool& axis) {
     return true;
 }
 
+}  // namespace
+
+bool worldPointOf(seObjectC* object, seVec3& point) {
+    auto* ref = dynamic_cast<seReference3dC*>(object);
+    if (!ref) return vertexPointOf(object, point);
+    seDocumentC* owner = nullptr;
+    size_t index = 0;
+    if (!occurrenceOf(ref->occurrence.get(), owner, index) || !worldPointOf(ref->object.get(), point)) return false;
+    const double* m = owner->occurrenceRecords()[index].matrix;
+    point = seVec3{point.x * m[0] + point.y * m[4] + point.z * m[8] + m[12], point.x * m[1] + point.y * m[5] + point.z * m[9] + m[13],
+                   point.x * m[2] + point.y * m[6] + point.z * m[10] + m[14]};
+    return true;
+}
+
+namespace {
+
 // The occurrence of doc that a reference sees through; -1 for none.
 long topOccurrence(seDocumentC* doc, seObjectC* object) {
     auto* ref = dynamic_cast<seReference3dC*>(object);

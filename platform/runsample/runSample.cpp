@@ -145,7 +145,7 @@ struct treeReader {
 int wmain(int argc, wchar_t** argv) {
     std::wstring root = moduleDir();  // <build>\bin
     std::wstring tarvennBin = root + L"\\..\\tarvenn\\bin\\x86\\64";
-    std::wstring sample = argc > 1 ? argv[1] : root + L"\\..\\..\\examples\\bracket.meta";
+    std::wstring sample = argc > 1 ? argv[1] : root + L"\\..\\..\\examples\\plate.meta";
 
     HMODULE core = LoadLibraryExW((tarvennBin + L"\\TeskCore.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     HMODULE meta = LoadLibraryExW((tarvennBin + L"\\TeskMetaApi.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

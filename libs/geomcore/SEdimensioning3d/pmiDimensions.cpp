@@ -1,30 +1,340 @@
 #include "pmiDimensions.h"
 
-#include "dimRecords.h"
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "matesHandler.h"
 #include "seLog.h"
+#include "solidedge/seIds.h"
+
+using se_dim_structs::dim_data_st;
+using seCom::dispatchPtrT;
+typedef vectorC3d<double> vecT;
 
 namespace {
 
 constexpr DISPID kPartPmi = 24747;
 constexpr DISPID kAssemblyPmi = 24669;
+constexpr DISPID kPartCsys = 24688;
+constexpr DISPID kApplication = 3;
+constexpr DISPID kIdle = 94;
+constexpr DISPID kCsysVisible = 10;
+constexpr DISPID kCsysAxis = 6;
+constexpr DISPID kStartVertex = 80;
+constexpr DISPID kPmiDimensions = 2;
+constexpr DISPID kSetup = 18;
+constexpr DISPID kAddDimension = 19;
+constexpr DISPID kCreateReference = 38;
+constexpr DISPID kOccurrenceMatrix = 24;
+constexpr DISPID kPartPlaneVisible = 9;
+constexpr DISPID kAssemblyPlaneVisible = 8;
+constexpr DISPID kDimensionValue = 0;
+constexpr DISPID kDimensionDelete = 1610694668;
+constexpr double kPiHalf = 1.5707963267948966;
 
-std::vector<se_dim_structs::dim_data_st> recordsOf(const m3dDocumentC& document) {
+const GUID kDimensionsIid = {0x630DF5A0, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
+const GUID kVertexIid = {0x09FCA07D, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+const GUID kEdgeIid = {0x09FCA075, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
+const GUID kReferenceIid = {0x8FF2DD02, 0x19B3, 0x11D1, {0xAE, 0xAF, 0x08, 0x00, 0x36, 0x16, 0xCE, 0x02}};
+
+double dot(const vecT& a, const vecT& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vecT minus(const vecT& a, const vecT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+vecT plus(const vecT& a, const vecT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+vecT times(double s, const vecT& a) { return {s * a.x, s * a.y, s * a.z}; }
+vecT cross(const vecT& a, const vecT& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+vecT normalised(const vecT& a) {
+    double l = std::sqrt(dot(a, a));
+    if (!std::isfinite(l) || l == 0) return {0, 0, 0};
+    return times(1 / l, a);
+}
+
+std::wstring textOf(const _bstr_t& t) { return t.length() ? std::wstring(static_cast<const wchar_t*>(t)) : std::wstring(); }
+
+// The axis name a record measures along: empty for "PARALLEL" and views
+// without names.
+_bstr_t axisNameOf(const dim_data_st& record) {
+    if (record.type == dimTypeVertical) return record.view.vertical_axis;
+    if (record.type == dimTypeHorizontal) return record.view.horizontal_axis;
+    return _bstr_t(L"");
+}
+
+dispatchPtrT axisEdge(IDispatch* system, long n) {
+    dispatchPtrT axis = seCom::objectOf(seCom::invoke(system, kCsysAxis, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(n)}));
+    return axis ? seCom::queryDispatch(axis, kEdgeIid) : nullptr;
+}
+
+// The vertex a coordinate system is measured at: the start of its y axis.
+dispatchPtrT measuredVertex(IDispatch* system) {
+    dispatchPtrT edge = axisEdge(system, 2);
+    seCom::needObject(edge.GetInterfacePtr());
+    dispatchPtrT vertex = seCom::getObject(edge, kStartVertex);
+    return vertex ? seCom::queryDispatch(vertex, kVertexIid) : nullptr;
+}
+
+void addMeasured(IDispatch* setup, long index, IDispatch* object, bool viaReference) {
+    seCom::call(setup, 2, {seCom::i4(index), seCom::disp(object), seCom::vbool(viaReference), seCom::vbool(viaReference),
+                           seCom::vbool(false), seCom::vbool(viaReference), seCom::r8(0.0), seCom::r8(0.0), seCom::r8(0.0)});
+}
+
+// The dimension collection and its setup object; null when either is
+// missing.
+dispatchPtrT dimensionCollection(IDispatch* pmi, dispatchPtrT& setup) {
+    dispatchPtrT list = seCom::getObject(pmi, kPmiDimensions);
+    dispatchPtrT dimensions = list ? seCom::queryDispatch(list, kDimensionsIid) : nullptr;
+    if (!dimensions) return nullptr;
+    setup = seCom::getObject(dimensions, kSetup);
+    return setup ? dimensions : nullptr;
+}
+
+void resetSetup(IDispatch* setup) {
+    seCom::call(setup, 5);
+    seCom::call(setup, 3, {seCom::i4(1)});
+}
+
+vecT transformed(const vecT& p, const double m[16]) {
+    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+}
+
+vecT occurrencePoint(IDispatch* occurrence, IDispatch* system) {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (occurrence) {
+        seCom::doubleArrayC matrix;
+        seCom::call(occurrence, kOccurrenceMatrix, {seCom::arrayRef(matrix.ref())});
+        for (long i = 0; i < 16; ++i) m[i] = matrix.at(i);
+    }
+    return transformed(csys_axis_point(system).point, m);
+}
+
+vecT arrayPoint(IDispatch* object, DISPID id) {
+    seCom::doubleArrayC a;
+    seCom::call(object, id, {seCom::arrayRef(a.ref())});
+    return {a.at(0), a.at(1), a.at(2)};
+}
+
+// The dimension the setup describes; a failure is logged and gives null.
+dispatchPtrT createDimension(IDispatch* dimensions, IDispatch* setup, const char* failure) {
+    try {
+        return seCom::callObject(dimensions, kAddDimension, {seCom::disp(setup)});
+    } catch (...) {
+        SE_LOG(5000, mzComStringC(failure));
+        return nullptr;
+    }
+}
+
+std::vector<dim_data_st> recordsOf(const m3dDocumentC& document) {
     m3dDocumentC view(document.getTreePtr(), 0);
     m3dAnnotationSetCustomDimC set(view.getAnnotationSets().getAnnotationSet(mzComStringC("ANNOTATIONSETCUSTOMDIM", -1)).getTreePtr(), 0);
-    std::vector<se_dim_structs::dim_data_st> records;
+    std::vector<dim_data_st> records;
     read_in_annotdimset_data(set, records);
     return records;
 }
 
+dispatchPtrT AddDimensions_part(dim_data_st record, IDispatch* first, IDispatch* second, IDispatch* /*document*/,
+                                const vecT& textPosition, IDispatch* pmi, IDispatch* document, const _bstr_t& /*type*/,
+                                const _bstr_t& text, createdObjectsT& created) {
+    dispatchPtrT setup;
+    dispatchPtrT dimensions = dimensionCollection(pmi, setup);
+    if (!dimensions) return nullptr;
+    resetSetup(setup);
+    dispatchPtrT plane = createPlane(pmiDocumentE::part, document, first, second, textPosition, created);
+    if (!plane) return nullptr;
+    seCom::put(plane, kPartPlaneVisible, seCom::vbool(false));
+    dispatchPtrT axis = setup_dimension_axis(record, plane, first, second, setup);
+    dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
+    addMeasured(setup, 0, v1, false);
+    addMeasured(setup, 1, v2, false);
+    dispatchPtrT dimension = createDimension(dimensions, setup, "AddDimensions_part failed");
+    if (dimension) process_dimension(record, axis, plane, dimension, first, record.point1, record.point2, textPosition, vecT{}, text);
+    return dimension;
+}
+
+dispatchPtrT AddDimensions_assy(dim_data_st record, IDispatch* first, IDispatch* second, IDispatch* firstOccurrence,
+                                IDispatch* secondOccurrence, const vecT& textPosition, IDispatch* pmi, IDispatch* document,
+                                const _bstr_t& /*type*/, const _bstr_t& text, createdObjectsT& created) {
+    dispatchPtrT setup;
+    dispatchPtrT dimensions = dimensionCollection(pmi, setup);
+    if (!dimensions) return nullptr;
+    // The measured points as the assembly sees them.
+    vecT p1 = occurrencePoint(firstOccurrence, first);
+    vecT p2 = occurrencePoint(secondOccurrence, second);
+    resetSetup(setup);
+    dispatchPtrT plane = createPlane(pmiDocumentE::assembly, document, first, second, textPosition, created);
+    if (!plane) return nullptr;
+    seCom::put(plane, kAssemblyPlaneVisible, seCom::vbool(false));
+    dispatchPtrT axis = setup_dimension_axis(record, plane, first, second, setup);
+    dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
+    auto referenceTo = [document](IDispatch* occurrence, IDispatch* vertex) -> dispatchPtrT {
+        if (!occurrence) return nullptr;
+        dispatchPtrT r = seCom::callObject(document, kCreateReference, {seCom::disp(occurrence), seCom::disp(vertex)});
+        return r ? seCom::queryDispatch(r, kReferenceIid) : nullptr;
+    };
+    dispatchPtrT r1 = referenceTo(firstOccurrence, v1), r2 = referenceTo(secondOccurrence, v2);
+    if (r1 && r2) {
+        addMeasured(setup, 0, r1, true);
+        addMeasured(setup, 1, r2, true);
+    } else {
+        addMeasured(setup, 0, v1, false);
+        addMeasured(setup, 1, v2, false);
+    }
+    dispatchPtrT dimension = createDimension(dimensions, setup, "AddDimensions_assy failed");
+    if (dimension) process_dimension(record, axis, plane, dimension, first, p1, p2, textPosition, vecT{}, text);
+    return dimension;
+}
+
+void idle(IDispatch* document) {
+    dispatchPtrT application = seCom::getObject(document, kApplication);
+    seCom::needObject(application.GetInterfacePtr());
+    seCom::call(application, kIdle);
+}
+
 }  // namespace
 
-// The dimensions themselves are made by the dimension builder; here the
-// document's PMI object is taken and the records are read, each failure
-// caught.
+dimensionDirectionsS dimension_directions(const dim_data_st& record) {
+    dimensionDirectionsS out;
+    std::wstring axis = textOf(axisNameOf(record));
+    vecT u;
+    if (axis == L"X")
+        u = {1, 0, 0};
+    else if (axis == L"Y")
+        u = {0, 1, 0};
+    else if (axis == L"Z")
+        u = {0, 0, 1};
+    else
+        return out;
+    vecT d1 = normalised(minus(record.point2, record.point1));
+    vecT d2 = normalised(minus(record.text_position, record.point1));
+    out.m = normalised(times(dot(d1, u), u));
+    out.o = normalised(minus(d2, times(dot(d2, out.m), out.m)));
+    return out;
+}
+
+bool get_plane_frame(IDispatch* plane, planeFrameS& f) {
+    if (dispatchPtrT part = seCom::queryDispatch(plane, SolidEdgePart::IID_RefPlane)) {
+        f.P = arrayPoint(part, 6), f.A = arrayPoint(part, 7), f.C = arrayPoint(part, 5);
+    } else if (dispatchPtrT assembly = seCom::queryDispatch(plane, SolidEdgeAssembly::IID_AsmRefPlane)) {
+        f.P = arrayPoint(assembly, 5), f.A = arrayPoint(assembly, 6), f.C = arrayPoint(assembly, 4);
+    } else {
+        return false;
+    }
+    f.B = cross(f.C, f.A);
+    return true;
+}
+
+bool parse_number_text(const _bstr_t& text, _bstr_t& copy) {
+    try {
+        std::wstring t = textOf(text);
+        size_t used = 0;
+        std::stod(t, &used);
+        return true;
+    } catch (...) {
+        copy = text;
+        return false;
+    }
+}
+
+dispatchPtrT setup_dimension_axis(const dim_data_st& record, IDispatch* plane, IDispatch* first, IDispatch*, IDispatch* setup) {
+    try {
+        seCom::call(setup, 8, {seCom::disp(plane)});
+        std::wstring axis = textOf(axisNameOf(record));
+        dispatchPtrT edges[3] = {axisEdge(first, 1), axisEdge(first, 2), axisEdge(first, 3)};
+        dispatchPtrT edge = axis == L"X" ? edges[0] : axis == L"Y" ? edges[1] : axis == L"Z" ? edges[2] : nullptr;
+        seCom::call(setup, 4, {seCom::i4(3)});
+        seCom::call(setup, 6, {seCom::disp(edge)});
+        seCom::call(setup, 10, {seCom::i4(2)});
+        seCom::call(setup, 12, {seCom::vbool(true)});
+        return edge;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void process_dimension(dim_data_st record, IDispatch*, IDispatch*, IDispatch* dimension, IDispatch*, const vecT& p1, const vecT& p2,
+                       const vecT& t, const vecT&, const _bstr_t& text) {
+    dimensionDirectionsS dirs = dimension_directions(record);
+    seCom::put(dimension, 10, seCom::i4(2));
+    seCom::put(dimension, 11, seCom::r8(0.5));
+    double a = dot(minus(p1, t), dirs.m), b = dot(minus(p2, p1), dirs.m);
+    if (std::fabs(a) > std::fabs(b) && a * b != 0) {
+        seCom::put(dimension, 10, seCom::i4(a * b < 0 ? 1 : 3));
+        seCom::put(dimension, 11, seCom::r8(std::fabs(a) - std::fabs(b)));
+    }
+    dispatchPtrT edge = seCom::getObject(dimension, 42);
+    dispatchPtrT plane = seCom::getObject(dimension, 17602);
+    planeFrameS frame;
+    if (!get_plane_frame(plane, frame)) {
+        SE_LOG(5000, mzComStringC("process_dimension failed; the refplane type is unknown or undefined; dim->GetPMIPlane() yielded "
+                                  "unexpected result"));
+        return;
+    }
+    seCom::put(dimension, 17609, seCom::vbool(false));
+    double c = dot(minus(t, p1), dirs.o);
+    if (edge) {
+        // Without an edge or one of its vertices the side of the text is
+        // left as the offset direction gives it.
+        try {
+            vecT e = normalised(edge_direction(seCom::queryDispatch(edge, kEdgeIid)));
+            double x = dot(e, frame.A), y = dot(e, frame.B);
+            vecT r = plus(times(x * std::cos(kPiHalf) - y * std::sin(kPiHalf), frame.A),
+                          times(x * std::sin(kPiHalf) + y * std::cos(kPiHalf), frame.B));
+            if (dot(r, dirs.o) < -0.3) c = -c;
+        } catch (...) {
+        }
+    }
+    try {
+        seCom::put(dimension, 19, seCom::r8(c));
+    } catch (...) {
+    }
+    dispatchPtrT display = seCom::callObject(dimension, 17500);
+    if (display) seCom::call(display, 7);
+    seCom::get(dimension, 24577);
+    _bstr_t copy;
+    if (!parse_number_text(text, copy)) {
+        const wchar_t* prefix = text.length() ? static_cast<const wchar_t*>(text) : L"";
+        seCom::put(dimension, 23, seCom::bstr(prefix));
+        seCom::put(seCom::getObject(dimension, 2), 45, seCom::r8(0.0));
+        seCom::put(dimension, 34, seCom::i4(8));
+        seCom::put(dimension, 27, seCom::bstr(prefix));
+    }
+    double scale = seCom::toDouble(seCom::get(dimension, 12297));
+    seCom::put(dimension, 12297, seCom::r8(scale * 0.1));
+    long orientation = record.type == dimTypeHorizontal ? 1 : record.type == dimTypeVertical ? 2 : record.type == dimTypeParallel ? 3 : 0;
+    if (orientation) seCom::put(seCom::getObject(dimension, 2), 29, seCom::i4(orientation));
+    seCom::put(seCom::getObject(dimension, 2), 29, seCom::i4(1));
+    seCom::put(seCom::getObject(dimension, 2), 29, seCom::i4(3));
+    seCom::put(dimension, 14, seCom::vbool(true));
+}
+
 void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT& document) {
     try {
-        seCom::dispatchPtrT pmi = seCom::getObject(document, kPartPmi);
-        recordsOf(part);
+        dispatchPtrT pmi = seCom::getObject(document, kPartPmi);
+        createdObjectsT created;
+        std::vector<dim_data_st> records = recordsOf(part);
+        for (const dim_data_st& record : records) {
+            dispatchPtrT systems = seCom::getObject(document, kPartCsys);
+            seCom::needObject(systems.GetInterfacePtr());
+            dispatchPtrT first = find_csys_by_name(systems, csys_name_from_ref(record.ref1_name));
+            dispatchPtrT second = find_csys_by_name(systems, csys_name_from_ref(record.ref2_name));
+            if (!first) {
+                first = create_csys_at_point(pmiDocumentE::part, document, record.point1, created);
+                seCom::put(first, kCsysVisible, seCom::vbool(false));
+            }
+            if (!second) {
+                second = create_csys_at_point(pmiDocumentE::part, document, record.point2, created);
+                seCom::put(second, kCsysVisible, seCom::vbool(false));
+            }
+            char line[64];
+            for (double v : {record.text_position.x, record.text_position.y, record.text_position.z}) {
+                std::snprintf(line, sizeof line, "%f\n", v);
+                OutputDebugStringA(line);
+            }
+            dispatchPtrT dimension = AddDimensions_part(record, first, second, document, record.text_position, pmi, document, record.type,
+                                                        record.text, created);
+            if (dimension && std::fabs(seCom::toDouble(seCom::get(dimension, kDimensionValue))) < 1e-9)
+                seCom::call(dimension, kDimensionDelete);
+        }
+        group_dimension_objects(document, created);
     } catch (...) {
         SE_LOG(5000, mzComStringC("add_dimensions_part failed"));
     }
@@ -32,9 +342,29 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
 
 void add_dimensions_assy(const m3dAsmC& assembly, metaTreePtrT, seCom::dispatchPtrT& document) {
     try {
-        seCom::dispatchPtrT pmi = seCom::getObject(document, kAssemblyPmi);
+        createdObjectsT created;
+        dispatchPtrT pmi = seCom::getObject(document, kAssemblyPmi);
         if (!pmi) return;
-        recordsOf(assembly);
+        std::vector<dim_data_st> records = recordsOf(assembly);
+        for (const dim_data_st& record : records) {
+            idle(document);
+            memberPathC firstPath(record.ref1_text), secondPath(record.ref2_text);
+            dispatchPtrT firstOccurrence = getOccFromPath(document, firstPath);
+            dispatchPtrT secondOccurrence = getOccFromPath(document, secondPath);
+            firstPath.reset();
+            secondPath.reset();
+            dispatchPtrT first = find_csys_in_occurrence(document, firstOccurrence, firstPath, record.ref1_name);
+            dispatchPtrT second = find_csys_in_occurrence(document, secondOccurrence, secondPath, record.ref2_name);
+            if (!first) first = create_csys_at_point(pmiDocumentE::assembly, document, record.point1, created);
+            if (!second) second = create_csys_at_point(pmiDocumentE::assembly, document, record.point2, created);
+            seCom::put(first, kCsysVisible, seCom::vbool(false));
+            seCom::put(second, kCsysVisible, seCom::vbool(false));
+            try {
+                AddDimensions_assy(record, first, second, firstOccurrence, secondOccurrence, record.text_position, pmi, document,
+                                   record.type, record.text, created);
+            } catch (...) {
+            }
+        }
     } catch (...) {
     }
 }

@@ -40,6 +40,7 @@ protected:
         assembly = nullptr;
         DeleteFileW(fileA.c_str());
         DeleteFileW(fileB.c_str());
+        for (const auto& f : extraFiles) DeleteFileW(f.c_str());
         builderFixtureC::TearDown();
     }
     // A saved part with a coordinate system of that name at the origin.
@@ -52,6 +53,18 @@ protected:
         std::wstring full = folder + L"\\" + file;
         seCom::call(doc, did::document::SaveAs, {seCom::bstr(full.c_str())});
         seCom::call(doc, did::document::Close, {seCom::vbool(false)});
+        return full;
+    }
+    // A saved assembly of the files, each at the origin.
+    std::wstring subAssembly(const wchar_t* file, const std::vector<std::wstring>& members) {
+        seCom::dispatchPtrT keep = assembly;
+        assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        for (const auto& m : members) place(m);
+        std::wstring full = folder + L"\\" + file;
+        seCom::call(assembly, did::document::SaveAs, {seCom::bstr(full.c_str())});
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+        assembly = keep;
+        extraFiles.push_back(full);
         return full;
     }
     void place(const std::wstring& file) {
@@ -104,6 +117,7 @@ protected:
     static double number(const std::wstring& text) { return std::stod(text); }
 
     std::wstring folder, fileA, fileB;
+    std::vector<std::wstring> extraFiles;
     seCom::dispatchPtrT assembly;
     metaObjectC tree;
 };
@@ -198,6 +212,58 @@ TEST_F(Mates, MemberPathsSelectOccurrencesOrFail) {
     EXPECT_DOUBLE_EQ(adjustMateAngle(200, 1), 20);
     EXPECT_DOUBLE_EQ(adjustMateAngle(30, 1), 210);
     EXPECT_DOUBLE_EQ(adjustMateAngle(30, 2), 30);
+}
+
+TEST_F(Mates, AMateOfMembersTheTreeDoesNotHoldHasNoOrientationAndARotationFails) {
+    // The CAD assembly has two more occurrences than the tree has members;
+    // their parts hold a system named for the empty connection point.
+    std::wstring plain = part(L"plain.par", L"_SYS");
+    extraFiles.push_back(plain);
+    makeTree(mate("ROTATEZ", "VALUE { 30 }", "\"CPA@3\" \"CPB@4\""));
+    place(plain);
+    place(plain);
+    try {
+        run();
+        ADD_FAILURE() << "no error";
+    } catch (const errorC& e) {
+        EXPECT_EQ(e.code, 50);
+        EXPECT_EQ(e.text.toStdString(), "Mate error orientation is 0: <->");
+    }
+    EXPECT_TRUE(entriesOf(L"AddAngular").empty());
+    // A planar mate of the same members is made all the same, its normals
+    // taken as opposed.
+    makeTree(mate("TRANSZ", "VALUE { 0 }", "\"CPA@3\" \"CPB@4\""));
+    place(plain);
+    place(plain);
+    run();
+    ASSERT_EQ(entriesOf(L"AddPlanar").size(), 1u);
+    EXPECT_EQ(argsOf(L"AddPlanar")[2], L"false");
+}
+
+TEST_F(Mates, ANestedPathTakesTheSubAssemblysOccurrenceAndItsReferencesAreBuiltOutwards) {
+    // Top occurrence 1 is a sub-assembly of A and B; top occurrence 2 is A.
+    std::wstring sub = subAssembly(L"s.asm", {fileA, fileB});
+    if (assembly) seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+    place(sub);
+    place(fileA);
+    tree = metatest::parsed(("ASSEMBLY { NAME { \"top\" } MEMBER { ASSEMBLY { NAME { \"s\" } MEMBER { PART { NAME { \"a\" } } } "
+                             "MEMBER { PART { NAME { \"b\" } CONNECT { CONNPOINT { NAME { \"CPB\" } MAT { " + std::string(kFlipped) +
+                             " } } } } } } } MEMBER { PART { NAME { \"a\" } CONNECT { CONNPOINT { NAME { \"CPA\" } MAT { " +
+                             std::string(kIdentity) + " } } } } } MATES { " + mate("TRANSZ", "VALUE { 0 }", "\"CPB@2@1\" \"CPA@2\"") +
+                             " } }").c_str());
+    m3dDocumentC(tree.getTreePtr(), 0).getCreationOptions().getSetting(mzComStringC("useAsmMates"), 1).setValue(mzComStringC("1"));
+    run();
+    auto references = entriesOf(L"CreateReference");
+    ASSERT_EQ(references.size(), 2u);
+    std::wstring subName = seCom::toText(seCom::get(seCom::getObject(occurrence(1), did::occurrence::OccurrenceDocument), did::document::Name)).GetBSTR();
+    std::wstring topName = seCom::toText(seCom::get(assembly, did::document::Name)).GetBSTR();
+    EXPECT_NE(references[0].object.find(subName), std::wstring::npos) << references[0].object;
+    EXPECT_NE(references[1].object.find(topName), std::wstring::npos) << references[1].object;
+    ASSERT_EQ(entriesOf(L"AddPlanar").size(), 1u);
+    EXPECT_EQ(argsOf(L"AddPlanar")[0].rfind(L"Reference to Reference to ", 0), 0u) << argsOf(L"AddPlanar")[0];
+    EXPECT_EQ(argsOf(L"AddPlanar")[1].rfind(L"Reference to Reference to ", 0), std::wstring::npos);
+    EXPECT_EQ(warnings(), 0u);
 }
 
 }  // namespace
