@@ -52,7 +52,7 @@ public:
     // An object of another type than a model representation throws
     // "Unknown Dispatch Type"; an answer without object gives null.
     ProxyPtrT<cadModelRepresentationC> GetContext() override {
-        return proxyFromDispatch<cadModelRepresentationC>(forwardDispatch(dispatch_, "GetContext"));
+        return forwardProxy<cadModelRepresentationC>(dispatch_, "GetContext");
     }
     int SetContext(ProxyPtrT<cadModelRepresentationC> context) override {
         return forwardCall<int>(dispatch_, "SetContext", variantFromProxy(context));
@@ -69,7 +69,7 @@ public:
     }
     // The object by the central converter, whatever its kind.
     ProxyPtrT<cadObjectC> GetObject() override {
-        return proxyFromDispatch<cadObjectC>(forwardDispatch(dispatch_, "GetObject"));
+        return forwardProxy<cadObjectC>(dispatch_, "GetObject");
     }
     int SetObject(ProxyPtrT<cadObjectC> object) override {
         return forwardCall<int>(dispatch_, "SetObject", variantFromProxy(object));

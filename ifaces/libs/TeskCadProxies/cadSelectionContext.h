@@ -54,23 +54,23 @@ public:
     mzComStringC GetFirstQueryName() override { return forwardCall<mzComStringC>(dispatch_, "GetFirstQueryName"); }
     int SetFirstQueryName(mzComStringC name) override { return forwardCall<int>(dispatch_, "SetFirstQueryName", name); }
     ProxyPtrT<cadSelectionWorkflowC> GetWorkflowCallback() override {
-        return proxyFromVariant<cadSelectionWorkflowC>(value("GetWorkflowCallback"));
+        return forwardProxy<cadSelectionWorkflowC>(dispatch_, "GetWorkflowCallback");
     }
     int SetWorkflowCallback(ProxyPtrT<cadSelectionWorkflowC> callback) override {
         return forwardCall<int>(dispatch_, "SetWorkflowCallback", variantFromProxy(callback));
     }
     ProxyPtrT<cadSelectionContextFinishedC> GetContextFinishedCallback() override {
-        return proxyFromVariant<cadSelectionContextFinishedC>(value("GetContextFinishedCallback"));
+        return forwardProxy<cadSelectionContextFinishedC>(dispatch_, "GetContextFinishedCallback");
     }
     int SetContextFinishedCallback(ProxyPtrT<cadSelectionContextFinishedC> callback) override {
         return forwardCall<int>(dispatch_, "SetContextFinishedCallback", variantFromProxy(callback));
     }
     int GetCountSelectionQueries() override { return forwardCall<int>(dispatch_, "GetCountSelectionQueries"); }
     ProxyPtrT<cadSelectionQueryC> GetSelectionQueryByName(mzComStringC name) override {
-        return proxyFromVariant<cadSelectionQueryC>(value("GetSelectionQueryByName", name));
+        return forwardProxy<cadSelectionQueryC>(dispatch_, "GetSelectionQueryByName", name);
     }
     ProxyPtrT<cadSelectionQueryC> GetSelectionQueryByIndex(int index) override {
-        return proxyFromVariant<cadSelectionQueryC>(value("GetSelectionQueryByIndex", index));
+        return forwardProxy<cadSelectionQueryC>(dispatch_, "GetSelectionQueryByIndex", index);
     }
     int AddSelectionQuery(ProxyPtrT<cadSelectionQueryC> query) override {
         return forwardCall<int>(dispatch_, "AddSelectionQuery", variantFromProxy(query));
@@ -97,16 +97,11 @@ public:
             forwardDispatch(dispatch_, "GetSelectionByQueryAndIndex", variantFromProxy(query), index));
     }
     ProxyPtrT<cadSelectionC> GetSelectionByQueryNameAndIndex(mzComStringC queryName, int index) override {
-        return proxyFromVariant<cadSelectionC>(value("GetSelectionByQueryNameAndIndex", queryName, index));
+        return forwardProxy<cadSelectionC>(dispatch_, "GetSelectionByQueryNameAndIndex", queryName, index);
     }
     int Execute(mzComVariantC argument) override { return forwardCall<int>(dispatch_, "Execute", argument); }
 
 protected:
-    template <class... A>
-    mzComVariantC value(const char* name, const A&... arguments) {
-        return forwardCall<mzComVariantC>(dispatch_, name, arguments...);
-    }
-
     mzIDispatchC dispatch_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cadProxyDecls.h"
+#include "cadSelectionFilterCallback.h"
 
 namespace TeskCadProxies {
 
@@ -31,14 +32,14 @@ public:
     mzComStringC GetName() override { return forwardCall<mzComStringC>(dispatch_, "GetName"); }
     int SetName(const mzComStringC& name) override { return forwardCall<int>(dispatch_, "SetName", name); }
     ProxyPtrT<cadSelectionFilterCallbackC> GetFilterCallback() override {
-        return proxyFromVariant<cadSelectionFilterCallbackC>(forwardCall<mzComVariantC>(dispatch_, "GetFilterCallback"));
+        return forwardProxy<cadSelectionFilterCallbackC>(dispatch_, "GetFilterCallback");
     }
     int SetFilterCallback(ProxyPtrT<cadSelectionFilterCallbackC> callback) override {
         return forwardCall<int>(dispatch_, "SetFilterCallback", variantFromProxy(callback));
     }
     bool Accepts(ProxyPtrT<cadSelectionC> selection, ProxyPtrT<cadSelectionQueryC> query,
                  mzComVariantC value) override {
-        return forwardCall<bool>(dispatch_, "Accepts", variantFromProxy(selection), variantFromProxy(query), value);
+        return forwardAccepts(dispatch_, selection, query, value);
     }
 
 protected:

@@ -19,6 +19,11 @@ bool acceptsForScript(cadSelectionFilterCallbackC* callback, ProxyPtrT<cadSelect
 
 }  // namespace
 
+bool forwardAccepts(const mzIDispatchC& target, const ProxyPtrT<cadSelectionC>& selection,
+                    const ProxyPtrT<cadSelectionQueryC>& query, const mzComVariantC& value) {
+    return forwardCall<bool>(target, "Accepts", variantFromProxy(selection), variantFromProxy(query), value);
+}
+
 const proxyClassInfoS& cadSelectionFilterCallbackC::classInfo() {
     static const proxyMethodEntryS methods[] = {
         familyMethod<&acceptsForScript>("Accepts", 3),

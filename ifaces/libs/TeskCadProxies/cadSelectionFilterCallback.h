@@ -16,6 +16,11 @@ public:
                          mzComVariantC value) = 0;
 };
 
+// "Accepts" with the selection's and the query's objects (empty for null)
+// and the value, the answer as a bool; for the filter and its callback.
+bool forwardAccepts(const mzIDispatchC& target, const ProxyPtrT<cadSelectionC>& selection,
+                    const ProxyPtrT<cadSelectionQueryC>& query, const mzComVariantC& value);
+
 template <class T = cadSelectionFilterCallbackC>
 class cadSelectionFilterCallbackVBST : public T {
 public:
@@ -24,7 +29,7 @@ public:
     mzIDispatchC GetDispatch() override { return dispatch_; }
     bool Accepts(ProxyPtrT<cadSelectionC> selection, ProxyPtrT<cadSelectionQueryC> query,
                  mzComVariantC value) override {
-        return forwardCall<bool>(dispatch_, "Accepts", variantFromProxy(selection), variantFromProxy(query), value);
+        return forwardAccepts(dispatch_, selection, query, value);
     }
 
 protected:

@@ -51,7 +51,7 @@ public:
     mzIDispatchC GetDispatch() override { return dispatch_; }
     int Reset() override { return forwardCall<int>(dispatch_, "Reset"); }
     ProxyPtrT<cadSelectionContextC> CreateSelectionContext() override {
-        return proxyFromVariant<cadSelectionContextC>(value("CreateSelectionContext"));
+        return forwardProxy<cadSelectionContextC>(dispatch_, "CreateSelectionContext");
     }
     int RegisterSelectionContext(ProxyPtrT<cadSelectionContextC> context) override {
         return forwardCall<int>(dispatch_, "RegisterSelectionContext", variantFromProxy(context));
@@ -63,10 +63,10 @@ public:
         return forwardCall<bool>(dispatch_, "HasSelectionContext", name);
     }
     ProxyPtrT<cadSelectionContextC> GetSelectionContext(mzComStringC name) override {
-        return proxyFromVariant<cadSelectionContextC>(value("GetSelectionContext", name));
+        return forwardProxy<cadSelectionContextC>(dispatch_, "GetSelectionContext", name);
     }
     ProxyPtrT<cadSelectionQueryC> CreateSelectionQuery() override {
-        return proxyFromVariant<cadSelectionQueryC>(value("CreateSelectionQuery"));
+        return forwardProxy<cadSelectionQueryC>(dispatch_, "CreateSelectionQuery");
     }
     int RegisterSelectionQuery(ProxyPtrT<cadSelectionQueryC> query) override {
         return forwardCall<int>(dispatch_, "RegisterSelectionQuery", variantFromProxy(query));
@@ -76,10 +76,10 @@ public:
     }
     bool HasSelectionQuery(mzComStringC name) override { return forwardCall<bool>(dispatch_, "HasSelectionQuery", name); }
     ProxyPtrT<cadSelectionQueryC> GetSelectionQuery(mzComStringC name) override {
-        return proxyFromVariant<cadSelectionQueryC>(value("GetSelectionQuery", name));
+        return forwardProxy<cadSelectionQueryC>(dispatch_, "GetSelectionQuery", name);
     }
     ProxyPtrT<cadSelectionFilterC> CreateSelectionFilter() override {
-        return proxyFromVariant<cadSelectionFilterC>(value("CreateSelectionFilter"));
+        return forwardProxy<cadSelectionFilterC>(dispatch_, "CreateSelectionFilter");
     }
     int RegisterSelectionFilter(ProxyPtrT<cadSelectionFilterC> filter) override {
         return forwardCall<int>(dispatch_, "RegisterSelectionFilter", variantFromProxy(filter));
@@ -91,13 +91,13 @@ public:
         return forwardCall<bool>(dispatch_, "HasSelectionFilter", name);
     }
     ProxyPtrT<cadSelectionFilterC> GetSelectionFilter(mzComStringC name) override {
-        return proxyFromVariant<cadSelectionFilterC>(value("GetSelectionFilter", name));
+        return forwardProxy<cadSelectionFilterC>(dispatch_, "GetSelectionFilter", name);
     }
     mzComStringC ResultSucceeded() override { return forwardCall<mzComStringC>(dispatch_, "resultSucceeded"); }
     mzComStringC ResultAborted() override { return forwardCall<mzComStringC>(dispatch_, "resultAborted"); }
     mzComStringC ResultFailed() override { return forwardCall<mzComStringC>(dispatch_, "resultFailed"); }
     ProxyPtrT<cadSelectionC> CreateSelection() override {
-        return proxyFromVariant<cadSelectionC>(value("CreateSelection"));
+        return forwardProxy<cadSelectionC>(dispatch_, "CreateSelection");
     }
     mzComVariantArrayC GetPreselections() override {
         return forwardCall<mzComVariantArrayC>(dispatch_, "GetPreselections");
@@ -110,15 +110,10 @@ public:
         return forwardCall<int>(dispatch_, "RemovePreselection", variantFromProxy(selection));
     }
     ProxyPtrT<cadSelectionQueryCallbackC> GetSelectionQueryCallback(mzComStringC name) override {
-        return proxyFromVariant<cadSelectionQueryCallbackC>(value("GetSelectionQueryCallback", name));
+        return forwardProxy<cadSelectionQueryCallbackC>(dispatch_, "GetSelectionQueryCallback", name);
     }
 
 protected:
-    template <class... A>
-    mzComVariantC value(const char* name, const A&... arguments) {
-        return forwardCall<mzComVariantC>(dispatch_, name, arguments...);
-    }
-
     mzIDispatchC dispatch_;
 };
 

@@ -65,29 +65,29 @@ public:
         return forwardCall<int>(dispatch_, "SetMaximumSelectionsRequired", count);
     }
     ProxyPtrT<cadSelectionFilterC> GetSelectionFilter() override {
-        return proxyFromVariant<cadSelectionFilterC>(value("GetSelectionFilter"));
+        return forwardProxy<cadSelectionFilterC>(dispatch_, "GetSelectionFilter");
     }
     int SetSelectionFilter(ProxyPtrT<cadSelectionFilterC> filter) override {
         return forwardCall<int>(dispatch_, "SetSelectionFilter", variantFromProxy(filter));
     }
     ProxyPtrT<cadSelectionContextC> GetSelectionContext() override {
-        return proxyFromVariant<cadSelectionContextC>(value("GetSelectionContext"));
+        return forwardProxy<cadSelectionContextC>(dispatch_, "GetSelectionContext");
     }
     ProxyPtrT<cadSelectionQueryCallbackC> GetSelectionQueryCallback() override {
-        return proxyFromVariant<cadSelectionQueryCallbackC>(value("GetSelectionQueryCallback"));
+        return forwardProxy<cadSelectionQueryCallbackC>(dispatch_, "GetSelectionQueryCallback");
     }
     int SetSelectionQueryCallback(ProxyPtrT<cadSelectionQueryCallbackC> callback) override {
         return forwardCall<int>(dispatch_, "SetSelectionQueryCallback", variantFromProxy(callback));
     }
     ProxyPtrT<cadSelectionQueryFinishedC> GetSelectionQueryFinishedCallback() override {
-        return proxyFromVariant<cadSelectionQueryFinishedC>(value("GetSelectionQueryFinishedCallback"));
+        return forwardProxy<cadSelectionQueryFinishedC>(dispatch_, "GetSelectionQueryFinishedCallback");
     }
     int SetSelectionQueryFinishedCallback(ProxyPtrT<cadSelectionQueryFinishedC> callback) override {
         return forwardCall<int>(dispatch_, "SetSelectionQueryFinishedCallback", variantFromProxy(callback));
     }
     int GetCountSelections() override { return forwardCall<int>(dispatch_, "GetCountSelections"); }
     ProxyPtrT<cadSelectionC> GetSelectionByIndex(int index) override {
-        return proxyFromVariant<cadSelectionC>(value("GetSelectionByIndex", index));
+        return forwardProxy<cadSelectionC>(dispatch_, "GetSelectionByIndex", index);
     }
     mzComVariantArrayC GetSelections() override { return forwardCall<mzComVariantArrayC>(dispatch_, "GetSelections"); }
     int ClearSelections() override { return forwardCall<int>(dispatch_, "ClearSelections"); }
@@ -100,11 +100,6 @@ public:
     }
 
 protected:
-    template <class... A>
-    mzComVariantC value(const char* name, const A&... arguments) {
-        return forwardCall<mzComVariantC>(dispatch_, name, arguments...);
-    }
-
     mzIDispatchC dispatch_;
 };
 
