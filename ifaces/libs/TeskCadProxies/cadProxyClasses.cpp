@@ -59,6 +59,16 @@ const cadProxyClassInfoF* cadProxyClassInfoGetters(std::size_t* count) {
         &cadModelDefinitionC::classInfo,
         &cadModelRepresentationC::classInfo,
         &cadModelRepresentationGeometryC::classInfo,
+        &cadSelectionC::classInfo,
+        &cadSelectionFilterC::classInfo,
+        &cadSelectionFilterCallbackC::classInfo,
+        &cadSelectionContextC::classInfo,
+        &cadSelectionContextFinishedC::classInfo,
+        &cadSelectionWorkflowC::classInfo,
+        &cadSelectionQueryC::classInfo,
+        &cadSelectionQueryCallbackC::classInfo,
+        &cadSelectionQueryFinishedC::classInfo,
+        &cadSelectionManagerC::classInfo,
     };
     if (count) *count = std::size(getters);
     return getters;

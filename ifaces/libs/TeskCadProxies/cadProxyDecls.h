@@ -41,6 +41,14 @@ class cadFeatureDefinitionGeometryC;
 class cadModelRepresentationGeometryC;
 class cadSelectionManagerC;
 class cadSelectionC;
+class cadSelectionFilterC;
+class cadSelectionFilterCallbackC;
+class cadSelectionContextC;
+class cadSelectionContextFinishedC;
+class cadSelectionWorkflowC;
+class cadSelectionQueryC;
+class cadSelectionQueryCallbackC;
+class cadSelectionQueryFinishedC;
 class cadAttributeC;
 class cadDocumentC;
 class cadEdgeC;
@@ -122,6 +130,22 @@ template <>
 ProxyPtrT<cadSelectionManagerC> proxyFromDispatch<cadSelectionManagerC>(const mzIDispatchC& dispatch);
 template <>
 ProxyPtrT<cadSelectionC> proxyFromDispatch<cadSelectionC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionFilterC> proxyFromDispatch<cadSelectionFilterC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionFilterCallbackC> proxyFromDispatch<cadSelectionFilterCallbackC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionContextC> proxyFromDispatch<cadSelectionContextC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionContextFinishedC> proxyFromDispatch<cadSelectionContextFinishedC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionWorkflowC> proxyFromDispatch<cadSelectionWorkflowC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionQueryC> proxyFromDispatch<cadSelectionQueryC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionQueryCallbackC> proxyFromDispatch<cadSelectionQueryCallbackC>(const mzIDispatchC& dispatch);
+template <>
+ProxyPtrT<cadSelectionQueryFinishedC> proxyFromDispatch<cadSelectionQueryFinishedC>(const mzIDispatchC& dispatch);
 template <>
 ProxyPtrT<cadAttributeC> proxyFromDispatch<cadAttributeC>(const mzIDispatchC& dispatch);
 template <>

@@ -108,6 +108,12 @@ mzIDispatchC forwardDispatch(const mzIDispatchC& target, const char* name, const
     return dispatchFromVariant(forwardCall<mzComVariantC>(target, name, arguments...));
 }
 
+// The same for a proxy result: the answer through proxyFromVariant<X>, so
+// that an answer without object gives null (X is complete where this is
+// instantiated: the wrappers' users include cadProxies.h).
+template <class X, class... A>
+ProxyPtrT<X> forwardProxy(const mzIDispatchC& target, const char* name, const A&... arguments);
+
 // The same for a vector or a matrix result: the answer through
 // vectorFromVariant or matrixFromVariant, so that only a failed call throws.
 template <class... A>
@@ -136,6 +142,11 @@ ProxyPtrT<X> proxyFromDispatch(const mzIDispatchC& dispatch);
 template <class X>
 ProxyPtrT<X> proxyFromVariant(const mzComVariantC& value) {
     return proxyFromDispatch<X>(dispatchFromVariant(value));
+}
+
+template <class X, class... A>
+ProxyPtrT<X> forwardProxy(const mzIDispatchC& target, const char* name, const A&... arguments) {
+    return proxyFromVariant<X>(forwardCall<mzComVariantC>(target, name, arguments...));
 }
 
 // Null for null; otherwise a new wrapper W on the dispatch, handed to the
