@@ -110,6 +110,9 @@ void occurrenceRemoved(seDocumentC* owner, size_t index);
 int relationHolds(IDispatch* relation);
 // Documents: "SeekWriteAccess".
 std::vector<seMemberS> placementDocumentMembers();
+// Test control: a part document answers "Type" 8, or an assembly 10; false
+// for another change.
+bool setDocumentType(IDispatch* document, long type);
 
 // --- The part family's view of the model (sePart.cpp) ---------------------------
 // The profile an element list, a profile or its relations belong to.

@@ -3,8 +3,20 @@
 // read-only on disk (a test makes it refuse through the journal's failures).
 #include "seModel.h"
 #include "sePart.h"
+#include "solidedge/seIds.h"
 
 namespace sestandin {
+
+bool setDocumentType(IDispatch* document, long type) {
+    auto* d = dynamic_cast<seDocumentC*>(seObjectC::fromUnknown(document));
+    if (!d) return false;
+    long now = d->state().type;
+    bool partToPart = now == solidedge::documentTypePart && type == 8;
+    bool assemblyToAssembly = now == solidedge::documentTypeAssembly && type == solidedge::documentTypeSyncAssembly;
+    if (!partToPart && !assemblyToAssembly) return false;
+    d->state().type = type;
+    return true;
+}
 
 std::vector<seMemberS> placementDocumentMembers() {
     return {

@@ -17,6 +17,7 @@
 #include "mzComNativeType.h"
 #include "mzComString.h"
 #include "seCall.h"
+#include "seOccurrences.h"
 
 class cadPlacementC;
 class cadPlacementParameterC;
@@ -114,6 +115,13 @@ bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* se
 dispatchT insertComponent(IDispatch* activeDoc);
 // The active document is a part, or an assembly with an occurrence.
 bool hasPlacementTarget();
+// The same for the active document of an application; E_POINTER for none.
+bool hasPlacementTargetIn(IDispatch* application);
+// insertComponent's work for a file, the application (whose status line
+// tells of a failure) and the occurrence options: null, after the log line
+// and the status text, when no occurrence came.
+dispatchT insertPlacedFile(IDispatch* activeDoc, const mzComStringC& fileName, IDispatch* application,
+                           OccurrenceProps props);
 // The document must not be changed (after asking Solid Edge for write access).
 bool isWriteProtected(IDispatch* document);
 // Sets the active part document from synchronous (1) to ordered (2)

@@ -1,7 +1,15 @@
-// Questions the placement strategies ask of Solid Edge documents: whether
-// one may be changed, and the modelling mode a placement into a part needs.
+// What the placement strategies ask of and do to Solid Edge documents:
+// whether one may be changed or receive a placement, the modelling mode a
+// placement into a part needs, and the insertion of the placed file as an
+// occurrence.
+#include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
+#include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
 #include "placementStrategies.h"
+#include "seApplicationUtils.h"
+#include "seByName.h"
+#include "seDocuments.h"
 #include "solidedge/seIds.h"
 
 namespace PlacementStrategies {
@@ -10,6 +18,8 @@ namespace {
 
 constexpr DISPID kActiveDocument = 2;
 constexpr DISPID kModelingMode = 24753;
+constexpr DISPID kApplicationRefresh = 94;
+const char* const kSource = "placementStrategiesDocuments.cpp";
 
 // "ReadOnly" as a 16-bit integer; a read that fails counts as non-zero.
 short readOnlyOf(IDispatch* document) {
@@ -47,6 +57,47 @@ void changeModelingMode(IDispatch* application) {
     if (!part) return;
     part->Release();
     if (seCom::toLong(seCom::get(active, kModelingMode)) == 1) seCom::put(active, kModelingMode, seCom::i4(2));
+}
+
+bool hasPlacementTargetIn(IDispatch* application) {
+    if (!application) throw _com_error(E_POINTER);
+    seCom::call(application, kApplicationRefresh);
+    dispatchT active = seCom::getObject(application, kActiveDocument);
+    int type = int(TeskCadWin::getDispatchType(active));
+    if (isPartType(type)) return true;
+    if (!isAssemblyType(type)) return false;
+    dispatchT occurrences = seByName::object(active, "Occurrences");
+    return occurrences && seByName::count(occurrences) > 0;
+}
+
+dispatchT insertPlacedFile(IDispatch* activeDoc, const mzComStringC& fileName, IDispatch* application, OccurrenceProps props) {
+    long before = seByName::count(seByName::object(activeDoc, "Relations3d"));
+    dispatchT occurrences = seByName::object(activeDoc, "Occurrences");
+    dispatchT occurrence;
+    if (occurrences) {
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* added = nullptr;
+        if (helper.callMethod(occurrences.GetInterfacePtr(), "AddByFileName", added, fileName.toBstr()) == 0)
+            occurrence = dispatchT(added, false);
+    }
+    if (!occurrence) {
+        mzComStringC text = mzComStringC("Failed to insert selected component! ") + fileName;
+        if (logChannelAllows(codetrackChannel(), 5000))
+            logChannelWrite(codetrackChannel(), 5000, kSource, __func__, __LINE__, text);
+        if (application)
+            setStatusText(application, translateResourceText(mzComStringC("Msg_placement_025"), getUserApplicationName()) +
+                                           ": " + fileName);
+        return {};
+    }
+    // The relations Solid Edge attached on insertion go, in ascending order.
+    dispatchT relations = seByName::object(activeDoc, "Relations3d");
+    long after = seByName::count(relations);
+    for (long i = before + 1; i <= after; ++i) {
+        dispatchT relation = seByName::item(relations, i);
+        if (relation) seByName::callMethod(relation, "Delete");
+    }
+    makeAdjustableOcc(occurrence, props);
+    return occurrence;
 }
 
 }  // namespace PlacementStrategies

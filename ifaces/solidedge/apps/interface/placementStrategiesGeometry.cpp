@@ -274,7 +274,8 @@ mzComStringC makeUniqueName(const mzComStringC& baseName, IDispatch* collection,
     for (long i = 1; i <= seCom::toLong(seCom::get(collection, kGroupCount)); ++i) {
         dispatchT item = seCom::getObject(collection, kCollectionItem, {seCom::intArg(int(i))});
         if (!item) continue;
-        mzComStringC name(static_cast<const wchar_t*>(seCom::toText(seCom::get(item, kGroupName))));
+        _bstr_t text = seCom::toText(seCom::get(item, kGroupName));
+        mzComStringC name(text.length() ? static_cast<const wchar_t*>(text) : L"");
         if (name == candidate) return makeUniqueName(baseName, collection, number + 1);
     }
     return candidate;

@@ -383,6 +383,91 @@ TEST_F(Placement, WriteProtectionAsksForWriteAccessFirst) {
     }
 }
 
+TEST_F(Placement, InsertionRemovesTheRelationsSolidEdgeAttachedOnInsertion) {
+    std::wstring plateFile = save(plate(false), L"base.par");
+    std::wstring flangeFile = save(newPart(), L"inserted.par");
+    for (int attached : {0, 1, 2}) {
+        SCOPED_TRACE(attached);
+        newAssembly();
+        ground(place(plateFile));
+        ground(place(plateFile));
+        sestandin::setInsertionGroundRelations(attached);
+        clearJournal();
+        dispatchT occurrence = insertPlacedFile(assembly, mzComStringC(flangeFile.c_str()), application(), {});
+        sestandin::setInsertionGroundRelations(1);
+        ASSERT_TRUE(occurrence);
+        EXPECT_EQ(relationCount(), 2);
+        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(occurrence, 17), 3)), 0);
+        // Only the new relations were deleted, from the old count on.
+        int deleted = 0;
+        for (const auto& line : calls({L"GroundRelation3d"})) deleted += line.rfind(L"Delete", 0) == 0;
+        EXPECT_EQ(deleted, attached);
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+    // No assembly to insert into, or a file that cannot be read: nothing,
+    // and the status line says so.
+    const std::wstring targets[] = {L"part", L"missing file"};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(std::string(target.begin(), target.end()));
+        seCom::dispatchPtrT doc;
+        std::wstring file = flangeFile;
+        if (target == L"part") {
+            doc = newPart();
+        } else {
+            newAssembly();
+            doc = assembly;
+            file = folder + L"\\nothing.par";
+        }
+        EXPECT_FALSE(insertPlacedFile(doc, mzComStringC(file.c_str()), application(), {}));
+        mzComStringC expected =
+            translateResourceText(mzComStringC("Msg_placement_025"), getUserApplicationName()) + ": " + mzComStringC(file.c_str());
+        EXPECT_EQ(mzComStringC(app->statusText().c_str()), expected);
+    }
+}
+
+TEST_F(Placement, APlacementTargetIsAPartOrAnAssemblyWithOccurrences) {
+    std::wstring plateFile = save(plate(false), L"target.par");
+    seCom::dispatchPtrT part = newPart();
+    EXPECT_TRUE(hasPlacementTargetIn(application()));
+    ASSERT_TRUE(sestandin::setDocumentType(part, 8));
+    EXPECT_TRUE(hasPlacementTargetIn(application()));
+    newAssembly();
+    EXPECT_FALSE(hasPlacementTargetIn(application()));
+    place(plateFile);
+    place(plateFile);
+    ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+    EXPECT_TRUE(hasPlacementTargetIn(application()));
+    add(L"SolidEdge.DraftDocument");
+    EXPECT_FALSE(hasPlacementTargetIn(application()));
+    try {
+        hasPlacementTargetIn(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+TEST_F(Placement, AUniqueNameTakesTheFirstFreeNumberComparingCase) {
+    seCom::dispatchPtrT part = plate(false);
+    seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+    seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    seCom::dispatchPtrT groups = seCom::getObject(model, did::partFeatures::Groups);
+    seCom::dispatchPtrT face = itemOf(bodyFaces(part, 1), 1);
+    for (const wchar_t* name : {L"Pattern 1", L"pattern 2", L"Pattern 3"}) {
+        SAFEARRAY* objects = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+        long k = 0;
+        SafeArrayPutElement(objects, &k, face.GetInterfacePtr());
+        _variant_t list;
+        V_VT(&list) = VT_ARRAY | VT_DISPATCH;
+        V_ARRAY(&list) = objects;
+        seCom::dispatchPtrT group = seCom::callObject(groups, did::partFeatures::AddGroup, {seCom::i4(1), list});
+        seCom::put(group, did::group::Name, seCom::bstr(name));
+    }
+    EXPECT_EQ(makeUniqueName(mzComStringC("Pattern"), groups, 1), mzComStringC("Pattern 2"));
+    EXPECT_EQ(makeUniqueName(mzComStringC("Pattern"), groups, 3), mzComStringC("Pattern 4"));
+    EXPECT_EQ(makeUniqueName(mzComStringC("pattern"), groups, 1), mzComStringC("pattern 1"));
+}
+
 TEST_F(Placement, TheModelingModeOfAnActivePartBecomesOrdered) {
     seCom::dispatchPtrT part = newPart();
     seCom::put(part, 24753, seCom::i4(1));
