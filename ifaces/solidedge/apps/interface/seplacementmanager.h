@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "TeskCadXchgPlacement.h"
+#include "TeskCadXchgPlacementManager2.h"
 #include "mySelector.h"
 #include "mzComString.h"
 #include "seOccurrences.h"
@@ -65,4 +65,11 @@ public:
     seCom::dispatchPtrT getApplication();
 
     OccurrenceProps occurrenceProps;
+
+private:
+    // Creates the four strategies and registers them with the dialog.
+    void registerStrategies();
+    // Starts the selection when no locate command runs; false (logged)
+    // when there is still none.
+    bool haveLocateCommand();
 };
