@@ -368,8 +368,3 @@ HRESULT CSEAddIn::EVT_BeforeCommandRun(long) {
     return E_NOTIMPL;
 }
 
-int CSEAddIn::EVT_OnPlacePartUI(BSTR*, BSTR*) {
-    // The place commands answer the place-part request; until they do,
-    // Solid Edge keeps its own dialog.
-    return -1;
-}
