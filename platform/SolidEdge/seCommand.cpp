@@ -160,12 +160,13 @@ size_t seCommandC::sinksLeft() const {
            window_->sinkCount(fw::IID_ISECommandWindowEvents);
 }
 
-void seCommandC::pick(IDispatch* located, short button, double x, double y, double z) {
+void seCommandC::pick(IDispatch* located, short button, double x, double y, double z, bool mouseDown) {
     seComPtrT<IDispatch> keep(dispatch());
     seComPtrT<IDispatch> keepMouse(mouse_->dispatch());
     IDispatch* win = window_->dispatch();
-    mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseDown", {seArgS::ofLong(button)},
-                                     [&](fw::ISEMouseEvents* s) { return s->MouseDown(button, 0, x, y, z, win, 0, located); });
+    if (mouseDown)
+        mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseDown", {seArgS::ofLong(button)},
+                                         [&](fw::ISEMouseEvents* s) { return s->MouseDown(button, 0, x, y, z, win, 0, located); });
     mouse_->lastFound = located ? 1 : 0;
     mouse_->lastPoint[0] = x;
     mouse_->lastPoint[1] = y;

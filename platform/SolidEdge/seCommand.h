@@ -128,9 +128,10 @@ public:
     size_t sinksLeft() const;
 
     // Host steps of the running command: a pick of a located object (mouse
-    // method 1, then 4 with the object, the window and the point), a click
-    // on empty space (method 4 without object), the end (command method 3).
-    void pick(IDispatch* located, short button, double x, double y, double z);
+    // method 1, then 4 with the object, the window and the point; without
+    // mouseDown only 4), a click on empty space (method 4 without object),
+    // the end (command method 3).
+    void pick(IDispatch* located, short button, double x, double y, double z, bool mouseDown = true);
     void clickEmpty(short button);
     void end();
 

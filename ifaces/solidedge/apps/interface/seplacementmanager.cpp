@@ -41,10 +41,18 @@ sePlacementManager::~sePlacementManager() {
 }
 
 mzComObjPtrT<sePlacementManager> sePlacementManager::InitInstance(seCom::dispatchPtrT application) {
+    return InitInstance(std::move(application), ProxyPtrT<TeskCadProxies::cadScriptingRootC>());
+}
+
+mzComObjPtrT<sePlacementManager> sePlacementManager::InitInstance(seCom::dispatchPtrT application,
+                                                                  ProxyPtrT<TeskCadProxies::cadScriptingRootC> root) {
     return logTracedCallT(kSource, __func__, __LINE__, "InitInstance(seApp)", 5000, [&] {
         if (!theManager) {
             theManager = mzComObjPtrT<sePlacementManager>(new sePlacementManager());
-            theManager->Initialize(application);
+            if (root)
+                theManager->Initialize(application, root);
+            else
+                theManager->Initialize(application);
         }
         return mzComObjPtrT<sePlacementManager>(theManager);
     });
@@ -71,11 +79,15 @@ void sePlacementManager::Teardown() {
 }
 
 unsigned sePlacementManager::Initialize(seCom::dispatchPtrT application) {
+    mzComPtrT<SEScriptingRootProxyC> rootObject = SEScriptingRootProxyC::Instance();
+    return Initialize(std::move(application), ProxyPtrT<TeskCadProxies::cadScriptingRootC>(rootObject.get()));
+}
+
+unsigned sePlacementManager::Initialize(seCom::dispatchPtrT application,
+                                        ProxyPtrT<TeskCadProxies::cadScriptingRootC> root) {
     return logTracedCallT(kSource, __func__, __LINE__, "Initialize(seApp)", 5000, [&]() -> unsigned {
         logFrameC frame(kSource, __func__, __LINE__, "sePlacementManager::Initialize()", 5000);
         m_application = application;
-        mzComPtrT<SEScriptingRootProxyC> rootObject = SEScriptingRootProxyC::Instance();
-        ProxyPtrT<TeskCadProxies::cadScriptingRootC> root(rootObject.get());
         InternalInitialize(root, 1, 1);
         registerStrategies();
         return 0;
