@@ -9,7 +9,8 @@
 //
 // Solid Edge objects are plain dispatch pointers; faces, edges and
 // geometries are reached by dispatch id (seCall.h) or by name. Matrices
-// are 16 doubles in rows for row vectors, translation in 12 to 14.
+// are 16 doubles in rows for row vectors, translation in 12 to 14. The
+// strategy classes and their own members are in placementStrategiesClasses.h.
 #pragma once
 
 #include <vector>
@@ -74,9 +75,6 @@ unsigned getOccFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& pl
 // The first cylinder of the occurrence's document whose axis is the line
 // through cpOffset along cpAxis; 0 found, 1 not.
 unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEARRAY* cpOffset, dispatchT& insCylinder);
-// The cylinder (else the cone) of the edge's faces, the last of each kind,
-// and in plane the last planar face that holds the edge's circle.
-dispatchT getCylinderAndPlane(IDispatch* edge, dispatchT& plane);
 // The first planar face of the edge (result untouched when none).
 void getPlaneOfEdge(IDispatch* edge, dispatchT& result);
 // The face's normal at its parameters (0, 0). Always true.
@@ -112,14 +110,6 @@ dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
 dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                          IDispatch* selFace, const vectorC3d<double>& selPoint, const vectorC3d<double>& cpPosition,
                          bool isMate);
-// The inserted cylinder (cone) turned and moved onto the picked one and
-// tied with an axial relation (cones also tangent, "Orientation" 1); 1 with
-// the user's message in msg when a relation could not be made or the cones'
-// half angles differ.
-unsigned addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
-                             IDispatch* selFace, mzComStringC& msg);
-unsigned addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
-                         IDispatch* selFace, mzComStringC& msg);
 // The picked reference (or what it refers to) is among the selection.
 bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* selReference);
 
@@ -142,10 +132,6 @@ bool isWriteProtected(IDispatch* document);
 // Sets the active part document from synchronous (1) to ordered (2)
 // modelling; E_POINTER for a null application.
 void changeModelingMode(IDispatch* application);
-
-// baseName, a blank and the smallest k >= number that no item of the
-// collection is named (case-sensitive).
-mzComStringC makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number);
 
 // One record of the pattern-number list of a strategy.
 struct patternNumS {

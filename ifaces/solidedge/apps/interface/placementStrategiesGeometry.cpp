@@ -8,6 +8,7 @@
 #include "TeskCadWinCOM.h"
 #include "seByName.h"
 #include "placementStrategies.h"
+#include "placementStrategiesClasses.h"
 #include "placementStrategiesPrivate.h"
 #include "seFaces.h"
 #include "solidedge/seIds.h"
@@ -211,7 +212,7 @@ unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEA
     });
 }
 
-dispatchT getCylinderAndPlane(IDispatch* edge, dispatchT& plane) {
+dispatchT ConstrainByCylinderStrategy::getCylinderAndPlane(IDispatch* edge, dispatchT& plane) {
     return logTracedFrameT(kSource, __func__, __LINE__, "getCylinderAndPlane( edge, plane )", 5000, [&]() -> dispatchT {
         std::vector<dispatchT> faces = edgeFaces(edge);
         dispatchT circle = seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
@@ -268,7 +269,7 @@ void getAllEdges(std::vector<dispatchT>& currentEdges, IDispatch* pattern) {
                     [&]() { patternItems(currentEdges, pattern, false); });
 }
 
-mzComStringC makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number) {
+mzComStringC SEBaseStrategy::makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number) {
     mzComStringC candidate = baseName + " " + mzComStringC::number(int64_t(number), 10);
     seCom::needObject(collection);
     for (long i = 1; i <= seCom::toLong(seCom::get(collection, kGroupCount)); ++i) {

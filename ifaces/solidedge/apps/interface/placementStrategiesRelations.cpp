@@ -10,6 +10,7 @@
 #include "m3dFeature.h"
 #include "matesHandler.h"
 #include "placementStrategies.h"
+#include "placementStrategiesClasses.h"
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
 #include "seByName.h"
@@ -209,7 +210,7 @@ dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
     });
 }
 
-unsigned addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+unsigned TouchSurfaceStrategy::addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                              IDispatch* selFace, mzComStringC& msg) {
     return logTracedFrameT(kSource, __func__, __LINE__, "addCylinderRelation( activeDoc, insertedOcc, insFace, selOcc, selFace, msg )",
                            5000, [&]() -> unsigned {
@@ -228,7 +229,7 @@ unsigned addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDisp
     });
 }
 
-unsigned addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+unsigned TouchSurfaceStrategy::addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                          IDispatch* selFace, mzComStringC& msg) {
     return logTracedFrameT(kSource, __func__, __LINE__, "addConeRelation( activeDoc, insertedOcc, insFace, selOcc, selFace, msg )",
                            5000, [&]() -> unsigned {

@@ -1,5 +1,7 @@
 #include "seplacementmanager.h"
 
+#include "placementStrategiesClasses.h"
+
 #include "SEScriptingRootProxy.h"
 #include "TeskCadCommLog.h"
 #include "cadScriptingRoot.h"
@@ -194,4 +196,10 @@ OccurrenceProps sePlacementManager::getOccurrenceProps() { return occurrenceProp
 
 seCom::dispatchPtrT sePlacementManager::getApplication() { return m_application; }
 
-void sePlacementManager::registerStrategies() {}
+// --- The strategies (placementStrategiesClasses.h) ---------------------------------
+void sePlacementManager::registerStrategies() {
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new PlacementStrategies::ManualPlaceStrategy));
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new PlacementStrategies::ConstrainByCylinderStrategy));
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new PlacementStrategies::PointOnSurfaceStrategy));
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new PlacementStrategies::TouchSurfaceStrategy));
+}

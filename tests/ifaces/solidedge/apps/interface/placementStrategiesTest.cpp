@@ -10,6 +10,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "placementStrategies.h"
+#include "placementStrategiesClasses.h"
 #include "seApplicationUtils.h"
 #include "seByName.h"
 #include "sePart.h"
@@ -220,7 +221,7 @@ TEST_F(Placement, AnInsertedCylinderIsTiedToAPickedHoleByAnAxialRelation) {
     ASSERT_EQ(findCylinderWithPoint(documentOf(inserted), onShaft, shaft), 0u);
     long before = relationCount();
     mzComStringC msg;
-    EXPECT_EQ(addCylinderRelation(assembly, inserted, shaft, picked, hole, msg), 0u);
+    EXPECT_EQ(TouchSurfaceStrategy::addCylinderRelation(assembly, inserted, shaft, picked, hole, msg), 0u);
     ASSERT_EQ(relationCount(), before + 1);
     EXPECT_EQ(sestandin::relationHolds(relation(before + 1)), 1);
     EXPECT_EQ(matrixOf(picked), pickedBefore);
@@ -235,7 +236,7 @@ TEST_F(Placement, AnInsertedCylinderIsTiedToAPickedHoleByAnAxialRelation) {
     seCom::dispatchPtrT top;
     ASSERT_EQ(findPlaneWithPoint(documentOf(picked), onTop, top), 0u);
     try {
-        addCylinderRelation(assembly, inserted, shaft, picked, top, msg);
+        TouchSurfaceStrategy::addCylinderRelation(assembly, inserted, shaft, picked, top, msg);
         ADD_FAILURE() << "no error";
     } catch (const _com_error& e) {
         EXPECT_EQ(e.Error(), E_POINTER);
@@ -256,7 +257,7 @@ TEST_F(Placement, ConesMeetApexToApexAndRefuseDifferentHalfAngles) {
     ASSERT_EQ(findConeWithPoint(documentOf(picked), onCone, selCone), 0u);
 
     mzComStringC msg;
-    ASSERT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), 0u);
+    ASSERT_EQ(TouchSurfaceStrategy::addConeRelation(assembly, inserted, insCone, picked, selCone, msg), 0u);
     std::vector<double> m = matrixOf(inserted);
     const double expected[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 0, 0, 1};
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[size_t(i)], expected[i], 1e-9) << i;
@@ -273,7 +274,7 @@ TEST_F(Placement, ConesMeetApexToApexAndRefuseDifferentHalfAngles) {
     // A refused tangent: 1 with its text, the axial relation stays.
     fail(L"Relations3d", L"AddTangent");
     msg = mzComStringC();
-    EXPECT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), 1u);
+    EXPECT_EQ(TouchSurfaceStrategy::addConeRelation(assembly, inserted, insCone, picked, selCone, msg), 1u);
     EXPECT_FALSE(msg.isEmpty());
     EXPECT_EQ(msg, translateAddinString("Tangentiale Beziehungen konnten nicht erstellt werden"));
     EXPECT_EQ(relationCount(), count + 1);
@@ -299,7 +300,7 @@ TEST_F(Placement, ConeHalfAnglesMustAgreeWithinAMillionth) {
         ASSERT_EQ(findConeWithPoint(documentOf(picked), onOther, selCone), 0u);
         long before = relationCount();
         mzComStringC msg;
-        EXPECT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), c.expected);
+        EXPECT_EQ(TouchSurfaceStrategy::addConeRelation(assembly, inserted, insCone, picked, selCone, msg), c.expected);
         if (c.expected) {
             EXPECT_EQ(msg, TeskCadComm::translateResourceText(mzComStringC("Msg_placement_034"), TeskCadComm::getUserApplicationName()));
             EXPECT_EQ(relationCount(), before);
@@ -316,7 +317,7 @@ TEST_F(Placement, APickedHoleEdgeGivesItsCylinderAndTheFaceHoldingItsCircle) {
     seCom::dispatchPtrT rim = findCircleWithPoint(part, onRim);
     ASSERT_TRUE(rim);
     seCom::dispatchPtrT plane;
-    seCom::dispatchPtrT cylinder = getCylinderAndPlane(rim, plane);
+    seCom::dispatchPtrT cylinder = ConstrainByCylinderStrategy::getCylinderAndPlane(rim, plane);
     ASSERT_TRUE(cylinder);
     vectorC3d<double> inHole{12, 5, 2.5}, onTop{1, 1, 5};
     seCom::dispatchPtrT hole, top;
@@ -338,7 +339,7 @@ TEST_F(Placement, APickedHoleEdgeGivesItsCylinderAndTheFaceHoldingItsCircle) {
     seCom::dispatchPtrT straight = findEdgeWithPoint(part, onSide);
     ASSERT_TRUE(straight);
     try {
-        getCylinderAndPlane(straight, plane);
+        ConstrainByCylinderStrategy::getCylinderAndPlane(straight, plane);
         ADD_FAILURE() << "no error";
     } catch (const _com_error& e) {
         EXPECT_EQ(e.Error(), E_POINTER);
@@ -530,9 +531,9 @@ TEST_F(Placement, AUniqueNameTakesTheFirstFreeNumberComparingCase) {
         seCom::dispatchPtrT group = seCom::callObject(groups, did::partFeatures::AddGroup, {seCom::i4(1), list});
         seCom::put(group, did::group::Name, seCom::bstr(name));
     }
-    EXPECT_EQ(makeUniqueName(mzComStringC("Pattern"), groups, 1), mzComStringC("Pattern 2"));
-    EXPECT_EQ(makeUniqueName(mzComStringC("Pattern"), groups, 3), mzComStringC("Pattern 4"));
-    EXPECT_EQ(makeUniqueName(mzComStringC("pattern"), groups, 1), mzComStringC("pattern 1"));
+    EXPECT_EQ(SEBaseStrategy::makeUniqueName(mzComStringC("Pattern"), groups, 1), mzComStringC("Pattern 2"));
+    EXPECT_EQ(SEBaseStrategy::makeUniqueName(mzComStringC("Pattern"), groups, 3), mzComStringC("Pattern 4"));
+    EXPECT_EQ(SEBaseStrategy::makeUniqueName(mzComStringC("pattern"), groups, 1), mzComStringC("pattern 1"));
 }
 
 TEST_F(Placement, TheModelingModeOfAnActivePartBecomesOrdered) {
