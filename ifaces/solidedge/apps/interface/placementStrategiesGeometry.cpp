@@ -17,18 +17,11 @@ namespace PlacementStrategies {
 
 namespace {
 
-constexpr DISPID kFaceGeometry = 39;
 constexpr DISPID kFaceNormal = 229;
 constexpr DISPID kEdgeFaces = 75;
 constexpr DISPID kEdgeGeometry = 76;
 constexpr DISPID kCollectionCount = 23;
 constexpr DISPID kCollectionItem = 0;
-constexpr DISPID kCylinderAxis = 202;
-constexpr DISPID kCylinderBase = 203;
-constexpr DISPID kPlaneNormal = 195;
-constexpr DISPID kPlaneRoot = 197;
-constexpr DISPID kCircleNormal = 346;
-constexpr DISPID kCircleCentre = 347;
 constexpr DISPID kPatternFaces = 8;
 constexpr DISPID kPatternEdges = 7;
 constexpr DISPID kPatternParents = 19;

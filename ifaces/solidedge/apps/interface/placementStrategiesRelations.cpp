@@ -21,15 +21,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-constexpr DISPID kFaceGeometry = 39;
-constexpr DISPID kPlaneNormal = 195;
 constexpr DISPID kOccurrencePutMatrix = 23;
-constexpr DISPID kCylinderAxis = 202;
-constexpr DISPID kCylinderBase = 203;
-constexpr DISPID kConeAxis = 215;
-constexpr DISPID kConeBase = 216;
-constexpr DISPID kConeHalfAngle = 219;
-constexpr DISPID kConeRadius = 221;
 constexpr double kPi = 3.141592653589793;
 
 const char* const kSource = "placementStrategiesRelations.cpp";
@@ -60,8 +52,21 @@ void makeReferences(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* ins
     createOccurrenceReference(activeDoc, selOcc, selFace, selectedRef);
 }
 
-// The relation a "Relations3d" member made, as a dispatch; null for none.
-dispatchT relationResult(VARIANT& result) {
+// The relation a "Relations3d" member made between the inserted-side and
+// the selected-side reference, as a dispatch; null for none. add calls the
+// member with the helper, the collection and the two references.
+template <class F>
+dispatchT addRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace,
+                      F&& add) {
+    dispatchT insertedRef, selectedRef;
+    makeReferences(activeDoc, insertedOcc, insFace, selOcc, selFace, insertedRef, selectedRef);
+    dispatchT relations = seByName::object(activeDoc, "Relations3d");
+    if (!relations) return {};
+    TeskCadWin::invokeHelperC helper;
+    VARIANT result;
+    VariantInit(&result);
+    if (add(helper, relations.GetInterfacePtr(), insertedRef.GetInterfacePtr(), selectedRef.GetInterfacePtr(), result) != 0)
+        return {};
     _variant_t held;
     held.Attach(result);
     return seCom::objectOf(held);
@@ -151,36 +156,22 @@ bool compareAxis(SAFEARRAY* currentDirection, SAFEARRAY* currentBasePoint, SAFEA
 dispatchT addAxialMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace) {
     return logTracedFrameT(kSource, __func__, __LINE__, "addAxialMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
                            [&]() -> dispatchT {
-        dispatchT insertedRef, selectedRef;
-        makeReferences(activeDoc, insertedOcc, insFace, selOcc, selFace, insertedRef, selectedRef);
-        dispatchT relations = seByName::object(activeDoc, "Relations3d");
-        if (!relations) return {};
-        TeskCadWin::invokeHelperC helper;
-        VARIANT result;
-        VariantInit(&result);
-        if (helper.callMethod(relations.GetInterfacePtr(), "AddAxial", result, selectedRef.GetInterfacePtr(),
-                              insertedRef.GetInterfacePtr(), false) != 0)
-            return {};
-        return relationResult(result);
+        return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace,
+                           [](auto& helper, IDispatch* relations, IDispatch* insertedRef, IDispatch* selectedRef, VARIANT& result) {
+            return helper.callMethod(relations, "AddAxial", result, selectedRef, insertedRef, false);
+        });
     });
 }
 
 dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace) {
     return logTracedFrameT(kSource, __func__, __LINE__, "addTangentMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
                            [&]() -> dispatchT {
-        dispatchT insertedRef, selectedRef;
-        makeReferences(activeDoc, insertedOcc, insFace, selOcc, selFace, insertedRef, selectedRef);
-        dispatchT relations = seByName::object(activeDoc, "Relations3d");
-        if (!relations) return {};
-        TeskCadWin::invokeHelperC helper;
-        VARIANT result;
-        VariantInit(&result);
-        _variant_t first = zeroPointArg(), second = zeroPointArg();
-        if (helper.callMethod(relations.GetInterfacePtr(), "AddTangent", result, insertedRef.GetInterfacePtr(),
-                              selectedRef.GetInterfacePtr(), static_cast<VARIANT&>(first), static_cast<VARIANT&>(second), 0.0,
-                              short(0)) != 0)
-            return {};
-        return relationResult(result);
+        return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace,
+                           [](auto& helper, IDispatch* relations, IDispatch* insertedRef, IDispatch* selectedRef, VARIANT& result) {
+            _variant_t first = zeroPointArg(), second = zeroPointArg();
+            return helper.callMethod(relations, "AddTangent", result, insertedRef, selectedRef, static_cast<VARIANT&>(first),
+                                     static_cast<VARIANT&>(second), 0.0, short(0));
+        });
     });
 }
 
@@ -194,19 +185,14 @@ dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
         vectorC3d<double> b;
         getFaceNormal(selFace, b);
         prePositionOccurrence(activeDoc, insertedOcc, selFace, selOcc, v, selPoint, cpPosition, b);
-        dispatchT insertedRef, selectedRef;
-        makeReferences(activeDoc, insertedOcc, insFace, selOcc, selFace, insertedRef, selectedRef);
-        dispatchT relations = seByName::object(activeDoc, "Relations3d");
-        if (!relations) return {};
-        TeskCadWin::invokeHelperC helper;
-        VARIANT result;
-        VariantInit(&result);
-        _variant_t first = zeroPointArg(), second = zeroPointArg();
-        if (helper.callMethod(relations.GetInterfacePtr(), "AddPlanar", result, insertedRef.GetInterfacePtr(),
-                              selectedRef.GetInterfacePtr(), isMate, static_cast<VARIANT&>(first),
-                              static_cast<VARIANT&>(second)) != 0)
-            return {};
-        return seCom::queryDispatch(relationResult(result), SolidEdgeAssembly::IID_PlanarRelation3d);
+        dispatchT planar = addRelation(
+            activeDoc, insertedOcc, insFace, selOcc, selFace,
+            [isMate](auto& helper, IDispatch* relations, IDispatch* insertedRef, IDispatch* selectedRef, VARIANT& result) {
+                _variant_t first = zeroPointArg(), second = zeroPointArg();
+                return helper.callMethod(relations, "AddPlanar", result, insertedRef, selectedRef, isMate,
+                                         static_cast<VARIANT&>(first), static_cast<VARIANT&>(second));
+            });
+        return seCom::queryDispatch(planar, SolidEdgeAssembly::IID_PlanarRelation3d);
     });
 }
 
