@@ -59,8 +59,8 @@ linesT callsOn(const wchar_t* objectClass) {
     linesT out;
     for (const auto& e : sestandin::seJournalC::instance().entries()) {
         if (e.objectClass != objectClass) continue;
-        std::string line = _bstr_t(e.member.c_str());
-        if (!e.args.empty()) line += "(" + std::string(_bstr_t(e.args[0].value.c_str())) + ")";
+        std::string line = testsupport::narrow(e.member);
+        if (!e.args.empty()) line += "(" + testsupport::narrow(e.args[0].value) + ")";
         out.push_back(line);
     }
     return out;
@@ -335,8 +335,8 @@ TEST_F(SelectionRoad, InterActiveSelectStartsTheLocateCommandWithTheFilterOfItsT
         list.append(mzComVariantC(7));
         proxiestest::byNameS call = proxiestest::callByName(
             object.get(), "interActiveSelect",
-            {mzComVariantC(c.type), mzComVariantC("Pick an edge"), mzComVariantC(""), mzComVariantC(0), mzComVariantC(0),
-             mzComVariantC(list)});
+            proxiestest::listOf({mzComVariantC(c.type), mzComVariantC("Pick an edge"), mzComVariantC(""),
+                                 mzComVariantC(0), mzComVariantC(0), mzComVariantC(list)}));
         EXPECT_EQ(call.rc, 0u) << c.type;
         EXPECT_EQ(proxiestest::describe(call.result), "string:ok") << c.type;
         EXPECT_EQ(app->statusText(), L"Pick an edge") << c.type;
@@ -662,8 +662,10 @@ TEST_F(PlaceCommands, FailuresBecomeOneCreationWarningAndTheAnswerZero) {
     sestandin::seJournalC::instance().addFailure(failure);
     EXPECT_EQ(placeDocument("ASSEMBLY { NAME { \"a\" } }"), 0);
     sestandin::seJournalC::instance().clearFailures();
-    _com_error denied(E_ACCESSDENIED);
-    std::string message = _bstr_t(denied.ErrorMessage());
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(E_ACCESSDENIED), 0, text,
+                   sizeof text, nullptr);
+    std::string message = text;
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
     mzComStringC expected = translateAddinString("Fehler bei der Erstellung von Geometrie: %1").arg(mzComStringC(message.c_str()));
     EXPECT_EQ(warnings(), (linesT{expected.toStdString()}));
