@@ -27,8 +27,17 @@ HRESULT makeSink(ATL::CComObject<Sink>*& sink) {
     return hr;
 }
 
+// A failing HRESULT as a COM error reported under the interface.
 void raiseOnFailure(HRESULT hr, const IID& iid) {
-    if (FAILED(hr)) _com_issue_errorex(hr, nullptr, iid);
+    if (SUCCEEDED(hr)) return;
+    ICreateErrorInfo* create = nullptr;
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        create->SetGUID(iid);
+        create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
+        create->Release();
+    }
+    throw _com_error(hr, info, false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "SEScriptingRootProxy.h"
 #include "TeskCadCommLog.h"
 #include "cadScriptingRoot.h"
+#include "placementStrategies.h"
 #include "seAddInShared.h"
 #include "seLocateCommand.h"
 
