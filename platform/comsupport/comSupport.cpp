@@ -33,3 +33,7 @@ char* WINAPI ConvertBSTRToString(BSTR source) {
 }
 
 }  // namespace _com_util
+
+// The failure of a call on an object: _com_error with the HRESULT (the
+// object's error information is not looked up).
+void WINAPI _com_issue_errorex(HRESULT hr, IUnknown*, REFIID) { throw _com_error(hr); }

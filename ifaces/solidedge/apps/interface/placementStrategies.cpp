@@ -1,0 +1,292 @@
+// The four Solid Edge placement strategies: what they show in the
+// place-manager dialog, whether they apply to a placement, their
+// preparation of the pick, and the common base's insertion, clean-up and
+// pattern-number list.
+#include "placementStrategiesClasses.h"
+
+#include "TeskCadComm.h"
+#include "TeskCadCommContext.h"
+#include "TeskCadCommDialogs.h"
+#include "TeskCadCommLog.h"
+#include "m3dPart.h"
+#include "metaObject.h"
+#include "seByName.h"
+#include "seplacementmanager.h"
+
+namespace PlacementStrategies {
+
+namespace {
+
+const char* const kSource = "placementStrategies.cpp";
+const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
+constexpr DISPID kApplicationRefresh = 94;
+
+mzComStringC translated(const char* key) {
+    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
+}
+
+// The first and second description lines, translated.
+mzComStringC twoLines(const char* first, const char* second) { return translated(first) + "\n" + translated(second); }
+
+// An option of section "Placement" of this add-in's configuration.
+mzComStringC placementOption(const char* key, const char* defaultValue) {
+    return TeskCadComm::getGlobalOptions(mzComStringC("velarix"))
+        .getOption(mzComStringC("Placement"), mzComStringC(key), mzComVariantC(mzComStringC(defaultValue)))
+        .asString();
+}
+
+mzComObjPtrT<sePlacementManager> manager() { return sePlacementManager::Instance(); }
+
+// The placed document is a negative part.
+bool placedDocumentIsNegative() {
+    mzComObjPtrT<sePlacementManager> m = manager();
+    mzComStringC file = m ? m->getnewDoc() : mzComStringC();
+    metaObjectC tree(metaLoadFileS{}, file, 1, 1);
+    m3dPartC part(tree, 0);
+    return part.isNegative();
+}
+
+bool typeIs(TeskCadXchg::cadPlacementC& placement, const char* type) {
+    mzComStringC value;
+    placement.GetType(value);
+    return value == mzComStringC(type);
+}
+
+template <class F>
+unsigned traced(int line, const char* text, F&& body) {
+    return logTracedCallT(kSource, "", line, text, 5000, [&]() -> unsigned {
+        body();
+        return 0;
+    });
+}
+template <class F>
+unsigned framed(int line, const char* text, F&& body) {
+    return logTracedFrameT(kSource, "", line, text, 5000, [&]() -> unsigned {
+        body();
+        return 0;
+    });
+}
+
+}  // namespace
+
+// --- placement targets and insertion ---------------------------------------------------
+
+bool hasPlacementTarget() {
+    mzComObjPtrT<sePlacementManager> m = manager();
+    if (!m) throw _com_error(E_POINTER);
+    dispatchT application = m->getApplication();
+    return hasPlacementTargetIn(application);
+}
+
+dispatchT insertComponent(IDispatch* activeDoc) {
+    return logTracedFrameT(kSource, __func__, __LINE__, "insertComponent(activeDoc)", 5000, [&]() -> dispatchT {
+        mzComObjPtrT<sePlacementManager> m = manager();
+        if (!m) throw _com_error(E_POINTER);
+        dispatchT application = m->getApplication();
+        dispatchT occurrence = insertPlacedFile(activeDoc, m->getnewDoc(), application, m->getOccurrenceProps());
+        if (!occurrence) m->NotifyPlacementFinished(0);
+        return occurrence;
+    });
+}
+
+// --- the common base ---------------------------------------------------------------------
+
+unsigned SEBaseStrategy::EndExecute() {
+    return logTracedCallT(kSource, __func__, __LINE__, "EndExecute()", 5000, [&]() -> unsigned {
+        if (mzComObjPtrT<sePlacementManager> m = manager()) m->CallClearSelection();
+        return 0;
+    });
+}
+
+void SEBaseStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
+    logTracedFrameT(kSource, __func__, __LINE__, "cleanSelAndDelPart( insertedPart, filter )", 5000, [&]() {
+        mzComObjPtrT<sePlacementManager> m = manager();
+        if (!m) throw _com_error(E_POINTER);
+        seByName::callMethod(insertedPart, "Delete");
+        clearNums();
+        m->CallClearSelection();
+        m->UnlockUI();
+        m->NotifyPlacementFinished(1);
+        m->setSelectionFilter(filter);
+        dispatchT application = m->getApplication();
+        if (application) seCom::call(application, kApplicationRefresh);
+    });
+}
+
+unsigned SEBaseStrategy::clearNums() {
+    return logTracedFrameT(kSource, __func__, __LINE__, "clearNums()", 5000, [&]() -> unsigned {
+        patternNums_.clear();
+        return 0;
+    });
+}
+
+unsigned SEBaseStrategy::isDuplicateEdge(int patternNum, int featureNum, int edgeNum) {
+    return logTracedFrameT(kSource, __func__, __LINE__, "isDuplicateEdge( patternNum, featureNum, edgeNum )", 5000, [&]() -> unsigned {
+        for (const auto& r : patternNums_)
+            if (r.patternNum == patternNum && r.featureNum == featureNum && r.edgeNum == edgeNum) return 1;
+        return 0;
+    });
+}
+
+unsigned SEBaseStrategy::isDuplicateFace(int patternNum, int featureNum, int faceNum) {
+    return logTracedFrameT(kSource, __func__, __LINE__, "isDuplicateFace( patternNum, featureNum, faceNum )", 5000, [&]() -> unsigned {
+        for (const auto& r : patternNums_)
+            if (r.patternNum == patternNum && r.featureNum == featureNum && r.faceNum == faceNum) return 1;
+        return 0;
+    });
+}
+
+// --- manual placement --------------------------------------------------------------------------
+
+unsigned ManualPlaceStrategy::GetIconName(mzComStringC& out) {
+    return traced(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategyCadIcon", kDefaultIcon); });
+}
+unsigned ManualPlaceStrategy::GetIconPreviewName(mzComStringC& out) {
+    return traced(__LINE__, "GetIconPreviewName(pOutResult)", [&] { out = placementOption("PL_StrategyCadPreview", ""); });
+}
+unsigned ManualPlaceStrategy::GetName(mzComStringC& out) {
+    return traced(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_001"); });
+}
+unsigned ManualPlaceStrategy::GetDescription(mzComStringC& out) {
+    return traced(__LINE__, "GetDescription(pOutResult)", [&] {
+        out = placedDocumentIsNegative() ? translated("Msg_placement_047") : twoLines("Msg_placement_052", "Msg_placement_049");
+    });
+}
+unsigned ManualPlaceStrategy::GetDoExecuteImmediate(int& out) {
+    out = 1;
+    return 0;
+}
+unsigned ManualPlaceStrategy::GetCanExecuteRepeated(int& out) {
+    return traced(__LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { out = 0; });
+}
+unsigned ManualPlaceStrategy::Supports(TeskCadXchg::cadPlacementC& placement, bool& out) {
+    return traced(__LINE__, "Supports(placement, pOutResult)",
+                  [&] { out = !placedDocumentIsNegative() && typeIs(placement, "Manual"); });
+}
+unsigned ManualPlaceStrategy::PrepareExecute(bool& out) {
+    return traced(__LINE__, "PrepareExecute(pOutResult)", [&] {
+        if (mzComObjPtrT<sePlacementManager> m = manager()) m->PrePlace();
+        out = true;
+    });
+}
+unsigned ManualPlaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
+
+// --- constrain by cylinder -----------------------------------------------------------------------
+
+unsigned ConstrainByCylinderStrategy::GetIconName(mzComStringC& out) {
+    return traced(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategyHoleIcon", kDefaultIcon); });
+}
+unsigned ConstrainByCylinderStrategy::GetIconPreviewName(mzComStringC& out) {
+    // The preview is the manual strategy's.
+    return traced(__LINE__, "GetIconPreviewName(pOutResult)", [&] { out = placementOption("PL_StrategyCadPreview", ""); });
+}
+unsigned ConstrainByCylinderStrategy::GetName(mzComStringC& out) {
+    return traced(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_006"); });
+}
+unsigned ConstrainByCylinderStrategy::GetDescription(mzComStringC& out) {
+    return traced(__LINE__, "GetDescription(pOutResult)", [&] { out = twoLines("Msg_placement_007", "Msg_placement_009"); });
+}
+unsigned ConstrainByCylinderStrategy::GetCanExecuteRepeated(int& out) {
+    return framed(__LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { out = 1; });
+}
+unsigned ConstrainByCylinderStrategy::Supports(TeskCadXchg::cadPlacementC& placement, bool& out) {
+    return framed(__LINE__, "Supports(placement, pOutResult)",
+                  [&] { out = typeIs(placement, "TVN_CP_PLACE_PA") && hasPlacementTarget(); });
+}
+unsigned ConstrainByCylinderStrategy::PrepareExecute(bool& out) {
+    return traced(__LINE__, "PrepareExecute(pOutResult)", [&] {
+        mzComObjPtrT<sePlacementManager> m = manager();
+        if (m) {
+            m->PrePlace();
+            m->setSelectionFilter(16);
+        }
+        out = true;
+    });
+}
+unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
+
+// --- point on surface -----------------------------------------------------------------------------
+
+unsigned PointOnSurfaceStrategy::GetIconName(mzComStringC& out) {
+    return traced(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategySurfacePointIcon", kDefaultIcon); });
+}
+unsigned PointOnSurfaceStrategy::GetIconPreviewName(mzComStringC& out) {
+    return traced(__LINE__, "GetIconPreviewName(pOutResult)", [&] { out = placementOption("PL_StrategySurfacePointPreview", ""); });
+}
+unsigned PointOnSurfaceStrategy::GetName(mzComStringC& out) {
+    return traced(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_013"); });
+}
+unsigned PointOnSurfaceStrategy::GetDescription(mzComStringC& out) {
+    return traced(__LINE__, "GetDescription(pOutResult)", [&] { out = twoLines("Msg_placement_002", "Msg_placement_003"); });
+}
+unsigned PointOnSurfaceStrategy::GetDoExecuteImmediate(int& out) {
+    return traced(__LINE__, "GetDoExecuteImmediate(pOutResult)", [&] { out = 0; });
+}
+unsigned PointOnSurfaceStrategy::GetCanExecuteRepeated(int& out) {
+    return traced(__LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { out = 1; });
+}
+unsigned PointOnSurfaceStrategy::Supports(TeskCadXchg::cadPlacementC& placement, bool& out) {
+    return traced(__LINE__, "Supports(placement, pOutResult)",
+                  [&] { out = typeIs(placement, "TVN_CP_PLACE_PA") && hasPlacementTarget(); });
+}
+unsigned PointOnSurfaceStrategy::PrepareExecute(bool& out) {
+    return traced(__LINE__, "PrepareExecute(pOutResult)", [&] {
+        mzComObjPtrT<sePlacementManager> m = manager();
+        if (m) {
+            m->PrePlace();
+            dispatchT application = m->getApplication();
+            changeModelingMode(application);
+            m->setSelectionFilter(20);
+        }
+        out = true;
+    });
+}
+unsigned PointOnSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
+
+// --- touch surface -----------------------------------------------------------------------------------
+
+TouchSurfaceStrategy::TouchSurfaceStrategy() {
+    SetIconNameKey(mzComStringC("PL_StrategyTouchIcon"));
+    SetIconPreviewNameKey(mzComStringC("PL_StrategyTouchPreview"));
+}
+unsigned TouchSurfaceStrategy::GetIconName(mzComStringC& out) {
+    return framed(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategyTouchIcon", kDefaultIcon); });
+}
+unsigned TouchSurfaceStrategy::GetIconPreviewName(mzComStringC& out) {
+    return framed(__LINE__, "GetIconPreviewName(pOutResult)",
+                  [&] { out = placementOption("PL_StrategyTouchPreview", kDefaultIcon); });
+}
+unsigned TouchSurfaceStrategy::GetName(mzComStringC& out) {
+    return framed(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_030"); });
+}
+unsigned TouchSurfaceStrategy::GetDescription(mzComStringC& out) {
+    return framed(__LINE__, "GetDescription(pOutResult)", [&] { out = twoLines("Msg_placement_031", "Msg_placement_032"); });
+}
+unsigned TouchSurfaceStrategy::GetCanExecuteRepeated(int& out) {
+    return framed(__LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { out = 1; });
+}
+unsigned TouchSurfaceStrategy::Supports(TeskCadXchg::cadPlacementC& placement, bool& out) {
+    return framed(__LINE__, "Supports(placement, pOutResult)",
+                  [&] { out = typeIs(placement, "TVN_CP_PLACE_TS") && hasPlacementTarget(); });
+}
+unsigned TouchSurfaceStrategy::PrepareExecute(bool& out) {
+    return framed(__LINE__, "PrepareExecute(pOutResult)", [&] {
+        mzComObjPtrT<sePlacementManager> m = manager();
+        if (m) {
+            m->PrePlace();
+            m->setSelectionFilters({22, 21});
+        }
+        out = true;
+    });
+}
+unsigned TouchSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
+
+void TouchSurfaceStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
+    SEBaseStrategy::cleanSelAndDelPart(insertedPart, filter);
+    if (mzComObjPtrT<sePlacementManager> m = manager()) {
+        m->addSelectionFilter(22);
+        m->addSelectionFilter(20);
+    }
+}
+
+}  // namespace PlacementStrategies

@@ -1,0 +1,102 @@
+// The four Solid Edge placement strategies the place-manager dialog offers,
+// and their common base: the names, descriptions, icons and flags they show,
+// whether they apply to a placement, their preparation of the pick, and the
+// clean-up of a placement that cannot be completed.
+#pragma once
+
+#include <vector>
+
+#include "TeskCadXchgPlacementStrategy.h"
+#include "placementStrategies.h"
+
+namespace PlacementStrategies {
+
+class SEBaseStrategy : public TeskCadXchg::cadPlacementStrategyC {
+public:
+    // Clears the picks. 0.
+    unsigned EndExecute() override;
+    // Removes the inserted occurrence, forgets picks and pattern numbers,
+    // hands the dialog back (unlocked, told the placement finished with 1)
+    // and makes filter the locate filter of the next pick.
+    virtual void cleanSelAndDelPart(IDispatch* insertedPart, int filter);
+
+    // The pattern-number list.
+    unsigned clearNums();
+    unsigned isDuplicateEdge(int patternNum, int featureNum, int edgeNum);
+    unsigned isDuplicateFace(int patternNum, int featureNum, int faceNum);
+    std::vector<patternNumS>& patternNums() { return patternNums_; }
+
+    // baseName, a blank and the smallest free number from number on.
+    static mzComStringC makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number);
+
+protected:
+    SEBaseStrategy() = default;
+    std::vector<patternNumS> patternNums_;
+};
+
+class ManualPlaceStrategy : public SEBaseStrategy {
+public:
+    unsigned GetIconName(mzComStringC& pOutResult) override;
+    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
+    unsigned GetName(mzComStringC& pOutResult) override;
+    unsigned GetDescription(mzComStringC& pOutResult) override;
+    unsigned GetDoExecuteImmediate(int& pOutResult) override;
+    unsigned GetCanExecuteRepeated(int& pOutResult) override;
+    unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
+    unsigned PrepareExecute(bool& pOutResult) override;
+    unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
+};
+
+class ConstrainByCylinderStrategy : public SEBaseStrategy {
+public:
+    unsigned GetIconName(mzComStringC& pOutResult) override;
+    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
+    unsigned GetName(mzComStringC& pOutResult) override;
+    unsigned GetDescription(mzComStringC& pOutResult) override;
+    unsigned GetCanExecuteRepeated(int& pOutResult) override;
+    unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
+    unsigned PrepareExecute(bool& pOutResult) override;
+    unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
+    // The cylinder (else the cone) of the edge's faces, the last of each
+    // kind, and in plane the last planar face that holds the edge's circle;
+    // E_POINTER for an edge that is no circle.
+    static dispatchT getCylinderAndPlane(IDispatch* edge, dispatchT& plane);
+};
+
+class PointOnSurfaceStrategy : public SEBaseStrategy {
+public:
+    unsigned GetIconName(mzComStringC& pOutResult) override;
+    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
+    unsigned GetName(mzComStringC& pOutResult) override;
+    unsigned GetDescription(mzComStringC& pOutResult) override;
+    unsigned GetDoExecuteImmediate(int& pOutResult) override;
+    unsigned GetCanExecuteRepeated(int& pOutResult) override;
+    unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
+    unsigned PrepareExecute(bool& pOutResult) override;
+    unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
+};
+
+class TouchSurfaceStrategy : public SEBaseStrategy {
+public:
+    TouchSurfaceStrategy();
+    unsigned GetIconName(mzComStringC& pOutResult) override;
+    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
+    unsigned GetName(mzComStringC& pOutResult) override;
+    unsigned GetDescription(mzComStringC& pOutResult) override;
+    unsigned GetCanExecuteRepeated(int& pOutResult) override;
+    unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
+    unsigned PrepareExecute(bool& pOutResult) override;
+    unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
+    // The base clean-up, then the locate filters 22 and 20 added.
+    void cleanSelAndDelPart(IDispatch* insertedPart, int filter) override;
+    // The inserted cylinder (cone) turned and moved onto the picked one and
+    // tied with an axial relation (cones also tangent, with "Orientation"
+    // 1); 1 with the user's message in msg when a relation could not be
+    // made or the cones' half angles differ.
+    static unsigned addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                                        IDispatch* selFace, mzComStringC& msg);
+    static unsigned addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                                    IDispatch* selFace, mzComStringC& msg);
+};
+
+}  // namespace PlacementStrategies

@@ -1,0 +1,31 @@
+// What the placement strategies' units share among themselves.
+#pragma once
+
+#include <vector>
+
+#include "placementStrategies.h"
+
+namespace PlacementStrategies {
+
+// Members of faces, edges and their geometries by dispatch id.
+inline constexpr DISPID kFaceGeometry = 39;
+inline constexpr DISPID kPlaneNormal = 195;
+inline constexpr DISPID kPlaneRoot = 197;
+inline constexpr DISPID kCylinderAxis = 202;
+inline constexpr DISPID kCylinderBase = 203;
+inline constexpr DISPID kConeAxis = 215;
+inline constexpr DISPID kConeBase = 216;
+inline constexpr DISPID kConeHalfAngle = 219;
+inline constexpr DISPID kConeRadius = 221;
+inline constexpr DISPID kCircleNormal = 346;
+inline constexpr DISPID kCircleCentre = 347;
+
+// The faces of an edge (its member 75), in the order Solid Edge gives them.
+std::vector<dispatchT> edgeFaces(IDispatch* edge);
+// Three doubles a geometry member fills into an array by reference;
+// (0, 0, 0) when it fills none.
+vectorC3d<double> geometryVector(IDispatch* geometry, DISPID id);
+// The first three doubles of an array; missing ones stay 0.
+vectorC3d<double> arrayVector(SAFEARRAY* array);
+
+}  // namespace PlacementStrategies

@@ -1,0 +1,219 @@
+// The Solid Edge strategies with the placement manager and the dialog
+// stand-in: registration, applicability, preparation of the pick and the
+// clean-up of a placement that cannot be completed.
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TeskCadComm.h"
+#include "placeDialogStandIn.h"
+#include "placementStrategiesClasses.h"
+#include "seCommand.h"
+#include "seLocateCommand.h"
+#include "seModel.h"
+#include "sePart.h"
+#include "seplacementmanager.h"
+#include "solidedge/seIds.h"
+#include "testSupport.h"
+
+namespace {
+
+using namespace PlacementStrategies;
+using sestandin::seApplicationC;
+using sestandin::seComPtrT;
+using sestandin::seDocumentC;
+
+// A placement of the dialog that answers only its type.
+TeskCadXchg::cadPlacementC placementOfType(const std::string& type) {
+    return TeskCadXchg::cadPlacementC(placementtest::byNameObjectC::make(
+        [type](const std::string& name, const mzComVariantArrayC&, mzComVariantC& result, mzComPtrT<mzIException>& exception) {
+            if (name != "GetType") return placementtest::raiseFrom(exception, "placement", "no " + name);
+            result = mzComVariantC(mzComStringC(type.c_str()));
+            return 0u;
+        }));
+}
+
+class StrategyRoad : public testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        app = sestandin::makeObject<seApplicationC>();
+        // The engine connection is made once per process and kept.
+        static const bool connected = TeskCadComm::TeskCadCommInit(1);
+        ASSERT_TRUE(connected);
+        sestandin::seJournalC::instance().clear();
+    }
+    void TearDown() override {
+        manager.release();
+        sePlacementManager::Teardown();
+        if (runningLocateCommand) {
+            runningLocateCommand->selector = nullptr;
+            stopLocateCommand(application());
+        }
+        app->shutdown();
+        app.reset();
+        sestandin::seJournalC::instance().clearFailures();
+        OleUninitialize();
+    }
+    seCom::dispatchPtrT application() { return seCom::dispatchPtrT(app->dispatch()); }
+    void start(bool withApplication = true) {
+        manager = sePlacementManager::InitInstance(withApplication ? application() : seCom::dispatchPtrT(), dialog.root());
+        sestandin::seJournalC::instance().clear();
+    }
+    seComPtrT<seDocumentC> activate(const wchar_t* progId) {
+        seComPtrT<seDocumentC> doc;
+        EXPECT_EQ(app->documents()->add(progId, L"", doc), S_OK);
+        app->activate(doc.get());
+        return doc;
+    }
+    std::vector<long> filter() { return sestandin::runningCommandOf(app.get())->mouse()->locateFilter; }
+    bool journalHas(const wchar_t* member) {
+        for (const auto& e : sestandin::seJournalC::instance().entries())
+            if (e.member == member) return true;
+        return false;
+    }
+
+    seComPtrT<seApplicationC> app;
+    placementtest::placeDialogC dialog;
+    mzComObjPtrT<sePlacementManager> manager;
+};
+
+TEST_F(StrategyRoad, TheManagerRegistersTheFourStrategies) {
+    start();
+    EXPECT_EQ(dialog.strategies().size(), 4u);
+}
+
+TEST_F(StrategyRoad, EachStrategyTakesItsOwnPlacementTypeAndAsksForATargetOnlyThen) {
+    start();
+    activate(solidedge::progIdPartDocument);
+    mzComObjPtrT<SEBaseStrategy> cylinder = new ConstrainByCylinderStrategy;
+    mzComObjPtrT<SEBaseStrategy> point = new PointOnSurfaceStrategy;
+    mzComObjPtrT<SEBaseStrategy> touch = new TouchSurfaceStrategy;
+    struct caseS {
+        SEBaseStrategy* strategy;
+        const char* type;
+        bool supported;
+    } cases[] = {
+        {cylinder.get(), "TVN_CP_PLACE_PA", true}, {point.get(), "TVN_CP_PLACE_PA", true},
+        {touch.get(), "TVN_CP_PLACE_TS", true},    {cylinder.get(), "TVN_CP_PLACE_TS", false},
+        {point.get(), "tvn_cp_place_pa", false},   {touch.get(), "TVN_CP_PLACE_PA", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        sestandin::seJournalC::instance().clear();
+        TeskCadXchg::cadPlacementC placement = placementOfType(c.type);
+        bool supported = !c.supported;
+        EXPECT_EQ(c.strategy->Supports(placement, supported), 0u);
+        EXPECT_EQ(supported, c.supported);
+        // The target test reads the active document (2) after 94.
+        EXPECT_EQ(journalHas(L"ActiveDocument"), c.supported);
+    }
+}
+
+TEST_F(StrategyRoad, WithoutAnApplicationTheTargetTestRaisesThroughSupports) {
+    start(false);
+    mzComObjPtrT<TouchSurfaceStrategy> touch = new TouchSurfaceStrategy;
+    TeskCadXchg::cadPlacementC placement = placementOfType("TVN_CP_PLACE_TS");
+    bool supported = false;
+    try {
+        touch->Supports(placement, supported);
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+TEST_F(StrategyRoad, PreparationSetsTheLocateFilterAndTheModellingMode) {
+    start();
+    seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
+    seCom::put(part->dispatch(), 24753, seCom::i4(2));
+    mzComObjPtrT<PointOnSurfaceStrategy> point = new PointOnSurfaceStrategy;
+    bool ready = false;
+    sestandin::seJournalC::instance().clear();
+    EXPECT_EQ(point->PrepareExecute(ready), 0u);
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(filter(), (std::vector<long>{20}));
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        EXPECT_FALSE(e.member == L"ModelingMode" && e.kind == sestandin::seCallKindE::put) << "an ordered part keeps its mode";
+    seCom::put(part->dispatch(), 24753, seCom::i4(1));
+    point->PrepareExecute(ready);
+    EXPECT_EQ(seCom::toLong(seCom::get(part->dispatch(), 24753)), 2);
+
+    mzComObjPtrT<TouchSurfaceStrategy> touch = new TouchSurfaceStrategy;
+    touch->PrepareExecute(ready);
+    EXPECT_EQ(filter(), (std::vector<long>{22, 21}));
+    mzComObjPtrT<ManualPlaceStrategy> manual = new ManualPlaceStrategy;
+    manual->PrepareExecute(ready);
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(filter(), (std::vector<long>{22, 21})) << "the manual strategy leaves the filter";
+    mzComObjPtrT<ConstrainByCylinderStrategy> cylinder = new ConstrainByCylinderStrategy;
+    cylinder->PrepareExecute(ready);
+    EXPECT_EQ(filter(), (std::vector<long>{16}));
+}
+
+TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
+    std::wstring folder = testsupport::scratchDir(L"strategyroad-" + std::to_wstring(GetCurrentProcessId()));
+    std::wstring file = folder + L"\\placed.par";
+    {
+        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
+        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
+        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
+    }
+    struct caseS {
+        bool touch;
+        std::vector<long> filter;
+    } cases[] = {{false, {16}}, {true, {20, 22, 20}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.touch ? "touch surface" : "constrain by cylinder");
+        seComPtrT<seDocumentC> assembly = activate(solidedge::progIdAssemblyDocument);
+        start();
+        seCom::dispatchPtrT occurrences = seCom::getObject(assembly->dispatch(), 16390);
+        seCom::dispatchPtrT occurrence = seCom::callObject(occurrences, 1093, {seCom::bstr(file.c_str())});
+        ASSERT_TRUE(occurrence);
+        manager->PrePlace();
+        sestandin::runningCommandOf(app.get())->pick(occurrence, 1, 1, 2, 3);
+        mzComObjPtrT<SEBaseStrategy> strategy;
+        if (c.touch)
+            strategy = new TouchSurfaceStrategy;
+        else
+            strategy = new ConstrainByCylinderStrategy;
+        strategy->patternNums().push_back({1, 0, 2, 3, -1, 0});
+        size_t reported = dialog.successes().size();
+        strategy->cleanSelAndDelPart(occurrence, c.touch ? 20 : 16);
+        EXPECT_EQ(seCom::toLong(seCom::get(occurrences, 3)), 0);
+        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(assembly->dispatch(), 16386), 3)), 0);
+        EXPECT_TRUE(manager->getSelectedObjects().empty());
+        EXPECT_TRUE(strategy->patternNums().empty());
+        EXPECT_FALSE(dialog.locked());
+        ASSERT_EQ(dialog.successes().size(), reported + 1);
+        EXPECT_EQ(dialog.successes().back(), 1);
+        EXPECT_EQ(filter(), c.filter);
+
+        manager->PrePlace();
+        sestandin::runningCommandOf(app.get())->pick(assembly->dispatch(), 1, 0, 0, 0);
+        EXPECT_EQ(strategy->EndExecute(), 0u);
+        EXPECT_TRUE(manager->getSelectedObjects().empty());
+        manager.release();
+        sePlacementManager::Teardown();
+    }
+    DeleteFileW(file.c_str());
+}
+
+TEST(PatternNumbers, ADuplicateMatchesPatternFeatureAndItsOwnNumber) {
+    mzComObjPtrT<ManualPlaceStrategy> strategy = new ManualPlaceStrategy;
+    EXPECT_EQ(strategy->isDuplicateEdge(1, 2, 3), 0u);
+    strategy->patternNums().push_back({1, 0, 3, 2, -1, 0});
+    strategy->patternNums().push_back({4, 0, -1, 5, 6, 1});
+    EXPECT_EQ(strategy->isDuplicateEdge(1, 2, 3), 1u);
+    EXPECT_EQ(strategy->isDuplicateEdge(1, 2, 4), 0u);
+    EXPECT_EQ(strategy->isDuplicateFace(4, 5, 6), 1u);
+    EXPECT_EQ(strategy->isDuplicateFace(4, 5, 7), 0u);
+    EXPECT_EQ(strategy->clearNums(), 0u);
+    EXPECT_EQ(strategy->isDuplicateFace(4, 5, 6), 0u);
+}
+
+}  // namespace
