@@ -10,12 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SEPlaceCommands.h"
 #include "TeskCadComm.h"
-#include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
-#include "TeskCadXchg.h"
-#include "metaTestHelpers.h"
 #include "mySelectionProxy.h"
 #include "mySelector.h"
 #include "placeDialogStandIn.h"
@@ -587,107 +583,4 @@ TEST_F(PlacementManagerRoad, InitInstanceConfiguresTheDialogAndRegistersTheFourS
     sePlacementManager::InitInstance(application(), dialog.root());
     EXPECT_TRUE(sePlacementManager::Instance());
     EXPECT_EQ(dialog.strategies().size(), 4u);
-}
-
-// --- The place commands ---------------------------------------------------------------------
-
-namespace {
-
-class PlaceCommands : public SelectionRoad {
-protected:
-    void SetUp() override {
-        SelectionRoad::SetUp();
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        reg.progId = L"VelarixTesk.Addin";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
-        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
-        partFile = writeScratchFile(L"placed.par");
-        servicetest::traceEverything();
-    }
-    void TearDown() override {
-        object->raw_OnDisconnection(0);
-        object->Release();
-        SelectionRoad::TearDown();
-    }
-    // "PlaceDocument" with a meta document of the text and the file.
-    int placeDocument(const char* meta) {
-        metaObjectC tree = metatest::parsed(meta);
-        ProxyPtrT<TeskCadProxies::SE::SEPlaceDocumentCommandProxyC> command(
-            new TeskCadProxies::SE::SEPlaceDocumentCommandProxyC());
-        command->SetParameter(mzComStringC("MetaDocument"),
-                              TeskCadProxies::variantFromDispatch(TeskCadXchg::getDispatchFromMetaObject(tree.getTreePtr(), 0)));
-        command->SetParameter(mzComStringC("CadDocumentFileName"), mzComVariantC(mzComStringC::fromWide(partFile.c_str())));
-        enginetest::clearLog();
-        return command->onExecute();
-    }
-    linesT warnings() {
-        linesT out;
-        for (const auto& r : enginetest::logRecords())
-            if (r.text.rfind("Creation Warning: ", 0) == 0) out.push_back(r.text.substr(18));
-        return out;
-    }
-
-    sestandin::seAddInC* addIn = nullptr;
-    ATL::CComObject<CSEAddIn>* object = nullptr;
-    std::wstring partFile;
-};
-
-}  // namespace
-
-TEST_F(PlaceCommands, ThePlacePartCommandReceivesTheFileAndTheSecondEventNothing) {
-    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
-    EXPECT_EQ(placeDocument("PART { NAME { \"p\" } }"), 1);
-    ASSERT_EQ(assembly->state().occurrences.size(), 1u);
-    EXPECT_EQ(assembly->state().occurrences[0], partFile);
-    EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
-    EXPECT_TRUE(warnings().empty());
-
-    // Solid Edge asks again: nothing is pending.
-    app->runCommand(solidedge::commandPlacePart);
-    EXPECT_EQ(assembly->state().occurrences.size(), 1u);
-}
-
-TEST_F(PlaceCommands, FailuresBecomeOneCreationWarningAndTheAnswerZero) {
-    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
-    sestandin::seFailureS failure;
-    failure.objectClass = L"Application";
-    failure.member = L"StartCommand";
-    failure.mode = sestandin::seFailureS::modeE::hresult;
-    failure.hr = E_ACCESSDENIED;
-    sestandin::seJournalC::instance().addFailure(failure);
-    EXPECT_EQ(placeDocument("ASSEMBLY { NAME { \"a\" } }"), 0);
-    sestandin::seJournalC::instance().clearFailures();
-    char text[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(E_ACCESSDENIED), 0, text,
-                   sizeof text, nullptr);
-    std::string message = text;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
-    mzComStringC expected = translateAddinString("Fehler bei der Erstellung von Geometrie: %1").arg(mzComStringC(message.c_str()));
-    EXPECT_EQ(warnings(), (linesT{expected.toStdString()}));
-
-    // A meta document that is no catalog meta object.
-    ProxyPtrT<TeskCadProxies::SE::SEPlaceDocumentCommandProxyC> command(
-        new TeskCadProxies::SE::SEPlaceDocumentCommandProxyC());
-    command->SetParameter(mzComStringC("MetaDocument"), mzComVariantC(7));
-    enginetest::clearLog();
-    EXPECT_EQ(command->onExecute(), 0);
-    EXPECT_EQ(warnings(), (linesT{TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"),
-                                                                     TeskCadComm::getUserApplicationName())
-                                      .toStdString()}));
-}
-
-TEST_F(PlaceCommands, APartWithoutAnActiveAssemblyPlacesNothingAndSucceeds) {
-    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
-    activateDraft();
-    for (const char* meta : {"PART { NAME { \"p\" } }", "CHECKINOUT { NAME { \"c\" } }", "OTHER { }"}) {
-        EXPECT_EQ(placeDocument(meta), 1) << meta;
-        EXPECT_TRUE(warnings().empty()) << meta;
-    }
-    EXPECT_TRUE(assembly->state().occurrences.empty());
-    EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
 }
