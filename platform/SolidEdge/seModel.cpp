@@ -674,6 +674,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : buildDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : relationDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : draftDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : placementDocumentMembers()) members.push_back(std::move(m));
     return members;
 }
 
@@ -1198,6 +1199,18 @@ IDispatch* seDocumentC::cached(const std::wstring& key, const std::function<seCo
     auto it = cache_.find(key);
     if (it == cache_.end()) it = cache_.emplace(key, make()).first;
     return it->second ? it->second->dispatch() : nullptr;
+}
+
+seComPtrT<seObjectC> seDocumentC::takeCached(const std::wstring& key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return {};
+    seComPtrT<seObjectC> out = it->second;
+    cache_.erase(it);
+    return out;
+}
+
+void seDocumentC::putCached(const std::wstring& key, seComPtrT<seObjectC> object) {
+    if (object) cache_[key] = object;
 }
 
 const seBodyS& seDocumentC::body() {

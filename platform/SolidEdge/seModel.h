@@ -92,6 +92,11 @@ public:
     // the cached body objects.
     const seBodyS& body();
     void modelChanged();
+    // Moves a cached object to another key (occurrences renumbered after a
+    // removal); takeCached gives null for a missing key.
+    seComPtrT<seObjectC> takeCached(const std::wstring& key);
+    void putCached(const std::wstring& key, seComPtrT<seObjectC> object);
+    bool& readOnlyFlag() { return readOnly_; }
 
     // One placed occurrence of an assembly: where it stands and its flags
     // (what the file keeps), its file and its document.

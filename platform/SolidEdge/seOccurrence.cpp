@@ -1,5 +1,6 @@
 // The occurrences of an assembly document (sePart.h describes the model).
 #include <algorithm>
+#include <memory>
 
 #include "seCollection.h"
 #include "seModel.h"
@@ -28,7 +29,7 @@ public:
         : seObjectC(classOf(assemblyFile)), owner(owner), index(index) {}
     static const seClassS& classOf(bool assemblyFile);
     std::wstring label() const override { return L"Occurrence " + name(); }
-    seDocumentC::occurrenceS& record() const { return owner->occurrenceRecords()[index]; }
+    seDocumentC::occurrenceS& record() const { return orphan ? *orphan : owner->occurrenceRecords()[index]; }
     std::wstring name() const {
         // "<file name>:<n>", n counting the occurrences of that file.
         const auto& all = owner->occurrenceRecords();
@@ -41,6 +42,8 @@ public:
     bool subassembly() const { return record().document && isAssemblyType(record().document->type()); }
     seDocumentC* owner;
     size_t index;
+    // A removed occurrence keeps its last record.
+    std::unique_ptr<seDocumentC::occurrenceS> orphan;
 };
 
 class seSubOccurrenceC final : public seObjectC {
@@ -126,8 +129,53 @@ const seClassS& occurrencesClass() {
              c.returnObject(occurrenceObject(d, records.size() - 1));
              return S_OK;
          }},
+        // (file name): at the identity matrix, with the ground relations of
+        // an insertion; none for a file that cannot be read.
+        {L"AddByFileName", 1093, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = self<seOccurrenceListC>(o).doc;
+             std::wstring file;
+             if (FAILED(c.stringArg(0, file))) return DISP_E_TYPEMISMATCH;
+             seComPtrT<seDocumentC> placed;
+             std::wstring error;
+             if (HRESULT hr = d->occurrenceDocument(file, placed, error); FAILED(hr)) return hr;
+             auto& records = d->occurrenceRecords();
+             d->state().occurrences.push_back(fullPathOf(file));
+             seDocumentC::occurrenceS rec;
+             rec.fileName = fullPathOf(file);
+             rec.document = placed;
+             const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             std::copy(identity, identity + 16, rec.matrix);
+             records.push_back(rec);
+             addInsertionGroundRelations(d, records.size() - 1);
+             c.returnObject(occurrenceObject(d, records.size() - 1));
+             return S_OK;
+         }},
     }};
     return cls;
+}
+
+// Removes an occurrence from its assembly: its relations go, the later ones
+// move up (their objects keep their identity), the removed object keeps
+// its record.
+void removeOccurrence(seOccurrenceC& occ) {
+    if (occ.orphan) return;
+    seDocumentC* d = occ.owner;
+    size_t index = occ.index;
+    auto& records = d->occurrenceRecords();
+    if (index >= records.size()) return;
+    occurrenceRemoved(d, index);
+    seComPtrT<seObjectC> keep = d->takeCached(L"occurrence:" + std::to_wstring(index));
+    occ.orphan = std::make_unique<seDocumentC::occurrenceS>(records[index]);
+    records.erase(records.begin() + long(index));
+    auto& files = d->state().occurrences;
+    if (index < files.size()) files.erase(files.begin() + long(index));
+    auto& placements = d->state().placements;
+    if (index < placements.size()) placements.erase(placements.begin() + long(index));
+    for (size_t i = index + 1; i <= records.size(); ++i) {
+        seComPtrT<seObjectC> moved = d->takeCached(L"occurrence:" + std::to_wstring(i));
+        if (moved) static_cast<seOccurrenceC*>(moved.get())->index = i - 1;
+        d->putCached(L"occurrence:" + std::to_wstring(i - 1), moved);
+    }
 }
 
 const seClassS& subOccurrencesClass() {
@@ -221,6 +269,10 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                                  return c.boolValue(rec.*field);
                              }};
         };
+        list.push_back({L"Delete", 1094, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+                            removeOccurrence(self<seOccurrenceC>(o));
+                            return S_OK;
+                        }});
         list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -260,6 +312,17 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
              c.returnObject(self<seSubOccurrenceC>(o).parent);
              return S_OK;
          }},
+        // The document of the occurrence it stands for.
+        {L"SubOccurrenceDocument", 1095, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& s = self<seSubOccurrenceC>(o);
+             seDocumentC* sub = s.parent->record().document.get();
+             if (!sub || s.index >= sub->occurrenceRecords().size()) {
+                 c.returnObject(nullptr);
+                 return S_OK;
+             }
+             c.returnObject(sub->occurrenceRecords()[s.index].document.get());
+             return S_OK;
+         }},
     }};
     return cls;
 }
@@ -268,7 +331,7 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
 
 bool occurrenceOf(seObjectC* object, seDocumentC*& owner, size_t& index) {
     auto* occ = dynamic_cast<seOccurrenceC*>(object);
-    if (!occ) return false;
+    if (!occ || occ->orphan) return false;
     owner = occ->owner;
     index = occ->index;
     return true;

@@ -1,5 +1,6 @@
 #include "sePart.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "seCollection.h"
@@ -194,12 +195,33 @@ const seClassS& seGeometryC::classOf(kindE kind) {
     static const seClassS plane{L"Plane", geo::IID_Plane, {}, {typeMember(geo::IID_Plane),
         arrayMember(L"GetNormal", did::geometry::PlaneNormal, &seFrameS::n, true),
         arrayMember(L"GetRootPoint", did::geometry::PlaneRootPoint, &seFrameS::o, false)}};
-    static const seClassS cylinder{L"Cylinder", geo::IID_Cylinder, {}, {typeMember(geo::IID_Cylinder)}};
-    static const seClassS cone{L"Cone", geo::IID_Cone, {}, {typeMember(geo::IID_Cone)}};
-    static const seClassS sphere{L"Sphere", geo::IID_Sphere, {}, {typeMember(geo::IID_Sphere)}};
+    // Axis, base point, centre and normal of the curved geometries and the
+    // cone's half angle and radius, in the geometry's document.
+    auto valueArray = [](const wchar_t* name, DISPID id, seVec3 (*of)(const seGeometryC&)) {
+        return seMemberS{name, id, seMethod, [of](seObjectC& o, seCallC& c) -> HRESULT {
+                             return writeDoubles(c, 0, vec(of(self<seGeometryC>(o))));
+                         }};
+    };
+    auto valueDouble = [](const wchar_t* name, DISPID id, double (*of)(const seGeometryC&)) {
+        return seMemberS{name, id, seGet, [of](seObjectC& o, seCallC& c) -> HRESULT {
+                             c.returnDouble(of(self<seGeometryC>(o)));
+                             return S_OK;
+                         }};
+    };
+    auto axisOf = [](const seGeometryC& g) { return g.frame.n; };
+    auto originOf = [](const seGeometryC& g) { return g.frame.o; };
+    static const seClassS cylinder{L"Cylinder", geo::IID_Cylinder, {}, {typeMember(geo::IID_Cylinder),
+        valueArray(L"GetAxisVector", 202, axisOf), valueArray(L"GetBasePoint", 203, originOf)}};
+    static const seClassS cone{L"Cone", geo::IID_Cone, {}, {typeMember(geo::IID_Cone),
+        valueArray(L"GetAxisVector", 215, axisOf), valueArray(L"GetBasePoint", 216, originOf),
+        valueDouble(L"HalfAngle", 219, [](const seGeometryC& g) { return g.halfAngle; }),
+        valueDouble(L"Radius", 221, [](const seGeometryC& g) { return g.radius; })}};
+    static const seClassS sphere{L"Sphere", geo::IID_Sphere, {}, {typeMember(geo::IID_Sphere),
+        valueArray(L"GetCenterPoint", 209, originOf)}};
     static const seClassS torus{L"Torus", geo::IID_Torus, {}, {typeMember(geo::IID_Torus)}};
     static const seClassS circle{L"Circle", geo::IID_Circle, {}, {typeMember(geo::IID_Circle),
-        arrayMember(L"GetCenterPoint", did::geometry::CircleCenter, &seFrameS::o, false)}};
+        arrayMember(L"GetCenterPoint", did::geometry::CircleCenter, &seFrameS::o, false),
+        valueArray(L"GetNormal", 346, axisOf)}};
     static const seClassS line{L"Line", geo::IID_Line, {}, {typeMember(geo::IID_Line)}};
     switch (kind) {
         case kindE::plane: return plane;
@@ -337,6 +359,41 @@ const seClassS& seEdgeC::classInfoOf() {
         {L"Curve", did::edge::Curve, seGet, geometry},
         vertexMember(L"StartVertex", did::edge::StartVertex, true),
         vertexMember(L"EndVertex", did::edge::EndVertex, false),
+        // (out count, out array of dispatches): the faces of the body that
+        // hold the edge, in body order.
+        {L"GetFaces", 75, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& e = self<seEdgeC>(o);
+             std::vector<IDispatch*> faces;
+             if (e.index >= 0) {
+                 const seBodyS& b = e.doc->body();
+                 for (size_t i = 0; i < b.faces.size(); ++i)
+                     if (std::find(b.faces[i].edges.begin(), b.faces[i].edges.end(), e.index) != b.faces[i].edges.end())
+                         faces.push_back(faceObject(e.doc, int(i)));
+             }
+             if (c.count() < 2) return DISP_E_BADPARAMCOUNT;
+             SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(faces.size()));
+             for (long k = 0; k < long(faces.size()); ++k) SafeArrayPutElement(a, &k, faces[size_t(k)]);
+             // The count by reference as a long, an int or a VARIANT.
+             VARIANT* count = c.args[0];
+             if (V_VT(count) == (VT_I4 | VT_BYREF)) *V_I4REF(count) = long(faces.size());
+             else if (V_VT(count) == (VT_INT | VT_BYREF)) *V_INTREF(count) = int(faces.size());
+             else if (VARIANT* t = c.refTarget(0)) { VariantClear(t); V_VT(t) = VT_I4; V_I4(t) = long(faces.size()); }
+             else { SafeArrayDestroy(a); return DISP_E_TYPEMISMATCH; }
+             // The array by reference, or in a VARIANT by reference.
+             VARIANT* array = c.args[1];
+             if (V_VT(array) == (VT_ARRAY | VT_DISPATCH | VT_BYREF)) {
+                 if (*V_ARRAYREF(array)) SafeArrayDestroy(*V_ARRAYREF(array));
+                 *V_ARRAYREF(array) = a;
+             } else if (VARIANT* t = c.refTarget(1)) {
+                 VariantClear(t);
+                 V_VT(t) = VT_ARRAY | VT_DISPATCH;
+                 V_ARRAY(t) = a;
+             } else {
+                 SafeArrayDestroy(a);
+                 return DISP_E_TYPEMISMATCH;
+             }
+             return S_OK;
+         }},
         {L"CurveKind", did::edge::CurveKind, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(self<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
              return S_OK;
@@ -402,7 +459,10 @@ const seClassS& seFaceC::classInfoOf() {
     static const seClassS cls{L"Face", geo::IID_Face, {}, joinMembers({
         {L"Geometry", did::face::Geometry, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = self<seFaceC>(o);
-             c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), f.data.frame, f.data.radius,
+             // A cone's axis points the way it widens.
+             seFrameS frame = f.data.frame;
+             if (f.data.surface == seFaceS::surfaceE::cone && f.data.slope < 0) frame.n = -1.0 * frame.n;
+             c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), frame, f.data.radius,
                                       std::atan(std::fabs(f.data.slope))));
              return S_OK;
          }},
@@ -1777,9 +1837,11 @@ bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis) {
         return true;
     }
     if (auto* f = dynamic_cast<seFaceC*>(object)) {
-        if (f->data.surface != seFaceS::surfaceE::plane) return false;
+        // Cylinders and cones stand for their axes.
+        bool turned = f->data.surface == seFaceS::surfaceE::cylinder || f->data.surface == seFaceS::surfaceE::cone;
+        if (f->data.surface != seFaceS::surfaceE::plane && !turned) return false;
         frame = f->data.frame;
-        axis = false;
+        axis = turned;
         return true;
     }
     if (auto* e = dynamic_cast<seEdgeC*>(object)) {

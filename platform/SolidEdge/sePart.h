@@ -89,8 +89,8 @@ std::vector<seMemberS> patternOccurrenceMembers();
 bool patternFeatureOf(seObjectC& object, seDocumentC*& doc, size_t& index);
 
 // The frame of a planar face or reference plane (axis false), or of a
-// straight edge (axis true: its start and its unit direction as o and n);
-// false for any other object.
+// straight edge, cylinder or cone (axis true: a point of the axis and its
+// unit direction as o and n); false for any other object.
 bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis);
 
 // The assembly document and index of an occurrence object; false for any
@@ -104,6 +104,23 @@ IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index);
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
+
+// --- Placement (seRelations.cpp, seOccurrence.cpp, sePlacementMembers.cpp) --------
+// The ground relations an occurrence added by file name gets (a test's
+// count, one by default).
+void addInsertionGroundRelations(seDocumentC* owner, size_t index);
+void setInsertionGroundRelations(int count);
+// The occurrence at index is being removed: its relations go, later
+// occurrences move up.
+void occurrenceRemoved(seDocumentC* owner, size_t index);
+// 1 when a planar or axial relation holds, 0 when not, -1 for another
+// object or a deleted relation.
+int relationHolds(IDispatch* relation);
+// Documents: "SeekWriteAccess".
+std::vector<seMemberS> placementDocumentMembers();
+// Test control: a part document answers "Type" 8, or an assembly 10; false
+// for another change.
+bool setDocumentType(IDispatch* document, long type);
 
 // --- The part family's view of the model (sePart.cpp) ---------------------------
 // The profile an element list, a profile or its relations belong to.

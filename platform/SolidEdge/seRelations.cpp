@@ -25,6 +25,13 @@
 // -1879909117). Both answer 4 and "Object" (the object referred to), and
 // 7 the occurrence they see through.
 // Occurrence 17: its relations (3 count, 0 item).
+//
+// Placement gains: "AddTangent" (reference, reference, two arrays, double,
+// 16-bit int) keeps a tangent relation that is not solved; "Orientation"
+// (VT_INT) of an axial relation is kept; planar relations also answer
+// PlanarRelation3d. An occurrence added by file name gets the ground
+// relations a test asks for (one by default); a removed occurrence takes its
+// relations with it.
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -43,7 +50,9 @@ constexpr long kDocumentReferenceType = -768828720;
 constexpr long kOccurrenceReferenceType = -1879909117;
 constexpr GUID kGroundRelationIid = {0x6D4CC840, 0x9B76, 0x11CE, {0xA2, 0xAB, 0x08, 0x00, 0x36, 0x01, 0xB7, 0xAD}};
 constexpr GUID kRelationsIid = {0xE0046380, 0x54C4, 0x11CE, {0x95, 0x1A, 0x08, 0x00, 0x36, 0x01, 0xBE, 0x52}};
+constexpr GUID kPlanarRelationIid = {0x7A654020, 0x9B75, 0x11CE, {0xA2, 0xAB, 0x08, 0x00, 0x36, 0x01, 0xB7, 0xAD}};
 constexpr double kTolerance = 1e-7;
+int insertionGroundRelations = 1;
 
 bool isAssembly(const seDocumentC& d) {
     return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
@@ -117,7 +126,7 @@ long topOccurrence(seDocumentC* doc, seObjectC* object) {
 
 // --- relations --------------------------------------------------------------------
 
-enum class kindE { ground, planar, axial, angular };
+enum class kindE { ground, planar, axial, angular, tangent };
 
 struct relationS {
     kindE kind = kindE::ground;
@@ -130,6 +139,7 @@ struct relationS {
     double low = 0, high = 0;
     bool flag1 = false, flag2 = false, flag3 = false, flag4 = false;
     double angle = 0;
+    long orientation = 0;
     bool deleted = false;
     bool involves(seDocumentC* d, long occurrence) const {
         if (kind == kindE::ground) return grounded == occurrence;
@@ -321,7 +331,7 @@ seObjectC* refArg(seCallC& c, size_t i) {
 const seClassS& seRelations3dC::classInfoOf() {
     using S = seRelations3dC;
     auto self = [](seObjectC& o) -> S& { return static_cast<S&>(o); };
-    static const seClassS cls{L"Relations3d", GUID_NULL, {}, {
+    static const seClassS cls{L"Relations3d", kRelationsIid, {}, {
         S::itemMember(0),
         S::countMember(3),
         {L"AddGround", 4, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
@@ -349,6 +359,16 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
              if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
+             return self(o).add(c, r);
+         }},
+        {L"AddTangent", 1090, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(6, 6); FAILED(hr)) return hr;
+             relationS r;
+             r.kind = kindE::tangent;
+             r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
+             r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
+             long flag = 0;
+             if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.longArg(5, flag))) return E_INVALIDARG;
              return self(o).add(c, r);
          }},
         {L"AddAngular", 8, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
@@ -399,7 +419,7 @@ seMemberS valueMember(const wchar_t* name, DISPID id, T relationS::*field) {
 const seClassS& seRelation3dC::classOf(kindE kind) {
     static const seClassS ground{L"GroundRelation3d", kGroundRelationIid, {}, {
         deleteMember(L"Delete", 1070), deleteMember(L"Remove", 3)}};
-    static const seClassS planar{L"PlanarRelation3d", GUID_NULL, {}, {
+    static const seClassS planar{L"PlanarRelation3d", kPlanarRelationIid, {}, {
         deleteMember(L"Delete", 1070),
         valueMember(L"Offset", 13, &relationS::offset),
         valueMember(L"FixedOffset", 12, &relationS::fixed),
@@ -410,7 +430,16 @@ const seClassS& seRelation3dC::classOf(kindE kind) {
     static const seClassS axial{L"AxialRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
         valueMember(L"FixedRotate", 12, &relationS::fixed),
+        {L"Orientation", 1092, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+             relationS& r = static_cast<seRelation3dC&>(o).data();
+             if (c.kind == seGet) {
+                 c.returnLong(r.orientation);
+                 return S_OK;
+             }
+             return c.longValue(r.orientation);
+         }},
     }};
+    static const seClassS tangent{L"TangentRelation3d", GUID_NULL, {}, {deleteMember(L"Delete", 1070)}};
     static const seClassS angular{L"AngularRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
         valueMember(L"Angle", 14, &relationS::angle),
@@ -422,6 +451,7 @@ const seClassS& seRelation3dC::classOf(kindE kind) {
         case kindE::ground: return ground;
         case kindE::planar: return planar;
         case kindE::axial: return axial;
+        case kindE::tangent: return tangent;
         default: return angular;
     }
 }
@@ -457,6 +487,43 @@ HRESULT makeReference(seCallC& c, long type) {
 }
 
 }  // namespace
+
+void addInsertionGroundRelations(seDocumentC* owner, size_t index) {
+    seRelations3dC* all = relationsOf(owner);
+    for (int i = 0; i < insertionGroundRelations; ++i) {
+        relationS r;
+        r.kind = kindE::ground;
+        r.grounded = long(index);
+        all->relations.push_back(r);
+    }
+}
+
+void setInsertionGroundRelations(int count) { insertionGroundRelations = count; }
+
+void occurrenceRemoved(seDocumentC* owner, size_t index) {
+    seRelations3dC* all = relationsOf(owner);
+    for (auto& r : all->relations) {
+        if (!r.deleted && r.involves(owner, long(index))) r.deleted = true;
+        if (r.kind == kindE::ground && r.grounded > long(index)) --r.grounded;
+    }
+    // Occurrence relation lists are keyed by the occurrence's number.
+    size_t count = owner->occurrenceRecords().size() + 1;
+    owner->takeCached(L"occurrencerelations:" + std::to_wstring(index));
+    for (size_t i = index + 1; i < count; ++i) {
+        seComPtrT<seObjectC> list = owner->takeCached(L"occurrencerelations:" + std::to_wstring(i));
+        if (list) static_cast<seOccurrenceRelationsC*>(list.get())->index = i - 1;
+        owner->putCached(L"occurrencerelations:" + std::to_wstring(i - 1), list);
+    }
+}
+
+int relationHolds(IDispatch* relation) {
+    auto* r = dynamic_cast<seRelation3dC*>(seObjectC::fromUnknown(relation));
+    if (!r) return -1;
+    const relationS& d = r->data();
+    if (d.deleted) return -1;
+    if (d.kind != kindE::planar && d.kind != kindE::axial) return -1;
+    return r->owner->satisfied(d) ? 1 : 0;
+}
 
 IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index) {
     return owner->cached(L"occurrencerelations:" + std::to_wstring(index), [&]() {

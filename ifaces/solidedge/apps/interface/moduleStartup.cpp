@@ -25,6 +25,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommMenu.h"
 #include "TeskCadXchgMeasure.h"
+#include "TeskCadXchgPlacementManager2.h"
 #include "cadApplicationProxy.h"
 #include "cadProxyClasses.h"
 #include "mBaseShape2d.h"
@@ -53,6 +54,8 @@ struct moduleUnitAnchorsS {
     unsigned (*metaReferences)();                       // the reference passes' thread slot
     const proxyClassInfoS& (*ownerTarget)();            // exchange layer registrations
     const proxyClassInfoS& (*measureProxy)();
+    const proxyClassInfoS& (*placementStrategy)();     // the placement model's registrations
+    const proxyClassInfoS& (*placementManager)();
     const TeskCadProxies::cadProxyClassInfoF* (*proxyClasses)(std::size_t*);  // the scripting classes' registrations
     const proxyClassInfoS& (*applicationObject)();      // the add-in's application object
     const proxyClassInfoS& (*solidEdgeScripting)();     // root, managers, native commands and events
@@ -72,6 +75,8 @@ const moduleUnitAnchorsS moduleUnitAnchors = {
     &metaReferencePassSlot,
     &TeskCadXchg::ownerTargetC::classInfo,
     &TeskCadXchg::cadMeasureProxyC::classInfo,
+    &TeskCadXchg::cadPlacementStrategyC::classInfo,
+    &TeskCadXchg::cadPlacementManager2C::classInfo,
     &TeskCadProxies::cadProxyClassInfoGetters,
     &myAppProxy::classInfo,
     &solidEdgeScriptingClassesAnchor,

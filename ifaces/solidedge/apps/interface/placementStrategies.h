@@ -17,6 +17,7 @@
 #include "mzComNativeType.h"
 #include "mzComString.h"
 #include "seCall.h"
+#include "seOccurrences.h"
 
 class cadPlacementC;
 class cadPlacementParameterC;
@@ -58,6 +59,9 @@ unsigned getOccFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& pl
 // The first cylinder of the occurrence's document whose axis is the line
 // through cpOffset along cpAxis; 0 found, 1 not.
 unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEARRAY* cpOffset, dispatchT& insCylinder);
+// The cylinder (else the cone) of the edge's faces, the last of each kind,
+// and in plane the last planar face that holds the edge's circle.
+dispatchT getCylinderAndPlane(IDispatch* edge, dispatchT& plane);
 // The first planar face of the edge (result untouched when none).
 void getPlaneOfEdge(IDispatch* edge, dispatchT& result);
 // The face's normal at its parameters (0, 0). Always true.
@@ -93,6 +97,14 @@ dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
 dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                          IDispatch* selFace, const vectorC3d<double>& selPoint, const vectorC3d<double>& cpPosition,
                          bool isMate);
+// The inserted cylinder (cone) turned and moved onto the picked one and
+// tied with an axial relation (cones also tangent, "Orientation" 1); 1 with
+// the user's message in msg when a relation could not be made or the cones'
+// half angles differ.
+unsigned addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                             IDispatch* selFace, mzComStringC& msg);
+unsigned addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                         IDispatch* selFace, mzComStringC& msg);
 // The picked reference (or what it refers to) is among the selection.
 bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* selReference);
 
@@ -103,6 +115,13 @@ bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* se
 dispatchT insertComponent(IDispatch* activeDoc);
 // The active document is a part, or an assembly with an occurrence.
 bool hasPlacementTarget();
+// The same for the active document of an application; E_POINTER for none.
+bool hasPlacementTargetIn(IDispatch* application);
+// insertComponent's work for a file, the application (whose status line
+// tells of a failure) and the occurrence options: null, after the log line
+// and the status text, when no occurrence came.
+dispatchT insertPlacedFile(IDispatch* activeDoc, const mzComStringC& fileName, IDispatch* application,
+                           OccurrenceProps props);
 // The document must not be changed (after asking Solid Edge for write access).
 bool isWriteProtected(IDispatch* document);
 // Sets the active part document from synchronous (1) to ordered (2)

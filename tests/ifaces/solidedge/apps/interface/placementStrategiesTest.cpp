@@ -1,0 +1,487 @@
+// The placement strategies' geometry and relations against the CAD
+// stand-in in-process: pre-positioning, axis comparison, relations that the
+// stand-in solves, the cylinder and plane at a picked edge, connection point
+// planes, unique names and write protection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "placementStrategies.h"
+#include "sePart.h"
+#include "seFaces.h"
+#include "seToolsFixture.h"
+
+using namespace setoolstest;
+using namespace PlacementStrategies;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct matrixCaseS {
+    const char* name;
+    double R[9];
+    vectorC3d<double> v, o, a, b;
+    double expected[16];
+    vectorC3d<double> expectedB;
+};
+
+TEST(PrePositionMatrix, TurnsVOntoTheCarriedBAndMovesAOntoO) {
+    const matrixCaseS cases[] = {
+        {"unturned selection", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0}, {1, 2, 3}, {0, 0, 5}, {0, 2, 0},
+         {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, -2, 1}, {0, 1, 0}},
+        {"selection turned about x", {1, 0, 0, 0, 0, 1, 0, -1, 0}, {1, 0, 0}, {1, 2, 3}, {0, 0, 5}, {0, 0, 3},
+         {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 2, -2, 1}, {0, -1, 0}},
+        {"same direction", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 7},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vectorC3d<double> b = c.b;
+        double M[16];
+        ASSERT_TRUE(prePositionMatrix(c.R, c.v, c.o, c.a, b, M));
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(M[i], c.expected[i], 1e-12) << i;
+        EXPECT_NEAR(b.x, c.expectedB.x, 1e-12);
+        EXPECT_NEAR(b.y, c.expectedB.y, 1e-12);
+        EXPECT_NEAR(b.z, c.expectedB.z, 1e-12);
+    }
+}
+
+TEST(PrePositionMatrix, OppositeDirectionsGiveAHalfTurnWithoutNaN) {
+    const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const vectorC3d<double> directions[] = {{0, 0, 1}, {1, 0, 0}};
+    for (const auto& v : directions) {
+        vectorC3d<double> b{-4 * v.x, -4 * v.y, -4 * v.z};
+        double M[16];
+        ASSERT_TRUE(prePositionMatrix(I, v, {0, 0, 0}, {1, 2, 3}, b, M));
+        // v turns onto -v, and a lands on the origin.
+        double tx = v.x * M[0] + v.y * M[4] + v.z * M[8], ty = v.x * M[1] + v.y * M[5] + v.z * M[9],
+               tz = v.x * M[2] + v.y * M[6] + v.z * M[10];
+        EXPECT_NEAR(tx, -v.x, 1e-12);
+        EXPECT_NEAR(ty, -v.y, 1e-12);
+        EXPECT_NEAR(tz, -v.z, 1e-12);
+        EXPECT_NEAR(1 * M[0] + 2 * M[4] + 3 * M[8] + M[12], 0, 1e-12);
+        EXPECT_NEAR(1 * M[2] + 2 * M[6] + 3 * M[10] + M[14], 0, 1e-12);
+    }
+    // A point at infinity (a cone apex over tan(0)) makes no matrix.
+    vectorC3d<double> b{0, 1, 0};
+    double M[16];
+    EXPECT_FALSE(prePositionMatrix(I, {1, 0, 0}, {0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}, b, M));
+}
+
+TEST(CompareAxis, TheBasePointLiesOnTheSelectedAxisScaledByItsLength) {
+    struct caseS {
+        const char* name;
+        vectorC3d<double> direction, base, axis, centre;
+        bool expected;
+    } cases[] = {
+        {"axis of length 2, base 4e-7 off", {0, 0, 1}, {4e-7, 0, 3}, {0, 0, 2}, {0, 0, 0}, true},
+        {"axis of length 10, base 4e-7 off", {0, 0, 1}, {4e-7, 0, 3}, {0, 0, 10}, {0, 0, 0}, false},
+        {"axis of length 5e-7", {0, 0, 1}, {0, 0, 3}, {0, 0, 5e-7}, {0, 0, 0}, false},
+        {"opposite directions on one line", {0, 0, -1}, {1, 1, 8}, {0, 0, 1}, {1, 1, 0}, true},
+        {"parallel, another line", {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, false},
+        {"crossing directions", {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(compareAxis(c.direction, c.base, c.axis, c.centre), c.expected) << c.name;
+}
+
+class Placement : public toolsFixtureC {
+protected:
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        folder = testsupport::scratchDir(L"placement-" + std::to_wstring(GetCurrentProcessId()));
+    }
+    void TearDown() override {
+        for (const auto& f : files) {
+            SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(f.c_str());
+        }
+        assembly = nullptr;
+        toolsFixtureC::TearDown();
+    }
+    std::wstring save(seCom::dispatchPtrT doc, const wchar_t* name) {
+        std::wstring full = folder + L"\\" + name;
+        seCom::call(doc, did::document::SaveAs, {seCom::bstr(full.c_str())});
+        seCom::call(doc, did::document::Close, {seCom::vbool(false)});
+        files.push_back(full);
+        return full;
+    }
+    // A coordinate system of that name at the matrix.
+    static void addSystem(IDispatch* part, const wchar_t* name, std::initializer_list<double> matrix = {1, 0, 0, 0, 0, 1, 0, 0,
+                                                                                                          0, 0, 1, 0, 0, 0, 0, 1}) {
+        seCom::dispatchPtrT systems = seCom::getObject(part, did::partDocument::CoordinateSystems);
+        seCom::doubleArrayC m(matrix);
+        seCom::dispatchPtrT cs = seCom::callObject(systems, did::coordinateSystems::AddByMatrix, {seCom::arrayRef(m.ref())});
+        seCom::put(cs, did::coordinateSystem::Name, seCom::bstr(name));
+    }
+    // A cone turned about z: radius 2 at z = 0, widening by slope per unit of z up to z = 4.
+    seCom::dispatchPtrT conePart(double slope) {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 3);
+        line(profile, 0, 0, 2, 0);
+        line(profile, 2, 0, 2 + 4 * slope, -4);
+        line(profile, 2 + 4 * slope, -4, 0, -4);
+        seCom::dispatchPtrT a = axis(profile, 0, -4, 0, 0);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, revolutionArgs(profile, a, 1, 2 * kPi));
+        releaseProfiles();
+        return part;
+    }
+    void newAssembly() { assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get()); }
+    seCom::dispatchPtrT place(const std::wstring& file, std::initializer_list<double> matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                                                                                 0, 0, 0, 0, 1}) {
+        seCom::dispatchPtrT occurrences = seCom::getObject(assembly, did::assemblyDocument::Occurrences);
+        seCom::doubleArrayC m(matrix);
+        return seCom::callObject(occurrences, did::occurrences::AddWithMatrix, {seCom::bstr(file.c_str()), seCom::arrayRef(m.ref())});
+    }
+    void ground(IDispatch* occurrence) {
+        seCom::dispatchPtrT relations = seCom::getObject(assembly, 16386);
+        seCom::call(relations, 4, {seCom::disp(occurrence)});
+    }
+    static seCom::dispatchPtrT documentOf(IDispatch* occurrence) {
+        return seCom::getObject(occurrence, did::occurrence::OccurrenceDocument);
+    }
+    static std::vector<double> matrixOf(IDispatch* occurrence) {
+        seCom::doubleArrayC m;
+        seCom::call(occurrence, did::occurrence::GetMatrix, {seCom::arrayRef(m.ref())});
+        return m.values();
+    }
+    long relationCount() { return seCom::toLong(seCom::get(seCom::getObject(assembly, 16386), 3)); }
+    seCom::dispatchPtrT relation(long i) { return seCom::callObject(seCom::getObject(assembly, 16386), 0, {seCom::i4(i)}); }
+
+    std::wstring folder;
+    std::vector<std::wstring> files;
+    seCom::dispatchPtrT assembly;
+};
+
+TEST_F(Placement, PlanarAlignmentHoldsWithNormalsAlignedOrOppositeAndMovesOnlyTheInsertedPart) {
+    std::wstring plateFile = save(plate(false), L"plate.par");
+    seCom::dispatchPtrT flange = newPart();
+    addSystem(flange, L"CP_SYS", {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 4, 1, 1});
+    std::wstring flangeFile = save(flange, L"flange.par");
+    for (bool isMate : {true, false}) {
+        SCOPED_TRACE(isMate ? "normals aligned" : "normals opposite");
+        newAssembly();
+        seCom::dispatchPtrT picked = place(plateFile, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 50, 0, 0, 1});
+        ground(picked);
+        seCom::dispatchPtrT inserted = place(flangeFile);
+        std::vector<double> pickedBefore = matrixOf(picked);
+        std::vector<double> insertedBefore = matrixOf(inserted);
+
+        vectorC3d<double> onTop{5, 5, 5};
+        seCom::dispatchPtrT top;
+        ASSERT_EQ(findPlaneWithPoint(documentOf(picked), onTop, top), 0u);
+        vectorC3d<double> normal;
+        mzComStringC base("CP");
+        seCom::dispatchPtrT cpPlane = findCPPlane(documentOf(inserted), mzComStringC("Z"), base, normal);
+        ASSERT_TRUE(cpPlane);
+        dispatchT planar = addPlanarAlign(assembly, inserted, cpPlane, picked, top, {55, 5, 5}, {3, 4, 1}, isMate);
+        ASSERT_TRUE(planar);
+        EXPECT_EQ(sestandin::relationHolds(planar), 1);
+        EXPECT_EQ(matrixOf(picked), pickedBefore);
+        EXPECT_NE(matrixOf(inserted), insertedBefore);
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
+TEST_F(Placement, AnInsertedCylinderIsTiedToAPickedHoleByAnAxialRelation) {
+    std::wstring plateFile = save(plate(true), L"holed.par");
+    std::wstring shaftFile = save(turnedPart(), L"shaft.par");
+    newAssembly();
+    seCom::dispatchPtrT picked = place(plateFile);
+    ground(picked);
+    seCom::dispatchPtrT inserted = place(shaftFile, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 7, 7, 7, 1});
+    std::vector<double> pickedBefore = matrixOf(picked);
+    vectorC3d<double> inHole{12, 5, 2.5}, onShaft{4, 0, 3};
+    seCom::dispatchPtrT hole, shaft;
+    ASSERT_EQ(findCylinderWithPoint(documentOf(picked), inHole, hole), 0u);
+    ASSERT_EQ(findCylinderWithPoint(documentOf(inserted), onShaft, shaft), 0u);
+    long before = relationCount();
+    mzComStringC msg;
+    EXPECT_EQ(addCylinderRelation(assembly, inserted, shaft, picked, hole, msg), 0u);
+    ASSERT_EQ(relationCount(), before + 1);
+    EXPECT_EQ(sestandin::relationHolds(relation(before + 1)), 1);
+    EXPECT_EQ(matrixOf(picked), pickedBefore);
+    // The shaft's axis now runs along z through the hole's centre.
+    std::vector<double> m = matrixOf(inserted);
+    EXPECT_NEAR(std::fabs(m[10]), 1, 1e-9);
+    EXPECT_NEAR(m[12], 10, 1e-9);
+    EXPECT_NEAR(m[13], 5, 1e-9);
+
+    // A plane is no cylinder: the caller gets E_POINTER.
+    vectorC3d<double> onTop{1, 1, 5};
+    seCom::dispatchPtrT top;
+    ASSERT_EQ(findPlaneWithPoint(documentOf(picked), onTop, top), 0u);
+    try {
+        addCylinderRelation(assembly, inserted, shaft, picked, top, msg);
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+TEST_F(Placement, ConesMeetApexToApexAndRefuseDifferentHalfAngles) {
+    std::wstring insertedFile = save(conePart(0.5), L"cone-a.par");
+    std::wstring pickedFile = save(conePart(0.5), L"cone-b.par");
+    newAssembly();
+    // The picked cone's axis runs along x, its occurrence moved by (100, 0, 0).
+    seCom::dispatchPtrT picked = place(pickedFile, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 0, 0, 1});
+    ground(picked);
+    seCom::dispatchPtrT inserted = place(insertedFile);
+    vectorC3d<double> onCone{2.5, 0, 1};
+    seCom::dispatchPtrT insCone, selCone;
+    ASSERT_EQ(findConeWithPoint(documentOf(inserted), onCone, insCone), 0u);
+    ASSERT_EQ(findConeWithPoint(documentOf(picked), onCone, selCone), 0u);
+
+    mzComStringC msg;
+    ASSERT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), 0u);
+    std::vector<double> m = matrixOf(inserted);
+    const double expected[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[size_t(i)], expected[i], 1e-9) << i;
+    // Axial (turned with "Orientation" 1) and tangent.
+    long count = relationCount();
+    ASSERT_GE(count, 3);
+    seCom::dispatchPtrT axial = relation(count - 1);
+    EXPECT_EQ(sestandin::relationHolds(axial), 1);
+    TeskCadWin::invokeHelperC helper;
+    long orientation = 0;
+    EXPECT_EQ(helper.getProperty(axial.GetInterfacePtr(), "Orientation", orientation), 0);
+    EXPECT_EQ(orientation, 1);
+
+    // A refused tangent: 1 with its text, the axial relation stays.
+    fail(L"Relations3d", L"AddTangent");
+    msg = mzComStringC();
+    EXPECT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), 1u);
+    EXPECT_FALSE(msg.isEmpty());
+    EXPECT_EQ(msg, translateAddinString("Tangentiale Beziehungen konnten nicht erstellt werden"));
+    EXPECT_EQ(relationCount(), count + 1);
+}
+
+TEST_F(Placement, ConeHalfAnglesMustAgreeWithinAMillionth) {
+    struct caseS {
+        double second;
+        unsigned expected;
+    } cases[] = {{0.3000015, 1u}, {0.3000004, 0u}};
+    std::wstring firstFile = save(conePart(std::tan(0.3)), L"cone-0.par");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        std::wstring secondFile = save(conePart(std::tan(c.second)), L"cone-1.par");
+        newAssembly();
+        seCom::dispatchPtrT picked = place(secondFile);
+        ground(picked);
+        seCom::dispatchPtrT inserted = place(firstFile);
+        vectorC3d<double> onCone{2 + std::tan(0.3), 0, 1};
+        vectorC3d<double> onOther{2 + std::tan(c.second), 0, 1};
+        seCom::dispatchPtrT insCone, selCone;
+        ASSERT_EQ(findConeWithPoint(documentOf(inserted), onCone, insCone), 0u);
+        ASSERT_EQ(findConeWithPoint(documentOf(picked), onOther, selCone), 0u);
+        long before = relationCount();
+        mzComStringC msg;
+        EXPECT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(msg, translateResourceText(mzComStringC("Msg_placement_034"), getUserApplicationName()));
+            EXPECT_EQ(relationCount(), before);
+        } else {
+            EXPECT_EQ(relationCount(), before + 2);
+        }
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
+TEST_F(Placement, APickedHoleEdgeGivesItsCylinderAndTheFaceHoldingItsCircle) {
+    seCom::dispatchPtrT part = plate(true);
+    vectorC3d<double> onRim{12, 5, 5};
+    seCom::dispatchPtrT rim = findCircleWithPoint(part, onRim);
+    ASSERT_TRUE(rim);
+    seCom::dispatchPtrT plane;
+    seCom::dispatchPtrT cylinder = getCylinderAndPlane(rim, plane);
+    ASSERT_TRUE(cylinder);
+    vectorC3d<double> inHole{12, 5, 2.5}, onTop{1, 1, 5};
+    seCom::dispatchPtrT hole, top;
+    ASSERT_EQ(findCylinderWithPoint(part, inHole, hole), 0u);
+    ASSERT_EQ(findPlaneWithPoint(part, onTop, top), 0u);
+    EXPECT_TRUE(seByName::sameObject(cylinder, hole));
+    EXPECT_TRUE(seByName::sameObject(plane, top));
+    seCom::dispatchPtrT first;
+    getPlaneOfEdge(rim, first);
+    EXPECT_TRUE(seByName::sameObject(first, top));
+
+    // The normal of the top face at its parameters (0, 0).
+    vectorC3d<double> normal;
+    EXPECT_TRUE(getFaceNormal(top, normal));
+    EXPECT_NEAR(std::fabs(normal.z), 1, 1e-12);
+
+    // A straight edge has no circle.
+    vectorC3d<double> onSide{5, 0, 5};
+    seCom::dispatchPtrT straight = findEdgeWithPoint(part, onSide);
+    ASSERT_TRUE(straight);
+    try {
+        getCylinderAndPlane(straight, plane);
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+TEST_F(Placement, TheConnectionPointPlaneIsFoundByItsExactNameAndAxis) {
+    seCom::dispatchPtrT part = newPart();
+    addSystem(part, L"flansch_SYS");
+    addSystem(part, L"Flansch_SYS", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 9, 1});
+    addSystem(part, L"Flansch_SYS", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 20, 1});
+    struct caseS {
+        const char* axis;
+        bool found;
+        vectorC3d<double> normal;
+    } cases[] = {{"X", true, {1, 0, 0}}, {"Y", true, {0, 1, 0}}, {"Z", true, {0, 0, 1}}, {"y", false, {7, 7, 7}}, {"W", false, {7, 7, 7}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        vectorC3d<double> normal{7, 7, 7};
+        seCom::dispatchPtrT plane = findCPPlane(part, mzComStringC(c.axis), mzComStringC("Flansch"), normal);
+        EXPECT_EQ(bool(plane), c.found);
+        EXPECT_EQ(normal.x, c.normal.x);
+        EXPECT_EQ(normal.y, c.normal.y);
+        EXPECT_EQ(normal.z, c.normal.z);
+        if (plane && std::string(c.axis) == "Z") {
+            // The lower-numbered of the two systems of that name.
+            seCom::doubleArrayC root;
+            seCom::call(seCom::getObject(plane, did::face::Geometry), did::geometry::PlaneRootPoint, {seCom::arrayRef(root.ref())});
+            EXPECT_EQ(root.at(2), 9);
+        }
+    }
+    // Only a system of another case: nothing.
+    seCom::dispatchPtrT other = newPart();
+    addSystem(other, L"flansch_SYS");
+    vectorC3d<double> normal;
+    EXPECT_FALSE(findCPPlane(other, mzComStringC("Z"), mzComStringC("Flansch"), normal));
+}
+
+TEST_F(Placement, WriteProtectionAsksForWriteAccessFirst) {
+    std::wstring file = save(newPart(), L"guarded.par");
+    seCom::dispatchPtrT doc = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(isWriteProtected(doc));
+    seCom::put(doc, did::document::ReadOnly, seCom::vbool(true));
+    EXPECT_FALSE(isWriteProtected(doc));  // access granted
+    EXPECT_EQ(seCom::toLong(seCom::get(doc, did::document::ReadOnly)), 0);
+
+    seCom::put(doc, did::document::ReadOnly, seCom::vbool(true));
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(isWriteProtected(doc));
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    fail(L"PartDocument", L"SeekWriteAccess");
+    EXPECT_TRUE(isWriteProtected(doc));
+    seJournalC::instance().clearFailures();
+
+    seCom::put(doc, did::document::ReadOnly, seCom::vbool(false));
+    for (long status : {3L, 4L}) {
+        seCom::put(doc, did::document::Status, seCom::i4(status));
+        clearJournal();
+        EXPECT_TRUE(isWriteProtected(doc));
+        for (const auto& line : calls()) EXPECT_EQ(line.find(L"ReadOnly"), std::wstring::npos) << "status " << status;
+    }
+}
+
+TEST_F(Placement, InsertionRemovesTheRelationsSolidEdgeAttachedOnInsertion) {
+    std::wstring plateFile = save(plate(false), L"base.par");
+    std::wstring flangeFile = save(newPart(), L"inserted.par");
+    for (int attached : {0, 1, 2}) {
+        SCOPED_TRACE(attached);
+        newAssembly();
+        ground(place(plateFile));
+        ground(place(plateFile));
+        sestandin::setInsertionGroundRelations(attached);
+        clearJournal();
+        dispatchT occurrence = insertPlacedFile(assembly, mzComStringC(flangeFile.c_str()), application(), {});
+        sestandin::setInsertionGroundRelations(1);
+        ASSERT_TRUE(occurrence);
+        EXPECT_EQ(relationCount(), 2);
+        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(occurrence, 17), 3)), 0);
+        // Only the new relations were deleted, from the old count on.
+        int deleted = 0;
+        for (const auto& line : calls({L"GroundRelation3d"})) deleted += line.rfind(L"Delete", 0) == 0;
+        EXPECT_EQ(deleted, attached);
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+    // No assembly to insert into, or a file that cannot be read: nothing,
+    // and the status line says so.
+    const std::wstring targets[] = {L"part", L"missing file"};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(std::string(target.begin(), target.end()));
+        seCom::dispatchPtrT doc;
+        std::wstring file = flangeFile;
+        if (target == L"part") {
+            doc = newPart();
+        } else {
+            newAssembly();
+            doc = assembly;
+            file = folder + L"\\nothing.par";
+        }
+        EXPECT_FALSE(insertPlacedFile(doc, mzComStringC(file.c_str()), application(), {}));
+        mzComStringC expected =
+            translateResourceText(mzComStringC("Msg_placement_025"), getUserApplicationName()) + ": " + mzComStringC(file.c_str());
+        EXPECT_EQ(mzComStringC(app->statusText().c_str()), expected);
+    }
+}
+
+TEST_F(Placement, APlacementTargetIsAPartOrAnAssemblyWithOccurrences) {
+    std::wstring plateFile = save(plate(false), L"target.par");
+    seCom::dispatchPtrT part = newPart();
+    EXPECT_TRUE(hasPlacementTargetIn(application()));
+    ASSERT_TRUE(sestandin::setDocumentType(part, 8));
+    EXPECT_TRUE(hasPlacementTargetIn(application()));
+    newAssembly();
+    EXPECT_FALSE(hasPlacementTargetIn(application()));
+    place(plateFile);
+    place(plateFile);
+    ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+    EXPECT_TRUE(hasPlacementTargetIn(application()));
+    add(L"SolidEdge.DraftDocument");
+    EXPECT_FALSE(hasPlacementTargetIn(application()));
+    try {
+        hasPlacementTargetIn(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+TEST_F(Placement, AUniqueNameTakesTheFirstFreeNumberComparingCase) {
+    seCom::dispatchPtrT part = plate(false);
+    seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+    seCom::dispatchPtrT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    seCom::dispatchPtrT groups = seCom::getObject(model, did::partFeatures::Groups);
+    seCom::dispatchPtrT face = itemOf(bodyFaces(part, 1), 1);
+    for (const wchar_t* name : {L"Pattern 1", L"pattern 2", L"Pattern 3"}) {
+        SAFEARRAY* objects = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+        long k = 0;
+        SafeArrayPutElement(objects, &k, face.GetInterfacePtr());
+        _variant_t list;
+        V_VT(&list) = VT_ARRAY | VT_DISPATCH;
+        V_ARRAY(&list) = objects;
+        seCom::dispatchPtrT group = seCom::callObject(groups, did::partFeatures::AddGroup, {seCom::i4(1), list});
+        seCom::put(group, did::group::Name, seCom::bstr(name));
+    }
+    EXPECT_EQ(makeUniqueName(mzComStringC("Pattern"), groups, 1), mzComStringC("Pattern 2"));
+    EXPECT_EQ(makeUniqueName(mzComStringC("Pattern"), groups, 3), mzComStringC("Pattern 4"));
+    EXPECT_EQ(makeUniqueName(mzComStringC("pattern"), groups, 1), mzComStringC("pattern 1"));
+}
+
+TEST_F(Placement, TheModelingModeOfAnActivePartBecomesOrdered) {
+    seCom::dispatchPtrT part = newPart();
+    seCom::put(part, 24753, seCom::i4(1));
+    changeModelingMode(application());
+    EXPECT_EQ(seCom::toLong(seCom::get(part, 24753)), 2);
+    // An assembly is left alone; no application raises E_POINTER.
+    newAssembly();
+    changeModelingMode(application());
+    try {
+        changeModelingMode(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+}  // namespace
