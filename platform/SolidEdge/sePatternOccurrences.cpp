@@ -91,32 +91,29 @@ public:
     int copy, source;
 };
 
+// 7 and 8: the edges (faces) the pattern's copies added to the body.
+seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
+    return {name, id, seGet, [faces](seObjectC& o, seCallC& c) -> HRESULT {
+                seDocumentC* doc = nullptr;
+                size_t index = 0;
+                if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+                const seBodyS& body = doc->body();
+                std::vector<int> indices;
+                size_t n = faces ? body.faces.size() : body.edges.size();
+                for (size_t i = 0; i < n; ++i)
+                    if ((faces ? body.faces[i].feature : body.edges[i].feature) == int(index)) indices.push_back(int(i));
+                c.returnObject(partTopologyList(doc, L"pattern:" + std::to_wstring(index) + (faces ? L":faces" : L":edges"),
+                                                faces, indices));
+                return S_OK;
+            }};
+}
+
 }  // namespace
 
 std::vector<seMemberS> patternOccurrenceMembers() {
     return {
-        {L"PatternEdges", 7, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* doc = nullptr;
-             size_t index = 0;
-             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
-             const seBodyS& body = doc->body();
-             std::vector<int> indices;
-             for (size_t i = 0; i < body.edges.size(); ++i)
-                 if (body.edges[i].feature == int(index)) indices.push_back(int(i));
-             c.returnObject(partTopologyList(doc, L"pattern:" + std::to_wstring(index) + L":edges", false, indices));
-             return S_OK;
-         }},
-        {L"PatternFaces", 8, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* doc = nullptr;
-             size_t index = 0;
-             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
-             const seBodyS& body = doc->body();
-             std::vector<int> indices;
-             for (size_t i = 0; i < body.faces.size(); ++i)
-                 if (body.faces[i].feature == int(index)) indices.push_back(int(i));
-             c.returnObject(partTopologyList(doc, L"pattern:" + std::to_wstring(index) + L":faces", true, indices));
-             return S_OK;
-         }},
+        patternElementsMember(L"PatternEdges", 7, false),
+        patternElementsMember(L"PatternFaces", 8, true),
         {L"GetParentFeatures", 19, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;

@@ -5,6 +5,7 @@
 #include "m3dAsm.h"
 #include "m3dFeatureCollection.h"
 #include "m3dPart.h"
+#include "seByName.h"
 #include "seOccurrences.h"
 
 namespace PlacementStrategies {
@@ -17,17 +18,6 @@ constexpr DISPID kCreateReference = 1071;
 // A connection point exactly at the drilling's start or depth matches,
 // also after the unit change rounded the values.
 constexpr double kDepthTolerance = 1e-9;
-
-bool sameObject(IDispatch* a, IDispatch* b) {
-    if (a == b) return true;
-    if (!a || !b) return false;
-    IUnknown* ua = seCom::query(a, IID_IUnknown);
-    IUnknown* ub = seCom::query(b, IID_IUnknown);
-    bool same = ua && ua == ub;
-    if (ua) ua->Release();
-    if (ub) ub->Release();
-    return same;
-}
 
 struct drillingFrameS {
     double dW[3];
@@ -69,11 +59,11 @@ void createNestedReference(IDispatch* assembly, IDispatch* occurrence, IDispatch
         // The document that holds the occurrence: a sub-assembly's, or the
         // top assembly.
         dispatchT parent = getParentOcc(dispatchT(assembly), occ);
-        dispatchT holder = parent && !sameObject(parent, assembly) ? seCom::getObject(parent, kOccurrenceDocument)
+        dispatchT holder = parent && !seByName::sameObject(parent, assembly) ? seCom::getObject(parent, kOccurrenceDocument)
                                                                    : dispatchT(assembly);
         seCom::needObject(holder.GetInterfacePtr());
         current = seCom::callObject(holder, kCreateReference, {seCom::disp(occ), seCom::disp(current)});
-        if (!current || sameObject(holder, assembly)) break;
+        if (!current || seByName::sameObject(holder, assembly)) break;
         occ = parent;
     }
     reference = current;

@@ -2,6 +2,7 @@
 
 #include "TeskCadWinCOM.h"
 #include "seLog.h"
+#include "seByName.h"
 #include "seOccurrences.h"
 #include "solidedge/seIds.h"
 
@@ -49,17 +50,6 @@ pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
     out.patterns = seCom::getObject(model, kModelPatterns);
     seCom::needObject(out.patterns.GetInterfacePtr());
     return out;
-}
-
-bool sameObject(IDispatch* a, IDispatch* b) {
-    if (a == b) return a != nullptr;
-    if (!a || !b) return false;
-    IUnknown* ua = seCom::query(a, IID_IUnknown);
-    IUnknown* ub = seCom::query(b, IID_IUnknown);
-    bool same = ua && ua == ub;
-    if (ua) ua->Release();
-    if (ub) ub->Release();
-    return same;
 }
 
 dispatchT itemOf(IDispatch* collection, long index) {
@@ -112,7 +102,7 @@ long numberInFeature(IDispatch* feature, IDispatch* geometry, pickKindE kind) {
     for (long k = 1; k <= count; ++k) {
         dispatchT element = seCom::queryDispatch(itemOf(typed, k),
                                                  kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face);
-        if (sameObject(element, geometry)) return k;
+        if (seByName::sameObject(element, geometry)) return k;
     }
     return 0;
 }
@@ -169,6 +159,7 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
     const IID& geometryIid = kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face;
     for (size_t i = 0; i < objects.size(); ++i) {
         pickPatternsS pick = patternsOfPick(objects[i], geometryIid);
+        if (!pick.geometry) continue;  // never on a pattern
         long patternCount = seCom::toLong(seCom::get(pick.patterns, kCollectionCount));
         for (long p = 1; p <= patternCount; ++p) {
             dispatchT pattern = itemOf(pick.patterns, p);
@@ -177,7 +168,7 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
             else getAllCones(elements, pattern);
             bool onPattern = false;
             for (const dispatchT& e : elements)
-                if (sameObject(e, pick.geometry)) {
+                if (seByName::sameObject(e, pick.geometry)) {
                     onPattern = true;
                     break;
                 }
