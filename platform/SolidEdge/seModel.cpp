@@ -1,4 +1,5 @@
 #include "seModel.h"
+#include "seCommand.h"
 
 #include "seDraft.h"
 #include "sePart.h"
@@ -114,7 +115,7 @@ const seClassS& seApplicationC::classInfoOf() {
             memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
             memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
             memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember),
-        }, applicationServiceMembers())};
+        }, joinMembers(applicationServiceMembers(), applicationCommandMembers()))};
     return cls;
 }
 
@@ -137,6 +138,7 @@ seApplicationC::seApplicationC() : seObjectC(classInfoOf()) {
 seApplicationC::~seApplicationC() { shutdown(); }
 
 void seApplicationC::shutdown() {
+    forgetCommandsOf(this);
     if (addIns_) addIns_->detach();
     while (documents_ && documents_->count()) {
         seComPtrT<seDocumentC> doc(documents_->at(documents_->count() - 1));
@@ -259,6 +261,10 @@ std::wstring seApplicationC::runCommand(long commandId) {
         }
     } else if (commandId == solidedge::commandPlacePart) {
         outcome = placePart();
+    } else if (commandId == solidedge::commandEndInteractive) {
+        bool running = runningCommandOf(this) != nullptr;
+        endRunningCommand(this);
+        outcome = running ? L"the running interactive command ended" : L"no interactive command runs";
     } else {
         outcome = L"no action of its own";
     }
@@ -674,6 +680,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : buildDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : relationDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : draftDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : highlightDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : placementDocumentMembers()) members.push_back(std::move(m));
     return members;
 }

@@ -30,6 +30,6 @@ public:
     int test();
     int cleanUp();
     mzComStringC interActiveSelect(const mzComStringC& type, const mzComStringC& prompt, const mzComStringC& third,
-                                   int first, int second, mzComVariantArrayC& array);
+                                   int first, int second, mzComVariantArrayC* array);
     mzComVariantArrayC getSelections();
 };

@@ -46,6 +46,9 @@ public:
     // Discards every highlight set of the active document and adds one that
     // holds the picks in order (red), drawn; none when there are no picks.
     void DisplaySelection();
+    // For destructors: ClearSelection with its failure logged at 40000 and
+    // the lists emptied anyway.
+    void clearSelectionQuietly(const char* where) noexcept;
 
     seCom::dispatchPtrT& selectorApplication() { return m_application; }
     void setSelectorApplication(seCom::dispatchPtrT application) { m_application = std::move(application); }
@@ -56,10 +59,6 @@ public:
 protected:
     // Steps 1 to 5 of a pick (all but the notification).
     void addOrToggle(IDispatch* object, int button, double x, double y, double z);
-    // For destructors: ClearSelection with its failure logged at 40000
-    // and the lists emptied anyway.
-    void clearSelectionQuietly(const char* where) noexcept;
-
     seCom::dispatchPtrT m_application;
     objectListT m_objects;
     pointListT m_points;

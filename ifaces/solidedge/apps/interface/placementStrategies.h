@@ -19,8 +19,10 @@
 #include "seCall.h"
 #include "seOccurrences.h"
 
+namespace TeskCadXchg {
 class cadPlacementC;
 class cadPlacementParameterC;
+}  // namespace TeskCadXchg
 namespace TeskCadProxies {
 template <class T>
 struct matrixC4x4;
@@ -29,6 +31,8 @@ struct matrixC4x4;
 namespace PlacementStrategies {
 
 typedef seCom::dispatchPtrT dispatchT;
+using TeskCadXchg::cadPlacementC;
+using TeskCadXchg::cadPlacementParameterC;
 
 // Type codes of face geometries ("Type": the first 32 bits of the
 // interface id).
@@ -44,6 +48,17 @@ inline constexpr long plane = long(0x8E2F94D1);
 // turned half a turn about its own X axis when "DirectionNegative" is
 // nonzero. 1 (cpMatrix untouched) when the position is missing or unreadable.
 unsigned getConnectionPointMatrix(cadPlacementC& placement, TeskCadProxies::matrixC4x4<double>& cpMatrix);
+// The frame turned half a turn about its own X axis when directionNegative
+// is nonzero (its Y and Z axes reversed, X and origin kept).
+void turnConnectionPointFrame(double cpMatrix[16], int directionNegative);
+// The connection point's name in a "PointName" value: the text after its
+// first comma, the whole text without one.
+mzComStringC connectionPointBaseName(const mzComStringC& pointName);
+// getPlaneFromParams on a placed assembly: cpOcc the occurrence of the first
+// path entry, the plane from the document at the end of the path; 0 when
+// insFace was found (an empty path finds none).
+unsigned planeFromComponentPath(IDispatch* insDoc, const std::vector<int>& path, const mzComStringC& cpAxisName,
+                                const mzComStringC& baseName, dispatchT& cpOcc, dispatchT& insFace);
 // The principal plane ("X" 5, "Y" 6, "Z" 4) of the first coordinate system
 // named baseName + "_SYS" (case-sensitive); empty when none or another axis.
 dispatchT findCPPlane(IDispatch* partDoc, const mzComStringC& axisName, const mzComStringC& baseName,

@@ -85,7 +85,7 @@ dispatchT insertPlacedFile(IDispatch* activeDoc, const mzComStringC& fileName, I
         if (logChannelAllows(codetrackChannel(), 5000))
             logChannelWrite(codetrackChannel(), 5000, kSource, __func__, __LINE__, text);
         if (application)
-            setStatusText(application, translateResourceText(mzComStringC("Msg_placement_025"), getUserApplicationName()) +
+            setStatusText(application, TeskCadComm::translateResourceText(mzComStringC("Msg_placement_025"), TeskCadComm::getUserApplicationName()) +
                                            ": " + fileName);
         return {};
     }

@@ -221,7 +221,7 @@ unsigned addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDisp
         occurrenceMatrix(selOcc, activeDoc, m);
         prePositionOccurrence(activeDoc, insertedOcc, selFace, selOcc, insAxis, transformPoint(selBase, m), insBase, selAxis);
         if (!addAxialMate(activeDoc, insertedOcc, insFace, selOcc, selFace)) {
-            msg = translateResourceText(mzComStringC("Msg_placement_029"), getUserApplicationName());
+            msg = TeskCadComm::translateResourceText(mzComStringC("Msg_placement_029"), TeskCadComm::getUserApplicationName());
             return 1;
         }
         return 0;
@@ -236,7 +236,7 @@ unsigned addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
         dispatchT selected = faceGeometry(selFace, SolidEdgeGeometry::IID_Cone);
         double insAngle = geometryDouble(inserted, kConeHalfAngle), selAngle = geometryDouble(selected, kConeHalfAngle);
         if (std::fabs(selAngle - insAngle) > 1e-6) {
-            msg = translateResourceText(mzComStringC("Msg_placement_034"), getUserApplicationName());
+            msg = TeskCadComm::translateResourceText(mzComStringC("Msg_placement_034"), TeskCadComm::getUserApplicationName());
             return 1;
         }
         double insRadius = geometryDouble(inserted, kConeRadius), selRadius = geometryDouble(selected, kConeRadius);
@@ -253,7 +253,7 @@ unsigned addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
                               apex(insBase, insRadius, insAxis), selAxis);
         dispatchT axial = addAxialMate(activeDoc, insertedOcc, insFace, selOcc, selFace);
         if (!axial) {
-            msg = translateResourceText(mzComStringC("Msg_placement_024"), getUserApplicationName());
+            msg = TeskCadComm::translateResourceText(mzComStringC("Msg_placement_024"), TeskCadComm::getUserApplicationName());
             return 1;
         }
         TeskCadWin::invokeHelperC helper;

@@ -13,6 +13,7 @@
 #include "myAppProxy.h"
 #include "seCommands.h"
 #include "seEdgeBarController.h"
+#include "seplacementmanager.h"
 #include "solidedge/seIds.h"
 
 namespace fw = SolidEdgeFramework;
@@ -194,6 +195,8 @@ void CSEAddIn::initScriptingProxies() {
     command->Execute();
     m_instanceRegistered = true;
 
+    sePlacementManager::InitInstance(m_application);
+
     mzComPtrT<SEEventManagerProxyC> eventManager = SEEventManagerProxyC::InitInstance(root);
     if (eventManager) {
         m_modelChangedEvent = eventManager->GetEvent(mzComStringC("ModelChanged"));
@@ -252,6 +255,11 @@ HRESULT CSEAddIn::disconnectionRoad() {
 
 void CSEAddIn::cleanUpScriptingProxies() {
     mzComPtrT<SEScriptingRootProxyC> rootObject = SEScriptingRootProxyC::Instance();
+    try {
+        sePlacementManager::Teardown();
+    } catch (...) {
+        ADDIN_LOG(40000, mzComStringC("exception in the placement manager's tear-down"));
+    }
     bool anything = rootObject || m_modelChangedEvent || m_modelSavedEvent || SEEventManagerProxyC::Instance();
     if (!anything) return;
     TeskCadComm::apiContextGuardC context = TeskCadComm::enterApiContext("dmaddin", __func__, __LINE__);
@@ -368,8 +376,3 @@ HRESULT CSEAddIn::EVT_BeforeCommandRun(long) {
     return E_NOTIMPL;
 }
 
-int CSEAddIn::EVT_OnPlacePartUI(BSTR*, BSTR*) {
-    // The place commands answer the place-part request; until they do,
-    // Solid Edge keeps its own dialog.
-    return -1;
-}

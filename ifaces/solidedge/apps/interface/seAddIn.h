@@ -21,6 +21,7 @@
 #include "cadProxies.h"
 #include "seAddInShared.h"
 #include "seCall.h"
+#include "seOccurrences.h"
 #include "solidedge/seInterfaces.h"
 
 // {B6EB5901-E978-11D0-B9E9-080136230602}
@@ -77,9 +78,13 @@ public:
     HRESULT EVT_AfterWindowActivate(IDispatch* window);
     HRESULT EVT_BeforeDocumentClose(IDispatch* document);
     HRESULT EVT_BeforeCommandRun(long commandId);
-    // The place-part request: 0 or more when the add-in answered it, a
-    // negative value when Solid Edge's own dialog is to be used.
-    int EVT_OnPlacePartUI(BSTR* fileName, BSTR* configuration);
+    // The place-part request: S_OK after handing the pending placement
+    // over (both strings replaced by its file, props by its options; the
+    // pending placement is then empty), else E_NOTIMPL and nothing changed.
+    HRESULT EVT_OnPlacePartUI(BSTR* fileName, BSTR* configuration, OccurrenceProps& props);
+    // Keeps the file and the two flags as the pending placement and starts
+    // Solid Edge's place-part command (E_POINTER without an Application).
+    static void preparePlacementI(const mzComStringC& fileName, OccurrenceProps props);
 
     // What the handlers and the shortcut menu read.
     int state() const { return m_state; }

@@ -11,6 +11,7 @@
 #include "seCall.h"
 
 class CSEAddIn;
+struct OccurrenceProps;
 
 // The one add-in object: set by its constructor, cleared by its destructor.
 extern CSEAddIn* currentAddIn;
@@ -23,6 +24,15 @@ void setEventsEnabled(unsigned char value);
 // The Application of the current add-in object (a new reference; null
 // without an add-in object or before its connection).
 seCom::dispatchPtrT currentApplication();
+
+// The file that the next place-part event of Solid Edge receives, with the
+// occurrence options in its two flags; empty when none is pending.
+extern OccurrenceProps pendingPlacement;
+// Places the file into the active assembly through Solid Edge's place-part
+// command.
+void InsertPartInActiveAssembly(mzComStringC& fileName, seCom::dispatchPtrT application, OccurrenceProps props);
+// The current add-in object.
+CSEAddIn* getCurrentAddIn();
 
 // The option of the module "velarix" as text; the default when the
 // configuration does not hold it.

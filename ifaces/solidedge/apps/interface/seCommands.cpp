@@ -199,7 +199,8 @@ HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) 
 HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* configuration) {
     try {
         if (!currentAddIn) return E_NOTIMPL;
-        return currentAddIn->EVT_OnPlacePartUI(fileName, configuration) >= 0 ? S_OK : E_NOTIMPL;
+        static OccurrenceProps placePartRecord;
+        return currentAddIn->EVT_OnPlacePartUI(fileName, configuration, placePartRecord) >= 0 ? S_OK : E_NOTIMPL;
     } catch (...) {
         showAddinErrorBox();
         return E_NOTIMPL;

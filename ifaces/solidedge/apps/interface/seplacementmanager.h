@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "TeskCadXchgPlacement.h"
+#include "TeskCadXchgPlacementManager2.h"
 #include "mySelector.h"
 #include "mzComString.h"
 #include "seOccurrences.h"
@@ -25,6 +25,10 @@ public:
     // Creates the manager once and initialises it with the Application; a
     // new reference to the one manager.
     static mzComObjPtrT<sePlacementManager> InitInstance(seCom::dispatchPtrT application);
+    // The same with the scripting root through which the dialog is reached
+    // (the one above takes the add-in's scripting root).
+    static mzComObjPtrT<sePlacementManager> InitInstance(seCom::dispatchPtrT application,
+                                                         ProxyPtrT<TeskCadProxies::cadScriptingRootC> root);
     // A new reference to the manager; null before InitInstance and after
     // Teardown.
     static mzComObjPtrT<sePlacementManager> Instance();
@@ -36,6 +40,7 @@ public:
     // strategies (manual, constrain by cylinder, point on surface, touch
     // surface). 0.
     unsigned Initialize(seCom::dispatchPtrT application);
+    unsigned Initialize(seCom::dispatchPtrT application, ProxyPtrT<TeskCadProxies::cadScriptingRootC> root);
     unsigned Deinitialize();
 
     // Selection road of the strategies.
@@ -65,4 +70,11 @@ public:
     seCom::dispatchPtrT getApplication();
 
     OccurrenceProps occurrenceProps;
+
+private:
+    // Creates the four strategies and registers them with the dialog.
+    void registerStrategies();
+    // Starts the selection when no locate command runs; false (logged)
+    // when there is still none.
+    bool haveLocateCommand();
 };

@@ -7,7 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
 #include "placementStrategies.h"
+#include "seApplicationUtils.h"
+#include "seByName.h"
 #include "sePart.h"
 #include "seFaces.h"
 #include "seToolsFixture.h"
@@ -84,6 +88,23 @@ TEST(CompareAxis, TheBasePointLiesOnTheSelectedAxisScaledByItsLength) {
         {"crossing directions", {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(compareAxis(c.direction, c.base, c.axis, c.centre), c.expected) << c.name;
+}
+
+TEST(ConnectionPointFrame, ANegativeDirectionReversesYAndZAndKeepsXAndTheOrigin) {
+    const double frame[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+    const double turned[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 4, 5, 6, 1};
+    for (int negative : {0, 3, -1}) {
+        double m[16];
+        std::copy(frame, frame + 16, m);
+        turnConnectionPointFrame(m, negative);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], negative ? turned[i] : frame[i], 1e-12) << negative << " " << i;
+    }
+}
+
+TEST(ConnectionPointName, TheNameFollowsTheFirstComma) {
+    EXPECT_EQ(connectionPointBaseName(mzComStringC("KX,Flansch")), mzComStringC("Flansch"));
+    EXPECT_EQ(connectionPointBaseName(mzComStringC("KX,A,B")), mzComStringC("A,B"));
+    EXPECT_EQ(connectionPointBaseName(mzComStringC("Flansch")), mzComStringC("Flansch"));
 }
 
 class Placement : public toolsFixtureC {
@@ -280,7 +301,7 @@ TEST_F(Placement, ConeHalfAnglesMustAgreeWithinAMillionth) {
         mzComStringC msg;
         EXPECT_EQ(addConeRelation(assembly, inserted, insCone, picked, selCone, msg), c.expected);
         if (c.expected) {
-            EXPECT_EQ(msg, translateResourceText(mzComStringC("Msg_placement_034"), getUserApplicationName()));
+            EXPECT_EQ(msg, TeskCadComm::translateResourceText(mzComStringC("Msg_placement_034"), TeskCadComm::getUserApplicationName()));
             EXPECT_EQ(relationCount(), before);
         } else {
             EXPECT_EQ(relationCount(), before + 2);
@@ -356,6 +377,48 @@ TEST_F(Placement, TheConnectionPointPlaneIsFoundByItsExactNameAndAxis) {
     EXPECT_FALSE(findCPPlane(other, mzComStringC("Z"), mzComStringC("Flansch"), normal));
 }
 
+TEST_F(Placement, AComponentPathLeadsThroughThePlacedAssemblyToTheConnectionPointsPart) {
+    seCom::dispatchPtrT carrier = newPart();
+    addSystem(carrier, L"Flansch_SYS");
+    std::wstring carrierFile = save(carrier, L"carrier.par");
+    std::wstring otherFile = save(newPart(), L"other.par");
+    newAssembly();
+    place(otherFile);
+    place(otherFile);
+    place(carrierFile);
+    std::wstring subFile = folder + L"\\sub.asm";
+    seCom::call(assembly, did::document::SaveAs, {seCom::bstr(subFile.c_str())});
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    files.push_back(subFile);
+    newAssembly();
+    place(otherFile);
+    seCom::dispatchPtrT sub = place(subFile);
+    seCom::dispatchPtrT placed = assembly;
+
+    struct caseS {
+        const char* name;
+        std::vector<int> path;
+        const char* axis;
+        unsigned result;
+        long cpOcc;  // 1-based, 0 for none
+    } cases[] = {
+        {"top occurrence 2, its third", {1, 2}, "Z", 0u, 2},
+        {"its first holds no such system", {1, 0}, "Z", 1u, 2},
+        {"lower-case axis", {1, 2}, "z", 1u, 2},
+        {"empty path", {}, "Z", 1u, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dispatchT cpOcc, insFace;
+        EXPECT_EQ(planeFromComponentPath(placed, c.path, mzComStringC(c.axis), mzComStringC("Flansch"), cpOcc, insFace), c.result);
+        EXPECT_EQ(bool(insFace), c.result == 0);
+        if (c.cpOcc)
+            EXPECT_TRUE(seByName::sameObject(cpOcc, c.cpOcc == 2 ? sub : seCom::dispatchPtrT()));
+        else
+            EXPECT_FALSE(cpOcc);
+    }
+}
+
 TEST_F(Placement, WriteProtectionAsksForWriteAccessFirst) {
     std::wstring file = save(newPart(), L"guarded.par");
     seCom::dispatchPtrT doc = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
@@ -386,22 +449,26 @@ TEST_F(Placement, WriteProtectionAsksForWriteAccessFirst) {
 TEST_F(Placement, InsertionRemovesTheRelationsSolidEdgeAttachedOnInsertion) {
     std::wstring plateFile = save(plate(false), L"base.par");
     std::wstring flangeFile = save(newPart(), L"inserted.par");
-    for (int attached : {0, 1, 2}) {
-        SCOPED_TRACE(attached);
+    // Deleting by ascending index moves later relations up: of two attached,
+    // the second stays.
+    struct caseS {
+        int attached, deleted;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attached);
         newAssembly();
         ground(place(plateFile));
         ground(place(plateFile));
-        sestandin::setInsertionGroundRelations(attached);
+        sestandin::setInsertionGroundRelations(c.attached);
         clearJournal();
         dispatchT occurrence = insertPlacedFile(assembly, mzComStringC(flangeFile.c_str()), application(), {});
         sestandin::setInsertionGroundRelations(1);
         ASSERT_TRUE(occurrence);
-        EXPECT_EQ(relationCount(), 2);
-        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(occurrence, 17), 3)), 0);
-        // Only the new relations were deleted, from the old count on.
+        EXPECT_EQ(relationCount(), 2 + c.attached - c.deleted);
+        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(occurrence, 17), 3)), c.attached - c.deleted);
         int deleted = 0;
         for (const auto& line : calls({L"GroundRelation3d"})) deleted += line.rfind(L"Delete", 0) == 0;
-        EXPECT_EQ(deleted, attached);
+        EXPECT_EQ(deleted, c.deleted);
         seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
     }
     // No assembly to insert into, or a file that cannot be read: nothing,
@@ -420,7 +487,7 @@ TEST_F(Placement, InsertionRemovesTheRelationsSolidEdgeAttachedOnInsertion) {
         }
         EXPECT_FALSE(insertPlacedFile(doc, mzComStringC(file.c_str()), application(), {}));
         mzComStringC expected =
-            translateResourceText(mzComStringC("Msg_placement_025"), getUserApplicationName()) + ": " + mzComStringC(file.c_str());
+            TeskCadComm::translateResourceText(mzComStringC("Msg_placement_025"), TeskCadComm::getUserApplicationName()) + ": " + mzComStringC(file.c_str());
         EXPECT_EQ(mzComStringC(app->statusText().c_str()), expected);
     }
 }

@@ -1,0 +1,260 @@
+#include "seLocateCommand.h"
+
+#include "TeskCadCommLog.h"
+#include "mySelector.h"
+#include "seAddInShared.h"
+#include "seCommands.h"
+
+namespace fw = SolidEdgeFramework;
+
+CLocateCommand* runningLocateCommand = nullptr;
+
+namespace {
+
+constexpr long kLocateCommandKind = 2;
+
+template <class Sink>
+void releaseSink(ATL::CComObject<Sink>*& sink) {
+    if (!sink) return;
+    sink->Release();
+    sink = nullptr;
+}
+
+template <class Sink>
+HRESULT makeSink(ATL::CComObject<Sink>*& sink) {
+    HRESULT hr = Sink::create(&sink);
+    if (FAILED(hr)) sink = nullptr;
+    return hr;
+}
+
+void raiseOnFailure(HRESULT hr, const IID& iid) {
+    if (FAILED(hr)) _com_issue_errorex(hr, nullptr, iid);
+}
+
+}  // namespace
+
+// --- CCommand ------------------------------------------------------------------------
+
+CCommand::~CCommand() {
+    releaseSink(m_commandEvents);
+    releaseSink(m_mouseEvents);
+    releaseSink(m_windowEvents);
+    ReleaseObjects();
+}
+
+HRESULT CCommand::SetCommandObject(IUnknown* command) {
+    m_commandObject = command;
+    HRESULT hr = makeSink(m_commandEvents);
+    if (FAILED(hr)) return hr;
+    m_commandEvents->owner = this;
+    hr = m_commandEvents->advise(m_commandObject);
+    if (FAILED(hr)) return hr;
+
+    hr = m_commandObject->QueryInterface(fw::IID_ISECommand, reinterpret_cast<void**>(&m_command));
+    if (FAILED(hr)) m_command = nullptr;
+    if (kind != 2 || !m_command) return hr;
+
+    IUnknown* mouse = nullptr;
+    if (SUCCEEDED(m_command->get_Mouse(&mouse)) && mouse) {
+        if (FAILED(mouse->QueryInterface(fw::IID_ISEMouse, reinterpret_cast<void**>(&m_mouse)))) m_mouse = nullptr;
+        if (m_mouse && SUCCEEDED(makeSink(m_mouseEvents))) {
+            m_mouseEvents->owner = this;
+            m_mouseEvents->advise(m_mouse);
+        }
+        mouse->Release();
+    }
+
+    IUnknown* window = nullptr;
+    hr = m_command->get_Window(&window);
+    if (SUCCEEDED(hr) && window) {
+        if (FAILED(makeSink(m_windowEvents))) {
+            hr = E_OUTOFMEMORY;
+        } else {
+            m_windowEvents->owner = this;
+            hr = m_windowEvents->advise(window);
+        }
+        window->Release();
+    }
+    return hr;
+}
+
+void CCommand::UnadviseFromEvents() {
+    if (m_commandEvents && m_commandObject) m_commandEvents->unadvise(m_commandObject);
+    if (m_mouseEvents && m_mouse) m_mouseEvents->unadvise(m_mouse);
+    if (m_windowEvents && m_command) {
+        IUnknown* window = nullptr;
+        if (SUCCEEDED(m_command->get_Window(&window)) && window) {
+            m_windowEvents->unadvise(window);
+            window->Release();
+        }
+    }
+}
+
+void CCommand::ReleaseObjects() {
+    if (m_command) {
+        m_command->Release();
+        m_command = nullptr;
+    }
+    if (m_mouse) {
+        m_mouse->Release();
+        m_mouse = nullptr;
+    }
+    if (m_commandObject) {
+        m_commandObject->Release();
+        m_commandObject = nullptr;
+    }
+}
+
+int CCommand::heldSinks() const {
+    return (m_commandEvents ? 1 : 0) + (m_mouseEvents ? 1 : 0) + (m_windowEvents ? 1 : 0);
+}
+
+// --- Sinks -------------------------------------------------------------------------------
+
+HRESULT CCommand::XCommandEvents::Activate() { return owner ? owner->OnCommandEvent1() : S_OK; }
+HRESULT CCommand::XCommandEvents::Deactivate() { return owner ? owner->OnCommandEvent2() : S_OK; }
+
+HRESULT CCommand::XCommandEvents::Terminate() {
+    CCommand* command = owner;
+    if (!command) return S_OK;
+    // The sink may go with the command: keep it until the end of the call.
+    AddRef();
+    command->UnadviseFromEvents();
+    command->ReleaseObjects();
+    HRESULT hr = command->OnCommandEvent3();
+    command->Release();
+    Release();
+    return hr;
+}
+
+HRESULT CCommand::XCommandEvents::Idle(long idleCount, VARIANT_BOOL* more) {
+    return owner ? owner->OnCommandEvent4(idleCount, more) : S_OK;
+}
+HRESULT CCommand::XCommandEvents::KeyDown(short* keyCode, short shift) {
+    return owner ? owner->OnCommandEvent5(keyCode, shift) : S_OK;
+}
+HRESULT CCommand::XCommandEvents::KeyPress(short* keyAscii) { return owner ? owner->OnCommandEvent6(keyAscii) : S_OK; }
+HRESULT CCommand::XCommandEvents::KeyUp(short* keyCode, short shift) {
+    return owner ? owner->OnCommandEvent7(keyCode, shift) : S_OK;
+}
+
+#define VELARIX_MOUSE_FORWARD(method, handler)                                                                  \
+    HRESULT CCommand::XMouseEvents::method(short b, short s, double x, double y, double z, IDispatch* w, long k, \
+                                           IDispatch* o) {                                                      \
+        return owner ? owner->handler(b, s, x, y, z, w, k, o) : S_OK;                                           \
+    }
+VELARIX_MOUSE_FORWARD(MouseDown, OnMouseEvent1)
+VELARIX_MOUSE_FORWARD(MouseMove, OnMouseEvent2)
+VELARIX_MOUSE_FORWARD(MouseUp, OnMouseEvent3)
+VELARIX_MOUSE_FORWARD(MouseClick, OnMouseEvent4)
+VELARIX_MOUSE_FORWARD(MouseDblClick, OnMouseEvent5)
+VELARIX_MOUSE_FORWARD(MouseDrag, OnMouseEvent6)
+#undef VELARIX_MOUSE_FORWARD
+
+HRESULT CCommand::XWindowEvents::WindowProc(IDispatch* document, IDispatch* view, UINT message, WPARAM wParam,
+                                            LPARAM lParam, LRESULT* result) {
+    return owner ? owner->OnWindowEvent1(document, view, message, wParam, lParam, result) : S_OK;
+}
+
+// --- CLocateCommand -----------------------------------------------------------------------
+
+CLocateCommand::CLocateCommand() { runningLocateCommand = this; }
+
+CLocateCommand::~CLocateCommand() {
+    if (runningLocateCommand == this) runningLocateCommand = nullptr;
+    if (selector) {
+        selector->clearSelectionQuietly("~CLocateCommand");
+        selector = nullptr;
+    }
+}
+
+void CLocateCommand::ClearLocateFilter() {
+    if (m_mouse) raiseOnFailure(m_mouse->ClearLocateFilter(), fw::IID_ISEMouse);
+}
+
+void CLocateCommand::AddLocateFilter(int entry) {
+    if (m_mouse) raiseOnFailure(m_mouse->AddToLocateFilter(entry), fw::IID_ISEMouse);
+}
+
+void CLocateCommand::SetLocateOption(int value) {
+    if (m_mouse) m_mouse->put_DynamicsMode(value);
+}
+
+HRESULT CLocateCommand::OnCommandEvent1() {
+    if (m_mouse) {
+        m_mouse->put_ScaleMode(1);
+        m_mouse->put_LocateMode(1);
+        m_mouse->put_EnabledMove(-1);
+        m_mouse->put_DynamicsMode(2);
+    }
+    return 0;
+}
+
+HRESULT CLocateCommand::OnMouseEvent1(short, short, double, double, double, IDispatch*, long, IDispatch*) {
+    armed = 1;
+    return 0;
+}
+
+HRESULT CLocateCommand::OnMouseEvent4(short button, short, double, double, double, IDispatch* window, long,
+                                      IDispatch* located) {
+    if (!located) return 0;
+    // Nothing may leave towards Solid Edge: a failure ignores the click.
+    try {
+        long found = 0;
+        double x = 0, y = 0, z = 0;
+        if (m_mouse)
+            raiseOnFailure(static_cast<fw::ISEMouseEx*>(m_mouse)->PointOnGraphic(&found, &x, &y, &z),
+                           fw::IID_ISEMouseEx);
+        if (armed && selector) selector->AddSelection(located, int(button), x, y, z, window);
+    } catch (const _com_error& e) {
+        ADDIN_LOG(40000, mzComStringC("the pick failed: 0x") + mzComStringC::number(int(e.Error()), 16));
+    } catch (...) {
+        ADDIN_LOG(40000, mzComStringC("the pick failed"));
+    }
+    armed = 0;
+    return 0;
+}
+
+// --- Start and stop ---------------------------------------------------------------------------
+
+void startLocateCommand(seCom::dispatchPtrT application, mySelectorC* selector) {
+    _variant_t result;
+    try {
+        result = seCom::call(application, 78, {seCom::i4(kLocateCommandKind)});
+    } catch (const _com_error&) {
+        return;
+    }
+    if ((V_VT(&result) != VT_DISPATCH && V_VT(&result) != VT_UNKNOWN) || !V_UNKNOWN(&result)) return;
+    IUnknown* commandObject = nullptr;
+    if (FAILED(V_UNKNOWN(&result)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&commandObject))))
+        return;
+    ATL::CComObject<CLocateCommand>* command = nullptr;
+    if (FAILED(ATL::CComObject<CLocateCommand>::CreateInstance(&command)) || !command) {
+        commandObject->Release();
+        return;
+    }
+    command->selector = selector;
+    command->owner = CCommands::current();
+    command->kind = kLocateCommandKind;
+    command->SetCommandObject(commandObject);
+    command->AddRef();
+    fw::ISECommand* seCommand = nullptr;
+    if (SUCCEEDED(commandObject->QueryInterface(fw::IID_ISECommand, reinterpret_cast<void**>(&seCommand)))) {
+        HRESULT hr = seCommand->Start();
+        seCommand->Release();
+        raiseOnFailure(hr, fw::IID_ISECommand);
+    }
+}
+
+void stopLocateCommand(seCom::dispatchPtrT application) {
+    CLocateCommand* command = runningLocateCommand;
+    if (!command) return;
+    command->ClearLocateFilter();
+    command->SetLocateOption(3);
+    command->UnadviseFromEvents();
+    command->ReleaseObjects();
+    command->Release();
+    runningLocateCommand = nullptr;
+    seCom::needObject(application.GetInterfacePtr());
+    seCom::call(application, 79, {seCom::i4(45000)});
+}

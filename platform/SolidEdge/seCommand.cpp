@@ -1,0 +1,311 @@
+#include "seCommand.h"
+
+#include <map>
+
+#include "seModel.h"
+#include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace fw = SolidEdgeFramework;
+
+namespace {
+
+struct appCommandsS {
+    seComPtrT<seCommandC> running;
+    long made = 0;
+};
+
+// Per application: its running command. The entry goes with the
+// application's shutdown (endRunningCommand) or stays harmlessly empty.
+std::map<seApplicationC*, appCommandsS>& commandsByApp() {
+    static std::map<seApplicationC*, appCommandsS> all;
+    return all;
+}
+
+// The answer of a vtable call with an injected failure, or S_OK to go on.
+HRESULT injectedResult(const seVtableCallC& call) {
+    if (!call.injected()) return S_OK;
+    return call.failure().mode == seFailureS::modeE::hresult ? call.failure().hr : S_OK;
+}
+
+HRESULT keepValue(seObjectC& object, const wchar_t* member, int position, long value, long& field) {
+    seVtableCallC call(object, member, position, {seArgS::ofLong(value)});
+    if (call.injected()) return call.done(injectedResult(call));
+    field = value;
+    return call.done(S_OK);
+}
+
+}  // namespace
+
+// --- Mouse ------------------------------------------------------------------------------
+
+seMouseC::seMouseC() : seObjectC(classInfoOf()) { addConnectionPoint(fw::IID_ISEMouseEvents, L"ISEMouseEvents"); }
+
+const seClassS& seMouseC::classInfoOf() {
+    static const seClassS cls{L"Mouse", GUID_NULL, {}, {}};
+    return cls;
+}
+
+void* seMouseC::queryCustom(REFIID iid) {
+    if (IsEqualIID(iid, fw::IID_ISEMouse) || IsEqualIID(iid, fw::IID_ISEMouseEx)) {
+        AddRef();
+        return static_cast<fw::ISEMouseEx*>(this);
+    }
+    return nullptr;
+}
+
+HRESULT seMouseC::put_ScaleMode(long value) { return keepValue(*this, L"put_ScaleMode", 3, value, scaleMode); }
+HRESULT seMouseC::put_EnabledMove(long value) { return keepValue(*this, L"put_EnabledMove", 6, value, enabledMove); }
+HRESULT seMouseC::put_LocateMode(long value) { return keepValue(*this, L"put_LocateMode", 32, value, locateMode); }
+HRESULT seMouseC::put_DynamicsMode(long value) { return keepValue(*this, L"put_DynamicsMode", 37, value, dynamicsMode); }
+
+HRESULT seMouseC::ClearLocateFilter() {
+    seVtableCallC call(*this, L"ClearLocateFilter", 42, {});
+    if (call.injected()) return call.done(injectedResult(call));
+    locateFilter.clear();
+    return call.done(S_OK);
+}
+
+HRESULT seMouseC::AddToLocateFilter(long entry) {
+    seVtableCallC call(*this, L"AddToLocateFilter", 43, {seArgS::ofLong(entry)});
+    if (call.injected()) return call.done(injectedResult(call));
+    locateFilter.push_back(entry);
+    return call.done(S_OK);
+}
+
+HRESULT seMouseC::PointOnGraphic(long* found, double* x, double* y, double* z) {
+    seVtableCallC call(*this, L"PointOnGraphic", 44, {});
+    if (call.injected()) return call.done(injectedResult(call));
+    if (!found || !x || !y || !z) return call.done(E_POINTER);
+    *found = lastFound;
+    *x = lastPoint[0];
+    *y = lastPoint[1];
+    *z = lastPoint[2];
+    return call.done(S_OK);
+}
+
+// --- Command window -------------------------------------------------------------------------
+
+seCommandWindowC::seCommandWindowC() : seObjectC(classInfoOf()) {
+    addConnectionPoint(fw::IID_ISECommandWindowEvents, L"ISECommandWindowEvents");
+}
+
+const seClassS& seCommandWindowC::classInfoOf() {
+    static const seClassS cls{L"CommandWindow", GUID_NULL, {}, {}};
+    return cls;
+}
+
+// --- Command -------------------------------------------------------------------------------
+
+seCommandC::seCommandC(seApplicationC* app, long kind)
+    : seObjectC(classInfoOf()), app_(app), kind_(kind), mouse_(makeObject<seMouseC>()),
+      window_(makeObject<seCommandWindowC>()) {
+    addConnectionPoint(fw::IID_ISECommandEvents, L"ISECommandEvents");
+}
+
+seCommandC::~seCommandC() = default;
+
+const seClassS& seCommandC::classInfoOf() {
+    static const seClassS cls{L"Command", GUID_NULL, {}, {}};
+    return cls;
+}
+
+void* seCommandC::queryCustom(REFIID iid) {
+    if (IsEqualIID(iid, fw::IID_ISECommand)) {
+        AddRef();
+        return static_cast<fw::ISECommand*>(this);
+    }
+    return nullptr;
+}
+
+HRESULT seCommandC::get_Mouse(IUnknown** mouse) {
+    seVtableCallC call(*this, L"get_Mouse", 3, {});
+    if (!mouse) return call.done(E_POINTER);
+    *mouse = nullptr;
+    if (call.injected()) return call.done(injectedResult(call));
+    *mouse = static_cast<IDispatch*>(mouse_.get());
+    mouse_->AddRef();
+    return call.done(S_OK, mouse_->label());
+}
+
+HRESULT seCommandC::get_Window(IUnknown** commandWindow) {
+    seVtableCallC call(*this, L"get_Window", 4, {});
+    if (!commandWindow) return call.done(E_POINTER);
+    *commandWindow = nullptr;
+    if (call.injected()) return call.done(injectedResult(call));
+    *commandWindow = window_->dispatch();
+    window_->AddRef();
+    return call.done(S_OK, window_->label());
+}
+
+HRESULT seCommandC::Start() {
+    seVtableCallC call(*this, L"Start", 11, {});
+    if (call.injected()) return call.done(injectedResult(call));
+    seComPtrT<IDispatch> keep(dispatch());
+    if (app_) {
+        auto& entry = commandsByApp()[app_];
+        if (entry.running && entry.running.get() != this) endRunningCommand(app_);
+        commandsByApp()[app_].running = seComPtrT<seCommandC>(this);
+    }
+    started_ = true;
+    fire<fw::ISECommandEvents>(fw::IID_ISECommandEvents, L"Activate", {},
+                               [](fw::ISECommandEvents* s) { return s->Activate(); });
+    return call.done(S_OK);
+}
+
+size_t seCommandC::sinksLeft() const {
+    return sinkCount(fw::IID_ISECommandEvents) + mouse_->sinkCount(fw::IID_ISEMouseEvents) +
+           window_->sinkCount(fw::IID_ISECommandWindowEvents);
+}
+
+void seCommandC::pick(IDispatch* located, short button, double x, double y, double z, bool mouseDown) {
+    seComPtrT<IDispatch> keep(dispatch());
+    seComPtrT<IDispatch> keepMouse(mouse_->dispatch());
+    IDispatch* win = window_->dispatch();
+    if (mouseDown)
+        mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseDown", {seArgS::ofLong(button)},
+                                         [&](fw::ISEMouseEvents* s) { return s->MouseDown(button, 0, x, y, z, win, 0, located); });
+    mouse_->lastFound = located ? 1 : 0;
+    mouse_->lastPoint[0] = x;
+    mouse_->lastPoint[1] = y;
+    mouse_->lastPoint[2] = z;
+    mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseClick",
+                                     {seArgS::ofLong(button), seArgS::ofObject(located != nullptr)},
+                                     [&](fw::ISEMouseEvents* s) { return s->MouseClick(button, 0, x, y, z, win, 0, located); });
+}
+
+void seCommandC::clickEmpty(short button) {
+    seComPtrT<IDispatch> keep(dispatch());
+    seComPtrT<IDispatch> keepMouse(mouse_->dispatch());
+    IDispatch* win = window_->dispatch();
+    mouse_->lastFound = 0;
+    mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseClick",
+                                     {seArgS::ofLong(button), seArgS::ofObject(false)},
+                                     [&](fw::ISEMouseEvents* s) { return s->MouseClick(button, 0, 0, 0, 0, win, 0, nullptr); });
+}
+
+void seCommandC::end() {
+    seComPtrT<IDispatch> keep(dispatch());
+    if (app_) {
+        auto found = commandsByApp().find(app_);
+        if (found != commandsByApp().end() && found->second.running.get() == this) found->second.running.reset();
+    }
+    started_ = false;
+    fire<fw::ISECommandEvents>(fw::IID_ISECommandEvents, L"Terminate", {},
+                               [](fw::ISECommandEvents* s) { return s->Terminate(); });
+}
+
+seCommandC* runningCommandOf(seApplicationC* app) {
+    auto found = commandsByApp().find(app);
+    return found == commandsByApp().end() ? nullptr : found->second.running.get();
+}
+
+long commandsMadeBy(seApplicationC* app) {
+    auto found = commandsByApp().find(app);
+    return found == commandsByApp().end() ? 0 : found->second.made;
+}
+
+void endRunningCommand(seApplicationC* app) {
+    auto found = commandsByApp().find(app);
+    if (found == commandsByApp().end() || !found->second.running) return;
+    seComPtrT<seCommandC> command = found->second.running;
+    command->end();
+}
+
+void forgetCommandsOf(seApplicationC* app) { commandsByApp().erase(app); }
+
+std::vector<seMemberS> applicationCommandMembers() {
+    return {
+        {L"CreateCommand", did::application::CreateCommand, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             long kind = 0;
+             if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+             if (HRESULT hr = c.longArg(0, kind); FAILED(hr)) return hr;
+             auto* app = static_cast<seApplicationC*>(&o);
+             auto command = makeObject<seCommandC>(app, kind);
+             ++commandsByApp()[app].made;
+             c.returnObject(command->dispatch());
+             return S_OK;
+         }},
+    };
+}
+
+// --- Highlight sets ---------------------------------------------------------------------------
+
+seHighlightSetC::seHighlightSetC(seHighlightSetsC* owner) : seObjectC(classInfoOf()), owner(owner) {}
+
+const seClassS& seHighlightSetC::classInfoOf() {
+    using H = seHighlightSetC;
+    static const seClassS cls{L"HighlightSet", GUID_NULL, {}, {
+        {L"AddItem", 1, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+             const VARIANT& v = c.arg(0);
+             if (V_VT(&v) != VT_DISPATCH || !V_DISPATCH(&v)) return E_INVALIDARG;
+             static_cast<H&>(o).items.emplace_back(V_DISPATCH(&v));
+             return S_OK;
+         }},
+        longField<H>(L"Color", 8, &H::color),
+        {L"Draw", 5, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+             ++static_cast<H&>(o).draws;
+             return S_OK;
+         }},
+        {L"Delete", 6, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+             auto& self = static_cast<H&>(o);
+             if (self.owner) self.owner->remove(&self);
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+seHighlightSetsC::seHighlightSetsC() : seCollectionT(classInfoOf()) {}
+
+seHighlightSetsC::~seHighlightSetsC() {
+    for (auto& set : sets) set->owner = nullptr;
+}
+
+const seClassS& seHighlightSetsC::classInfoOf() {
+    using S = seHighlightSetsC;
+    static const seClassS cls{L"HighlightSets", GUID_NULL, {}, {
+        S::itemMember(0),
+        S::countMember(3),
+        {L"Add", 4, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& self = static_cast<S&>(o);
+             auto set = makeObject<seHighlightSetC>(&self);
+             self.sets.push_back(set);
+             c.returnObject(set->dispatch());
+             return S_OK;
+         }},
+    }};
+    return cls;
+}
+
+void seHighlightSetsC::remove(seHighlightSetC* set) {
+    for (auto it = sets.begin(); it != sets.end(); ++it)
+        if (it->get() == set) {
+            seComPtrT<seHighlightSetC> keep = *it;
+            keep->owner = nullptr;
+            sets.erase(it);
+            return;
+        }
+}
+
+seHighlightSetsC* highlightSetsOf(seDocumentC* document) {
+    IDispatch* sets = document->cached(L"highlightsets", [] { return seComPtrT<seObjectC>(makeObject<seHighlightSetsC>().get()); });
+    return static_cast<seHighlightSetsC*>(seObjectC::fromUnknown(sets));
+}
+
+std::vector<seMemberS> highlightDocumentMembers() {
+    return {
+        {L"HighlightSets", 77, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             auto& d = static_cast<seDocumentC&>(o);
+             if (d.type() != solidedge::documentTypePart && d.type() != solidedge::documentTypeAssembly)
+                 return DISP_E_MEMBERNOTFOUND;
+             c.returnObject(highlightSetsOf(&d)->dispatch());
+             return S_OK;
+         }},
+    };
+}
+
+}  // namespace sestandin
