@@ -9,6 +9,7 @@
 namespace sestandin {
 
 namespace fw = SolidEdgeFramework;
+namespace did = solidedge::dispid;
 
 namespace {
 

@@ -146,6 +146,9 @@ private:
     seComPtrT<seCommandWindowC> window_;
 };
 
+// Solid Edge's command that ends the running interactive command.
+inline constexpr long commandEndInteractive = 45000;
+
 // The application's running interactive command, null when none.
 seCommandC* runningCommandOf(seApplicationC* app);
 // How many command objects 78 made for the application.

@@ -261,7 +261,7 @@ std::wstring seApplicationC::runCommand(long commandId) {
         }
     } else if (commandId == solidedge::commandPlacePart) {
         outcome = placePart();
-    } else if (commandId == solidedge::commandEndInteractive) {
+    } else if (commandId == commandEndInteractive) {
         bool running = runningCommandOf(this) != nullptr;
         endRunningCommand(this);
         outcome = running ? L"the running interactive command ended" : L"no interactive command runs";

@@ -189,7 +189,6 @@ enum disconnectModeE : long {
 // Commands of the CAD system itself that the add-in refers to.
 inline constexpr long commandSave = 57603;        // E103
 inline constexpr long commandPlacePart = 32791;   // the assembly's place-part command
-inline constexpr long commandEndInteractive = 45000;  // ends the running interactive command
 
 // Status value of a feature that was built.
 inline constexpr long featureStatusOk = 1216476310;  // 4881F496

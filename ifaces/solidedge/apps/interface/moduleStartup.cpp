@@ -34,6 +34,7 @@
 #include "metaViewClasses.h"
 #include "mzComAutoResource.h"
 #include "myAppProxy.h"
+#include "mySelectionProxy.h"
 #include "metaObjectRef.h"
 #include "proxyScriptModule.h"
 #include "remoteCadConnection.h"
@@ -59,6 +60,7 @@ struct moduleUnitAnchorsS {
     const TeskCadProxies::cadProxyClassInfoF* (*proxyClasses)(std::size_t*);  // the scripting classes' registrations
     const proxyClassInfoS& (*applicationObject)();      // the add-in's application object
     const proxyClassInfoS& (*solidEdgeScripting)();     // root, managers, native commands and events
+    const proxyClassInfoS& (*selectionObject)();        // the selection scripting object
 };
 
 // External linkage keeps the table, and so the references, in every build.
@@ -80,6 +82,7 @@ const moduleUnitAnchorsS moduleUnitAnchors = {
     &TeskCadProxies::cadProxyClassInfoGetters,
     &myAppProxy::classInfo,
     &solidEdgeScriptingClassesAnchor,
+    &mySelectionProxyC::classInfo,
 };
 
 namespace {

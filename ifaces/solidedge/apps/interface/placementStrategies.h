@@ -16,6 +16,7 @@
 
 #include "mzComNativeType.h"
 #include "mzComString.h"
+#include "TeskCadXchgPlacementStrategy.h"
 #include "seCall.h"
 #include "seOccurrences.h"
 
@@ -155,6 +156,34 @@ struct patternNumS {
     int featureNum = -1;
     int faceNum = -1;
     int selectionNum = -1;
+};
+
+// --- The strategies ---------------------------------------------------------------------
+
+// The base of the four Solid Edge strategies: the pattern numbers of the
+// picks of one execution.
+class SEBaseStrategy : public TeskCadXchg::cadPlacementStrategyC {
+public:
+    SEBaseStrategy() = default;
+    ~SEBaseStrategy() override = default;
+    unsigned GetName(mzComStringC& pOutResult) override;
+    unsigned GetDescription(mzComStringC& pOutResult) override;
+    unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
+    unsigned PrepareExecute(bool& pOutResult) override;
+    unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
+    unsigned EndExecute() override;
+
+    std::vector<patternNumS> patternNums;
+};
+
+class ManualPlaceStrategy : public SEBaseStrategy {};
+class ConstrainByCylinderStrategy : public SEBaseStrategy {};
+class PointOnSurfaceStrategy : public SEBaseStrategy {};
+class TouchSurfaceStrategy : public SEBaseStrategy {
+public:
+    // Its icon and preview come from "PL_StrategyTouchIcon" and
+    // "PL_StrategyTouchPreview".
+    TouchSurfaceStrategy();
 };
 
 }  // namespace PlacementStrategies

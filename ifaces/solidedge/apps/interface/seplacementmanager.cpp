@@ -3,6 +3,7 @@
 #include "SEScriptingRootProxy.h"
 #include "TeskCadCommLog.h"
 #include "cadScriptingRoot.h"
+#include "placementStrategies.h"
 #include "seAddInShared.h"
 #include "seLocateCommand.h"
 
@@ -194,4 +195,10 @@ OccurrenceProps sePlacementManager::getOccurrenceProps() { return occurrenceProp
 
 seCom::dispatchPtrT sePlacementManager::getApplication() { return m_application; }
 
-void sePlacementManager::registerStrategies() {}
+void sePlacementManager::registerStrategies() {
+    using namespace PlacementStrategies;
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new ManualPlaceStrategy()));
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new ConstrainByCylinderStrategy()));
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new PointOnSurfaceStrategy()));
+    RegisterStrategy(mzComObjPtrT<TeskCadXchg::cadPlacementStrategyC>(new TouchSurfaceStrategy()));
+}

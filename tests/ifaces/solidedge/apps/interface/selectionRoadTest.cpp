@@ -10,11 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "SEPlaceCommands.h"
+#include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
+#include "TeskCadXchg.h"
+#include "metaTestHelpers.h"
 #include "mySelectionProxy.h"
 #include "mySelector.h"
 #include "placeDialogStandIn.h"
+#include "placementStrategies.h"
 #include "seAddIn.h"
+#include "seApplicationUtils.h"
 #include "seCommand.h"
 #include "seLocateCommand.h"
 #include "seModel.h"
@@ -230,14 +237,17 @@ TEST_F(SelectionRoad, TheLocateCommandSetsUpTheMouseAndHandsArmedClicksToTheSele
     EXPECT_EQ(selector.adds[0].z, 3);
     EXPECT_EQ(selector.adds[0].window, running()->window()->dispatch());
 
-    // Not armed: nothing. Empty space keeps the arming for the next click.
+    // A click without the first mouse event adds nothing.
     running()->pick(face(1), 1, 0, 0, 0, false);
     EXPECT_EQ(selector.adds.size(), 1u);
-    running()->pick(face(1), 1, 0, 0, 0);
+    // A click on empty space keeps the arming: the next click adds.
+    running()->pick(nullptr, 1, 0, 0, 0);
+    EXPECT_EQ(selector.adds.size(), 1u);
+    running()->pick(face(1), 1, 0, 0, 0, false);
+    EXPECT_EQ(selector.adds.size(), 2u);
     running()->clickEmpty(1);
-    EXPECT_EQ(selector.adds.size(), 2u);
     running()->pick(face(2), 1, 0, 0, 0, false);
-    EXPECT_EQ(selector.adds.size(), 2u);
+    EXPECT_EQ(selector.adds.size(), 2u) << "the click disarmed";
 }
 
 TEST_F(SelectionRoad, SolidEdgeEndingTheCommandEmptiesTheSelectorAndANewStartWorks) {
@@ -528,4 +538,154 @@ TEST_F(SelectionRoad, ThePlacePartEventHandsThePendingFileOverOnce) {
     SysFreeString(first);
     SysFreeString(second);
     addIn->Release();
+}
+
+// --- The placement manager's life -------------------------------------------------------------
+
+TEST_F(PlacementManagerRoad, InitInstanceConfiguresTheDialogAndRegistersTheFourStrategiesInOrder) {
+    dialog.setOption("PL_DisplayPreviewImages", "1");
+    sePlacementManager::InitInstance(application(), dialog.root());  // the reference is dropped at once
+    mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
+    ASSERT_TRUE(manager);
+    const auto& configuration = dialog.configuration();
+    EXPECT_EQ(proxiestest::describe(configuration.at("AllowAutoRepeat")), "int:1");
+    EXPECT_EQ(proxiestest::describe(configuration.at("NegativePartsHandlingMode")), "int:1");
+    EXPECT_EQ(proxiestest::describe(configuration.at("DisplayPreviewImages")), "int:1");
+    EXPECT_EQ(placementtest::heldObject(configuration.at("Callback")),
+              proxiestest::identityOf(manager->getControllingObject()));
+
+    using namespace PlacementStrategies;
+    std::vector<mzIUnknown*> strategies = dialog.strategies();
+    ASSERT_EQ(strategies.size(), 4u);
+    auto* manual = proxyNativeObjectOf<SEBaseStrategy>(strategies[0]);
+    auto* cylinder = proxyNativeObjectOf<SEBaseStrategy>(strategies[1]);
+    auto* point = proxyNativeObjectOf<SEBaseStrategy>(strategies[2]);
+    auto* touch = proxyNativeObjectOf<SEBaseStrategy>(strategies[3]);
+    EXPECT_TRUE(dynamic_cast<ManualPlaceStrategy*>(manual));
+    EXPECT_TRUE(dynamic_cast<ConstrainByCylinderStrategy*>(cylinder));
+    EXPECT_TRUE(dynamic_cast<PointOnSurfaceStrategy*>(point));
+    ASSERT_TRUE(dynamic_cast<TouchSurfaceStrategy*>(touch));
+    EXPECT_EQ(touch->iconNameKey().toStdString(), "PL_StrategyTouchIcon");
+    EXPECT_EQ(touch->iconPreviewNameKey().toStdString(), "PL_StrategyTouchPreview");
+    EXPECT_TRUE(manual->iconNameKey().isEmpty());
+    EXPECT_EQ(manager->getApplication().GetInterfacePtr(), app->dispatch());
+
+    // Tear-down withdraws the strategies from the last to the first and
+    // resets the configuration; a new start registers again.
+    manager.release();
+    dialog.clearJournal();
+    sePlacementManager::Teardown();
+    EXPECT_FALSE(sePlacementManager::Instance());
+    linesT indexes;
+    for (const auto& line : dialog.journal())
+        if (line.rfind("set Index=", 0) == 0) indexes.push_back(line.substr(10));
+    EXPECT_EQ(indexes, (linesT{"int:3", "int:2", "int:1", "int:0"}));
+    EXPECT_TRUE(dialog.strategies().empty());
+    EXPECT_EQ(proxiestest::describe(dialog.configuration().at("AllowAutoRepeat")), "int:0");
+    EXPECT_EQ(dialog.configuration().count("DisplayPreviewImages"), 0u);
+
+    sePlacementManager::InitInstance(application(), dialog.root());
+    EXPECT_TRUE(sePlacementManager::Instance());
+    EXPECT_EQ(dialog.strategies().size(), 4u);
+}
+
+// --- The place commands ---------------------------------------------------------------------
+
+namespace {
+
+class PlaceCommands : public SelectionRoad {
+protected:
+    void SetUp() override {
+        SelectionRoad::SetUp();
+        sestandin::seAddInRegistrationS reg;
+        reg.classId = CLSID_SEAddIn;
+        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
+        reg.description = L"velarix";
+        reg.progId = L"VelarixTesk.Addin";
+        addIn = app->addIns()->add(reg);
+        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
+        object->AddRef();
+        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+        partFile = writeScratchFile(L"placed.par");
+        servicetest::traceEverything();
+    }
+    void TearDown() override {
+        object->raw_OnDisconnection(0);
+        object->Release();
+        SelectionRoad::TearDown();
+    }
+    // "PlaceDocument" with a meta document of the text and the file.
+    int placeDocument(const char* meta) {
+        metaObjectC tree = metatest::parsed(meta);
+        ProxyPtrT<TeskCadProxies::SE::SEPlaceDocumentCommandProxyC> command(
+            new TeskCadProxies::SE::SEPlaceDocumentCommandProxyC());
+        command->SetParameter(mzComStringC("MetaDocument"),
+                              TeskCadProxies::variantFromDispatch(TeskCadXchg::getDispatchFromMetaObject(tree.getTreePtr(), 0)));
+        command->SetParameter(mzComStringC("CadDocumentFileName"), mzComVariantC(mzComStringC::fromWide(partFile.c_str())));
+        enginetest::clearLog();
+        return command->onExecute();
+    }
+    linesT warnings() {
+        linesT out;
+        for (const auto& r : enginetest::logRecords())
+            if (r.text.rfind("Creation Warning: ", 0) == 0) out.push_back(r.text.substr(18));
+        return out;
+    }
+
+    sestandin::seAddInC* addIn = nullptr;
+    ATL::CComObject<CSEAddIn>* object = nullptr;
+    std::wstring partFile;
+};
+
+}  // namespace
+
+TEST_F(PlaceCommands, ThePlacePartCommandReceivesTheFileAndTheSecondEventNothing) {
+    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
+    EXPECT_EQ(placeDocument("PART { NAME { \"p\" } }"), 1);
+    ASSERT_EQ(assembly->state().occurrences.size(), 1u);
+    EXPECT_EQ(assembly->state().occurrences[0], partFile);
+    EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
+    EXPECT_TRUE(warnings().empty());
+
+    // Solid Edge asks again: nothing is pending.
+    app->runCommand(solidedge::commandPlacePart);
+    EXPECT_EQ(assembly->state().occurrences.size(), 1u);
+}
+
+TEST_F(PlaceCommands, FailuresBecomeOneCreationWarningAndTheAnswerZero) {
+    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
+    sestandin::seFailureS failure;
+    failure.objectClass = L"Application";
+    failure.member = L"StartCommand";
+    failure.mode = sestandin::seFailureS::modeE::hresult;
+    failure.hr = E_ACCESSDENIED;
+    sestandin::seJournalC::instance().addFailure(failure);
+    EXPECT_EQ(placeDocument("ASSEMBLY { NAME { \"a\" } }"), 0);
+    sestandin::seJournalC::instance().clearFailures();
+    _com_error denied(E_ACCESSDENIED);
+    std::string message = _bstr_t(denied.ErrorMessage());
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
+    mzComStringC expected = translateAddinString("Fehler bei der Erstellung von Geometrie: %1").arg(mzComStringC(message.c_str()));
+    EXPECT_EQ(warnings(), (linesT{expected.toStdString()}));
+
+    // A meta document that is no catalog meta object.
+    ProxyPtrT<TeskCadProxies::SE::SEPlaceDocumentCommandProxyC> command(
+        new TeskCadProxies::SE::SEPlaceDocumentCommandProxyC());
+    command->SetParameter(mzComStringC("MetaDocument"), mzComVariantC(7));
+    enginetest::clearLog();
+    EXPECT_EQ(command->onExecute(), 0);
+    EXPECT_EQ(warnings(), (linesT{TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"),
+                                                                     TeskCadComm::getUserApplicationName())
+                                      .toStdString()}));
+}
+
+TEST_F(PlaceCommands, APartWithoutAnActiveAssemblyPlacesNothingAndSucceeds) {
+    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
+    activateDraft();
+    for (const char* meta : {"PART { NAME { \"p\" } }", "CHECKINOUT { NAME { \"c\" } }", "OTHER { }"}) {
+        EXPECT_EQ(placeDocument(meta), 1) << meta;
+        EXPECT_TRUE(warnings().empty()) << meta;
+    }
+    EXPECT_TRUE(assembly->state().occurrences.empty());
+    EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
 }
