@@ -1698,6 +1698,9 @@ seDocumentC* partListDocument(seObjectC& list) {
     return l ? l->doc : nullptr;
 }
 IDispatch* partFaceObject(seDocumentC* doc, int index) { return faceObject(doc, index); }
+IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices) {
+    return topologyList(doc, key, faces, std::move(indices));
+}
 IDispatch* partBodyObject(seDocumentC* doc) { return bodyObject(doc); }
 IDispatch* partModelObject(seDocumentC* doc) { return modelObject(doc); }
 HRESULT partProfilesArg(seCallC& c, seDocumentC* doc, std::vector<int>& out) { return profilesArg(c, doc, out); }

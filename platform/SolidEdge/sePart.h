@@ -62,6 +62,8 @@ IDispatch* partFeatureObject(seDocumentC* doc, size_t index);
 // The document of one of the model's collections (Models and the like).
 seDocumentC* partListDocument(seObjectC& list);
 IDispatch* partFaceObject(seDocumentC* doc, int index);
+// A cached "Faces" or "Edges" list of body elements by index.
+IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices);
 IDispatch* partBodyObject(seDocumentC* doc);
 IDispatch* partModelObject(seDocumentC* doc);
 // Arguments 0 and 1 of a feature: the count and the array of profiles.
@@ -79,6 +81,12 @@ std::vector<seMemberS> profilePatternMembers();    // Profile: 98, 99
 std::vector<seMemberS> faceStyleMembers();         // Face: 605
 std::vector<seMemberS> bodyStyleMembers();         // Body: 516
 std::vector<seMemberS> featureDocumentMembers();   // PartDocument: 24711, 24708, 24747
+// A pattern's occurrences and elements (sePatternOccurrences.cpp), joined
+// to the class of the model's patterns (55): 5, 6, 7, 8 and 19.
+std::vector<seMemberS> patternOccurrenceMembers();
+// The document and feature index of a pattern object of 55; false for any
+// other object (sePartFeatures.cpp).
+bool patternFeatureOf(seObjectC& object, seDocumentC*& doc, size_t& index);
 
 // The frame of a planar face or reference plane (axis false), or of a
 // straight edge, cylinder or cone (axis true: a point of the axis and its

@@ -260,7 +260,7 @@ IDispatch* featureKindList(seDocumentC* d, const std::wstring& key, const seClas
 // --- patterns --------------------------------------------------------------------------
 
 const seClassS& patternClass() {
-    static const seClassS cls{L"Pattern", SolidEdgePart::IID_Feature, {}, {
+    static const seClassS cls{L"Pattern", SolidEdgePart::IID_Feature, {}, joinMembers({
         {L"Status", did::pattern::Status, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              if (HRESULT hr = c.needArgs(0, 1); FAILED(hr)) return hr;
@@ -279,7 +279,7 @@ const seClassS& patternClass() {
              c.returnString(p.model().features[p.index].name);
              return S_OK;
          }},
-    }};
+    }, patternOccurrenceMembers())};
     return cls;
 }
 
@@ -988,6 +988,13 @@ std::vector<seMemberS> featureDocumentMembers() {
             return S_OK;
         }),
     };
+}
+
+bool patternFeatureOf(seObjectC& object, seDocumentC*& doc, size_t& index) {
+    if (&object.classInfo() != &patternClass()) return false;
+    auto& p = stateOf(object);
+    doc = p.doc, index = p.index;
+    return true;
 }
 
 }  // namespace sestandin

@@ -22,7 +22,8 @@
 // References: 38 (occurrence, VARIANT object) a reference (Type
 // -768828720) to the object seen through that occurrence; "CreateReference"
 // (occurrence, object or reference) one a level further out (Type
-// -1879909117). Both answer 4 and "Object" (the object referred to).
+// -1879909117). Both answer 4 and "Object" (the object referred to), and
+// 7 the occurrence they see through.
 // Occurrence 17: its relations (3 count, 0 item).
 //
 // Placement gains: "AddTangent" (reference, reference, two arrays, double,
@@ -75,6 +76,12 @@ public:
                  return S_OK;
              }},
             {L"Object", 4, seGet | seMethod, target},
+            // The occurrence the reference sees through.
+            {L"Parent", 7, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& r = static_cast<seReference3dC&>(o);
+                 c.returnObject(r.occurrence ? r.occurrence->dispatch() : nullptr);
+                 return S_OK;
+             }},
         }};
         return cls;
     }

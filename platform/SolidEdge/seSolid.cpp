@@ -1123,7 +1123,9 @@ static void patternCopies(sePartModelS& part, seFeatureS& f, int featureIndex, b
     }
     const seProfileS& pattern = part.profiles[size_t(f.patternProfile)];
     const seFrameS& pf = pattern.frame;
+    int copyNumber = -1;
     for (const auto& m : pattern.pattern.copies()) {
+        ++copyNumber;
         seVec3 shift = m.du * pf.u + m.dv * pf.v;
         seVec3 centre = pf.at(pattern.pattern.cx, pattern.pattern.cy);
         auto moved = [&](seFrameS fr) {
@@ -1153,9 +1155,14 @@ static void patternCopies(sePartModelS& part, seFeatureS& f, int featureIndex, b
                 copy.profiles.push_back(p);
                 g.profiles.push_back(int(copy.profiles.size() - 1));
             }
+            size_t firstEdge = b.body.edges.size(), firstFace = b.body.faces.size();
             if (g.kind == seFeatureS::kindE::hole) hole(copy, g, featureIndex, b);
             else if (g.revolved()) revolve(copy, g, featureIndex, b);
             else extrude(copy, g, featureIndex, b);
+            for (size_t e = firstEdge; e < b.body.edges.size(); ++e)
+                b.body.edges[e].patternCopy = copyNumber, b.body.edges[e].patternSource = source;
+            for (size_t f = firstFace; f < b.body.faces.size(); ++f)
+                b.body.faces[f].patternCopy = copyNumber, b.body.faces[f].patternSource = source;
         }
     }
     f.status = seFeatureBuilt;

@@ -241,6 +241,9 @@ struct seEdgeS {
     double r = 0, a0 = 0, sweep = 0;
     int start = -1, end = -1;  // vertices
     int feature = -1;
+    // An edge of a pattern's copy: the copy (0 for the pattern's second
+    // occurrence) and the feature copied; -1 for any other edge.
+    int patternCopy = -1, patternSource = -1;
     seVec3 pointAt(double t) const;
     double paramOf(seVec3 p) const;  // of the nearest point of the bounded edge
     seVec3 startPoint() const { return kind == kindE::straight ? p0 : pointAt(a0); }
@@ -270,6 +273,7 @@ struct seFaceS {
     std::vector<std::vector<seBoundary2dS>> loops;      // planar: outer loop first
     std::vector<int> edges;    // outer loop's edges first
     int feature = -1;
+    int patternCopy = -1, patternSource = -1;  // as an edge's
     long id = 0;
 
     seVec3 pointAt(double p0, double p1) const;

@@ -34,6 +34,16 @@ char* WINAPI ConvertBSTRToString(BSTR source) {
 
 }  // namespace _com_util
 
-// The failure of a call on an object: _com_error with the HRESULT (the
-// object's error information is not looked up).
-void WINAPI _com_issue_errorex(HRESULT hr, IUnknown*, REFIID) { throw _com_error(hr); }
+// A failed call on an object raises _com_error with the HRESULT and the
+// error information the object left for the interface, when it offers any.
+void WINAPI _com_issue_errorex(HRESULT hr, IUnknown* object, REFIID iid) {
+    IErrorInfo* info = nullptr;
+    if (object) {
+        ISupportErrorInfo* support = nullptr;
+        if (SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) && support) {
+            if (support->InterfaceSupportsErrorInfo(iid) == S_OK && GetErrorInfo(0, &info) != S_OK) info = nullptr;
+            support->Release();
+        }
+    }
+    throw _com_error(hr, info);
+}

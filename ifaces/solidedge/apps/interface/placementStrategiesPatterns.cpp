@@ -1,0 +1,216 @@
+#include "placementStrategiesPatterns.h"
+
+#include "TeskCadWinCOM.h"
+#include "seLog.h"
+#include "seByName.h"
+#include "seOccurrences.h"
+#include "solidedge/seIds.h"
+
+namespace PlacementStrategies {
+
+namespace {
+
+constexpr DISPID kReferenceParent = 7;
+constexpr DISPID kModelPatterns = 55;
+constexpr DISPID kCollectionCount = 5;
+constexpr DISPID kPatternOccurrenceCount = 6;
+constexpr DISPID kPatternOccurrenceFeatures = 5;
+constexpr DISPID kTopologyCount = 23;
+
+// What a pick leads to: the occurrence it was made through, the picked
+// edge or face (null when it is another kind of object) and the patterns
+// of the first model of the occurrence's part.
+struct pickPatternsS {
+    dispatchT occurrence;
+    dispatchT geometry;
+    dispatchT patterns;
+};
+
+dispatchT byName(IDispatch* object, const char* name) {
+    seCom::needObject(object);
+    TeskCadWin::invokeHelperC helper;
+    IDispatch* out = nullptr;
+    if (helper.getProperty(object, name, out) != 0) seCom::check(E_FAIL);
+    dispatchT result(out, false);
+    seCom::needObject(result.GetInterfacePtr());
+    return result;
+}
+
+pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
+    pickPatternsS out;
+    dispatchT reference = seCom::queryDispatch(pick, SolidEdgeFramework::IID_Reference);
+    seCom::needObject(reference.GetInterfacePtr());
+    out.occurrence = resolveReferenceObject(seCom::getObject(reference, kReferenceParent));
+    seCom::needObject(out.occurrence.GetInterfacePtr());
+    out.geometry = seCom::queryDispatch(resolveReferenceObject(dispatchT(pick)), geometryIid);
+    dispatchT document = byName(out.occurrence, "PartDocument");
+    dispatchT models = byName(document, "Models");
+    dispatchT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    seCom::needObject(model.GetInterfacePtr());
+    out.patterns = seCom::getObject(model, kModelPatterns);
+    seCom::needObject(out.patterns.GetInterfacePtr());
+    return out;
+}
+
+dispatchT itemOf(IDispatch* collection, long index) {
+    return seCom::objectOf(seCom::invoke(collection, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
+}
+
+// The features of one pattern occurrence, read with 0-based indexes (an
+// array with another lower bound fails at its first element).
+std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum) {
+    _variant_t array;
+    seCom::call(pattern, kPatternOccurrenceFeatures, {seCom::i4(occurrenceNum), seCom::variantRef(&array)});
+    std::vector<dispatchT> out;
+    if (!(V_VT(&array) & VT_ARRAY) || !V_ARRAY(&array)) return out;
+    SAFEARRAY* a = V_ARRAY(&array);
+    long lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    VARTYPE vt = VT_EMPTY;
+    SafeArrayGetVartype(a, &vt);
+    long count = hi - lo + 1;
+    for (long j = 0; j < count; ++j) {
+        if (vt == VT_VARIANT) {
+            _variant_t element;
+            seCom::check(SafeArrayGetElement(a, &j, &element));
+            out.push_back(seCom::objectOf(element));
+        } else {
+            IDispatch* element = nullptr;
+            seCom::check(SafeArrayGetElement(a, &j, &element));
+            out.push_back(dispatchT(element, false));
+        }
+    }
+    return out;
+}
+
+enum class pickKindE { edge, face };
+
+// The edge (face) number k, 1-based, of the picked geometry among the
+// feature's edges (faces); 0 when it is none of them.
+long numberInFeature(IDispatch* feature, IDispatch* geometry, pickKindE kind) {
+    seCom::needObject(feature);
+    TeskCadWin::invokeHelperC helper;
+    IDispatch* raw = nullptr;
+    if (helper.getProperty(feature, kind == pickKindE::edge ? "Edges" : "Faces", raw, 1) != 0) seCom::check(E_FAIL);
+    dispatchT list(raw, false);
+    seCom::needObject(list.GetInterfacePtr());
+    dispatchT typed =
+        seCom::queryDispatch(list, kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edges : SolidEdgeGeometry::IID_Faces);
+    seCom::needObject(typed.GetInterfacePtr());
+    long count = seCom::toLong(seCom::get(typed, kTopologyCount));
+    for (long k = 1; k <= count; ++k) {
+        dispatchT element = seCom::queryDispatch(itemOf(typed, k),
+                                                 kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face);
+        if (seByName::sameObject(element, geometry)) return k;
+    }
+    return 0;
+}
+
+bool isDuplicate(const patternNumListT& nums, int patternNum, int featureNum, int number, pickKindE kind) {
+    for (const patternNumS& n : nums)
+        if (n.patternNum == patternNum && n.featureNum == featureNum &&
+            (kind == pickKindE::edge ? n.edgeNum : n.faceNum) == number)
+            return true;
+    return false;
+}
+
+unsigned seekAndDestroyDuplicates(patternNumListT& patternNums, mySelectorC::objectListT& objects,
+                                  mySelectorC::pointListT& points, pickKindE kind) {
+    const IID& geometryIid = kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face;
+    for (int i = 0; i < int(objects.size()); ++i) {
+        pickPatternsS pick = patternsOfPick(objects[size_t(i)], geometryIid);
+        if (!pick.geometry) continue;  // never matches
+        bool found = false;
+        long patternCount = seCom::toLong(seCom::get(pick.patterns, kCollectionCount));
+        for (long p = 1; p <= patternCount && !found; ++p) {
+            dispatchT pattern = itemOf(pick.patterns, p);
+            seCom::needObject(pattern.GetInterfacePtr());
+            long occurrences = seCom::toLong(seCom::get(pattern, kPatternOccurrenceCount));
+            for (long occurrenceNum = 1; occurrenceNum <= occurrences && !found; ++occurrenceNum) {
+                std::vector<dispatchT> features = occurrenceFeatures(pattern, occurrenceNum);
+                for (size_t j = 0; j < features.size() && !found; ++j) {
+                    long k = numberInFeature(features[j], pick.geometry, kind);
+                    if (k == 0) continue;
+                    found = true;
+                    if (!patternNums.empty() && isDuplicate(patternNums, int(p), int(j), int(k), kind)) {
+                        objects.erase(objects.begin() + i);
+                        points.removeAt(size_t(i));
+                        --i;
+                        break;
+                    }
+                    patternNumS record;
+                    record.patternNum = int(p);
+                    record.secondNum = int(occurrenceNum);
+                    record.featureNum = int(j);
+                    record.edgeNum = kind == pickKindE::edge ? int(k) : -1;
+                    record.faceNum = kind == pickKindE::face ? int(k) : -1;
+                    record.selectionNum = i;
+                    patternNums.push_back(record);
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns, pickKindE kind,
+                const char* failureText) {
+    const IID& geometryIid = kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        pickPatternsS pick = patternsOfPick(objects[i], geometryIid);
+        if (!pick.geometry) continue;  // never on a pattern
+        long patternCount = seCom::toLong(seCom::get(pick.patterns, kCollectionCount));
+        for (long p = 1; p <= patternCount; ++p) {
+            dispatchT pattern = itemOf(pick.patterns, p);
+            std::vector<dispatchT> elements;
+            if (kind == pickKindE::edge) getAllEdges(elements, pattern);
+            else getAllCones(elements, pattern);
+            bool onPattern = false;
+            for (const dispatchT& e : elements)
+                if (seByName::sameObject(e, pick.geometry)) {
+                    onPattern = true;
+                    break;
+                }
+            if (!onPattern) continue;
+            int option = -1;
+            if (!askFillPatterns || askFillPatterns(option)) {
+                SE_LOG(5000, mzComStringC(failureText));
+                return -1;
+            }
+            return option == 1 ? 1 : option == 0 ? 0 : -1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC::objectListT& objects,
+                                      mySelectorC::pointListT& points) {
+    return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::edge);
+}
+
+unsigned seekAndDestroyDuplicateFaces(patternNumListT& patternNums, mySelectorC::objectListT& objects,
+                                      mySelectorC::pointListT& points) {
+    return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::face);
+}
+
+int findPatternEntry(const patternNumListT& patternNums, int selectionIndex) {
+    for (size_t i = 0; i < patternNums.size(); ++i)
+        if (patternNums[i].selectionNum == selectionIndex) return int(i);
+    return -1;
+}
+
+int usePatternsEdgeSelection(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns) {
+    // Both functions log the same words.
+    return usePatterns(objects, askFillPatterns, pickKindE::edge,
+                       "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
+}
+
+int usePatternsFaceSelection(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns) {
+    return usePatterns(objects, askFillPatterns, pickKindE::face,
+                       "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
+}
+
+}  // namespace PlacementStrategies

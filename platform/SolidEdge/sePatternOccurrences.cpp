@@ -1,0 +1,162 @@
+// The occurrences of a pattern feature: occurrence 1 is the pattern's
+// sources as they were built, every further one a copy of them at one
+// place of the pattern profile (suppressed places have none). A feature of
+// a copy answers "Edges" and "Faces" (1041, 1040) with the body elements
+// built for it, in body order; it is the same object on every query.
+//
+// Pattern features: 6 the number of occurrences; 5 (index, array by
+// reference) the features of occurrence index as a 0-based array of
+// objects; 7 (1) and 8 (1) the edges and faces of its copies; 19 (array
+// by reference) a one-element array of its first source feature.
+#include "sePart.h"
+#include "seModel.h"
+#include "solidedge/seIds.h"
+
+namespace sestandin {
+
+namespace {
+
+// The pattern feature behind a pattern object, or false.
+bool patternOf(seObjectC& o, seDocumentC*& doc, size_t& index) { return patternFeatureOf(o, doc, index); }
+
+long occurrenceCount(seDocumentC* doc, const seFeatureS& pattern) {
+    const auto& profiles = doc->state().model.profiles;
+    if (pattern.patternProfile < 0 || size_t(pattern.patternProfile) >= profiles.size()) return 1;
+    return long(profiles[size_t(pattern.patternProfile)].pattern.copies().size()) + 1;
+}
+
+// The objects as a 0-based array written into by-reference argument i
+// (an array of objects or of variants, or a variant).
+HRESULT writeObjects(seCallC& c, size_t i, const std::vector<IDispatch*>& objects) {
+    SAFEARRAYBOUND bound{ULONG(objects.size()), 0};
+    VARIANT& target = *c.args[i];
+    bool variants = V_VT(&target) == (VT_ARRAY | VT_VARIANT | VT_BYREF);
+    SAFEARRAY* a = SafeArrayCreate(variants ? VT_VARIANT : VT_DISPATCH, 1, &bound);
+    for (long k = 0; k < long(objects.size()); ++k) {
+        if (variants) {
+            VARIANT e;
+            V_VT(&e) = VT_DISPATCH;
+            V_DISPATCH(&e) = objects[size_t(k)];
+            SafeArrayPutElement(a, &k, &e);
+        } else {
+            SafeArrayPutElement(a, &k, objects[size_t(k)]);
+        }
+    }
+    if (variants || V_VT(&target) == (VT_ARRAY | VT_DISPATCH | VT_BYREF)) {
+        if (*V_ARRAYREF(&target)) SafeArrayDestroy(*V_ARRAYREF(&target));
+        *V_ARRAYREF(&target) = a;
+        return S_OK;
+    }
+    if (VARIANT* inner = c.refTarget(i)) {
+        VariantClear(inner);
+        V_VT(inner) = VT_ARRAY | VT_DISPATCH;
+        V_ARRAY(inner) = a;
+        return S_OK;
+    }
+    SafeArrayDestroy(a);
+    return DISP_E_TYPEMISMATCH;
+}
+
+class sePatternCopyFeatureC final : public seObjectC {
+public:
+    sePatternCopyFeatureC(seDocumentC* doc, int copy, int source)
+        : seObjectC(classInfoOf()), doc(doc), copy(copy), source(source) {}
+    static const seClassS& classInfoOf() {
+        auto elements = [](bool faces) {
+            return [faces](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& f = static_cast<sePatternCopyFeatureC&>(o);
+                const seBodyS& body = f.doc->body();
+                std::vector<int> indices;
+                if (faces) {
+                    for (size_t i = 0; i < body.faces.size(); ++i)
+                        if (body.faces[i].patternCopy == f.copy && body.faces[i].patternSource == f.source) indices.push_back(int(i));
+                } else {
+                    for (size_t i = 0; i < body.edges.size(); ++i)
+                        if (body.edges[i].patternCopy == f.copy && body.edges[i].patternSource == f.source) indices.push_back(int(i));
+                }
+                c.returnObject(partTopologyList(f.doc, f.label() + (faces ? L":faces" : L":edges"), faces, indices));
+                return S_OK;
+            };
+        };
+        static const seClassS cls{L"PatternCopyFeature", SolidEdgePart::IID_Feature, {}, {
+            {L"Faces", 1040, seGet, elements(true)},
+            {L"Edges", 1041, seGet, elements(false)},
+        }};
+        return cls;
+    }
+    std::wstring label() const override {
+        return L"Copy " + std::to_wstring(copy + 2) + L" of feature " + std::to_wstring(source + 1);
+    }
+    seDocumentC* doc;
+    int copy, source;
+};
+
+// 7 and 8: the edges (faces) the pattern's copies added to the body.
+seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
+    return {name, id, seGet, [faces](seObjectC& o, seCallC& c) -> HRESULT {
+                seDocumentC* doc = nullptr;
+                size_t index = 0;
+                if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+                const seBodyS& body = doc->body();
+                std::vector<int> indices;
+                size_t n = faces ? body.faces.size() : body.edges.size();
+                for (size_t i = 0; i < n; ++i)
+                    if ((faces ? body.faces[i].feature : body.edges[i].feature) == int(index)) indices.push_back(int(i));
+                c.returnObject(partTopologyList(doc, L"pattern:" + std::to_wstring(index) + (faces ? L":faces" : L":edges"),
+                                                faces, indices));
+                return S_OK;
+            }};
+}
+
+}  // namespace
+
+std::vector<seMemberS> patternOccurrenceMembers() {
+    return {
+        patternElementsMember(L"PatternEdges", 7, false),
+        patternElementsMember(L"PatternFaces", 8, true),
+        {L"GetParentFeatures", 19, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* doc = nullptr;
+             size_t index = 0;
+             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+             if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
+             const seFeatureS& pattern = doc->state().model.features[index];
+             if (pattern.patternSources.empty()) return E_FAIL;
+             return writeObjects(c, 0, {partFeatureObject(doc, size_t(pattern.patternSources.front()))});
+         }},
+        {L"OccurrenceCount", 6, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* doc = nullptr;
+             size_t index = 0;
+             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+             c.returnLong(occurrenceCount(doc, doc->state().model.features[index]));
+             return S_OK;
+         }},
+        {L"GetOccurrenceFeatures", 5, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* doc = nullptr;
+             size_t index = 0;
+             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+             if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+             long occurrence = 0;
+             if (HRESULT hr = c.longArg(0, occurrence); FAILED(hr)) return hr;
+             doc->body();
+             const seFeatureS& pattern = doc->state().model.features[index];
+             if (occurrence < 1 || occurrence > occurrenceCount(doc, pattern)) return E_INVALIDARG;
+             std::vector<IDispatch*> features;
+             for (int source : pattern.patternSources) {
+                 if (source < 0 || size_t(source) >= index) continue;
+                 if (occurrence == 1) {
+                     features.push_back(partFeatureObject(doc, size_t(source)));
+                     continue;
+                 }
+                 int copy = int(occurrence - 2);
+                 features.push_back(doc->cached(
+                     L"patterncopy:" + std::to_wstring(index) + L":" + std::to_wstring(copy) + L":" + std::to_wstring(source),
+                     [&]() { return seComPtrT<seObjectC>::adopt(new sePatternCopyFeatureC(doc, copy, source)); }));
+             }
+             if (HRESULT hr = writeObjects(c, 1, features); FAILED(hr)) return hr;
+             c.returnLong(long(features.size()));
+             return S_OK;
+         }},
+    };
+}
+
+}  // namespace sestandin

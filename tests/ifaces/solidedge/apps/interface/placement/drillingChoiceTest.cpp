@@ -1,0 +1,183 @@
+// The choice of the connection point's drilling among a placed assembly's
+// negative members, and the references the hole road makes.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "m3dAsm.h"
+#include "metaTestHelpers.h"
+#include "placementStrategiesHoles.h"
+#include "seByName.h"
+#include "seOccurrences.h"
+#include "seToolsFixture.h"
+#include "testSupport.h"
+
+using namespace PlacementStrategies;
+using metatest::parsed;
+using seCom::dispatchPtrT;
+
+namespace {
+
+// A member holding a negative part with one drilling, at the unit base
+// of the assembly's tree.
+std::string negativeMember(const char* mat, const char* direction, double depth, const char* unitBase = "1000") {
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "MEMBER { MAT { %s } PART { MTYP { NEG } PARTPREFS { UNITBASE { %s } } "
+                  "ITEMS { DRILLING { STARTPOINT { 0 0 0 } DIRECTION { %s } DEPTH { %.12g } DIAMETER { 0.004 } } } } } ",
+                  mat, unitBase, direction, depth);
+    return text;
+}
+const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+
+std::string assembly(const std::string& members, const char* unitBase = "1000") {
+    return std::string("ASSEMBLY { ASMPREFS { UNITBASE { ") + unitBase + " } } " + members + "}";
+}
+
+// A connection point frame with Z = (0, 0, 1) at the position.
+void cpAt(double z, double out[16]) {
+    const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    for (int i = 0; i < 16; ++i) out[i] = m[i];
+}
+
+}  // namespace
+
+TEST(DrillingChoice, DepthOffsetAndShiftFollowTheDirectionsAndTheFlag) {
+    struct caseS {
+        const char* direction;
+        double cpZ;
+        bool directionNotNegative;
+        double t, offset, shift;
+    };
+    const caseS cases[] = {
+        {"0 0 1", 0.003, true, 0.003, 0, 0.003},
+        {"0 0 1", 0.003, false, 0.003, 0.003, 0},
+        {"0 0 -1", -0.003, true, 0.003, -0.003, -0.003},
+        {"0 0 -1", -0.003, false, 0.003, -0.003, -0.003},
+        // The ends of the drilling still match.
+        {"0 0 -1", -0.005, true, 0.005, -0.005, -0.005},
+        {"0 0 1", 0.0, true, 0.0, 0, 0},
+    };
+    for (const caseS& c : cases) {
+        metaObjectC tree = parsed(assembly(negativeMember(kIdentity, c.direction, 0.005)).c_str());
+        m3dAsmC placed(tree, 0);
+        double cp[16];
+        cpAt(c.cpZ, cp);
+        cpDrillingChoiceS choice = chooseConnectionPointDrilling(placed, cp, c.directionNotNegative, -1);
+        SCOPED_TRACE(std::string(c.direction) + " at " + std::to_string(c.cpZ));
+        EXPECT_TRUE(choice.matched);
+        EXPECT_FALSE(choice.invalidDrilling);
+        EXPECT_EQ(choice.memberIndex, 0);
+        EXPECT_NEAR(choice.t, c.t, 1e-12);
+        EXPECT_NEAR(choice.offset, c.offset, 1e-12);
+        EXPECT_NEAR(choice.shift, c.shift, 1e-12);
+    }
+}
+
+TEST(DrillingChoice, TheMemberThatReachesThePointWinsElseTheFirstOpposingOne) {
+    // Member 0 is no negative part; member 1 lies 0.02 away; member 2 holds
+    // the point.
+    std::string members = "MEMBER { MAT { " + std::string(kIdentity) + " } PART { ITEMS { } } } " +
+                          negativeMember("1 0 0 0 0 1 0 0 0 0 1 0 0 0 0.02 1", "0 0 1", 0.005) +
+                          negativeMember(kIdentity, "0 0 1", 0.005);
+    metaObjectC tree = parsed(assembly(members).c_str());
+    m3dAsmC placed(tree, 0);
+    double cp[16];
+    cpAt(0.004, cp);
+    cpDrillingChoiceS choice = chooseConnectionPointDrilling(placed, cp, true, -1);
+    EXPECT_TRUE(choice.matched);
+    EXPECT_EQ(choice.memberIndex, 2);
+
+    // Beyond every depth: the second pass takes the first drilling against
+    // the connection point's axis, offset and shift -t.
+    std::string second = negativeMember(kIdentity, "0 0 1", 0.005) + negativeMember(kIdentity, "0 0 -1", 0.005);
+    metaObjectC beyond = parsed(assembly(second).c_str());
+    m3dAsmC farPlaced(beyond, 0);
+    cpAt(0.5, cp);
+    choice = chooseConnectionPointDrilling(farPlaced, cp, true, -1);
+    EXPECT_TRUE(choice.matched);
+    EXPECT_EQ(choice.memberIndex, 1);
+    EXPECT_NEAR(choice.offset, 0.5, 1e-12);
+    EXPECT_NEAR(choice.shift, 0.5, 1e-12);
+
+    // None opposes: the caller's index stays, nothing is shifted, the last
+    // drilling examined is used.
+    metaObjectC along = parsed(assembly(negativeMember(kIdentity, "0 0 1", 0.005)).c_str());
+    m3dAsmC alongPlaced(along, 0);
+    choice = chooseConnectionPointDrilling(alongPlaced, cp, true, 7);
+    EXPECT_FALSE(choice.matched);
+    EXPECT_EQ(choice.memberIndex, 7);
+    EXPECT_EQ(choice.offset, 0.0);
+    EXPECT_EQ(choice.shift, 0.0);
+    EXPECT_TRUE(choice.drilling.isValid());
+}
+
+TEST(DrillingChoice, ANegativeMemberWithoutDrillingEndsTheSearchEvenBeforeAMatch) {
+    std::string members = "MEMBER { MAT { " + std::string(kIdentity) + " } PART { MTYP { NEG } ITEMS { } } } " +
+                          negativeMember(kIdentity, "0 0 1", 0.005);
+    metaObjectC tree = parsed(assembly(members).c_str());
+    m3dAsmC placed(tree, 0);
+    double cp[16];
+    cpAt(0.003, cp);
+    cpDrillingChoiceS choice = chooseConnectionPointDrilling(placed, cp, true, -1);
+    EXPECT_TRUE(choice.invalidDrilling);
+    EXPECT_FALSE(choice.matched);
+}
+
+TEST(DrillingChoice, AnAssemblyInMillimetresIsReadInOneUnitAfterTheUnitChange) {
+    // Unit base 1: "DEPTH" 5 mm, the member 10 mm up; the connection point
+    // is Solid Edge's, 15 mm up.
+    std::string member = negativeMember("1 0 0 0 0 1 0 0 0 0 1 0 0 0 10 1", "0 0 1", 5, "1");
+    metaObjectC tree = parsed(assembly(member, "1").c_str());
+    m3dAsmC placed(tree, 0);
+    m3dDocumentC document(tree, 0);
+    bringToSolidEdgeUnits(document, placed);
+    double cp[16];
+    cpAt(0.015, cp);
+    cpDrillingChoiceS choice = chooseConnectionPointDrilling(placed, cp, true, -1);
+    EXPECT_TRUE(choice.matched);
+    EXPECT_EQ(choice.memberIndex, 0);
+    EXPECT_NEAR(choice.t, 0.005, 1e-12);
+    EXPECT_NEAR(choice.drilling.getDepth(), 0.005, 1e-12);
+
+    // A tree already at 1000 stays as it is.
+    metaObjectC se = parsed(assembly(negativeMember(kIdentity, "0 0 1", 0.005)).c_str());
+    m3dAsmC sePlaced(se, 0);
+    m3dDocumentC seDocument(se, 0);
+    std::string before = metatest::textOf(se.getTreePtr());
+    bringToSolidEdgeUnits(seDocument, sePlaced);
+    EXPECT_EQ(metatest::textOf(se.getTreePtr()), before);
+}
+
+namespace {
+
+class HoleReferences : public setoolstest::toolsFixtureC {};
+
+}  // namespace
+
+TEST_F(HoleReferences, DISABLED_AFaceOfATopLevelOccurrenceIsReferencedInTheAssemblyAndLeadsBackToIt) {
+    namespace did = solidedge::dispid;
+    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::wstring dir = testsupport::scratchDir(L"placement-references-" + std::wstring(test, test + strlen(test)));
+    std::wstring file = dir + L"\\plate.par";
+    dispatchPtrT part = plate(false);
+    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    dispatchPtrT top(add(L"SolidEdge.AssemblyDocument").get());
+    seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    dispatchPtrT occurrence = seCom::callObject(seCom::getObject(top, did::assemblyDocument::Occurrences),
+                                                did::occurrences::AddWithMatrix,
+                                                {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
+    TeskCadWin::invokeHelperC helper;
+    IDispatch* raw = nullptr;
+    helper.getProperty(occurrence, "PartDocument", raw);
+    dispatchPtrT placedPart(raw, false);
+    dispatchPtrT face = itemOf(bodyFaces(placedPart, 1), 1);
+
+    dispatchPtrT reference;
+    createNestedReference(top, occurrence, face, reference);
+    ASSERT_TRUE(reference);
+    EXPECT_TRUE(seByName::sameObject(resolveReferenceObject(reference), face));
+    EXPECT_TRUE(seByName::sameObject(getReferenceOccurrence(reference), occurrence));
+}
