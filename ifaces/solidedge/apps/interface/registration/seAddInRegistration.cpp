@@ -50,14 +50,14 @@ bool canCreateCategoriesManager() {
 
 HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, const wchar_t* description,
                                ULONG requiredCount, const GUID* required, ULONG environmentCount,
-                               const CLSID* environments) {
+                               const CLSID* environments, LCID categoryLcid) {
     ICatRegister* manager = nullptr;
     HRESULT hr = CoCreateInstance(kClsidCategoriesManager, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                                   reinterpret_cast<void**>(&manager));
     if (FAILED(hr)) return hr;
     CATEGORYINFO info = {};
     info.catid = kCatidAddIn;
-    info.lcid = GetSystemDefaultLCID();
+    info.lcid = categoryLcid ? categoryLcid : GetSystemDefaultLCID();
     lstrcpynW(info.szDescription, L"Solid Edge Add-in", 128);
     manager->RegisterCategories(1, &info);
     CATID implemented = kCatidAddIn;

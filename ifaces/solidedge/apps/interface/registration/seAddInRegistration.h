@@ -13,10 +13,12 @@ extern const CLSID seEnvironmentCategories[10];
 bool canCreateCategoriesManager();
 
 // The result of marking the class as implementing (and requiring) the
-// categories; entry failures are not reported.
+// categories; entry failures are not reported. The category "Solid Edge
+// Add-in" is described under categoryLcid, or under the system's default
+// LCID when it is 0.
 HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, const wchar_t* description,
                                ULONG requiredCount, const GUID* required, ULONG environmentCount,
-                               const CLSID* environments);
+                               const CLSID* environments, LCID categoryLcid = 0);
 
 // Deletes what registerSolidEdgeAddIn wrote, the category itself excepted;
 // always S_OK.
