@@ -114,7 +114,7 @@ const seClassS& seApplicationC::classInfoOf() {
             memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
             memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
             memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember),
-        }, applicationServiceMembers())};
+        }, joinMembers(applicationServiceMembers(), applicationDocumentServerMembers()))};
     return cls;
 }
 
@@ -674,6 +674,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : buildDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : relationDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : draftDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : documentMeasureMembers()) members.push_back(std::move(m));
     return members;
 }
 
