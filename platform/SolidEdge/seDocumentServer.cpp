@@ -1,18 +1,20 @@
 // The document server of the Application (property 102): its
 // "CheckInDocumentsToTeamCenterServer" (0x60010001) takes a one-dimensional
 // array of VARIANT texts by reference and a Boolean, records the file names
-// in the application's services and answers S_OK, or S_FALSE while
+// for the application and answers S_OK, or S_FALSE while
 // answerFalse is set. A failure with a source and a description is set up
 // through the journal (class "DocumentServer").
+#include <map>
+
+#include "seMeasuring.h"
 #include "seModel.h"
-#include "seServices.h"
-#include "solidedge/seDispIds.h"
 
 namespace sestandin {
 
-namespace did = solidedge::dispid;
-
 namespace {
+
+constexpr DISPID kApplicationDocumentServer = 102;
+constexpr DISPID kCheckInDocuments = 0x60010001;
 
 // {4A1D7C2E-93B5-4F0C-8E61-2D5B7A9C3F10}
 const GUID kDocumentServerIid = {0x4A1D7C2E, 0x93B5, 0x4F0C, {0x8E, 0x61, 0x2D, 0x5B, 0x7A, 0x9C, 0x3F, 0x10}};
@@ -28,7 +30,7 @@ public:
             kDocumentServerIid,
             {},
             {
-                {L"CheckInDocumentsToTeamCenterServer", did::documentServer::CheckInDocumentsToTeamCenterServer,
+                {L"CheckInDocumentsToTeamCenterServer", kCheckInDocuments,
                  seMethod, [](seObjectC& o, seCallC& c) { return static_cast<seDocumentServerC&>(o).checkIn(c); }},
             }};
         return cls;
@@ -60,8 +62,9 @@ private:
             VariantClear(&element);
         }
         if (!app_) return E_UNEXPECTED;
-        app_->services.documentServer.checkIns.push_back(std::move(names));
-        return app_->services.documentServer.answerFalse ? S_FALSE : S_OK;
+        seDocumentServerS& server = documentServerOf(app_);
+        server.checkIns.push_back(std::move(names));
+        return server.answerFalse ? S_FALSE : S_OK;
     }
 
     seApplicationC* app_;
@@ -69,9 +72,15 @@ private:
 
 }  // namespace
 
+seDocumentServerS& documentServerOf(const seApplicationC* app) {
+    // One record per application object for the process.
+    static std::map<const seApplicationC*, seDocumentServerS> servers;
+    return servers[app];
+}
+
 std::vector<seMemberS> applicationDocumentServerMembers() {
     return {
-        {L"DocumentServer", did::documentServer::ApplicationDocumentServer, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"DocumentServer", kApplicationDocumentServer, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto server = makeObject<seDocumentServerC>(&static_cast<seApplicationC&>(o));
              c.returnObject(server->dispatch());
              return S_OK;

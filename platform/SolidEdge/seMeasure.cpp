@@ -16,9 +16,9 @@
 #include <cmath>
 #include <limits>
 
+#include "seMeasuring.h"
 #include "seModel.h"
 #include "sePart.h"
-#include "seServices.h"
 
 namespace sestandin {
 

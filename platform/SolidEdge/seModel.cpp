@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "seDrop.h"
+#include "seMeasuring.h"
 #include "solidedge/seDispIds.h"
 
 namespace sestandin {

@@ -71,17 +71,9 @@ struct seMaterialS {
     double density = 0;
 };
 
-// What the document server of the Application (102) was asked to check in:
-// the file names of each call, in order; answerFalse makes it answer S_FALSE.
-struct seDocumentServerS {
-    std::vector<std::vector<std::wstring>> checkIns;
-    bool answerFalse = false;
-};
-
 // What the application keeps for the services.
 struct seHostServicesS {
     seInsightServerS insight;
-    seDocumentServerS documentServer;
     std::vector<seMaterialS> materials;
     std::wstring templateFolder;  // Documents 8
 };
@@ -149,10 +141,6 @@ class seViewC;
 
 // The member lists the classes of the model add (seModel.cpp, sePart.cpp).
 std::vector<seMemberS> applicationServiceMembers();
-// Measuring between two objects of a document (seMeasure.cpp).
-std::vector<seMemberS> documentMeasureMembers();
-// Application 102, the document server (seDocumentServer.cpp).
-std::vector<seMemberS> applicationDocumentServerMembers();
 std::vector<seMemberS> documentsServiceMembers();
 std::vector<seMemberS> documentServiceMembers();
 std::vector<seMemberS> modelServiceMembers();

@@ -534,10 +534,4 @@ inline constexpr DISPID Style = 0x10030007;
 inline constexpr DISPID SetImageFile = 0x1001001C;  // (icon file path)
 }  // namespace commandBarButton
 
-// The document server of the Application (check-in to document management).
-namespace documentServer {
-inline constexpr DISPID ApplicationDocumentServer = 102;  // Application property: the server object
-inline constexpr DISPID CheckInDocumentsToTeamCenterServer = 0x60010001;  // (VARIANT array by reference, Boolean)
-}  // namespace documentServer
-
 }  // namespace solidedge::dispid

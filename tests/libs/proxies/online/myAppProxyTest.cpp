@@ -18,6 +18,7 @@
 #include "myAppProxy.h"
 #include "myDistanceProxy.h"
 #include "seAddIn.h"
+#include "seMeasuring.h"
 #include "sePart.h"
 #include "seToolsFixture.h"
 
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSuccess) {
     const mzComVariantC file(mzComStringC("D:\\vault\\bracket.par"));
-    auto& server = app->services.documentServer;
+    auto& server = sestandin::documentServerOf(app.get());
 
     EXPECT_EQ(call("uploadAndCheckin", file).toInt(), 1);
     ASSERT_EQ(server.checkIns.size(), 1u);
