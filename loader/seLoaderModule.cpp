@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "atlreg.h"
 #include "seAddInRegistration.h"
 #include "seLoaderAddIn.h"
 
@@ -15,36 +14,9 @@ const ATL::atlObjectEntryS objectMap[] = {
     {&CLSID_SEAddIn, &CSEAddIn::CreateInstance},
 };
 
-HMODULE thisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
-    return module;
-}
-
-std::wstring modulePath() {
-    wchar_t path[MAX_PATH] = {0};
-    GetModuleFileNameW(thisModule(), path, MAX_PATH);
-    return path;
-}
-
-// The registry script with the type library, or both removed again.
 HRESULT registerModule(bool doRegister) {
-    const std::wstring path = modulePath();
-    ATL::CRegObject registrar;
-    registrar.AddReplacement(L"MODULE", path.c_str());
-    if (doRegister) {
-        HRESULT hr = registrar.ResourceRegister(thisModule(), 101, L"REGISTRY");
-        if (FAILED(hr)) return hr;
-        ITypeLib* library = nullptr;
-        hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
-        if (FAILED(hr)) return hr;
-        hr = RegisterTypeLib(library, const_cast<OLECHAR*>(path.c_str()), nullptr);
-        library->Release();
-        return hr;
-    }
-    UnRegisterTypeLib(kLibId, 1, 0, 0x409, SYS_WIN64);
-    return registrar.ResourceUnregister(thisModule(), 101, L"REGISTRY");
+    return registerModuleResources(moduleOfAddress(reinterpret_cast<const void*>(&loaderCanUnloadNow)), kLibId, nullptr,
+                                   doRegister);
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
+namespace did = solidedge::dispid;
+using sestandin::seJournalC;
+
+int intOf(const mzComVariantC& v) {
+    int out = -99;
+    v.toInt(&out);
+    return out;
+}
+double doubleOf(const mzComVariantC& v) {
+    double out = -99;
+    v.toDouble(&out);
+    return out;
+}
+
 bool hasRecord(const std::string& text) {
     for (const auto& l : servicetest::recordLines())
         if (l.find(text) != std::string::npos) return true;
@@ -76,21 +90,21 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
     const mzComVariantC file(mzComStringC("D:\\vault\\bracket.par"));
     auto& server = sestandin::documentServerOf(app.get());
 
-    EXPECT_EQ(call("uploadAndCheckin", file).toInt(), 1);
+    EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 1);
     ASSERT_EQ(server.checkIns.size(), 1u);
     EXPECT_EQ(server.checkIns[0], std::vector<std::wstring>{L"D:\\vault\\bracket.par"});
     EXPECT_EQ(journalCount(L"DoIdle"), 1u);
 
     server.answerFalse = true;
     enginetest::clearLog();
-    EXPECT_EQ(call("uploadAndCheckin", file).toInt(), 0);
+    EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 0);
     EXPECT_EQ(server.checkIns.size(), 2u);
     EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed!"));
 
     server.answerFalse = false;
     fail(L"DocumentServer", L"CheckInDocumentsToTeamCenterServer", E_ACCESSDENIED, 1, L"the vault is read-only");
     enginetest::clearLog();
-    EXPECT_EQ(call("uploadAndCheckin", file).toInt(), 0);
+    EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 0);
     EXPECT_EQ(server.checkIns.size(), 2u);
     EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed: DocumentServer::the vault is read-only"))
         << testing::PrintToString(servicetest::recordLines());
@@ -98,7 +112,7 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
 
 TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
     enginetest::clearLog();
-    EXPECT_EQ(call("Verify").toInt(), 1);
+    EXPECT_EQ(intOf(call("Verify")), 1);
     EXPECT_TRUE(hasRecord("5000 Enter Call Verify()"));
     EXPECT_TRUE(hasRecord("5000 Leave Call Verify()"));
     EXPECT_EQ(appObject->showWindowMessage(nullptr), 1u);
@@ -166,7 +180,16 @@ protected:
     }
     static mzIDispatchC scripted(IDispatch* object) { return TeskCadWin::createScriptingProxy(object); }
 
-    ProxyPtrT<myDistanceProxyC> distance{new myDistanceProxyC(seCom::dispatchPtrT(application()))};
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        distance = ProxyPtrT<myDistanceProxyC>(new myDistanceProxyC(seCom::dispatchPtrT(application())));
+    }
+    void TearDown() override {
+        distance = ProxyPtrT<myDistanceProxyC>();
+        toolsFixtureC::TearDown();
+    }
+
+    ProxyPtrT<myDistanceProxyC> distance;
 };
 
 TEST_F(DistanceObject, MeasuresTwoFacesOfAPartWithThePartsOwnMethods) {
@@ -177,7 +200,7 @@ TEST_F(DistanceObject, MeasuresTwoFacesOfAPartWithThePartsOwnMethods) {
     mzComVariantC byName = mzIDispatchC(static_cast<proxyObjectC*>(distance.get()))
                                .invoke(mzComStringC("getDistance"), mzComVariantC(scripted(left)),
                                        mzComVariantC(scripted(right)));
-    EXPECT_NEAR(byName.toDouble(), 0.025, 1e-12);
+    EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
     EXPECT_NEAR(distance->getNormalDistance(scripted(left), scripted(right)), 0.025, 1e-12);
     std::vector<std::wstring> members;
     for (const auto& e : seJournalC::instance().entries())
@@ -197,7 +220,6 @@ TEST_F(DistanceObject, GivesMinusOneForAnObjectThatIsNoSolidEdgeObjectAndInADraf
     mzIDispatchC plain(static_cast<proxyObjectC*>(new myDistanceProxyC(seCom::dispatchPtrT())));
     EXPECT_EQ(distance->getDistance(plain, scripted(right)), -1.0);
     EXPECT_TRUE(hasRecord("5000 illegal parameters"));
-
     add(L"SolidEdge.DraftDocument");
     enginetest::clearLog();
     EXPECT_EQ(distance->getNormalDistance(scripted(left), scripted(right)), -1.0);

@@ -38,5 +38,15 @@ private:
     HKEY classes_ = nullptr;
 };
 
+// The library holding the function (the add-in library itself).
+HMODULE moduleOfAddress(const void* address);
+
+// The module's own registration: its registry script (resource "REGISTRY"
+// 101, %MODULE% the library's path, %APPID% the application id when one is
+// given), then its type library (resource 1) registered from the library;
+// on the way out the type library (version 1.0, LCID 0x409) and the script
+// are removed, a type library that is not registered being no failure.
+HRESULT registerModuleResources(HMODULE module, REFGUID libId, const wchar_t* appId, bool doRegister);
+
 // True when the command line of DllInstall is "user" (any letter case).
 bool isPerUserCommandLine(const wchar_t* commandLine);
