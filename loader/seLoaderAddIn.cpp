@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "seAddInRegistration.h"
 #include "seLoaderCommands.h"
 #include "seLoaderDispatch.h"
 #include "solidedge/seIds.h"
@@ -11,12 +12,7 @@ namespace loader {
 
 namespace {
 
-HMODULE loaderModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&loaderModule), &module);
-    return module;
-}
+HMODULE loaderModule() { return moduleOfAddress(reinterpret_cast<const void*>(&connectFirst)); }
 
 // The entry at the 1-based position of the collection.
 refT<IDispatch> itemAt(IDispatch* addIns, long position) {

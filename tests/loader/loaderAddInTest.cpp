@@ -25,7 +25,11 @@ using sestandin::seApplicationC;
 namespace {
 
 const wchar_t* kMainText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-const CLSID kMainClassId = {0xB6EB5901, 0xE978, 0x11D0, {0xB9, 0xE9, 0x08, 0x01, 0x36, 0x23, 0x06, 0x02}};
+// The host creates the two add-ins from class ids of the test, served in
+// process; their entries answer the add-ins' own class id texts. So the
+// libraries that other tests register meanwhile are never loaded here.
+const CLSID kMainClassId = {0x7A3E5C10, 0x4B2D, 0x4E8F, {0x9A, 0x61, 0x3C, 0x5D, 0x7E, 0x8F, 0x90, 0xA1}};
+const CLSID kLoaderClassId = {0x7A3E5C11, 0x4B2D, 0x4E8F, {0x9A, 0x61, 0x3C, 0x5D, 0x7E, 0x8F, 0x90, 0xA1}};
 
 // The main add-in as the test sees it: counts its connections.
 int mainConnections = 0;
@@ -112,7 +116,7 @@ protected:
         sestandin::seJournalC::instance().clear();
         IClassFactory* loaderFactory = nullptr;
         ASSERT_EQ(loaderGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&loaderFactory)), S_OK);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_SEAddIn, loaderFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+        ASSERT_EQ(CoRegisterClassObject(kLoaderClassId, loaderFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                         &loaderCookie),
                   S_OK);
         loaderFactory->Release();
@@ -121,7 +125,7 @@ protected:
                   S_OK);
         app = sestandin::makeObject<seApplicationC>();
         main = app->addIns()->add(registration(kMainClassId, kMainText, L"velarix"));
-        loaderEntry = app->addIns()->add(registration(CLSID_SEAddIn, loader::kLoaderText, L"QuorvaneLoader"));
+        loaderEntry = app->addIns()->add(registration(kLoaderClassId, loader::kLoaderText, L"QuorvaneLoader"));
     }
     void TearDown() override {
         app->shutdown();

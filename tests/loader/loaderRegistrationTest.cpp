@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "registryTestHelpers.h"
 #include "testSupport.h"
 
 namespace {
@@ -19,45 +20,10 @@ const wchar_t* kTypeLibKey = L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}";
 const wchar_t* kMainUserKey =
     L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns\\{B6EB5901-E978-11D0-B9E9-080136230602}";
 
-std::wstring libraryPath() {
-    std::wstring dir = L"Z:" + testsupport::widen(VELARIX_BIN_UNIX_DIR);
-    for (auto& c : dir)
-        if (c == L'/') c = L'\\';
-    return dir + L"\\velarixboot.dll";
-}
+std::wstring libraryPath() { return registrytest::binPath(L"velarixboot.dll"); }
 
-// Every key under root\path with its values, as text, subkeys in order.
-std::wstring dump(HKEY root, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
-    std::wstring out = L"[" + path + L"]\n";
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256, type = 0;
-        BYTE data[2048];
-        DWORD size = sizeof data;
-        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        out += std::wstring(name) + L"=";
-        if (type == REG_SZ) out += reinterpret_cast<const wchar_t*>(data);
-        else if (type == REG_DWORD) out += L"dword:" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
-        out += L"\n";
-    }
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256;
-        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        out += dump(root, path + L"\\" + name);
-    }
-    RegCloseKey(key);
-    return out;
-}
-
-bool exists(HKEY root, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
+using registrytest::dump;
+using registrytest::exists;
 
 DWORD userAutoConnect() {
     DWORD value = 99, size = sizeof value;
