@@ -1,19 +1,19 @@
-// The in-process COM server entry points of velarixboot.dll. The loader class
-// is not offered yet, so the library answers as a server with no classes.
+// The in-process COM server entry points of velarixboot.dll.
 #include <windows.h>
 #include <ole2.h>
 
+#include "seLoaderModule.h"
+
 extern "C" {
 
-HRESULT WINAPI DllCanUnloadNow() { return S_OK; }
+HRESULT WINAPI DllCanUnloadNow() { return loaderCanUnloadNow(); }
 
-HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object) {
-    if (object) *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
+    return loaderGetClassObject(clsid, iid, object);
 }
 
-HRESULT WINAPI DllRegisterServer() { return E_NOTIMPL; }
-HRESULT WINAPI DllUnregisterServer() { return E_NOTIMPL; }
-HRESULT WINAPI DllInstall(BOOL, LPCWSTR) { return E_NOTIMPL; }
+HRESULT WINAPI DllRegisterServer() { return loaderRegisterServer(); }
+HRESULT WINAPI DllUnregisterServer() { return loaderUnregisterServer(); }
+HRESULT WINAPI DllInstall(BOOL install, LPCWSTR commandLine) { return loaderInstall(install, commandLine); }
 
 }  // extern "C"

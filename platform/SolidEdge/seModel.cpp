@@ -8,6 +8,7 @@
 #include <cwctype>
 
 #include "seDrop.h"
+#include "seMeasuring.h"
 #include "solidedge/seDispIds.h"
 
 namespace sestandin {
@@ -115,7 +116,7 @@ const seClassS& seApplicationC::classInfoOf() {
             memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
             memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
             memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember),
-        }, joinMembers(applicationServiceMembers(), applicationCommandMembers()))};
+        }, joinMembers(applicationServiceMembers(), joinMembers(applicationCommandMembers(), applicationDocumentServerMembers())))};
     return cls;
 }
 
@@ -695,6 +696,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     for (auto& m : draftDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : highlightDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : placementDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : documentMeasureMembers()) members.push_back(std::move(m));
     return members;
 }
 

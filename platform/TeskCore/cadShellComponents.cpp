@@ -3,7 +3,7 @@
 // - "iface.solidedge" (named service): "GetCommandManager",
 //   "GetEventManager", "GetOptionManager" answer the one command manager,
 //   event manager and option manager; "GetSolidEdge"/"SetSolidEdge" keep
-//   an object.
+//   an object for the process (every instance of the service sees it).
 // - "iface.cadcommandmanager" (named service, the same command manager):
 //   "RegisterCommand" (root, command) keeps the command under its
 //   "GetName"; "GetCommand" (root, name) answers it, else a stand-in
@@ -430,10 +430,10 @@ protected:
         if (sameNoCase(name, L"GetCommandManager")) return setResultObject(result, theCommandManager());
         if (sameNoCase(name, L"GetEventManager")) return setResultObject(result, theEventManager());
         if (sameNoCase(name, L"GetOptionManager")) return setResultObject(result, theOptionManager());
-        if (sameNoCase(name, L"GetSolidEdge")) return setResultObject(result, solidEdge_);
+        if (sameNoCase(name, L"GetSolidEdge")) return setResultObject(result, solidEdge());
         if (sameNoCase(name, L"SetSolidEdge") && arguments.count() == 1) {
-            if (solidEdge_) solidEdge_->Release();
-            solidEdge_ = arguments.object(0);
+            if (solidEdge()) solidEdge()->Release();
+            solidEdge() = arguments.object(0);
             return setResultInt(result, 0);
         }
         error = L"no method " + name;
@@ -441,7 +441,10 @@ protected:
     }
 
 private:
-    mzIUnknown* solidEdge_ = nullptr;
+    static mzIUnknown*& solidEdge() {
+        static mzIUnknown* kept = nullptr;
+        return kept;
+    }
 };
 
 }  // namespace

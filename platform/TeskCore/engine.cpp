@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -230,8 +231,24 @@ public:
     // The engine object.
     unsigned reserved3() override { return 1; }
     unsigned reserved4() override { return 1; }
+    // The connection stops: what was registered through it leaves the
+    // running-object table (the engine's own services stay), so no entry
+    // outlives the connection and the next one registers afresh.
     unsigned disconnect(mzIUnknown**) override {
         ++disconnects_;
+        std::vector<mzIUnknown*> dropped;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            for (auto it = running_.begin(); it != running_.end();) {
+                if (it->second.registered) {
+                    dropped.push_back(it->second.object);
+                    it = running_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (mzIUnknown* object : dropped) object->Release();
         return 0;
     }
     unsigned attachServerState(mzServerStateBlockS* block) override {
@@ -385,14 +402,24 @@ public:
         object->Release();
         return rc;
     }
-    unsigned registerObject(mzIUnknown* object, const mzIIDS& name, int, unsigned* cookie) override {
+    unsigned registerObject(mzIUnknown* object, const mzIIDS& name, int flags, unsigned* cookie) override {
         if (!object || !cookie) return 1;
         std::lock_guard<std::recursive_mutex> hold(lock_);
         if (running_.count(name)) return 1;
         object->AddRef();
         *cookie = nextCookie_++;
-        running_.emplace(name, runningS{object, *cookie});
+        running_.emplace(name, runningS{object, *cookie, true, flags});
         return 0;
+    }
+    // The entries registered through the engine, as "<name> <flags>".
+    std::vector<std::string> registeredObjects() {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        std::vector<std::string> out;
+        for (const auto& entry : running_)
+            if (entry.second.registered)
+                out.push_back(std::string(entry.first.name, strnlen(entry.first.name, 32)) + " " +
+                              std::to_string(entry.second.flags));
+        return out;
     }
     unsigned revokeObject(unsigned cookie) override {
         mzIUnknown* object = nullptr;
@@ -478,6 +505,8 @@ private:
     struct runningS {
         mzIUnknown* object;
         unsigned cookie;
+        bool registered = false;  // through registerObject (not one of the engine's services)
+        int flags = 0;
     };
     struct idLessS {
         bool operator()(const mzIIDS& a, const mzIIDS& b) const { return a < b; }
@@ -581,6 +610,14 @@ __declspec(dllexport) void tcTestEngineFailExport(int fail) { teskcore::failExpo
 // "classObjects", "runningObjects" or "liveObjects"; -1 for another name.
 __declspec(dllexport) int tcTestEngineCounter(const char* which) {
     return teskcore::engine().counter(which ? which : "");
+}
+// The entries registered in the running-object table, one "<name> <flags>"
+// a line; the text lives until the next call.
+__declspec(dllexport) const char* tcTestEngineRegisteredObjects() {
+    static std::string text;
+    text.clear();
+    for (const auto& line : teskcore::engine().registeredObjects()) text += line + "\n";
+    return text.c_str();
 }
 
 }  // extern "C"

@@ -182,7 +182,15 @@ int wmain(int argc, wchar_t** argv) {
     api->release(tree);
 
     int status = 0;
-    for (const wchar_t* name : {L"velarix.dll", L"velarixboot.dll"}) {
+    const struct {
+        const wchar_t* name;
+        CLSID addInClass;
+    } libraries[] = {
+        {L"velarix.dll", {0xB6EB5901, 0xE978, 0x11D0, {0xB9, 0xE9, 0x08, 0x01, 0x36, 0x23, 0x06, 0x02}}},
+        {L"velarixboot.dll", {0x06549BB2, 0xAC05, 0x47C1, {0xBD, 0xF2, 0x88, 0xD8, 0x24, 0x47, 0x3B, 0x40}}},
+    };
+    for (const auto& library : libraries) {
+        const wchar_t* name = library.name;
         HMODULE addin = LoadLibraryExW((root + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (!addin) {
             std::printf("%s did not load (error %lu)\n", narrow(name).c_str(), GetLastError());
@@ -191,10 +199,13 @@ int wmain(int argc, wchar_t** argv) {
         }
         auto getClassObject = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
             reinterpret_cast<void*>(GetProcAddress(addin, "DllGetClassObject")));
-        void* factory = nullptr;
-        HRESULT hr = getClassObject ? getClassObject(CLSID_NULL, IID_IClassFactory, &factory) : E_FAIL;
+        IClassFactory* factory = nullptr;
+        HRESULT hr = getClassObject ? getClassObject(library.addInClass, IID_IClassFactory, reinterpret_cast<void**>(&factory))
+                                    : E_FAIL;
         std::printf("%s loaded; DllGetClassObject answers 0x%08lx (%s)\n", narrow(name).c_str(), (unsigned long)hr,
-                    hr == CLASS_E_CLASSNOTAVAILABLE ? "no add-in class offered yet" : "unexpected");
+                    hr == S_OK ? "its add-in class is served" : "unexpected");
+        if (factory) factory->Release();
+        if (hr != S_OK) status = 1;
         FreeLibrary(addin);
     }
     return status;

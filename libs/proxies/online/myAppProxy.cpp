@@ -8,15 +8,20 @@
 #include "mzComEngine.h"
 #include "proxyFactory.h"
 #include "seAddIn.h"
+#include "myDistanceProxy.h"
 #include "seApplicationUtils.h"
+#include "TeskCadWinComUtils.h"
 
 namespace {
 
-// The method table of the class; the script methods of the application
-// object join it here, one entry each.
+// The method table of the class, in the order "StartFlushlyn",
+// "ConvertFile", "uploadAndCheckin", "Verify".
 const proxyMethodEntryS* myAppProxyMethods() {
+    typedef myAppProxy X;
     static const proxyMethodEntryS methods[] = {
         TeskCadProxies::familyMethod<&myAppProxy::ConvertFile>("ConvertFile", 1),
+        TeskCadProxies::familyMethod<&X::uploadAndCheckin>("uploadAndCheckin", 1),
+        TeskCadProxies::familyMethod<&X::Verify>("Verify", 0),
         TeskCadProxies::familyTableEnd,
     };
     return methods;
@@ -27,6 +32,34 @@ proxyAutoRegisterT<myAppProxy> registerMyAppProxy;
 std::atomic<unsigned> runningCookie{0};
 
 constexpr int kCadVersion = 107;
+
+// Solid Edge's document server: Application 102, its check-in method.
+constexpr DISPID kDocumentServer = 102;
+constexpr DISPID kCheckInDocuments = 0x60010001;
+
+// The component "iface.solidedge" told the Application when it does not
+// know Solid Edge yet; null (with a trace) when it cannot be made.
+mzComPtrT<mzIDispatch> catalogSolidEdge(IDispatch* application) {
+    mzComPtrT<mzIDispatch> component;
+    if (mzComCreateComponent("iface.solidedge", 0, component) != 0 || !component) {
+        logFrameC frame(__FILE__, __func__, __LINE__, "failed to retrieve iface.solidedge", 5000);
+        return mzComPtrT<mzIDispatch>();
+    }
+    mzIDispatchC service(component.get());
+    mzComVariantC known = service.invoke(mzComStringC("GetSolidEdge"));
+    if (!TeskCadProxies::dispatchFromVariant(known)) {
+        mzIDispatchC wrapped = TeskCadWin::createScriptingProxy(application);
+        service.invoke(mzComStringC("SetSolidEdge"), TeskCadProxies::variantFromDispatch(wrapped));
+    }
+    return component;
+}
+
+// The text of a COM error for the log: "<source>::<description>".
+mzComStringC errorText(const _com_error& e) {
+    _bstr_t source = e.Source(), description = e.Description();
+    return mzComStringC::fromWide(source.length() ? static_cast<const wchar_t*>(source) : L"") + "::" +
+           mzComStringC::fromWide(description.length() ? static_cast<const wchar_t*>(description) : L"");
+}
 
 seCom::dispatchPtrT applicationOf(CSEAddIn* addIn) {
     return addIn ? seCom::dispatchPtrT(addIn->GetEdgeApp()) : seCom::dispatchPtrT();
@@ -57,6 +90,59 @@ const proxyClassInfoS& myAppProxy::getClassInfo() { return classInfo(); }
 const mzIIDS& myAppProxy::interfaceId() {
     static const mzIIDS id(classInfo().className);
     return id;
+}
+
+unsigned myAppProxy::getObject(const mzComStringC& name, mzComPtrT<mzIDispatch>& out) {
+    auto is = [&name](const char* text) { return name.compare(mzComStringC(text), 0) == 0; };
+    auto hand = [&out](proxyObjectC* object) {
+        out = mzComPtrT<mzIDispatch>();
+        if (object) object->getControllingObject()->QueryInterface(IID_mzIDispatch(), out.cell());
+        return 0u;
+    };
+    if (is("iface.distance")) return hand(new myDistanceProxyC(application));
+    if (is("iface.cadapplication")) {
+        mzComPtrT<mzIDispatch> component = catalogSolidEdge(application);
+        if (!component) return 1;
+        out = component;
+        return 0;
+    }
+    return SolidEdgeBaseProxyC::getObject(name, out);
+}
+
+int myAppProxy::uploadAndCheckin(const mzComStringC& fileName) {
+    SAFEARRAY* files = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    VARIANT element;
+    VariantInit(&element);
+    V_VT(&element) = VT_BSTR;
+    V_BSTR(&element) = SysAllocString(fileName.toStdWString().c_str());
+    LONG first = 0;
+    if (!files || !V_BSTR(&element) || FAILED(SafeArrayPutElement(files, &first, &element))) {
+        ADDIN_LOG(40000, mzComStringC("Failed to create input for CheckInDocumentsToTeamCenterServer!"));
+        if (files) SafeArrayDestroy(files);
+        VariantClear(&element);
+        return 0;
+    }
+    int checkedIn = 0;
+    try {
+        seCom::call(application, 94);
+        seCom::dispatchPtrT server = seCom::getObject(application, kDocumentServer);
+        VARIANT list;
+        V_VT(&list) = VT_ARRAY | VT_VARIANT | VT_BYREF;
+        V_ARRAYREF(&list) = &files;
+        HRESULT answer = S_OK;
+        seCom::invoke(server, kCheckInDocuments, DISPATCH_METHOD, {_variant_t(list), seCom::vbool(false)}, &answer);
+        if (answer == S_OK) checkedIn = 1;
+        else ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed!"));
+    } catch (const _com_error& e) {
+        ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed: ") + errorText(e));
+    }
+    SafeArrayDestroy(files);
+    VariantClear(&element);
+    return checkedIn;
+}
+
+int myAppProxy::Verify() {
+    return logTracedCallT(__FILE__, __func__, __LINE__, "Verify()", 5000, [] { return 1; });
 }
 
 unsigned myAppProxy::OnApplicationInitialized() {

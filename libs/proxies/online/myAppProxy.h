@@ -24,6 +24,12 @@ public:
     const proxyClassInfoS& getClassInfo() override;
     static const mzIIDS& interfaceId();
 
+    // The named service objects: "iface.distance" a new distance object,
+    // "iface.cadapplication" the catalog's own Solid Edge object (told the
+    // Application the first time); any other name goes to the base. 1 only
+    // when "iface.solidedge" cannot be made.
+    unsigned getObject(const mzComStringC& name, mzComPtrT<mzIDispatch>& out) override;
+
     // Traced; answers 1. The other notifications keep the base's 0.
     unsigned OnApplicationInitialized() override;
 
@@ -47,6 +53,11 @@ public:
     // With "$TARVENN_KXCLIENTMODE" "1" the process ends silently on a
     // fault from then on.
     int ConvertFile(mzComVariantC args);
+    // Checks the file in through Solid Edge's document server: 1 when the
+    // server answers S_OK, else 0 with a record at 40000.
+    int uploadAndCheckin(const mzComStringC& fileName);
+    // The liveness check: 1.
+    int Verify();
 
     CSEAddIn* addIn() const { return addIn_; }
 

@@ -4,7 +4,6 @@
 
 #include "TeskCadComm.h"
 #include "atlcom.h"
-#include "atlreg.h"
 #include "seAddIn.h"
 #include "seAddInRegistration.h"
 
@@ -19,40 +18,13 @@ const ATL::atlObjectEntryS objectMap[] = {
     {&CLSID_SEAddIn, &CSEAddIn::CreateInstance},
 };
 
-HMODULE thisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&thisModule), &module);
-    return module;
-}
-
-std::wstring modulePath() {
-    wchar_t path[MAX_PATH] = {0};
-    GetModuleFileNameW(thisModule(), path, MAX_PATH);
-    return path;
-}
+HMODULE thisModule() { return moduleOfAddress(reinterpret_cast<const void*>(&velarixCanUnloadNow)); }
 
 // The registry script, then the type library (or the reverse on the way
 // out).
 HRESULT registerModule(bool doRegister) {
     if (moduleRegistrationHook) return moduleRegistrationHook(doRegister);
-    const std::wstring path = modulePath();
-    ATL::CRegObject registrar;
-    registrar.AddReplacement(L"MODULE", path.c_str());
-    registrar.AddReplacement(L"APPID", kAppId);
-    if (doRegister) {
-        HRESULT hr = registrar.ResourceRegister(thisModule(), 101, L"REGISTRY");
-        if (FAILED(hr)) return hr;
-        ITypeLib* library = nullptr;
-        hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
-        if (FAILED(hr)) return hr;
-        hr = RegisterTypeLib(library, const_cast<OLECHAR*>(path.c_str()), nullptr);
-        library->Release();
-        return hr;
-    }
-    // A type library that is not registered is no failure of the way out.
-    UnRegisterTypeLib(kLibId, 1, 0, 0x409, SYS_WIN64);
-    return registrar.ResourceUnregister(thisModule(), 101, L"REGISTRY");
+    return registerModuleResources(thisModule(), kLibId, kAppId, doRegister);
 }
 
 }  // namespace

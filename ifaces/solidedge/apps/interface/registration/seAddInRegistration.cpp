@@ -2,8 +2,11 @@
 
 #include <comcat.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 #include <string>
+
+#include "atlreg.h"
 
 namespace {
 
@@ -50,14 +53,14 @@ bool canCreateCategoriesManager() {
 
 HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, const wchar_t* description,
                                ULONG requiredCount, const GUID* required, ULONG environmentCount,
-                               const CLSID* environments) {
+                               const CLSID* environments, LCID categoryLcid) {
     ICatRegister* manager = nullptr;
     HRESULT hr = CoCreateInstance(kClsidCategoriesManager, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                                   reinterpret_cast<void**>(&manager));
     if (FAILED(hr)) return hr;
     CATEGORYINFO info = {};
     info.catid = kCatidAddIn;
-    info.lcid = GetSystemDefaultLCID();
+    info.lcid = categoryLcid ? categoryLcid : GetSystemDefaultLCID();
     lstrcpynW(info.szDescription, L"Solid Edge Add-in", 128);
     manager->RegisterCategories(1, &info);
     CATID implemented = kCatidAddIn;
@@ -124,6 +127,33 @@ perUserClassesC::~perUserClassesC() {
     if (!classes_) return;
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     RegCloseKey(classes_);
+}
+
+HMODULE moduleOfAddress(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(address), &module);
+    return module;
+}
+
+HRESULT registerModuleResources(HMODULE module, REFGUID libId, const wchar_t* appId, bool doRegister) {
+    wchar_t path[MAX_PATH] = {0};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    ATL::CRegObject registrar;
+    registrar.AddReplacement(L"MODULE", path);
+    if (appId) registrar.AddReplacement(L"APPID", appId);
+    if (doRegister) {
+        HRESULT hr = registrar.ResourceRegister(module, 101, L"REGISTRY");
+        if (FAILED(hr)) return hr;
+        ITypeLib* library = nullptr;
+        hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
+        if (FAILED(hr)) return hr;
+        hr = RegisterTypeLib(library, path, nullptr);
+        library->Release();
+        return hr;
+    }
+    UnRegisterTypeLib(libId, 1, 0, 0x409, SYS_WIN64);
+    return registrar.ResourceUnregister(module, 101, L"REGISTRY");
 }
 
 bool isPerUserCommandLine(const wchar_t* commandLine) { return commandLine && lstrcmpiW(commandLine, L"user") == 0; }

@@ -1,5 +1,5 @@
-// Both add-in libraries load and answer their COM server entry points; the
-// loader offers no class yet.
+// Both add-in libraries load and answer their COM server entry points; each
+// serves its own add-in class and no other.
 #include <windows.h>
 #include <ole2.h>
 
@@ -37,12 +37,13 @@ TEST_P(ComServerLibrary, LoadsAndAnswersItsEntryPoints) {
     EXPECT_EQ(getClassObject(CLSID_NULL, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(factory, nullptr);
 
-    if (std::wstring(GetParam()) == L"velarixboot.dll") {
-        auto registerServer = reinterpret_cast<HRESULT(WINAPI*)()>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        EXPECT_TRUE(FAILED(registerServer())) << "registration must not report success before there is a class";
-    }
+    // Each library serves its add-in class.
+    const CLSID addInClass = std::wstring(GetParam()) == L"velarixboot.dll"
+                                 ? CLSID{0x06549BB2, 0xAC05, 0x47C1, {0xBD, 0xF2, 0x88, 0xD8, 0x24, 0x47, 0x3B, 0x40}}
+                                 : CLSID{0xB6EB5901, 0xE978, 0x11D0, {0xB9, 0xE9, 0x08, 0x01, 0x36, 0x23, 0x06, 0x02}};
+    IClassFactory* classFactory = nullptr;
+    EXPECT_EQ(getClassObject(addInClass, IID_IClassFactory, reinterpret_cast<void**>(&classFactory)), S_OK);
+    if (classFactory) classFactory->Release();
     FreeLibrary(module);
 }
 

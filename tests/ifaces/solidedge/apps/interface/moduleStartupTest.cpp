@@ -134,7 +134,7 @@ TEST(ModuleStartup, EventsLinkedAtLoadByPriority) {
         int full;
     };
     const rowS rows[] = {
-        {100, 2, 2}, {90, 2, 2}, {80, 75, 77}, {0, 5, 5}, {-5000, 1, 1},
+        {100, 2, 2}, {90, 2, 2}, {80, 77, 77}, {0, 5, 5}, {-5000, 1, 1},
     };
     std::size_t n = 0;
     const startupEventCountS* full = startupEventCounts(&n);

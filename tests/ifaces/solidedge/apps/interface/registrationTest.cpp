@@ -11,51 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "registryTestHelpers.h"
 #include "testSupport.h"
 
 namespace {
 
 const wchar_t* kClassKey = L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}";
 
-std::wstring libraryPath() {
-    std::wstring dir = L"Z:" + testsupport::widen(VELARIX_BIN_UNIX_DIR);
-    for (auto& c : dir)
-        if (c == L'/') c = L'\\';
-    return dir + L"\\velarix.dll";
-}
+std::wstring libraryPath() { return registrytest::binPath(L"velarix.dll"); }
 
-// Every key under root\path with its values, as text, subkeys sorted.
-std::wstring dump(HKEY root, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
-    std::wstring out = L"[" + path + L"]\n";
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256, type = 0;
-        BYTE data[1024];
-        DWORD size = sizeof data;
-        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-        out += std::wstring(name) + L"=";
-        if (type == REG_SZ) out += reinterpret_cast<const wchar_t*>(data);
-        else if (type == REG_DWORD) out += L"dword:" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
-        out += L"\n";
-    }
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256;
-        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        out += dump(root, path + L"\\" + name);
-    }
-    RegCloseKey(key);
-    return out;
-}
-
-bool exists(HKEY root, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
+using registrytest::dump;
+using registrytest::exists;
 
 template <class F>
 F entry(HMODULE module, const char* name) {

@@ -1,0 +1,158 @@
+// Measuring between two objects of a document, computed from the analytic
+// model: a face of a part stands for the end points of its edges, an edge
+// for its end points, an occurrence of an assembly for the vertices of its
+// part's body placed by the occurrence's matrix. The minimum distance is
+// the least distance between the two point sets (exact for faces and
+// bodies whose nearest points are vertices, as for aligned blocks); the
+// nearest points go into the two point arrays. The normal distance, for a
+// planar face as the first object, is the least distance of the second
+// object's points from the face's plane, else the minimum distance.
+//
+// Assembly documents: 24583 "MinimumDistance" (a, b, distance, point a,
+// point b) and 24604 "NormalDistance" (a, b, five doubles, an optional
+// last argument). Part documents: 24695 "PartDistance" and 24706
+// "PartNormalDistance" with the same arguments. Each fails like any member
+// through the journal.
+#include <cmath>
+#include <limits>
+
+#include "seMeasuring.h"
+#include "seModel.h"
+#include "sePart.h"
+
+namespace sestandin {
+
+namespace {
+
+constexpr DISPID kMinimumDistance = 24583;
+constexpr DISPID kNormalDistance = 24604;
+constexpr DISPID kPartDistance = 24695;
+constexpr DISPID kPartNormalDistance = 24706;
+
+bool isPart(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
+}
+bool isAssembly(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
+}
+
+struct measuredS {
+    std::vector<seVec3> points;
+    const seFaceS* planarFace = nullptr;
+};
+
+IUnknown* objectArg(const seCallC& c, size_t i) {
+    const VARIANT& v = c.arg(i);
+    if (V_VT(&v) == VT_DISPATCH || V_VT(&v) == VT_UNKNOWN) return V_UNKNOWN(&v);
+    return nullptr;
+}
+
+seVec3 placed(const double (&m)[16], seVec3 p) {
+    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+}
+
+// The points the object stands for; false for an object the document
+// cannot measure.
+bool measuredOf(seDocumentC& doc, IUnknown* object, measuredS& out) {
+    if (!object) return false;
+    sePartObjectS part = partObjectOf(object);
+    if (part.doc == &doc && part.index >= 0 &&
+        (part.kind == sePartObjectS::kindE::face || part.kind == sePartObjectS::kindE::edge)) {
+        const seBodyS& body = doc.body();
+        std::vector<int> edges;
+        if (part.kind == sePartObjectS::kindE::face) {
+            if (size_t(part.index) >= body.faces.size()) return false;
+            const seFaceS& face = body.faces[size_t(part.index)];
+            edges = face.edges;
+            if (face.surface == seFaceS::surfaceE::plane) out.planarFace = &face;
+        } else {
+            edges.push_back(int(part.index));
+        }
+        for (int e : edges) {
+            if (e < 0 || size_t(e) >= body.edges.size()) continue;
+            out.points.push_back(body.edges[size_t(e)].startPoint());
+            out.points.push_back(body.edges[size_t(e)].endPoint());
+        }
+        return !out.points.empty();
+    }
+    seDocumentC* owner = nullptr;
+    size_t index = 0;
+    auto* standIn = dynamic_cast<seObjectC*>(static_cast<IDispatch*>(object));
+    if (standIn && occurrenceOf(standIn, owner, index) && owner == &doc) {
+        auto& records = doc.occurrenceRecords();
+        if (index >= records.size() || !records[index].document) return false;
+        const auto& record = records[index];
+        for (const auto& v : record.document->body().vertices) out.points.push_back(placed(record.matrix, v.p));
+        return !out.points.empty();
+    }
+    return false;
+}
+
+double minimumDistance(const measuredS& a, const measuredS& b, seVec3& nearestA, seVec3& nearestB) {
+    double best = std::numeric_limits<double>::max();
+    for (const auto& p : a.points)
+        for (const auto& q : b.points)
+            if (double d = length(q - p); d < best) {
+                best = d;
+                nearestA = p;
+                nearestB = q;
+            }
+    return best;
+}
+
+HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
+    VARIANT* v = c.args[i];
+    if (V_VT(v) == (VT_R8 | VT_BYREF)) {
+        *V_R8REF(v) = value;
+        return S_OK;
+    }
+    if (VARIANT* t = c.refTarget(i)) {
+        VariantClear(t);
+        V_VT(t) = VT_R8;
+        V_R8(t) = value;
+        return S_OK;
+    }
+    return DISP_E_TYPEMISMATCH;
+}
+
+HRESULT measureMember(seObjectC& o, seCallC& c, bool assembly, bool normal) {
+    auto& doc = static_cast<seDocumentC&>(o);
+    if (assembly ? !isAssembly(doc) : !isPart(doc)) return DISP_E_MEMBERNOTFOUND;
+    if (HRESULT hr = normal ? c.needArgs(7, 8) : c.needArgs(5, 5); FAILED(hr)) return hr;
+    measuredS a, b;
+    if (!measuredOf(doc, objectArg(c, 0), a) || !measuredOf(doc, objectArg(c, 1), b)) return E_INVALIDARG;
+    seVec3 nearestA, nearestB;
+    double distance = minimumDistance(a, b, nearestA, nearestB);
+    if (!normal) {
+        if (HRESULT hr = writeDoubleRef(c, 2, distance); FAILED(hr)) return hr;
+        if (HRESULT hr = writeArrayArgument(c, 3, {nearestA.x, nearestA.y, nearestA.z}); FAILED(hr)) return hr;
+        return writeArrayArgument(c, 4, {nearestB.x, nearestB.y, nearestB.z});
+    }
+    if (a.planarFace) {
+        distance = std::numeric_limits<double>::max();
+        for (const auto& q : b.points)
+            distance = std::min(distance, std::fabs(dot(a.planarFace->frame.n, q - a.planarFace->frame.o)));
+    }
+    if (HRESULT hr = writeDoubleRef(c, 2, distance); FAILED(hr)) return hr;
+    for (size_t i = 3; i < 7; ++i)
+        if (HRESULT hr = writeDoubleRef(c, i, 0); FAILED(hr)) return hr;
+    return S_OK;
+}
+
+}  // namespace
+
+std::vector<seMemberS> documentMeasureMembers() {
+    return {
+        {L"MinimumDistance", kMinimumDistance, seMethod,
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, false); }},
+        {L"NormalDistance", kNormalDistance, seMethod,
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, true); }},
+        {L"PartDistance", kPartDistance, seMethod,
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); }},
+        {L"PartNormalDistance", kPartNormalDistance, seMethod,
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); }},
+    };
+}
+
+}  // namespace sestandin

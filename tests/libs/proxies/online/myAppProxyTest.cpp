@@ -1,0 +1,237 @@
+// The application object's script methods and named objects, with the add-in
+// connected to the CAD stand-in and the engine stand-in: the check-in
+// through Solid Edge's document server with its three outcomes, the
+// liveness check, the distance objects it makes and the catalog's own
+// Solid Edge object; the distance object's two measurements in a part, an
+// assembly and a draft.
+#include <windows.h>
+#include <ole2.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TeskCadWinComUtils.h"
+#include "engineCalls.h"
+#include "myAppProxy.h"
+#include "myDistanceProxy.h"
+#include "seAddIn.h"
+#include "seMeasuring.h"
+#include "sePart.h"
+#include "seToolsFixture.h"
+
+using namespace proxiestest;
+
+namespace {
+
+typedef std::vector<std::string> linesT;
+
+namespace did = solidedge::dispid;
+using sestandin::seJournalC;
+
+int intOf(const mzComVariantC& v) {
+    int out = -99;
+    v.toInt(&out);
+    return out;
+}
+double doubleOf(const mzComVariantC& v) {
+    double out = -99;
+    v.toDouble(&out);
+    return out;
+}
+
+bool hasRecord(const std::string& text) {
+    for (const auto& l : servicetest::recordLines())
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+class ApplicationObject : public setoolstest::toolsFixtureC {
+protected:
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        sestandin::seAddInRegistrationS reg;
+        reg.classId = CLSID_SEAddIn;
+        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
+        reg.description = L"velarix";
+        addIn = app->addIns()->add(reg);
+        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
+        object->AddRef();
+        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+        appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
+    }
+    void TearDown() override {
+        appObject = ProxyPtrT<myAppProxy>();
+        object->raw_OnDisconnection(0);
+        object->Release();
+        toolsFixtureC::TearDown();
+    }
+    mzComVariantC call(const char* method, const mzComVariantC& argument) {
+        return mzIDispatchC(static_cast<proxyObjectC*>(appObject.get())).invoke(mzComStringC(method), argument);
+    }
+    mzComVariantC call(const char* method) {
+        return mzIDispatchC(static_cast<proxyObjectC*>(appObject.get())).invoke(mzComStringC(method));
+    }
+    size_t journalCount(const wchar_t* member) {
+        size_t n = 0;
+        for (const auto& e : sestandin::seJournalC::instance().entries())
+            if (e.member == member) ++n;
+        return n;
+    }
+
+    sestandin::seAddInC* addIn = nullptr;
+    ATL::CComObject<CSEAddIn>* object = nullptr;
+    ProxyPtrT<myAppProxy> appObject;
+};
+
+TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSuccess) {
+    const mzComVariantC file(mzComStringC("D:\\vault\\bracket.par"));
+    auto& server = sestandin::documentServerOf(app.get());
+
+    EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 1);
+    ASSERT_EQ(server.checkIns.size(), 1u);
+    EXPECT_EQ(server.checkIns[0], std::vector<std::wstring>{L"D:\\vault\\bracket.par"});
+    EXPECT_EQ(journalCount(L"DoIdle"), 1u);
+
+    server.answerFalse = true;
+    enginetest::clearLog();
+    EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 0);
+    EXPECT_EQ(server.checkIns.size(), 2u);
+    EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed!"));
+
+    server.answerFalse = false;
+    fail(L"DocumentServer", L"CheckInDocumentsToTeamCenterServer", E_ACCESSDENIED, 1, L"the vault is read-only");
+    enginetest::clearLog();
+    EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 0);
+    EXPECT_EQ(server.checkIns.size(), 2u);
+    EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed: DocumentServer::the vault is read-only"))
+        << testing::PrintToString(servicetest::recordLines());
+}
+
+TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
+    enginetest::clearLog();
+    EXPECT_EQ(intOf(call("Verify")), 1);
+    EXPECT_TRUE(hasRecord("5000 Enter Call Verify()"));
+    EXPECT_TRUE(hasRecord("5000 Leave Call Verify()"));
+    EXPECT_EQ(appObject->showWindowMessage(nullptr), 1u);
+}
+
+TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalogSolidEdgeOnce) {
+    mzComPtrT<mzIDispatch> first, second;
+    EXPECT_EQ(appObject->getObject(mzComStringC("Iface.Distance"), first), 0u);
+    EXPECT_EQ(appObject->getObject(mzComStringC("iface.distance"), second), 0u);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    mzComPtrT<mzIUnknown> own;
+    EXPECT_EQ(first->QueryInterface(myDistanceProxyC::interfaceId(), own.cell()), 0u);
+
+    const int from = engineCallCount();
+    mzComPtrT<mzIDispatch> solidEdge, again;
+    EXPECT_EQ(appObject->getObject(mzComStringC("iface.cadapplication"), solidEdge), 0u);
+    EXPECT_TRUE(solidEdge);
+    EXPECT_EQ(appObject->getObject(mzComStringC("IFACE.CADAPPLICATION"), again), 0u);
+    linesT calls = engineCallsSince(from, {"GetSolidEdge", "SetSolidEdge"});
+    int sets = 0;
+    for (const auto& c : calls) sets += c.rfind("SetSolidEdge", 0) == 0;
+    EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
+}
+
+// The running-object table's entries registered through the engine.
+std::string registeredObjects() {
+    auto list = enginetest::standInExport<const char* (*)()>("tcTestEngineRegisteredObjects");
+    return list ? list() : "";
+}
+
+TEST_F(ApplicationObject, StandsInTheRunningObjectTableWhileConnectedAndAfreshAtTheNextConnection) {
+    EXPECT_NE(registeredObjects().find("tvntools.solidedge107 4\n"), std::string::npos) << registeredObjects();
+    appObject = ProxyPtrT<myAppProxy>();
+    ASSERT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(registeredObjects(), "");
+    ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+    EXPECT_EQ(registeredObjects(), "tvntools.solidedge107 4\n");
+}
+
+// --- The distance object -----------------------------------------------------------
+
+class DistanceObject : public setoolstest::toolsFixtureC {
+protected:
+    // Two blocks on XY, 1 x 1 x 1, the second gap further along x; the
+    // faces facing each other.
+    seCom::dispatchPtrT twoBlocks(double gap, seCom::dispatchPtrT& left, seCom::dispatchPtrT& right) {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 1);
+        rectangle(profile, 0, 0, 1, 1);
+        rectangle(profile, 1 + gap, 0, 2 + gap, 1);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::call(models, did::models::AddFiniteExtrudedProtrusion, extrusionArgs(profile, 2, 1));
+        releaseProfiles();
+        seCom::dispatchPtrT all = bodyFaces(part, 1);
+        for (long i = 1; i <= countOf(all); ++i) {
+            seCom::dispatchPtrT face = itemOf(all, i);
+            sestandin::sePartObjectS found = sestandin::partObjectOf(face);
+            const sestandin::seFaceS& data = found.doc->body().faces[size_t(found.index)];
+            if (data.surface != sestandin::seFaceS::surfaceE::plane) continue;
+            if (std::fabs(data.frame.o.x - 1) < 1e-9 && data.frame.n.x > 0.5) left = face;
+            if (std::fabs(data.frame.o.x - (1 + gap)) < 1e-9 && data.frame.n.x < -0.5) right = face;
+        }
+        return part;
+    }
+    static mzIDispatchC scripted(IDispatch* object) { return TeskCadWin::createScriptingProxy(object); }
+
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        distance = ProxyPtrT<myDistanceProxyC>(new myDistanceProxyC(seCom::dispatchPtrT(application())));
+    }
+    void TearDown() override {
+        distance = ProxyPtrT<myDistanceProxyC>();
+        toolsFixtureC::TearDown();
+    }
+
+    ProxyPtrT<myDistanceProxyC> distance;
+};
+
+TEST_F(DistanceObject, MeasuresTwoFacesOfAPartWithThePartsOwnMethods) {
+    seCom::dispatchPtrT left, right;
+    seCom::dispatchPtrT part = twoBlocks(0.025, left, right);
+    ASSERT_TRUE(left && right);
+    clearJournal();
+    mzComVariantC byName = mzIDispatchC(static_cast<proxyObjectC*>(distance.get()))
+                               .invoke(mzComStringC("getDistance"), mzComVariantC(scripted(left)),
+                                       mzComVariantC(scripted(right)));
+    EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
+    EXPECT_NEAR(distance->getNormalDistance(scripted(left), scripted(right)), 0.025, 1e-12);
+    std::vector<std::wstring> members;
+    for (const auto& e : seJournalC::instance().entries())
+        if (e.objectClass == L"PartDocument" && e.dispId > 24000) members.push_back(e.member);
+    EXPECT_EQ(members, (std::vector<std::wstring>{L"PartDistance", L"PartNormalDistance"}));
+    // The normal distance leaves its last argument out.
+    std::vector<std::wstring> normal = calls({L"PartDocument"});
+    ASSERT_FALSE(normal.empty());
+    EXPECT_NE(normal.back().find(L"missing)"), std::wstring::npos) << testsupport::narrow(normal.back());
+}
+
+TEST_F(DistanceObject, GivesMinusOneForAnObjectThatIsNoSolidEdgeObjectAndInADraft) {
+    seCom::dispatchPtrT left, right;
+    twoBlocks(0.04, left, right);
+    servicetest::traceEverything();
+    enginetest::clearLog();
+    mzIDispatchC plain(static_cast<proxyObjectC*>(new myDistanceProxyC(seCom::dispatchPtrT())));
+    EXPECT_EQ(distance->getDistance(plain, scripted(right)), -1.0);
+    EXPECT_TRUE(hasRecord("5000 illegal parameters"));
+    add(L"SolidEdge.DraftDocument");
+    enginetest::clearLog();
+    EXPECT_EQ(distance->getNormalDistance(scripted(left), scripted(right)), -1.0);
+    EXPECT_TRUE(hasRecord("5000 illegal document type"));
+}
+
+TEST_F(DistanceObject, AFailingMeasurementReachesTheScriptAsAComError) {
+    seCom::dispatchPtrT left, right;
+    twoBlocks(0.1, left, right);
+    fail(L"PartDocument", L"PartDistance", E_FAIL, 1, L"no geometry");
+    EXPECT_THROW(distance->getDistance(scripted(left), scripted(right)), _com_error);
+    EXPECT_NEAR(distance->getDistance(scripted(left), scripted(right)), 0.1, 1e-12);
+}
+
+}  // namespace
