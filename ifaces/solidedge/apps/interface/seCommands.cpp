@@ -40,13 +40,6 @@ static_assert(std::size(kContextTypes) == 124);
 bool isContextType(long type) { return std::binary_search(std::begin(kContextTypes), std::end(kContextTypes), type); }
 
 template <class Sink>
-void releaseSink(ATL::CComObject<Sink>*& sink) {
-    if (!sink) return;
-    sink->Release();
-    sink = nullptr;
-}
-
-template <class Sink>
 void connectSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
     if (FAILED(Sink::create(&sink))) {
         sink = nullptr;

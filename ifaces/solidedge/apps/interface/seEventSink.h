@@ -40,3 +40,11 @@ public:
 protected:
     DWORD m_cookie = 0;
 };
+
+// Drops the add-in's reference on a sink object and forgets it.
+template <class Sink>
+void releaseSink(ATL::CComObject<Sink>*& sink) {
+    if (!sink) return;
+    sink->Release();
+    sink = nullptr;
+}

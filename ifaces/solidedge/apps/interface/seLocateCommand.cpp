@@ -14,13 +14,6 @@ namespace {
 constexpr long kLocateCommandKind = 2;
 
 template <class Sink>
-void releaseSink(ATL::CComObject<Sink>*& sink) {
-    if (!sink) return;
-    sink->Release();
-    sink = nullptr;
-}
-
-template <class Sink>
 HRESULT makeSink(ATL::CComObject<Sink>*& sink) {
     HRESULT hr = Sink::create(&sink);
     if (FAILED(hr)) sink = nullptr;
