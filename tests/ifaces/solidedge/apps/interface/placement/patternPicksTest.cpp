@@ -133,7 +133,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PatternPicks, DISABLED_LaterPicksOfARecordedPatternPositionLeaveTheSelectionWithTheirPoints) {
+TEST_F(PatternPicks, LaterPicksOfARecordedPatternPositionLeaveTheSelectionWithTheirPoints) {
     dispatchPtrT first = pick(element(1, 0, 3)), x = pick(plateEdge()), again = pick(element(4, 0, 3)),
                  fourth = pick(element(2, 0, 1));
     ASSERT_TRUE(first && x && again && fourth);
@@ -203,7 +203,7 @@ TEST_F(PatternPicks, TheFirstPickOnAPatternAsksOnceAndItsAnswerDecides) {
     }
 }
 
-TEST_F(PatternPicks, DISABLED_NoPickOnAPatternGivesZeroWithoutAQuestion) {
+TEST_F(PatternPicks, NoPickOnAPatternGivesZeroWithoutAQuestion) {
     select({pick(plateEdge())});
     int asked = 0;
     EXPECT_EQ(usePatternsEdgeSelection(objects, [&](int&) { return ++asked, false; }), 0);
