@@ -1152,6 +1152,10 @@ public:
     seFeatureC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
     static const seClassS& classInfoOf();
     std::wstring label() const override { return L"Feature " + feature().name; }
+    // The key of what the document keeps for this feature: by its place in
+    // the model, as names repeat (features may also have none). The prefix
+    // is the one a model change drops.
+    std::wstring cacheKey() const { return L"Feature " + std::to_wstring(index); }
     seFeatureS& feature() const { return doc->state().model.features[index]; }
     seDocumentC* doc;
     size_t index;
@@ -1276,12 +1280,12 @@ const seClassS& seFeatureC::classInfoOf() {
         {L"Status", did::feature::Status, seGet, status},
         {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = self<seFeatureC>(o);
-             c.returnObject(topologyList(f.doc, f.label() + L":faces", true, featureFaces(f.doc, f.index)));
+             c.returnObject(topologyList(f.doc, f.cacheKey() + L":faces", true, featureFaces(f.doc, f.index)));
              return S_OK;
          }},
         {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = self<seFeatureC>(o);
-             c.returnObject(topologyList(f.doc, f.label() + L":edges", false, featureEdges(f.doc, f.index)));
+             c.returnObject(topologyList(f.doc, f.cacheKey() + L":edges", false, featureEdges(f.doc, f.index)));
              return S_OK;
          }},
         {L"GetDimensions", did::feature::Dimensions, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1306,7 +1310,7 @@ const seClassS& seFeatureC::classInfoOf() {
              for (long k = 0; k < long(kinds.size()); ++k) {
                  // The first finite extent is the feature's depth dimension.
                  IDispatch* dim = k == 0 && f.extent == 13 ? featureDepthDimensionOf(fo.doc, fo.index)
-                                         : fo.doc->cached(fo.label() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
+                                         : fo.doc->cached(fo.cacheKey() + L":dimension" + std::to_wstring(k), [&]() -> seComPtrT<seObjectC> {
                                                return seComPtrT<seObjectC>::adopt(new seDimensionC(fo.doc, fo.index, size_t(k), kinds[size_t(k)].first, kinds[size_t(k)].second));
                                            });
                  long at = k + lower;

@@ -59,8 +59,8 @@ HRESULT writeObjects(seCallC& c, size_t i, const std::vector<IDispatch*>& object
 
 class sePatternCopyFeatureC final : public seObjectC {
 public:
-    sePatternCopyFeatureC(seDocumentC* doc, int copy, int source)
-        : seObjectC(classInfoOf()), doc(doc), copy(copy), source(source) {}
+    sePatternCopyFeatureC(seDocumentC* doc, int pattern, int copy, int source)
+        : seObjectC(classInfoOf()), doc(doc), pattern(pattern), copy(copy), source(source) {}
     static const seClassS& classInfoOf() {
         auto elements = [](bool faces) {
             return [faces](seObjectC& o, seCallC& c) -> HRESULT {
@@ -69,12 +69,15 @@ public:
                 std::vector<int> indices;
                 if (faces) {
                     for (size_t i = 0; i < body.faces.size(); ++i)
-                        if (body.faces[i].patternCopy == f.copy && body.faces[i].patternSource == f.source) indices.push_back(int(i));
+                        if (f.holds(body.faces[i])) indices.push_back(int(i));
                 } else {
                     for (size_t i = 0; i < body.edges.size(); ++i)
-                        if (body.edges[i].patternCopy == f.copy && body.edges[i].patternSource == f.source) indices.push_back(int(i));
+                        if (f.holds(body.edges[i])) indices.push_back(int(i));
                 }
-                c.returnObject(partTopologyList(f.doc, f.label() + (faces ? L":faces" : L":edges"), faces, indices));
+                // Kept under the pattern feature's key, so a model change drops it.
+                std::wstring key = L"Feature " + std::to_wstring(f.pattern) + L" copy " + std::to_wstring(f.copy) + L" of " +
+                                   std::to_wstring(f.source);
+                c.returnObject(partTopologyList(f.doc, key + (faces ? L":faces" : L":edges"), faces, indices));
                 return S_OK;
             };
         };
@@ -87,8 +90,13 @@ public:
     std::wstring label() const override {
         return L"Copy " + std::to_wstring(copy + 2) + L" of feature " + std::to_wstring(source + 1);
     }
+    // A body element this copy made: two patterns may repeat one source.
+    template <class elementT>
+    bool holds(const elementT& e) const {
+        return e.feature == pattern && e.patternCopy == copy && e.patternSource == source;
+    }
     seDocumentC* doc;
-    int copy, source;
+    int pattern, copy, source;
 };
 
 // 7 and 8: the edges (faces) the pattern's copies added to the body.
@@ -150,7 +158,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
                  int copy = int(occurrence - 2);
                  features.push_back(doc->cached(
                      L"patterncopy:" + std::to_wstring(index) + L":" + std::to_wstring(copy) + L":" + std::to_wstring(source),
-                     [&]() { return seComPtrT<seObjectC>::adopt(new sePatternCopyFeatureC(doc, copy, source)); }));
+                     [&]() { return seComPtrT<seObjectC>::adopt(new sePatternCopyFeatureC(doc, int(index), copy, source)); }));
              }
              if (HRESULT hr = writeObjects(c, 1, features); FAILED(hr)) return hr;
              c.returnLong(long(features.size()));

@@ -157,7 +157,7 @@ class HoleReferences : public setoolstest::toolsFixtureC {};
 
 }  // namespace
 
-TEST_F(HoleReferences, DISABLED_AFaceOfATopLevelOccurrenceIsReferencedInTheAssemblyAndLeadsBackToIt) {
+TEST_F(HoleReferences, AFaceOfATopLevelOccurrenceIsReferencedInTheAssemblyAndLeadsBackToIt) {
     namespace did = solidedge::dispid;
     const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::wstring dir = testsupport::scratchDir(L"placement-references-" + std::wstring(test, test + strlen(test)));
@@ -178,6 +178,10 @@ TEST_F(HoleReferences, DISABLED_AFaceOfATopLevelOccurrenceIsReferencedInTheAssem
     dispatchPtrT reference;
     createNestedReference(top, occurrence, face, reference);
     ASSERT_TRUE(reference);
-    EXPECT_TRUE(seByName::sameObject(resolveReferenceObject(reference), face));
+    // The assembly's own reference, which leads back to the face through its
+    // "Object" (it is not of the pick's reference type that
+    // resolveReferenceObject unwraps), and to the occurrence through 7.
+    EXPECT_EQ(TeskCadWin::getDispatchType(reference), -1879909117L);  // 0x8FF2DD03
+    EXPECT_TRUE(seByName::sameObject(seByName::object(reference, "Object"), face));
     EXPECT_TRUE(seByName::sameObject(getReferenceOccurrence(reference), occurrence));
 }

@@ -133,7 +133,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PatternPicks, DISABLED_LaterPicksOfARecordedPatternPositionLeaveTheSelectionWithTheirPoints) {
+TEST_F(PatternPicks, LaterPicksOfARecordedPatternPositionLeaveTheSelectionWithTheirPoints) {
     dispatchPtrT first = pick(element(1, 0, 3)), x = pick(plateEdge()), again = pick(element(4, 0, 3)),
                  fourth = pick(element(2, 0, 1));
     ASSERT_TRUE(first && x && again && fourth);
@@ -203,7 +203,7 @@ TEST_F(PatternPicks, TheFirstPickOnAPatternAsksOnceAndItsAnswerDecides) {
     }
 }
 
-TEST_F(PatternPicks, DISABLED_NoPickOnAPatternGivesZeroWithoutAQuestion) {
+TEST_F(PatternPicks, NoPickOnAPatternGivesZeroWithoutAQuestion) {
     select({pick(plateEdge())});
     int asked = 0;
     EXPECT_EQ(usePatternsEdgeSelection(objects, [&](int&) { return ++asked, false; }), 0);
@@ -212,4 +212,58 @@ TEST_F(PatternPicks, DISABLED_NoPickOnAPatternGivesZeroWithoutAQuestion) {
     select({pick(element(2, 0, 1, true))});
     EXPECT_EQ(usePatternsFaceSelection(objects, [&](int& o) { return ++asked, o = 1, false; }), 1);
     EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+class PatternCopies : public setoolstest::toolsFixtureC {};
+
+}  // namespace
+
+// Two patterns repeat the same boss: the feature of a pattern occurrence
+// holds the edges of that pattern's copy only, so a pick is numbered in the
+// pattern that made it.
+TEST_F(PatternCopies, TwoPatternsOfOneSourceKeepTheirOwnCopies) {
+    sestandin::sePartModelS m = bossGrid();
+    sestandin::seProfileS places = m.profiles[2];
+    places.set = 4;
+    places.pattern.count1 = 1, places.pattern.count2 = 2, places.pattern.spacing2 = 1.5;
+    m.profileSets = 4;
+    m.profiles.push_back(places);
+    sestandin::seFeatureS second = m.features[2];
+    second.name = L"Pattern 2";
+    second.patternProfile = 3;
+    m.features.push_back(second);
+    dispatchPtrT part = newPart();
+    auto* doc = dynamic_cast<sestandin::seDocumentC*>(sestandin::seObjectC::fromUnknown(part));
+    ASSERT_NE(doc, nullptr);
+    doc->state().model = m;
+    doc->modelChanged();
+    dispatchPtrT model = seCom::objectOf(seCom::invoke(seCom::getObject(part, solidedge::dispid::partDocument::Models), 0,
+                                                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    dispatchPtrT patterns = seCom::getObject(model, 55);
+    ASSERT_EQ(seCom::toLong(seCom::get(patterns, 5)), 2);
+    auto copyEdges = [&](long p) {
+        dispatchPtrT pattern = seCom::objectOf(seCom::invoke(patterns, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(p)}));
+        _variant_t features;
+        seCom::call(pattern, 5, {seCom::i4(2), seCom::variantRef(&features)});
+        long index = 0;
+        IDispatch* feature = nullptr;
+        EXPECT_EQ(SafeArrayGetElement(V_ARRAY(&features), &index, &feature), S_OK);
+        dispatchPtrT f(feature, false);
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* out = nullptr;
+        helper.getProperty(f, "Edges", out, 1);
+        return dispatchPtrT(out, false);
+    };
+    dispatchPtrT ofFirst = copyEdges(1), ofSecond = copyEdges(2);
+    ASSERT_TRUE(ofFirst && ofSecond);
+    EXPECT_EQ(seCom::toLong(seCom::get(ofFirst, 23)), 12);
+    EXPECT_EQ(seCom::toLong(seCom::get(ofSecond, 23)), 12);
+    for (long k = 1; k <= 12; ++k)
+        for (long l = 1; l <= 12; ++l) {
+            dispatchPtrT a = seCom::objectOf(seCom::invoke(ofFirst, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(k)}));
+            dispatchPtrT b = seCom::objectOf(seCom::invoke(ofSecond, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(l)}));
+            EXPECT_NE(a.GetInterfacePtr(), b.GetInterfacePtr()) << k << " " << l;
+        }
 }
