@@ -2,11 +2,12 @@
 // add-in object connected to the CAD stand-in in-process: figures drawn into
 // the active draft, parts and assemblies handed to Solid Edge's place-part
 // command and its place-part event, and the failures reported as one
-// creation warning. The placement option is always "0" here: the mouse drag
-// would wait for a user.
+// creation warning. The placement option is "0" unless a test drives the
+// mouse drag itself.
 #include <windows.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "metaTestHelpers.h"
 #include "seAddIn.h"
 #include "seAddInShared.h"
+#include "seDrop.h"
 #include "seApplicationUtils.h"
 #include "seModel.h"
 #include "seToolsFixture.h"
@@ -147,6 +149,24 @@ protected:
     DWORD cookie = 0;
 };
 
+// Cancels the drag that runs on the display: Escape and the right button,
+// again and again until the drag has ended.
+struct dragCancellerS {
+    std::atomic<bool> done{false};
+    static DWORD WINAPI run(void* p) {
+        auto* self = static_cast<dragCancellerS*>(p);
+        for (int i = 0; i < 50 && !self->done; ++i) {
+            Sleep(200);
+            keybd_event(VK_ESCAPE, 0, 0, 0);
+            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+            mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
+            Sleep(50);
+            mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+        }
+        return 0;
+    }
+};
+
 }  // namespace
 
 TEST_F(PlaceCommand, AFigureIsDrawnIntoTheActiveDraft) {
@@ -264,4 +284,29 @@ TEST_F(PlaceCommand, AFailureIsOneCreationWarningAndSuccessZero) {
                                                               TeskCadComm::getUserApplicationName())
                                .toStdString());
     EXPECT_EQ(placePartStarts(), 0);
+}
+
+TEST_F(PlaceCommand, WithoutTheOptionThePartIsDraggedWithTheMouse) {
+    servicetest::writeConfiguration(L"velarix", "[Placement]\n");
+    sestandin::seDocumentC* target = activate(L"SolidEdge.AssemblyDocument");
+    std::wstring file = scratchFile(L"bolt.par");
+    metaObjectC part(mzComStringC("PART"), 1);
+    int success = -1;
+    {
+        sestandin::pointerTurnC turn;
+        dragCancellerS canceller;
+        HANDLE thread = CreateThread(nullptr, 0, dragCancellerS::run, &canceller, 0, nullptr);
+        ASSERT_TRUE(thread);
+        success = placeDocument(part, file);
+        canceller.done = true;
+        WaitForSingleObject(thread, 15000);
+        CloseHandle(thread);
+    }
+    // The drag was cancelled: the command still ends, with no place-part
+    // command and nothing placed.
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(app->statusText(), testsupport::widen(translateAddinString("Dokument mit der Maus platzieren").toStdString()));
+    EXPECT_EQ(placePartStarts(), 0);
+    EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
+    EXPECT_TRUE(target->state().occurrences.empty());
 }
