@@ -260,30 +260,55 @@ TEST_F(PlaceCommand, WithoutAnActiveAssemblyOrWithAnotherKeyNothingIsPlaced) {
 TEST_F(PlaceCommand, AFailureIsOneCreationWarningAndSuccessZero) {
     activate(L"SolidEdge.AssemblyDocument");
     std::wstring file = scratchFile(L"bolt.par");
-    metaObjectC part(mzComStringC("PART"), 1);
-
-    enginetest::clearLog();
-    fail(L"Application", L"StartCommand", E_ACCESSDENIED);
-    EXPECT_EQ(placeDocument(part, file), 0);
-    std::vector<std::string> warnings = creationWarnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    std::string expected = translateAddinString("Fehler bei der Erstellung von Geometrie: %1")
-                               .arg(mzComStringC(systemText(E_ACCESSDENIED).c_str()))
-                               .toStdString();
-    EXPECT_EQ(warnings[0], expected);
-    EXPECT_NE(warnings[0].find(systemText(E_ACCESSDENIED)), std::string::npos);
-    seJournalC::instance().clearFailures();
-    clearJournal();
-
-    // A meta document parameter that is no catalog meta object.
-    enginetest::clearLog();
-    EXPECT_EQ(placeDocumentWith(mzComVariantC(mzIDispatchC::createByName("scripting.dictionary")), file), 0);
-    warnings = creationWarnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"),
-                                                              TeskCadComm::getUserApplicationName())
-                               .toStdString());
-    EXPECT_EQ(placePartStarts(), 0);
+    metaObjectC figure = parsed(kLineFigure);
+    std::wstring figureFile = (folder / "plate.kx2").wstring();
+    ASSERT_EQ(figure.saveFile(textOf(figureFile), 1, 0), 1);
+    auto geometryText = [](HRESULT hr) {
+        return translateAddinString("Fehler bei der Erstellung von Geometrie: %1")
+            .arg(mzComStringC(systemText(hr).c_str()))
+            .toStdString();
+    };
+    enum class runE { part, figure, loadFigure, notMeta };
+    struct caseS {
+        const char* label;
+        runE run;
+        const wchar_t* failing;  // the Application's member that fails, or null
+        HRESULT hr;
+    } cases[] = {
+        {"place-part command refused", runE::part, L"StartCommand", E_ACCESSDENIED},
+        {"active document unreadable, figure", runE::figure, L"ActiveDocument", E_FAIL},
+        {"active document unreadable, meta file", runE::loadFigure, L"ActiveDocument", E_ACCESSDENIED},
+        {"no catalog meta object", runE::notMeta, nullptr, S_OK},
+    };
+    for (const caseS& c : cases) {
+        enginetest::clearLog();
+        clearJournal();
+        if (c.failing) fail(L"Application", c.failing, c.hr);
+        metaObjectC part(mzComStringC("PART"), 1);
+        int success = -1;
+        switch (c.run) {
+            case runE::part: success = placeDocument(part, file); break;
+            case runE::figure: success = placeDocument(figure, L"unused.dft"); break;
+            case runE::loadFigure: success = loadAndPlace(figureFile); break;
+            case runE::notMeta:
+                success = placeDocumentWith(mzComVariantC(mzIDispatchC::createByName("scripting.dictionary")), file);
+                break;
+        }
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(success, 0) << c.label;
+        std::vector<std::string> warnings = creationWarnings();
+        ASSERT_EQ(warnings.size(), 1u) << c.label;
+        if (c.failing) {
+            EXPECT_EQ(warnings[0], geometryText(c.hr)) << c.label;
+            EXPECT_NE(warnings[0].find(systemText(c.hr)), std::string::npos) << c.label;
+        } else {
+            EXPECT_EQ(warnings[0], TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"),
+                                                                      TeskCadComm::getUserApplicationName())
+                                       .toStdString())
+                << c.label;
+            EXPECT_EQ(placePartStarts(), 0) << c.label;
+        }
+    }
 }
 
 TEST_F(PlaceCommand, WithoutTheOptionThePartIsDraggedWithTheMouse) {
