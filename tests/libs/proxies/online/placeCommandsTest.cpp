@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "TeskCadCommDialogs.h"
 #include "TeskCadXchg.h"
 #include "draftTestSupport.h"
+#include "dragCanceller.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
 #include "seAddIn.h"
@@ -147,24 +147,6 @@ protected:
     ATL::CComObject<CSEAddIn>* object = nullptr;
     std::filesystem::path folder;
     DWORD cookie = 0;
-};
-
-// Cancels the drag that runs on the display: Escape and the right button,
-// again and again until the drag has ended.
-struct dragCancellerS {
-    std::atomic<bool> done{false};
-    static DWORD WINAPI run(void* p) {
-        auto* self = static_cast<dragCancellerS*>(p);
-        for (int i = 0; i < 50 && !self->done; ++i) {
-            Sleep(200);
-            keybd_event(VK_ESCAPE, 0, 0, 0);
-            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-            mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
-            Sleep(50);
-            mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-        }
-        return 0;
-    }
 };
 
 }  // namespace
