@@ -1,10 +1,10 @@
 // The application guards, the status text, the mouse placement prompt, the
 // message pump and the assembly environment test.
-#include <atomic>
 
 #include <gtest/gtest.h>
 
 #include "applicationFlagOff.h"
+#include "dragCanceller.h"
 #include "seApplicationUtils.h"
 #include "seDrop.h"
 #include "seToolsFixture.h"
@@ -85,28 +85,6 @@ TEST_F(ApplicationUtils, StatusTextIdlesThenWritesAndAFailedWriteRaises) {
     EXPECT_THROW(setStatusText(application(), mzComStringC("x")), _com_error);
     EXPECT_THROW(setStatusText(nullptr, mzComStringC("x")), _com_error);
 }
-
-namespace {
-
-// Cancels the drag that is running on the display: Escape and the right
-// button, again and again until the drag has ended.
-struct dragCancellerS {
-    std::atomic<bool> done{false};
-    static DWORD WINAPI run(void* p) {
-        auto* self = static_cast<dragCancellerS*>(p);
-        for (int i = 0; i < 50 && !self->done; ++i) {
-            Sleep(200);
-            keybd_event(VK_ESCAPE, 0, 0, 0);
-            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-            mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
-            Sleep(50);
-            mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-        }
-        return 0;
-    }
-};
-
-}  // namespace
 
 TEST_F(ApplicationUtils, TheMousePlacementPromptsAndADragWithoutADropAnswersZero) {
     std::wstring file = testsupport::scratchDir(L"secomtools-place") + L"\\bolt.par";
