@@ -17,10 +17,12 @@
 #include "engineCalls.h"
 #include "myAppProxy.h"
 #include "myDistanceProxy.h"
+#include "mySelectionProxy.h"
 #include "seAddIn.h"
 #include "seMeasuring.h"
 #include "sePart.h"
 #include "seToolsFixture.h"
+#include "seplacementmanager.h"
 
 using namespace proxiestest;
 
@@ -136,6 +138,46 @@ TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalog
     int sets = 0;
     for (const auto& c : calls) sets += c.rfind("SetSolidEdge", 0) == 0;
     EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
+}
+
+// The class name a scripting object reports through its native pointer.
+std::string classNameOf(mzIDispatch* object) {
+    mzComPtrT<mzIUnknown> native;
+    if (object->QueryInterface(IID_mzIComNativePointer(), native.cell()) != 0 || !native) return "";
+    mzComStringC name;
+    static_cast<mzIComNativePointer*>(native.get())->getClassName(name);
+    return name.toStdString();
+}
+
+// Selection objects are made afresh at each request, the placement manager
+// is the add-in's one manager; the names are matched without regard to case.
+TEST_F(ApplicationObject, HandsOutServiceObjectsByNameWithoutRegardToCase) {
+    struct caseS {
+        const char* first;
+        const char* second;
+        const char* className;
+        bool same;
+    };
+    const caseS cases[] = {
+        {"iface.selection", "IFACE.SELECTION", "mySelectionProxyC", false},
+        {"IFACE.PLACEMENT", "iface.Placement", "cadPlacementManager2C", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        mzComPtrT<mzIDispatch> first, second;
+        EXPECT_EQ(appObject->getObject(mzComStringC(c.first), first), 0u);
+        EXPECT_EQ(appObject->getObject(mzComStringC(c.second), second), 0u);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first.get() == second.get(), c.same);
+        EXPECT_EQ(classNameOf(first.get()), c.className);
+    }
+
+    mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
+    ASSERT_TRUE(manager);
+    mzComPtrT<mzIDispatch> placement, managerDispatch;
+    appObject->getObject(mzComStringC("iface.placement"), placement);
+    manager->getControllingObject()->QueryInterface(IID_mzIDispatch(), managerDispatch.cell());
+    EXPECT_EQ(placement.get(), managerDispatch.get());
 }
 
 // The running-object table's entries registered through the engine.
