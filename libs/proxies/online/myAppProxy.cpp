@@ -9,6 +9,7 @@
 #include "proxyFactory.h"
 #include "seAddIn.h"
 #include "myDistanceProxy.h"
+#include "myMeasureProxy.h"
 #include "mySelectionProxy.h"
 #include "seplacementmanager.h"
 #include "seApplicationUtils.h"
@@ -102,6 +103,7 @@ unsigned myAppProxy::getObject(const mzComStringC& name, mzComPtrT<mzIDispatch>&
         return 0u;
     };
     if (is("iface.distance")) return hand(new myDistanceProxyC(application));
+    if (is("iface.measure")) return hand(new myMeasureProxyC(application));
     if (is("iface.placement")) {
         mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
         return hand(manager.get());

@@ -25,7 +25,8 @@ public:
     static const mzIIDS& interfaceId();
 
     // The named service objects: "iface.distance" a new distance object,
-    // "iface.selection" a new selection object, "iface.placement" the
+    // "iface.measure" a new measure object, "iface.selection" a new
+    // selection object, "iface.placement" the
     // placement manager singleton (none before the add-in connects),
     // "iface.cadapplication" the catalog's own Solid Edge object (told the
     // Application the first time); any other name goes to the base. 1 only
