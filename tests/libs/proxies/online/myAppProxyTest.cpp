@@ -386,9 +386,17 @@ TEST_F(MeasureObject, FallsBackToTheGeneralMeasurementWhenTheMinimumDistanceFail
     servicetest::traceEverything();
     enginetest::clearLog();
     mzComVariantC result;
-    // The stand-in has no general measurement: its failure reaches the caller.
-    EXPECT_THROW(measure->measureEnd(result), _com_error);
+    ASSERT_EQ(measure->measureEnd(result), 0u);
+    const std::vector<double> got = distances(result);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0], 25, 1e-6);
     EXPECT_TRUE(hasRecord("5000 Access violation in activeDocument->MinimumDistance now trying"));
+
+    // A failing fallback reaches the caller.
+    pick(2);
+    fail(L"AssemblyDocument", L"MinimumDistance", E_FAIL, 1, L"no geometry");
+    fail(L"AssemblyDocument", L"MeasureDistance", E_FAIL, 1, L"no geometry");
+    EXPECT_THROW(measure->measureEnd(result), _com_error);
 }
 
 TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
