@@ -11,7 +11,9 @@
 // Assembly documents: 24583 "MinimumDistance" (a, b, distance, point a,
 // point b) and 24604 "NormalDistance" (a, b, five doubles, an optional
 // last argument). Part documents: 24695 "PartDistance" and 24706
-// "PartNormalDistance" with the same arguments. Each fails like any member
+// "PartNormalDistance" with the same arguments; assemblies also 24700
+// "MeasureDistance" (a, b, a type, the distance, three doubles, point a,
+// point b). Each fails like any member
 // through the journal.
 #include <cmath>
 #include <limits>
@@ -28,6 +30,7 @@ constexpr DISPID kMinimumDistance = 24583;
 constexpr DISPID kNormalDistance = 24604;
 constexpr DISPID kPartDistance = 24695;
 constexpr DISPID kPartNormalDistance = 24706;
+constexpr DISPID kMeasureDistance = 24700;
 
 bool isPart(const seDocumentC& d) {
     return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
@@ -140,6 +143,24 @@ HRESULT measureMember(seObjectC& o, seCallC& c, bool assembly, bool normal) {
     return S_OK;
 }
 
+// The assembly's general measurement: a, b, a measuring type (4-byte
+// integer), the distance and three further doubles (written 0), point a,
+// point b. The distance is the minimum distance.
+HRESULT measureDistanceMember(seObjectC& o, seCallC& c) {
+    auto& doc = static_cast<seDocumentC&>(o);
+    if (!isAssembly(doc)) return DISP_E_MEMBERNOTFOUND;
+    if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
+    measuredS a, b;
+    if (!measuredOf(doc, objectArg(c, 0), a) || !measuredOf(doc, objectArg(c, 1), b)) return E_INVALIDARG;
+    seVec3 nearestA, nearestB;
+    double distance = minimumDistance(a, b, nearestA, nearestB);
+    if (HRESULT hr = writeDoubleRef(c, 3, distance); FAILED(hr)) return hr;
+    for (size_t i = 4; i < 7; ++i)
+        if (HRESULT hr = writeDoubleRef(c, i, 0); FAILED(hr)) return hr;
+    if (HRESULT hr = writeArrayArgument(c, 7, {nearestA.x, nearestA.y, nearestA.z}); FAILED(hr)) return hr;
+    return writeArrayArgument(c, 8, {nearestB.x, nearestB.y, nearestB.z});
+}
+
 }  // namespace
 
 std::vector<seMemberS> documentMeasureMembers() {
@@ -152,6 +173,7 @@ std::vector<seMemberS> documentMeasureMembers() {
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); }},
         {L"PartNormalDistance", kPartNormalDistance, seMethod,
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); }},
+        {L"MeasureDistance", kMeasureDistance, seMethod, measureDistanceMember},
     };
 }
 

@@ -9,6 +9,9 @@
 #include "proxyFactory.h"
 #include "seAddIn.h"
 #include "myDistanceProxy.h"
+#include "myMeasureProxy.h"
+#include "mySelectionProxy.h"
+#include "seplacementmanager.h"
 #include "seApplicationUtils.h"
 #include "TeskCadWinComUtils.h"
 
@@ -100,6 +103,12 @@ unsigned myAppProxy::getObject(const mzComStringC& name, mzComPtrT<mzIDispatch>&
         return 0u;
     };
     if (is("iface.distance")) return hand(new myDistanceProxyC(application));
+    if (is("iface.measure")) return hand(new myMeasureProxyC(application));
+    if (is("iface.placement")) {
+        mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
+        return hand(manager.get());
+    }
+    if (is("iface.selection")) return hand(new mySelectionProxyC(application));
     if (is("iface.cadapplication")) {
         mzComPtrT<mzIDispatch> component = catalogSolidEdge(application);
         if (!component) return 1;

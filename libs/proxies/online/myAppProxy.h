@@ -25,6 +25,9 @@ public:
     static const mzIIDS& interfaceId();
 
     // The named service objects: "iface.distance" a new distance object,
+    // "iface.measure" a new measure object, "iface.selection" a new
+    // selection object, "iface.placement" the
+    // placement manager singleton (none before the add-in connects),
     // "iface.cadapplication" the catalog's own Solid Edge object (told the
     // Application the first time); any other name goes to the base. 1 only
     // when "iface.solidedge" cannot be made.

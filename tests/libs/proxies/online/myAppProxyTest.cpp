@@ -13,14 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
 #include "engineCalls.h"
 #include "myAppProxy.h"
 #include "myDistanceProxy.h"
+#include "myMeasureProxy.h"
+#include "mySelectionProxy.h"
 #include "seAddIn.h"
 #include "seMeasuring.h"
 #include "sePart.h"
 #include "seToolsFixture.h"
+#include "seApplicationUtils.h"
+#include "seAddInShared.h"
+#include "seLocateCommand.h"
+#include "testSupport.h"
+#include "seplacementmanager.h"
 
 using namespace proxiestest;
 
@@ -138,6 +147,47 @@ TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalog
     EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
 }
 
+// The class name a scripting object reports through its native pointer.
+std::string classNameOf(mzIDispatch* object) {
+    mzComPtrT<mzIUnknown> native;
+    if (object->QueryInterface(IID_mzIComNativePointer(), native.cell()) != 0 || !native) return "";
+    mzComStringC name;
+    static_cast<mzIComNativePointer*>(native.get())->getClassName(name);
+    return name.toStdString();
+}
+
+// Selection and measure objects are made afresh at each request, the placement manager
+// is the add-in's one manager; the names are matched without regard to case.
+TEST_F(ApplicationObject, HandsOutServiceObjectsByNameWithoutRegardToCase) {
+    struct caseS {
+        const char* first;
+        const char* second;
+        const char* className;
+        bool same;
+    };
+    const caseS cases[] = {
+        {"iface.selection", "IFACE.SELECTION", "mySelectionProxyC", false},
+        {"Iface.Measure", "iface.measure", "cadMeasureProxyC", false},
+        {"IFACE.PLACEMENT", "iface.Placement", "cadPlacementManager2C", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        mzComPtrT<mzIDispatch> first, second;
+        EXPECT_EQ(appObject->getObject(mzComStringC(c.first), first), 0u);
+        EXPECT_EQ(appObject->getObject(mzComStringC(c.second), second), 0u);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first.get() == second.get(), c.same);
+        EXPECT_EQ(classNameOf(first.get()), c.className);
+    }
+
+    mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
+    ASSERT_TRUE(manager);
+    mzComPtrT<mzIDispatch> placement, managerDispatch;
+    appObject->getObject(mzComStringC("iface.placement"), placement);
+    manager->getControllingObject()->QueryInterface(IID_mzIDispatch(), managerDispatch.cell());
+    EXPECT_EQ(placement.get(), managerDispatch.get());
+}
+
 // The running-object table's entries registered through the engine.
 std::string registeredObjects() {
     auto list = enginetest::standInExport<const char* (*)()>("tcTestEngineRegisteredObjects");
@@ -235,3 +285,140 @@ TEST_F(DistanceObject, AFailingMeasurementReachesTheScriptAsAComError) {
 }
 
 }  // namespace
+
+// --- The measure object ------------------------------------------------------------
+
+std::wstring catalogText(const char* key) {
+    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName()).toStdWString();
+}
+
+// Four unit blocks in an assembly along x, 0.025, 0.04 and 0.1 apart; the
+// measure object's picks are set as the locate command would set them.
+class MeasureObject : public setoolstest::toolsFixtureC {
+protected:
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        folder = testsupport::scratchDir(L"measure-" + std::to_wstring(GetCurrentProcessId()));
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 1);
+        rectangle(profile, 0, 0, 1, 1);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::call(models, did::models::AddFiniteExtrudedProtrusion, extrusionArgs(profile, 2, 1));
+        releaseProfiles();
+        file = folder + L"\\block.par";
+        seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+        seCom::call(part, did::document::Close, {seCom::vbool(false)});
+        assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        seCom::dispatchPtrT occurrences = seCom::getObject(assembly, did::assemblyDocument::Occurrences);
+        for (double x : {0.0, 1.025, 2.065, 3.165}) {
+            seCom::doubleArrayC m({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1});
+            blocks.push_back(seCom::callObject(occurrences, did::occurrences::AddWithMatrix,
+                                               {seCom::bstr(file.c_str()), seCom::arrayRef(m.ref())}));
+        }
+        measure = ProxyPtrT<myMeasureProxyC>(new myMeasureProxyC(seCom::dispatchPtrT(application())));
+    }
+    void TearDown() override {
+        measure = ProxyPtrT<myMeasureProxyC>();
+        blocks.clear();
+        assembly = nullptr;
+        DeleteFileW(file.c_str());
+        toolsFixtureC::TearDown();
+    }
+    void pick(size_t count) {
+        for (size_t i = 0; i < count; ++i) measure->selectedObjects().push_back(blocks[i]);
+    }
+    mzComVariantC call(const char* method) {
+        return mzIDispatchC(static_cast<proxyObjectC*>(measure.get())).invoke(mzComStringC(method));
+    }
+    std::vector<double> distances(const mzComVariantC& v) {
+        mzComVariantArrayC list;
+        std::vector<double> out;
+        if (v.getArray(&list) != 0) return out;
+        for (int i = 0; i < list.size(); ++i) out.push_back(doubleOf(list[i]));
+        return out;
+    }
+
+    std::wstring folder, file;
+    seCom::dispatchPtrT assembly;
+    std::vector<seCom::dispatchPtrT> blocks;
+    ProxyPtrT<myMeasureProxyC> measure;
+};
+
+TEST_F(MeasureObject, GivesTheDistancesAlongTheChainInMillimetresAndStopsPicking) {
+    ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 3, 1), 0u);
+    EXPECT_NE(runningLocateCommand, nullptr);
+    pick(4);
+    const std::vector<double> got = distances(call("MeasureEnd"));
+    ASSERT_EQ(got.size(), 3u);
+    const double expected[] = {25, 40, 100};
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << i;
+    EXPECT_EQ(runningLocateCommand, nullptr);
+    EXPECT_TRUE(measure->selectedObjects().empty());
+}
+
+// A number of picks outside the bounds (also before any start) gives no
+// distances, stops picking and shows the refusal.
+TEST_F(MeasureObject, RefusesANumberOfPicksOutsideTheBounds) {
+    struct caseS {
+        int minimum, maximum;  // 0 for no start
+        size_t picks;
+    };
+    const caseS cases[] = {{2, 2, 2}, {1, 3, 1}, {1, 3, 5}, {0, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " with " << c.picks);
+        measure = ProxyPtrT<myMeasureProxyC>(new myMeasureProxyC(seCom::dispatchPtrT(application())));
+        if (c.maximum) ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), c.minimum, c.maximum, 2), 0u);
+        for (size_t i = 0; i < c.picks; ++i) measure->selectedObjects().push_back(blocks[i % blocks.size()]);
+        setStatusText(application(), mzComStringC(""));
+        mzComVariantC untouched(7);
+        EXPECT_EQ(measure->measureEnd(untouched), 1u);
+        EXPECT_EQ(intOf(untouched), 7);
+        EXPECT_EQ(runningLocateCommand, nullptr);
+        EXPECT_EQ(app->statusText(), catalogText("Msg_PartConn_007"));
+        EXPECT_EQ(intOf(call("MeasureAbort")), 1);
+    }
+}
+
+TEST_F(MeasureObject, FallsBackToTheGeneralMeasurementWhenTheMinimumDistanceFails) {
+    ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 1, 0), 0u);
+    pick(2);
+    fail(L"AssemblyDocument", L"MinimumDistance", E_FAIL, 1, L"no geometry");
+    servicetest::traceEverything();
+    enginetest::clearLog();
+    mzComVariantC result;
+    ASSERT_EQ(measure->measureEnd(result), 0u);
+    const std::vector<double> got = distances(result);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0], 25, 1e-6);
+    EXPECT_TRUE(hasRecord("5000 Access violation in activeDocument->MinimumDistance now trying"));
+
+    // A failing fallback reaches the caller.
+    pick(2);
+    fail(L"AssemblyDocument", L"MinimumDistance", E_FAIL, 1, L"no geometry");
+    fail(L"AssemblyDocument", L"MeasureDistance", E_FAIL, 1, L"no geometry");
+    EXPECT_THROW(measure->measureEnd(result), _com_error);
+}
+
+TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
+    seCom::dispatchPtrT part = newPart();
+    EXPECT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 1, 1), 1u);
+    EXPECT_EQ(runningLocateCommand, nullptr);
+    EXPECT_EQ(app->statusText(), catalogText("Msg_PartConn_012") + L".");
+    mzComVariantC untouched(7);
+    EXPECT_EQ(measure->measureEnd(untouched), 1u);
+    EXPECT_EQ(intOf(untouched), 7);
+    EXPECT_EQ(app->statusText(), translateAddinString("Aktiver Dokumenttyp wird nicht unterstützt").toStdWString() + L".");
+}
+
+// Emptying the picks with a draft active fails in Solid Edge; the measure
+// object's destruction logs it and still stops the locate command it fed.
+TEST_F(MeasureObject, ItsDestructionSurvivesADraftBecomingActiveWhilePicking) {
+    ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 3, 0), 0u);
+    pick(2);
+    add(L"SolidEdge.DraftDocument");
+    servicetest::traceEverything();
+    enginetest::clearLog();
+    EXPECT_NO_THROW(measure = ProxyPtrT<myMeasureProxyC>());
+    EXPECT_TRUE(hasRecord("40000 ")) << testing::PrintToString(servicetest::recordLines());
+    EXPECT_TRUE(runningLocateCommand == nullptr || runningLocateCommand->selector == nullptr);
+}
