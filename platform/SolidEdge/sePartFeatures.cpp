@@ -202,6 +202,31 @@ IDispatch* stateObject(seDocumentC* d, const std::wstring& key, const seClassS& 
 
 seStateObjectC& stateOf(seObjectC& o) { return static_cast<seStateObjectC&>(o); }
 
+// A get/put member over a text or a flag of the model item a state object
+// stands for; field picks it out of the model by the object's index.
+seMemberS stateTextMember(const wchar_t* name, DISPID id, std::wstring& (*field)(sePartModelS&, size_t)) {
+    return {name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& s = stateOf(o);
+                std::wstring& text = field(s.model(), s.index);
+                if (c.kind == seGet) {
+                    c.returnString(text);
+                    return S_OK;
+                }
+                return c.stringValue(text);
+            }};
+}
+seMemberS stateFlagMember(const wchar_t* name, DISPID id, bool& (*field)(sePartModelS&, size_t)) {
+    return {name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
+                auto& s = stateOf(o);
+                bool& flag = field(s.model(), s.index);
+                if (c.kind == seGet) {
+                    c.returnBool(flag);
+                    return S_OK;
+                }
+                return c.boolValue(flag);
+            }};
+}
+
 // --- swept features ------------------------------------------------------------------------
 
 // The 18 arguments of a sweep into a feature of the kind.
@@ -551,15 +576,8 @@ const seClassS& chamfersClass() {
 
 const seClassS& groupClass() {
     static const seClassS cls{L"Group", GUID_NULL, {}, {
-        {L"Name", did::group::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& g = stateOf(o);
-             seGroupS& group = g.model().groups[g.index];
-             if (c.kind == seGet) {
-                 c.returnString(group.name);
-                 return S_OK;
-             }
-             return c.stringValue(group.name);
-         }},
+        stateTextMember(L"Name", did::group::Name,
+                        [](sePartModelS& m, size_t i) -> std::wstring& { return m.groups[i].name; }),
     }};
     return cls;
 }
@@ -608,15 +626,8 @@ const seClassS& faceStyleClass() {
                          }};
     };
     static const seClassS cls{L"FaceStyle", SolidEdgePart::IID_FaceStyle, {}, {
-        {L"Name", did::faceStyle::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& s = stateOf(o);
-             seFaceStyleS& style = s.model().faceStyles[s.index];
-             if (c.kind == seGet) {
-                 c.returnString(style.name);
-                 return S_OK;
-             }
-             return c.stringValue(style.name);
-         }},
+        stateTextMember(L"Name", did::faceStyle::Name,
+                        [](sePartModelS& m, size_t i) -> std::wstring& { return m.faceStyles[i].name; }),
         colour(L"SetColour1", did::faceStyle::Colour1),
         colour(L"SetColour2", did::faceStyle::Colour2),
         colour(L"SetColour3", did::faceStyle::Colour3),
@@ -768,24 +779,10 @@ const seClassS& pmiTextClass() {
              auto& t = stateOf(o);
              return doubles(c, 0, t.model().pmiTexts[t.index].offset);
          }},
-        {L"Shown", did::pmi::TextShown, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& t = stateOf(o);
-             sePmiTextS& text = t.model().pmiTexts[t.index];
-             if (c.kind == seGet) {
-                 c.returnBool(text.shown);
-                 return S_OK;
-             }
-             return c.boolValue(text.shown);
-         }},
-        {L"Text", did::pmi::Text, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& t = stateOf(o);
-             sePmiTextS& text = t.model().pmiTexts[t.index];
-             if (c.kind == seGet) {
-                 c.returnString(text.text);
-                 return S_OK;
-             }
-             return c.stringValue(text.text);
-         }},
+        stateFlagMember(L"Shown", did::pmi::TextShown,
+                        [](sePartModelS& m, size_t i) -> bool& { return m.pmiTexts[i].shown; }),
+        stateTextMember(L"Text", did::pmi::Text,
+                        [](sePartModelS& m, size_t i) -> std::wstring& { return m.pmiTexts[i].text; }),
     }};
     return cls;
 }

@@ -35,8 +35,8 @@ int prepareNegativePart(m3dPartC& part, const TeskCadProxies::matrixC4x4<double>
             if (!threads.isValid()) continue;
             for (int t = 0; t < threads.getCount(); ++t) {
                 m3dAnnotationThreadC thread(threads.getAt(t), 0);
-                m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
-                if (spec.isValid()) spec.transform(scaled);
+                m3dAnnotationThreadSpecificationC threadSpecification = thread.getThreadSpecification();
+                if (threadSpecification.isValid()) threadSpecification.transform(scaled);
             }
         }
     }
