@@ -211,8 +211,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned newKeyNode(const mzStringCellS& key, metaNodeH* out) override {
         if (!out) return 1;
         metaNodeS* n = metatree::newNode();
-        n->key = readCell(key);
-        n->hasKey = !n->key.empty();
+        n->setKey(readCell(key));
         return handOut(n, out);
     }
     unsigned newIntNode(int value, metaNodeH* out) override { return newDoubleNode(double(value), out); }
@@ -265,7 +264,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned getKey(metaNodeH node, mzStringCellS& out) override {
         if (!live(node, "getKey") || !node->hasKey) return 1;
-        return writeCell(out, node->key) ? 0 : 1;
+        return writeCell(out, *node->key) ? 0 : 1;
     }
     unsigned getString(metaNodeH node, mzStringCellS& out) override {
         if (!live(node, "getString") || node->kind != metaNodeS::kString) return 1;
@@ -284,8 +283,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned setKey(metaNodeH node, const mzStringCellS& key) override {
         if (!live(node, "setKey")) return 1;
-        node->key = readCell(key);
-        node->hasKey = !node->key.empty();
+        node->setKey(readCell(key));
         touch();
         return 0;
     }
@@ -420,15 +418,16 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned newKeyNodeA(const char* key, metaNodeH* out) override {
         if (!out) return 1;
         metaNodeS* n = metatree::newNode();
+        std::wstring text;
         if (key && *key) {
             int len = MultiByteToWideChar(CP_ACP, 0, key, -1, nullptr, 0);
             if (len > 1) {
-                n->key.resize(size_t(len));
-                MultiByteToWideChar(CP_ACP, 0, key, -1, n->key.data(), len);
-                n->key.resize(size_t(len - 1));
+                text.resize(size_t(len));
+                MultiByteToWideChar(CP_ACP, 0, key, -1, text.data(), len);
+                text.resize(size_t(len - 1));
             }
         }
-        n->hasKey = !n->key.empty();
+        n->setKey(text);
         return handOut(n, out);
     }
     unsigned nth(metaNodeH first, int index, metaNodeH* out) override {
@@ -449,8 +448,7 @@ struct metaTreeApiC final : IMetaTreeApi {
             for (int i = 0; before && i < position; ++i) before = before->next;
         }
         metaNodeS* n = metatree::newNode();
-        n->key = readCell(key);
-        n->hasKey = !n->key.empty();
+        n->setKey(readCell(key));
         linkChain(n, parent, before ? before->prev : parent->lastChild, before);
         touch();
         if (out) *out = n;

@@ -19,12 +19,15 @@ int compareNumbers(double a, double b) {
     return order(a, b);
 }
 
+// Equal keys share their kept text, so only unequal ones are compared by
+// their texts.
 int compareKeys(const metaNodeS* a, const metaNodeS* b) {
+    if (a->key == b->key) return 0;
     if (a->hasKey != b->hasKey) return a->hasKey ? 1 : -1;
-    return a->hasKey ? order(a->key, b->key) : 0;
+    return a->key->compare(*b->key) < 0 ? -1 : 1;
 }
 
-bool sameKey(const metaNodeS* a, const metaNodeS* b) { return compareKeys(a, b) == 0; }
+bool sameKey(const metaNodeS* a, const metaNodeS* b) { return a->key == b->key; }
 
 const std::wstring& heldString(const metaNodeS* n) {
     static const std::wstring empty;

@@ -5,6 +5,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
+#include <unordered_set>
+#include <vector>
 
 namespace metatree {
 
@@ -17,6 +20,82 @@ namespace {
 std::atomic<uint32_t> changeStamp{1};
 std::atomic<int32_t> nodeNumbers{0};
 std::atomic<uint64_t> nodeIds{0};
+
+// The node blocks. A freed node goes onto a list of free places that later
+// nodes take first; the blocks themselves stay for the life of the library.
+// A free place keeps the freed node's cleared mark, so that a stale handle
+// still reads as no node.
+struct freePlaceS {
+    uint32_t magic;  // 0, as the freed node left it
+    freePlaceS* next;
+};
+static_assert(sizeof(freePlaceS) <= sizeof(metaNodeS), "a free place fits in a node's place");
+
+class nodeBlocksC {
+public:
+    void* take() {
+        AcquireSRWLockExclusive(&lock_);
+        void* place;
+        if (free_) {
+            place = free_;
+            free_ = free_->next;
+        } else {
+            if (used_ == kNodesPerBlock) {
+                blocks_.push_back(static_cast<char*>(::operator new(kNodesPerBlock * sizeof(metaNodeS))));
+                used_ = 0;
+            }
+            place = blocks_.back() + used_ * sizeof(metaNodeS);
+            ++used_;
+        }
+        ReleaseSRWLockExclusive(&lock_);
+        return place;
+    }
+    void give(void* place) {
+        AcquireSRWLockExclusive(&lock_);
+        free_ = new (place) freePlaceS{0, free_};
+        ReleaseSRWLockExclusive(&lock_);
+    }
+
+private:
+    static constexpr size_t kNodesPerBlock = 1024;
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    std::vector<char*> blocks_;
+    size_t used_ = kNodesPerBlock;  // in the last block
+    freePlaceS* free_ = nullptr;
+};
+
+nodeBlocksC& nodeBlocks() {
+    // Never destroyed: nodes may still be released while the process ends.
+    static nodeBlocksC* const blocks = new nodeBlocksC();
+    return *blocks;
+}
+
+// The kept key texts.
+class keptKeysC {
+public:
+    const std::wstring* keep(const std::wstring& text) {
+        AcquireSRWLockShared(&lock_);
+        auto found = texts_.find(text);
+        const std::wstring* kept = found != texts_.end() ? &*found : nullptr;
+        ReleaseSRWLockShared(&lock_);
+        if (kept) return kept;
+        AcquireSRWLockExclusive(&lock_);
+        kept = &*texts_.insert(text).first;
+        ReleaseSRWLockExclusive(&lock_);
+        return kept;
+    }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    std::unordered_set<std::wstring> texts_;  // its elements never move
+};
+
+keptKeysC& keptKeys() {
+    static keptKeysC* const keys = new keptKeysC();
+    return *keys;
+}
+
+const std::wstring noKey;
 
 // A copy of one node without links; keeps the persistent ID.
 metaNodeS* cloneOne(const metaNodeS* source) {
@@ -79,9 +158,24 @@ metaNodeS::~metaNodeS() {
     --metatree::liveNodes;
 }
 
+void* metaNodeS::operator new(std::size_t) { return metatree::nodeBlocks().take(); }
+
+void metaNodeS::operator delete(void* p) noexcept {
+    if (p) metatree::nodeBlocks().give(p);
+}
+
+const std::wstring& metaNodeS::keyText() const { return key ? *key : metatree::noKey; }
+
+void metaNodeS::setKey(const std::wstring& text) {
+    key = text.empty() ? nullptr : metatree::keepKey(text);
+    hasKey = key != nullptr;
+}
+
 namespace metatree {
 
 bool isNode(const metaNodeS* n) { return n && n->magic == metaNodeS::kAlive; }
+
+const std::wstring* keepKey(const std::wstring& text) { return keptKeys().keep(text); }
 
 uint32_t stamp() { return changeStamp.load(); }
 void touch() { ++changeStamp; }

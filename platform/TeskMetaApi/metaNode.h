@@ -5,13 +5,20 @@
 // value), ordered children and parent and sibling links. Every walk over a
 // tree is iterative (parent links instead of recursion), so trees of any depth
 // can be copied, compared, written and released without exhausting the stack.
+//
+// Passes over large trees mostly follow links and compare keys, so nodes are
+// laid out for that: they are handed out from blocks of many nodes, in the
+// order they are made (a tree built or read in order lies in order in
+// memory), and a key is a pointer to its text kept once for every node with
+// that key, so that two keys are equal exactly when the pointers are.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-struct metaNodeS {
+struct metaNodeS final {
     enum kindE : uint8_t { kNone = 0, kString = 1, kNumber = 2, kRaw = 3 };
 
     static constexpr uint32_t kAlive = 0x6d4e6f64u;  // marks a node that has not been freed
@@ -22,7 +29,7 @@ struct metaNodeS {
     int32_t number = 0;     // unique among live nodes, never reused
     uint32_t location = 0;  // source line of a parsed node, 0 for nodes made in memory
     uint64_t id = 0;        // persistent ID, kept by copies
-    std::wstring key;
+    const std::wstring* key = nullptr;  // the kept text (see keepKey); null without a key
     std::wstring text;      // string value
     double value = 0.0;     // number value
     uint64_t raw = 0;       // raw value
@@ -37,6 +44,15 @@ struct metaNodeS {
     ~metaNodeS();
     metaNodeS(const metaNodeS&) = delete;
     metaNodeS& operator=(const metaNodeS&) = delete;
+
+    // From the node blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+
+    // The key's text; empty without a key.
+    const std::wstring& keyText() const;
+    // Sets the key; an empty text leaves the node without one.
+    void setKey(const std::wstring& text);
 };
 
 namespace metatree {
@@ -55,6 +71,10 @@ bool isNode(const metaNodeS* n);
 // The change stamp: bumped by every change of any tree.
 uint32_t stamp();
 void touch();
+
+// The kept text equal to text, made on its first use and kept as long as
+// the library is loaded: keys are few and repeat on many nodes.
+const std::wstring* keepKey(const std::wstring& text);
 
 // A new node with a fresh persistent ID.
 metaNodeS* newNode();

@@ -78,10 +78,10 @@ void appendRaw(std::wstring& out, uint64_t raw) {
 
 void appendHead(std::wstring& out, const metaNodeS* n) {
     if (n->hasKey) {
-        if (isBareName(n->key))
-            out += n->key;
+        if (isBareName(*n->key))
+            out += *n->key;
         else
-            appendQuoted(out, n->key, L'\'');
+            appendQuoted(out, *n->key, L'\'');
     }
     if (n->kind == metaNodeS::kNone) {
         if (!n->hasKey) out += L'~';
@@ -197,6 +197,7 @@ private:
     std::string& error_;
     size_t pos_ = 0;
     uint32_t line_ = 1;
+    std::wstring key_;  // the key being read, reused for every node
 
     bool fail(uint32_t line, const std::string& message) {
         error_ = "line " + std::to_string(line) + ": " + message;
@@ -368,15 +369,16 @@ bool parserC::head(metaNodeS* n) {
         return delimited();
     }
     if (!isNameStart(c) && c != L'\'') return value(n);
+    key_.clear();
     if (c == L'\'') {
-        if (!quoted(L'\'', n->key)) return false;
+        if (!quoted(L'\'', key_)) return false;
     } else {
         size_t start = pos_;
         while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
-        n->key.assign(s_, start, pos_ - start);
+        key_.assign(s_, start, pos_ - start);
         if (!delimited()) return false;
     }
-    n->hasKey = !n->key.empty();
+    n->setKey(key_);
     if (!n->hasKey) return fail(line_, "empty key");
     skipSpace();
     if (!at(L'=')) return true;
