@@ -80,6 +80,10 @@ void lazyCriticalSectionC::leave() {
 }
 
 void lazyCriticalSectionC::destroy() {
+    // A lock that was never entered has its middle check word clear; telling
+    // so needs no barrier (destroying a lock another thread still enters is
+    // wrong anyway), and most locks of short-lived views are never entered.
+    if (check_[1] != reinterpret_cast<uintptr_t>(this)) return;
     if (!isInitialised()) return;
     reset();
     DeleteCriticalSection(&section_);

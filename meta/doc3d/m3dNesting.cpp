@@ -1,5 +1,7 @@
 #include "m3dNesting.h"
 
+#include <windows.h>
+
 #include <vector>
 
 #include "m3dAnnotation.h"
@@ -66,12 +68,27 @@ private:
 namespace {
 
 // The passes of checked scopes open on this thread and the keys kept by the
-// outermost of them, in one thread-local value.
-struct passStateS {
-    int openScopes = 0;
-    m3dPassKeysC* keptKeys = nullptr;
-};
-thread_local passStateS passState;
+// outermost of them: the state the outermost scope holds, found through a
+// thread slot of the system's (a compiler's emulated thread-local value
+// costs a lock and several calls, and inner scopes open on every member).
+using passStateS = m3dNestingScopeC::stateS;
+
+DWORD passSlot() {
+    static const DWORD slot = TlsAlloc();
+    return slot;
+}
+
+passStateS* passState() {
+    DWORD slot = passSlot();
+    return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<passStateS*>(TlsGetValue(slot));
+}
+
+void setPassState(passStateS* state) {
+    DWORD slot = passSlot();
+    if (slot != TLS_OUT_OF_INDEXES) TlsSetValue(slot, state);
+}
+
+m3dPassKeysC* keptKeysOf(const passStateS* state) { return state ? state->keptKeys : nullptr; }
 
 // How the walk finds children by key: through the kept patterns, or by
 // reading every key into one string.
@@ -106,7 +123,7 @@ enum class followE { features, document, assembly, holder, toolDocuments, featur
 int m3dNestingDepth(metaTreePtrT node, int limit) {
     if (!node) return 0;
     if (!getMetaTreeApi()) return 0;
-    keyFinderC keys(passState.keptKeys);
+    keyFinderC keys(keptKeysOf(passState()));
     struct entryS {
         metaTreePtrT node;
         int depth;
@@ -175,19 +192,24 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
 }
 
 m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys) {
-    passStateS& state = passState;
-    if (state.openScopes > 0) {
-        ++state.openScopes;
+    passStateS* open = passState();
+    if (open && open->openScopes > 0) {
+        ++open->openScopes;
+        state_ = open;
         return;
     }
+    // The outermost scope: its state serves the check and the passes inside.
     // The kept keys serve the check too.
+    state_ = &ownState_;
+    setPassState(state_);
     if (keepKeys) {
         outermostKeys_ = new m3dPassKeysC();
-        state.keptKeys = outermostKeys_;
+        ownState_.keptKeys = outermostKeys_;
     }
     if (m3dNestingDepth(node) > m3dNestingLimit) {
         allowed_ = false;
-        state.keptKeys = nullptr;
+        setPassState(nullptr);
+        ownState_.keptKeys = nullptr;
         delete outermostKeys_;
         outermostKeys_ = nullptr;
         if (logChannelAllows(logChannelCodetrack, logLevelException)) {
@@ -200,15 +222,15 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
         }
         return;
     }
-    ++state.openScopes;
+    ++ownState_.openScopes;
 }
 
 m3dNestingScopeC::~m3dNestingScopeC() {
     if (!allowed_) return;
-    passStateS& state = passState;
-    --state.openScopes;
-    if (!outermostKeys_) return;
-    state.keptKeys = nullptr;
+    --state_->openScopes;
+    if (state_ != &ownState_) return;
+    setPassState(nullptr);
+    ownState_.keptKeys = nullptr;
     delete outermostKeys_;
 }
 
@@ -226,7 +248,7 @@ bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key) {
 bool m3dPassKeysKept() { return m3dPassKeysHeld() != nullptr; }
 
 const m3dPassKeysC* m3dPassKeysHeld() {
-    const m3dPassKeysC* kept = passState.keptKeys;
+    const m3dPassKeysC* kept = keptKeysOf(passState());
     return kept && kept->complete() ? kept : nullptr;
 }
 

@@ -47,10 +47,21 @@ public:
 
     bool allowed() const noexcept { return allowed_; }
 
+    // The passes open on a thread: held by the outermost scope, which the
+    // thread's slot points to while it is open.
+    struct stateS {
+        int openScopes = 0;
+        m3dPassKeysC* keptKeys = nullptr;
+    };
+
 private:
     bool allowed_ = true;
     // The kept keys, owned by the outermost scope.
     m3dPassKeysC* outermostKeys_ = nullptr;
+    // The thread's state as this scope found or made it (read once, so that
+    // closing the scope asks the thread for nothing).
+    stateS* state_ = nullptr;
+    stateS ownState_;
 };
 
 // The keys that the passes inside a checked scope look up on nearly every
