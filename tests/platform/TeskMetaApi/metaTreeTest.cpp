@@ -1,7 +1,11 @@
 // Tree editing: node lifetime, the change stamp, copies, positions, links,
 // node numbers, persistent IDs and values.
+#include <atomic>
 #include <functional>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "metaTestSupport.h"
 
@@ -357,6 +361,48 @@ TEST(MetaTree, DeepTreesBuiltInMemoryAreSafeEverywhere) {
     EXPECT_NE(compareTrees(top, copied), 0);
     release(copied);
     release(top);
+    EXPECT_EQ(liveNodes(), start);
+}
+
+// Nodes and their keys are shared by every thread: trees built, edited and
+// released on several threads at once keep each node's own key and value,
+// keys made on different threads are the same key, and every node is freed.
+TEST(MetaTree, TreesOfSeveralThreadsAtOnceKeepTheirNodesKeysAndValues) {
+    const int threads = 4, rounds = 40, children = 150;
+    int start = liveNodes();
+    std::atomic<int> faults{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r) {
+                metaNodeH root = keyNode(L"T" + std::to_wstring(t));
+                for (int i = 0; i < children; ++i) {
+                    // Keys shared by all threads, and keys of this round alone.
+                    metaNodeH child = keyNode(i % 2 ? L"K" + std::to_wstring(i % 7)
+                                                    : L"R" + std::to_wstring(t) + L"_" + std::to_wstring(r));
+                    api()->append(doubleNode(double(t * 100000 + r * 1000 + i)), child);
+                    api()->append(child, root);
+                }
+                int i = 0;
+                for (metaNodeH c = firstChild(root); c; c = next(c), ++i) {
+                    std::wstring want = i % 2 ? L"K" + std::to_wstring(i % 7)
+                                              : L"R" + std::to_wstring(t) + L"_" + std::to_wstring(r);
+                    double value = -1;
+                    api()->getDouble(firstChild(c), &value);
+                    if (keyOf(c) != want || value != double(t * 100000 + r * 1000 + i)) ++faults;
+                }
+                if (i != children) ++faults;
+                metaNodeH pattern = keyNode(L"K3");
+                metaNodeH found = nullptr;
+                api()->query(pattern, firstChild(root), 1, &found);
+                if (!found || keyOf(found) != L"K3") ++faults;
+                release(pattern);
+                release(root);
+            }
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(faults.load(), 0);
     EXPECT_EQ(liveNodes(), start);
 }
 
