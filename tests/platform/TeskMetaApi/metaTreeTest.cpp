@@ -368,7 +368,7 @@ TEST(MetaTree, DeepTreesBuiltInMemoryAreSafeEverywhere) {
 // released on several threads at once keep each node's own key and value,
 // keys made on different threads are the same key, and every node is freed.
 TEST(MetaTree, TreesOfSeveralThreadsAtOnceKeepTheirNodesKeysAndValues) {
-    const int threads = 4, rounds = 40, children = 150;
+    const int threads = 6, rounds = 60, children = 150;
     int start = liveNodes();
     std::atomic<int> faults{0};
     std::vector<std::thread> workers;
