@@ -7,6 +7,7 @@
 #include "m3dPart.h"
 #include "seByName.h"
 #include "seOccurrences.h"
+#include "seplacementmanager.h"
 
 namespace PlacementStrategies {
 
@@ -124,6 +125,20 @@ cpDrillingChoiceS chooseConnectionPointDrilling(m3dAsmC& placed, const double cp
 void bringToSolidEdgeUnits(m3dDocumentC& placedDocument, m3dAsmC& placed) {
     placedDocument.setUnitBase(1000.0, true);
     placed.setUnitBase(1000.0, true);
+}
+
+bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT insDoc, dispatchT cpOcc,
+                    dispatchT pickedReference, dispatchT drillDocument, dispatchT pickedOccurrence,
+                    cadPlacementC& placement, dispatchT assemblyDocument, bool directionNotNegative, dispatchT relation,
+                    vectorC3d<double>& pickedPoint, dispatchT orientationOccurrence) {
+    mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
+    bool negative = false;
+    if (manager) manager->HasModelNegativeParts(negative);
+    if (!negative) return false;
+    (void)connectionPointNameParam, (void)insDoc, (void)cpOcc, (void)pickedReference, (void)drillDocument;
+    (void)pickedOccurrence, (void)placement, (void)assemblyDocument, (void)directionNotNegative, (void)relation;
+    (void)pickedPoint, (void)orientationOccurrence;
+    return false;
 }
 
 }  // namespace PlacementStrategies

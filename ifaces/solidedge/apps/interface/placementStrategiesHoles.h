@@ -1,14 +1,35 @@
-// Holes of a placed part's negative members: the references the hole road
-// makes in the assembly, and the choice of the negative member whose
+// Holes of a placed part's negative members: the connection-point hole cut
+// into the picked part and one dependent hole into the part a ray from the
+// pick meets, each on an interpart construction that copies the placed
+// part's insertion face into the part to drill; the references the hole
+// road makes in the assembly, and the choice of the negative member whose
 // drilling belongs to the placed part's connection point.
 #pragma once
 
+#include "TeskCadXchgPlacementParameter.h"
 #include "m3dFeatDrilling.h"
+#include "mzComNativeType.h"
 #include "placementStrategies.h"
 
 class m3dAsmC;
 
 namespace PlacementStrategies {
+
+// Cuts the holes of the placed part's negative members after a cylinder or
+// point placement: the connection-point hole into drillDocument (the picked
+// part), the relation's "Offset" moved by the hole's offset, then one
+// dependent hole into the part a ray from pickedPoint along the connection
+// point's Z axis meets at the dependent drilling's distance. Option
+// Interface/LinkAssemblyHoles 0 breaks the constructions' links.
+// false: no negative parts, a write-protected picked part, the
+// connection-point hole or the dependent hole failed, no assembly or no
+// dependent drilling; true: both holes, no part found by the ray, a
+// write-protected found part, or a build error reported as a creation
+// warning. Other errors (COM errors) leave it.
+bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT insDoc, dispatchT cpOcc,
+                    dispatchT pickedReference, dispatchT drillDocument, dispatchT pickedOccurrence,
+                    cadPlacementC& placement, dispatchT assemblyDocument, bool directionNotNegative, dispatchT relation,
+                    vectorC3d<double>& pickedPoint, dispatchT orientationOccurrence);
 
 // The occurrence (or occurrence reference) through which the referenced
 // object was picked: the reference's 7.
