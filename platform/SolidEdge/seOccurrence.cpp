@@ -97,6 +97,21 @@ T& self(seObjectC& o) {
     return static_cast<T&>(o);
 }
 
+}  // namespace
+
+size_t addOccurrenceRecord(seDocumentC* d, const std::wstring& file, const seComPtrT<seDocumentC>& placed, const double m[16]) {
+    auto& records = d->occurrenceRecords();  // in step with the state first
+    d->state().occurrences.push_back(fullPathOf(file));
+    seDocumentC::occurrenceS rec;
+    rec.fileName = fullPathOf(file);
+    rec.document = placed;
+    std::copy(m, m + 16, rec.matrix);
+    records.push_back(rec);
+    return records.size() - 1;
+}
+
+namespace {
+
 bool readMatrix(seCallC& c, size_t i, double m[16]) {
     std::vector<double> values;
     if (!readArrayArgument(c, i, values) || values.size() < 16) return false;
@@ -120,14 +135,7 @@ const seClassS& occurrencesClass() {
              seComPtrT<seDocumentC> placed;
              std::wstring error;
              if (HRESULT hr = d->occurrenceDocument(file, placed, error); FAILED(hr)) return hr;
-             auto& records = d->occurrenceRecords();  // in step with the state first
-             d->state().occurrences.push_back(fullPathOf(file));
-             seDocumentC::occurrenceS rec;
-             rec.fileName = fullPathOf(file);
-             rec.document = placed;
-             std::copy(m, m + 16, rec.matrix);
-             records.push_back(rec);
-             c.returnObject(occurrenceObject(d, records.size() - 1));
+             c.returnObject(occurrenceObject(d, addOccurrenceRecord(d, file, placed, m)));
              return S_OK;
          }},
         // (file name): at the identity matrix, with the ground relations of
@@ -165,6 +173,7 @@ void removeOccurrence(seOccurrenceC& occ) {
     auto& records = d->occurrenceRecords();
     if (index >= records.size()) return;
     occurrenceRemoved(d, index);
+    assemblyPatternsOccurrenceRemoved(d, index);
     seComPtrT<seObjectC> keep = d->takeCached(L"occurrence:" + std::to_wstring(index));
     occ.orphan = std::make_unique<seDocumentC::occurrenceS>(records[index]);
     records.erase(records.begin() + long(index));
