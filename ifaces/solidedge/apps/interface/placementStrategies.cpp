@@ -8,7 +8,13 @@
 #include "TeskCadCommContext.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "TeskCadXchgPlacement.h"
+#include "TeskCadXchgPlacementManager2.h"
 #include "m3dPart.h"
+#include "placementStrategiesPrivate.h"
+#include "seApplicationUtils.h"
+#include "solidedge/seIds.h"
 #include "metaObject.h"
 #include "seByName.h"
 #include "seplacementmanager.h"
@@ -20,6 +26,10 @@ namespace {
 const char* const kSource = "placementStrategies.cpp";
 const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
 constexpr DISPID kApplicationRefresh = 94;
+constexpr DISPID kApplicationActiveDocument = 2;
+constexpr DISPID kPartModelingMode = 24753;
+constexpr long kSynchronousPartType = 8;
+constexpr long kSynchronousMode = 1;
 
 mzComStringC translated(const char* key) {
     return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
@@ -134,6 +144,61 @@ unsigned SEBaseStrategy::isDuplicateFace(int patternNum, int featureNum, int fac
             if (r.patternNum == patternNum && r.featureNum == featureNum && r.faceNum == faceNum) return 1;
         return 0;
     });
+}
+
+// --- what the cylinder and point strategies share -------------------------------------
+
+bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisText, pickPlacementParamsS& out) {
+    auto missing = [](int line, const char* text) {
+        if (logChannelAllows(codetrackChannel(), 5000))
+            logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", line, mzComStringC(text));
+        return false;
+    };
+    if (placement.GetParameter(mzComStringC("PointName"), out.pointName) != 0 || !out.pointName.dispatch())
+        return missing(__LINE__, "PointName access failed");
+    mzComVariantC pointValue;
+    // A value the catalog could not give arrives empty.
+    if (out.pointName.GetValue(pointValue) != 0 || pointValue.isEmpty()) return missing(__LINE__, "CP Name value access failed");
+    cadPlacementParameterC negative;
+    if (placement.GetParameter(mzComStringC("DirectionNegative"), negative) != 0 || !negative.dispatch())
+        return missing(__LINE__, "DirectionNegative access failed");
+    mzComVariantC negativeValue;
+    if (negative.GetValue(negativeValue) != 0 || negativeValue.resolveValue().getInt(&out.directionNegative) != 0)
+        out.directionNegative = 0;
+    cadPlacementParameterC axis;
+    if (placement.GetParameter(mzComStringC("DirectionName"), axis) != 0 || !axis.dispatch())
+        return missing(__LINE__, missingAxisText);
+    mzComVariantC axisValue;
+    axis.GetValue(axisValue);
+    out.axisName = axisValue.resolveValue().asString();
+    return true;
+}
+
+bool refuseNegativeOnSynchronousPart(SEBaseStrategy& strategy, sePlacementManager& m, IDispatch* application) {
+    dispatchT activeDoc = seCom::getObject(application, kApplicationActiveDocument);
+    dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
+    seCom::needObject(partDoc.GetInterfacePtr());
+    long mode = seCom::toLong(seCom::get(partDoc, kPartModelingMode));
+    if (TeskCadWin::getDispatchType(activeDoc) != kSynchronousPartType && mode != kSynchronousMode) return false;
+    if (logChannelAllows(codetrackChannel(), 5000))
+        logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", __LINE__, mzComStringC("sync doc are not supported"));
+    strategy.clearNums();
+    m.CallClearSelection();
+    m.UnlockUI();
+    m.NotifyPlacementFinished(0);
+    m.setSelectionFilter(16);
+    setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+    return true;
+}
+
+bool reportNothingPicked(sePlacementManager& m, IDispatch* application) {
+    if (!m.getSelectedObjects().empty()) return false;
+    if (logChannelAllows(codetrackChannel(), 5000))
+        logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", __LINE__, mzComStringC("Error nothing was selected"));
+    m.NotifyPlacementFinished(0);
+    setStatusText(application, translated("Msg_placement_012"));
+    m.UnlockUI();
+    return true;
 }
 
 // --- manual placement --------------------------------------------------------------------------

@@ -37,15 +37,12 @@ constexpr DISPID kApplicationActiveDocument = 2;
 constexpr DISPID kApplicationRefresh = 94;
 constexpr DISPID kReferenceParent = 7;
 constexpr DISPID kEdgeGeometry = 76;
-constexpr DISPID kPartModelingMode = 24753;
 constexpr DISPID kPartModels = 24681;
 constexpr DISPID kOccurrenceTransform = 22;
 constexpr DISPID kPatternOccurrenceFeatures = 5;
 constexpr DISPID kAssemblyPatternsAdd = 7;
 constexpr DISPID kRelationsAddPlanar = 5;
 constexpr long kAssemblyType = 3;
-constexpr long kSyncPartType = 8;
-constexpr long kSyncModelingMode = 1;
 constexpr long kSubOccurrenceType = -1020639365;  // 0xC32A477B
 constexpr int kNextPickFilter = 16;
 
@@ -111,62 +108,20 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
         dispatchT application = m->getApplication();
 
         if (m->GetM3dDocument().isNegative()) {
-            dispatchT active = seCom::getObject(application, kApplicationActiveDocument);
-            dispatchT part = seCom::queryDispatch(active, SolidEdgePart::IID_PartDocument);
-            seCom::needObject(part.GetInterfacePtr());
-            long mode = seCom::toLong(seCom::get(part, kPartModelingMode));
-            if (TeskCadWin::getDispatchType(active) == kSyncPartType || mode == kSyncModelingMode) {
-                logText(__LINE__, "sync doc are not supported");
-                clearNums();
-                m->CallClearSelection();
-                m->UnlockUI();
-                m->NotifyPlacementFinished(0);
-                m->setSelectionFilter(kNextPickFilter);
-                showStatus(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
-                return 0;
-            }
+            if (refuseNegativeOnSynchronousPart(*this, *m, application)) return 0;
             return insertFeatureWithCylinder(placement, pOutPlaceErrors);
         }
 
         m->LockUI();
-        cadPlacementParameterC pointName;
-        if (placement.GetParameter(mzComStringC("PointName"), pointName) != 0 || !pointName.dispatch()) {
-            logText(__LINE__, "PointName access failed");
-            return 1;
-        }
-        mzComVariantC pointValue;
-        if (pointName.GetValue(pointValue) != 0) {
-            logText(__LINE__, "CP Name value access failed");
-            return 1;
-        }
-        cadPlacementParameterC negativeParam;
-        if (placement.GetParameter(mzComStringC("DirectionNegative"), negativeParam) != 0 || !negativeParam.dispatch()) {
-            logText(__LINE__, "DirectionNegative access failed");
-            return 1;
-        }
-        int directionNegative = 0;
-        mzComVariantC negativeValue;
-        if (negativeParam.GetValue(negativeValue) != 0 || negativeValue.resolveValue().getInt(&directionNegative) != 0)
-            directionNegative = 0;
-        const bool normalsAligned = directionNegative == 1;
-        const bool notNegative = directionNegative != 1;
-        cadPlacementParameterC axisParam;
-        if (placement.GetParameter(mzComStringC("DirectionName"), axisParam) != 0 || !axisParam.dispatch()) {
-            logText(__LINE__, "AxisName access failed");
-            return 1;
-        }
-        mzComVariantC axisValue;
-        axisParam.GetValue(axisValue);
-        const mzComStringC axisName = axisValue.asString();
+        pickPlacementParamsS params;
+        if (!readPickPlacementParams(placement, "AxisName access failed", params)) return 1;
+        cadPlacementParameterC& pointName = params.pointName;
+        const bool normalsAligned = params.directionNegative == 1;
+        const bool notNegative = params.directionNegative != 1;
+        const mzComStringC& axisName = params.axisName;
 
         dispatchT activeDoc = seCom::getObject(application, kApplicationActiveDocument);
-        if (m->getSelectedObjects().empty()) {
-            logText(__LINE__, "Error nothing was selected");
-            m->NotifyPlacementFinished(0);
-            showStatus(application, resourceText("Msg_placement_012"));
-            m->UnlockUI();
-            return 0;
-        }
+        if (reportNothingPicked(*m, application)) return 0;
 
         int usePatterns = 0;
         if (TeskCadWin::getDispatchType(activeDoc) == kAssemblyType) {

@@ -13,6 +13,7 @@
 #include "matesHandler.h"
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesHoles.h"
+#include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
 #include "seByName.h"
 #include "seDocuments.h"
@@ -26,8 +27,8 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesPoint.cpp";
-constexpr DISPID kActiveDocument = 2, kModelingMode = 24753, kReferenceOccurrence = 7, kAddPlanar = 5;
-constexpr long kSynchronousPartType = 8, kSubOccurrenceType = -1020639365;
+constexpr DISPID kActiveDocument = 2, kReferenceOccurrence = 7, kAddPlanar = 5;
+constexpr long kSubOccurrenceType = -1020639365;
 
 _variant_t pointArg(const vectorC3d<double>& p) {
     seCom::doubleArrayC values{p.x, p.y, p.z};
@@ -45,62 +46,20 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
         m3dDocumentC placed = m->GetM3dDocument();
 
         if (m3dPartC(placed, 0).isNegative()) {
-            dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
-            dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
-            seCom::needObject(partDoc.GetInterfacePtr());
-            long mode = seCom::toLong(seCom::get(partDoc, kModelingMode));
-            if (TeskCadWin::getDispatchType(activeDoc) == kSynchronousPartType || mode == 1) {
-                SE_LOG(5000, mzComStringC("sync doc are not supported"));
-                clearNums();
-                m->CallClearSelection();
-                m->UnlockUI();
-                m->NotifyPlacementFinished(0);
-                m->setSelectionFilter(16);
-                setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
-                return 0;
-            }
+            if (refuseNegativeOnSynchronousPart(*this, *m, application)) return 0;
             return insertFeatureWithPoint(placement, pOutPlaceErrors);
         }
 
         m->LockUI();
-        cadPlacementParameterC pointName;
-        if (placement.GetParameter(mzComStringC("PointName"), pointName) != 0 || !pointName.dispatch()) {
-            SE_LOG(5000, mzComStringC("PointName access failed"));
-            return 1;
-        }
-        mzComVariantC pointNameValue;
-        if (pointName.GetValue(pointNameValue) != 0) {
-            SE_LOG(5000, mzComStringC("CP Name value access failed"));
-            return 1;
-        }
-        cadPlacementParameterC directionNegative;
-        if (placement.GetParameter(mzComStringC("DirectionNegative"), directionNegative) != 0 || !directionNegative.dispatch()) {
-            SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
-            return 1;
-        }
-        mzComVariantC negativeValue;
-        int negative = 0;
-        if (directionNegative.GetValue(negativeValue) != 0 || negativeValue.resolveValue().getInt(&negative) != 0) negative = 0;
-        const bool normalsAligned = negative == 1;
-        const bool dirNotPositive = negative != 1;
-        cadPlacementParameterC directionName;
-        if (placement.GetParameter(mzComStringC("DirectionName"), directionName) != 0 || !directionName.dispatch()) {
-            SE_LOG(5000, mzComStringC("DirectionName access failed"));
-            return 1;
-        }
-        mzComVariantC directionNameValue;
-        directionName.GetValue(directionNameValue);
-        const mzComStringC axisName = directionNameValue.resolveValue().asString();
+        pickPlacementParamsS params;
+        if (!readPickPlacementParams(placement, "DirectionName access failed", params)) return 1;
+        cadPlacementParameterC& pointName = params.pointName;
+        const bool normalsAligned = params.directionNegative == 1;
+        const bool dirNotPositive = params.directionNegative != 1;
+        const mzComStringC& axisName = params.axisName;
 
         dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
-        if (m->getSelectedObjects().empty()) {
-            SE_LOG(5000, mzComStringC("Error nothing was selected"));
-            m->NotifyPlacementFinished(0);
-            setStatusText(application, TeskCadComm::translateResourceText(mzComStringC("Msg_placement_012"),
-                                                                           TeskCadComm::getUserApplicationName()));
-            m->UnlockUI();
-            return 0;
-        }
+        if (reportNothingPicked(*m, application)) return 0;
 
         for (size_t i = 0; i < m->getSelectedObjects().size(); ++i) {
             dispatchT inserted = insertComponent(activeDoc);

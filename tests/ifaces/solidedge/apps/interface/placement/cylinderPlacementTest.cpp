@@ -269,10 +269,6 @@ protected:
         EXPECT_NEAR(m[13], y, 1e-9);
         EXPECT_NEAR(m[14], top, 1e-9);
     }
-    std::vector<std::string> dialogCommandsAfter(size_t from) {
-        std::vector<std::string> all = dialog.commands();
-        return std::vector<std::string>(all.begin() + long(std::min(from, all.size())), all.end());
-    }
 
     dispatchPtrT assembly;
     mzComObjPtrT<ConstrainByCylinderStrategy> strategy;
@@ -292,7 +288,7 @@ TEST_F(CylinderPlacement, TwoPickedHolesGetABoltEachTiedByPlaneAndAxisAndTheHole
     select(picks);
     strategy->patternNums().push_back({1, 1, 2, 0, -1, 0});
     clearJournal();
-    size_t commandsBefore = dialog.commands().size();
+    dialog.clearJournal();
     size_t reported = dialog.successes().size();
 
     EXPECT_EQ(run(boltParams()), 0u);
@@ -339,7 +335,7 @@ TEST_F(CylinderPlacement, TwoPickedHolesGetABoltEachTiedByPlaneAndAxisAndTheHole
     EXPECT_FALSE(dialog.locked());
     ASSERT_EQ(dialog.successes().size(), reported + 1);
     EXPECT_EQ(dialog.successes().back(), 1);
-    std::vector<std::string> commands = dialogCommandsAfter(commandsBefore);
+    std::vector<std::string> commands = dialogCommands();
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands.front(), "LockPlaceManagerDialog");
     EXPECT_EQ(commands[commands.size() - 2], "NotifyPlacementFinished");
