@@ -627,6 +627,42 @@ TEST_F(PatternFill, AnsweringNoCutsHolesAndAbortingLeavesEverything) {
     EXPECT_EQ(manager->getSelectedObjects().size(), 2u);
 }
 
+TEST_F(CylinderPlacement, ANegativePartIsCutIntoAnOrderedPartOnlyAndNeverInserted) {
+    struct caseS {
+        const char* name;
+        long mode;
+        bool built;
+    };
+    const caseS cases[] = {{"synchronous mode", 1, false}, {"ordered", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dispatchPtrT part = platePart({{5, 5}});
+        negativeFixtureC::setModelingMode(part, c.mode);
+        placeTree(negativetest::negativePart("CB8"));
+        const size_t systems = modelOf(part).coordinateSystems.size();
+        negativeFixtureC::select({{7, 5, 5}}, part);
+        strategy->patternNums().push_back({1, 0, 2, 3, -1, 0});
+        manager->setSelectionFilter(20);
+        size_t reports = dialog.successes().size();
+        setStatusText(application(), mzComStringC("untouched"));
+        clearJournal();
+
+        EXPECT_EQ(run({{{"DirectionNegative", mzComVariantC(0)}}, {}}), 0u);
+        EXPECT_EQ(journalCount(L"AddByFileName"), 0u);
+        EXPECT_EQ(modelOf(part).coordinateSystems.size(), systems + (c.built ? 1 : 0));
+        EXPECT_TRUE(manager->getSelectedObjects().empty());
+        EXPECT_FALSE(dialog.locked());
+        ASSERT_EQ(dialog.successes().size(), reports + 1);
+        EXPECT_EQ(dialog.successes().back(), c.built ? 1 : 0);
+        EXPECT_EQ(strategy->patternNums().empty(), !c.built);
+        if (!c.built) {
+            EXPECT_EQ(filter(), (std::vector<long>{16}));
+            EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+        }
+        strategy->clearNums();
+    }
+}
+
 TEST(OccurrenceTransform, TheAnglesInDegreesRebuildTheRotationAndTheOriginIsTheTranslation) {
     OleInitialize(nullptr);
     {
