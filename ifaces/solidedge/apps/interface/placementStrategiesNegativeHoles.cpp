@@ -98,6 +98,25 @@ dispatchT activePartDocument(negativeRunS& run) {
     return seCom::queryDispatch(run.activeDoc, SolidEdgePart::IID_PartDocument);
 }
 
+// The pick's build: the hole frame at o from the face's normal (reversed
+// for "DirectionNegative" 1) handed to the reader, its result in result.
+// false, the dialog handed back with the locate filter, when the placement
+// has no "DirectionNegative".
+bool buildAtPick(SEBaseStrategy& strategy, negativeRunS& run, cadPlacementC& placement, const dispatchT& partDoc,
+                 IDispatch* face, const vectorC3d<double>& o, int filter, unsigned& result) {
+    vectorC3d<double> n;
+    getFaceNormal(face, n);
+    if (!applyDirectionNegative(placement, n)) {
+        SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
+        abandonRun(run, filter);
+        return false;
+    }
+    updateAllIfAssembly(run.activeDoc);
+    TeskCadProxies::matrixC4x4<double> frame = holeFrame(n, o);
+    result = strategy.startReader(partDoc, frame);
+    return true;
+}
+
 }  // namespace
 
 TeskCadProxies::matrixC4x4<double> holeFrame(const vectorC3d<double>& n, const vectorC3d<double>& o) {
@@ -143,16 +162,7 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
                 setStatusText(run.application, resourceText("Msg_3dExport_003"));
                 return 0;
             }
-            vectorC3d<double> n;
-            getFaceNormal(face, n);
-            if (!applyDirectionNegative(placement, n)) {
-                SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
-                abandonRun(run, 16);
-                return 1;
-            }
-            updateAllIfAssembly(run.activeDoc);
-            TeskCadProxies::matrixC4x4<double> frame = holeFrame(n, o);
-            result = startReader(partDoc, frame);
+            if (!buildAtPick(*this, run, placement, partDoc, face, o, 16, result)) return 1;
         }
         return endNegativeRun(run, result);
     });
@@ -173,16 +183,7 @@ unsigned SEBaseStrategy::insertFeatureWithPoint(cadPlacementC& placement, mzComS
                 setStatusText(run.application, TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
                 continue;
             }
-            vectorC3d<double> n;
-            getFaceNormal(face, n);
-            if (!applyDirectionNegative(placement, n)) {
-                SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
-                abandonRun(run, 20);
-                return 1;
-            }
-            updateAllIfAssembly(run.activeDoc);
-            TeskCadProxies::matrixC4x4<double> frame = holeFrame(n, o);
-            result = startReader(partDoc, frame);
+            if (!buildAtPick(*this, run, placement, partDoc, face, o, 20, result)) return 1;
         }
         return endNegativeRun(run, result);
     });

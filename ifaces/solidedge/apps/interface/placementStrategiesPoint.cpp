@@ -69,7 +69,7 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
             return 1;
         }
         mzComVariantC pointNameValue;
-        if (pointName.GetValue(pointNameValue) != 0) {
+        if (pointName.GetValue(pointNameValue) != 0 || pointNameValue.isEmpty()) {
             SE_LOG(5000, mzComStringC("CP Name value access failed"));
             return 1;
         }
