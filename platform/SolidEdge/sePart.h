@@ -37,6 +37,8 @@ std::vector<seMemberS> modelDocumentMembers();
 // array of doubles written into a by-reference argument.
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
+// A double written into a by-reference argument.
+HRESULT writeDoubleRef(seCallC& c, size_t i, double value);
 
 // The document of a model object; null for any other object.
 seDocumentC* modelDocumentOf(seObjectC& model);
@@ -118,6 +120,31 @@ IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index);
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
+// A new occurrence of the file (its document read before) at the matrix;
+// its index.
+size_t addOccurrenceRecord(seDocumentC* d, const std::wstring& file, const seComPtrT<seDocumentC>& placed, const double m[16]);
+
+// --- Assembly patterns (seAssemblyPatterns.cpp) ------------------------------------
+// Assembly documents' "AssemblyPatterns": "Count", "Item" and 7 (name,
+// array of occurrences, reference to a feature pattern, reference to a
+// seed feature of it) a pattern that adds, for every further occurrence of
+// the feature pattern, an occurrence of each handed one's file moved by the
+// motion from the seed's pattern occurrence to that one.
+std::vector<seMemberS> assemblyPatternDocumentMembers();
+// The occurrence at index is being removed: the patterns forget it and
+// later indices move up.
+void assemblyPatternsOccurrenceRemoved(seDocumentC* owner, size_t index);
+// The occurrence and the object a reference (38 or "CreateReference") sees
+// (seRelations.cpp); false for another object.
+bool referenceTargets(seObjectC* reference, seObjectC*& occurrence, seObjectC*& object);
+// A feature copy of a pattern occurrence (sePatternOccurrences.cpp): its
+// document, pattern feature, copy (pattern occurrence copy + 2) and source
+// feature; false for another object.
+bool patternCopyFeatureOf(seObjectC* object, seDocumentC*& doc, int& pattern, int& copy, int& source);
+// Row-vector matrices of every occurrence of a pattern feature, in order:
+// the first the identity, each further one the motion that carries the
+// sources there in the part's coordinates.
+std::vector<std::vector<double>> patternOccurrenceMatrices(seDocumentC* doc, size_t patternIndex);
 
 // --- Placement (seRelations.cpp, seOccurrence.cpp, sePlacementMembers.cpp) --------
 // The ground relations an occurrence added by file name gets (a test's

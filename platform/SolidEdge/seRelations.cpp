@@ -532,6 +532,14 @@ void occurrenceRemoved(seDocumentC* owner, size_t index) {
     }
 }
 
+bool referenceTargets(seObjectC* reference, seObjectC*& occurrence, seObjectC*& object) {
+    auto* ref = dynamic_cast<seReference3dC*>(reference);
+    if (!ref) return false;
+    occurrence = ref->occurrence.get();
+    object = ref->object.get();
+    return true;
+}
+
 int relationHolds(IDispatch* relation) {
     auto* r = dynamic_cast<seRelation3dC*>(seObjectC::fromUnknown(relation));
     if (!r) return -1;

@@ -203,7 +203,6 @@ unsigned ConstrainByCylinderStrategy::PrepareExecute(bool& out) {
         out = true;
     });
 }
-unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
 
 // --- point on surface -----------------------------------------------------------------------------
 
