@@ -608,23 +608,6 @@ const seClassS& groupsClass() {
              c.returnObject(groupObject(d, groups.size() - 1));
              return S_OK;
          }},
-        // A group from a first and a last object: its members are the two.
-        {L"AddByRange", did::partFeatures::AddGroupByRange, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = as<seStateListC>(o).doc;
-             if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
-             seGroupS g;
-             for (size_t i = 0; i < 2; ++i) {
-                 const VARIANT& v = c.arg(i);
-                 seObjectC* so = V_VT(&v) == VT_DISPATCH ? seObjectC::fromUnknown(V_DISPATCH(&v)) : nullptr;
-                 if (!so) return E_INVALIDARG;
-                 g.members.push_back(so->label());
-             }
-             auto& groups = d->state().model.groups;
-             g.name = L"Group" + std::to_wstring(groups.size() + 1);
-             groups.push_back(g);
-             c.returnObject(groupObject(d, groups.size() - 1));
-             return S_OK;
-         }},
     }};
     return cls;
 }

@@ -308,7 +308,6 @@ inline constexpr DISPID AddRound = 11;
 inline constexpr DISPID AddEqualChamfer = 232;    // (n, edges, setback)
 inline constexpr DISPID AddUnequalChamfer = 233;  // (face, n, edges, setback 1, setback 2)
 inline constexpr DISPID AddGroup = 21;
-inline constexpr DISPID AddGroupByRange = 20;  // (first, last)
 inline constexpr DISPID ListCount = 5;  // patterns, rounds, chamfers, groups, sweeps
 }  // namespace partFeatures
 namespace pattern {
