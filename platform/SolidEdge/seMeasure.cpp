@@ -148,21 +148,6 @@ double minimumDistance(const measuredS& a, const measuredS& b, seVec3& nearestA,
     return best;
 }
 
-HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
-    VARIANT* v = c.args[i];
-    if (V_VT(v) == (VT_R8 | VT_BYREF)) {
-        *V_R8REF(v) = value;
-        return S_OK;
-    }
-    if (VARIANT* t = c.refTarget(i)) {
-        VariantClear(t);
-        V_VT(t) = VT_R8;
-        V_R8(t) = value;
-        return S_OK;
-    }
-    return DISP_E_TYPEMISMATCH;
-}
-
 HRESULT measureMember(seObjectC& o, seCallC& c, bool assembly, bool normal) {
     auto& doc = static_cast<seDocumentC&>(o);
     if (assembly ? !isAssembly(doc) : !isPart(doc)) return DISP_E_MEMBERNOTFOUND;
@@ -207,6 +192,21 @@ HRESULT measureDistanceMember(seObjectC& o, seCallC& c) {
 }
 
 }  // namespace
+
+HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
+    VARIANT* v = c.args[i];
+    if (V_VT(v) == (VT_R8 | VT_BYREF)) {
+        *V_R8REF(v) = value;
+        return S_OK;
+    }
+    if (VARIANT* t = c.refTarget(i)) {
+        VariantClear(t);
+        V_VT(t) = VT_R8;
+        V_R8(t) = value;
+        return S_OK;
+    }
+    return DISP_E_TYPEMISMATCH;
+}
 
 std::vector<seMemberS> documentMeasureMembers() {
     return {

@@ -1,5 +1,6 @@
 // The occurrences of an assembly document (sePart.h describes the model).
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "seCollection.h"
@@ -194,6 +195,27 @@ HRESULT writeMatrix(seCallC& c, size_t i, const double m[16]) {
     return writeArrayArgument(c, i, std::vector<double>(m, m + 16));
 }
 
+// (six doubles by reference): the origin in assembly coordinates, then the
+// rotation as angles in radians about X, Y and Z, in the order the rotation
+// turns a row vector: about Z first, then Y, then X (R = Rz * Ry * Rx).
+// With the Y turn at a quarter (gimbal lock) the X angle is taken as 0.
+HRESULT occurrenceTransform(seObjectC& o, seCallC& c) {
+    if (HRESULT hr = c.needArgs(6, 6); FAILED(hr)) return hr;
+    const double* m = self<seOccurrenceC>(o).record().matrix;
+    double angleY = std::asin(std::clamp(m[8], -1.0, 1.0));
+    double angleX = 0.0, angleZ = 0.0;
+    if (std::fabs(m[8]) < 1.0 - 1e-12) {
+        angleX = std::atan2(-m[9], m[10]);
+        angleZ = std::atan2(-m[4], m[0]);
+    } else {
+        angleZ = std::atan2(m[1], m[5]);
+    }
+    const double values[6] = {m[12], m[13], m[14], angleX, angleY, angleZ};
+    for (size_t i = 0; i < 6; ++i)
+        if (HRESULT hr = writeDoubleRef(c, i, values[i]); FAILED(hr)) return hr;
+    return S_OK;
+}
+
 const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
     auto members = [](bool assemblyFile) {
         long type = assemblyFile ? kAssemblyOccurrenceType : kPartOccurrenceType;
@@ -273,6 +295,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             removeOccurrence(self<seOccurrenceC>(o));
                             return S_OK;
                         }});
+        list.push_back({L"GetTransform", 22, seMethod, occurrenceTransform});
         list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

@@ -37,6 +37,8 @@ std::vector<seMemberS> modelDocumentMembers();
 // array of doubles written into a by-reference argument.
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
+// A double written into a by-reference argument.
+HRESULT writeDoubleRef(seCallC& c, size_t i, double value);
 
 // The document of a model object; null for any other object.
 seDocumentC* modelDocumentOf(seObjectC& model);

@@ -608,6 +608,23 @@ const seClassS& groupsClass() {
              c.returnObject(groupObject(d, groups.size() - 1));
              return S_OK;
          }},
+        // A group from a first to a last object of the part (a coordinate
+        // system, a feature, a reference plane): it keeps the two.
+        {L"AddByRange", did::partFeatures::AddGroupFromTo, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = as<seStateListC>(o).doc;
+             if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+             seGroupS g;
+             for (int i = 0; i < 2; ++i) {
+                 seObjectC* so = V_VT(&c.arg(i)) == VT_DISPATCH ? seObjectC::fromUnknown(V_DISPATCH(&c.arg(i))) : nullptr;
+                 if (!so) return E_INVALIDARG;
+                 g.members.push_back(so->label());
+             }
+             auto& groups = d->state().model.groups;
+             g.name = L"Group" + std::to_wstring(groups.size() + 1);
+             groups.push_back(g);
+             c.returnObject(groupObject(d, groups.size() - 1));
+             return S_OK;
+         }},
     }};
     return cls;
 }

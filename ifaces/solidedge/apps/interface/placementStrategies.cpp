@@ -241,7 +241,6 @@ unsigned PointOnSurfaceStrategy::PrepareExecute(bool& out) {
         out = true;
     });
 }
-unsigned PointOnSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
 
 // --- touch surface -----------------------------------------------------------------------------------
 
