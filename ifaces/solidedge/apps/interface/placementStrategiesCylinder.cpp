@@ -37,15 +37,12 @@ constexpr DISPID kApplicationActiveDocument = 2;
 constexpr DISPID kApplicationRefresh = 94;
 constexpr DISPID kReferenceParent = 7;
 constexpr DISPID kEdgeGeometry = 76;
-constexpr DISPID kPartModelingMode = 24753;
 constexpr DISPID kPartModels = 24681;
 constexpr DISPID kOccurrenceTransform = 22;
 constexpr DISPID kPatternOccurrenceFeatures = 5;
 constexpr DISPID kAssemblyPatternsAdd = 7;
 constexpr DISPID kRelationsAddPlanar = 5;
 constexpr long kAssemblyType = 3;
-constexpr long kSyncPartType = 8;
-constexpr long kSyncModelingMode = 1;
 constexpr long kSubOccurrenceType = -1020639365;  // 0xC32A477B
 constexpr int kNextPickFilter = 16;
 
@@ -111,20 +108,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
         dispatchT application = m->getApplication();
 
         if (m->GetM3dDocument().isNegative()) {
-            dispatchT active = seCom::getObject(application, kApplicationActiveDocument);
-            dispatchT part = seCom::queryDispatch(active, SolidEdgePart::IID_PartDocument);
-            seCom::needObject(part.GetInterfacePtr());
-            long mode = seCom::toLong(seCom::get(part, kPartModelingMode));
-            if (TeskCadWin::getDispatchType(active) == kSyncPartType || mode == kSyncModelingMode) {
-                logText(__LINE__, "sync doc are not supported");
-                clearNums();
-                m->CallClearSelection();
-                m->UnlockUI();
-                m->NotifyPlacementFinished(0);
-                m->setSelectionFilter(kNextPickFilter);
-                showStatus(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
-                return 0;
-            }
+            if (refuseSynchronousPart(application)) return 0;
             return insertFeatureWithCylinder(placement, pOutPlaceErrors);
         }
 

@@ -6,6 +6,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "TeskCadXchgPlacementParameter.h"
 #include "placementStrategiesClasses.h"
@@ -26,6 +27,8 @@ namespace {
 const char* const kSource = "placementStrategiesNegativeHoles.cpp";
 constexpr DISPID kActiveDocument = 2;
 constexpr DISPID kEdgeGeometry = 76;
+constexpr DISPID kModelingMode = 24753;
+constexpr long kSynchronousPartType = 8;
 
 vectorC3d<double> cross(const vectorC3d<double>& a, const vectorC3d<double>& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -132,6 +135,24 @@ TeskCadProxies::matrixC4x4<double> holeFrame(const vectorC3d<double>& n, const v
 
 void transformDirection(const double m[9], double out[3], double x, double y, double z) {
     for (int i = 0; i < 3; ++i) out[i] = x * m[i] + y * m[3 + i] + z * m[6 + i];
+}
+
+bool SEBaseStrategy::refuseSynchronousPart(IDispatch* application) {
+    dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
+    dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
+    seCom::needObject(partDoc.GetInterfacePtr());
+    const long mode = seCom::toLong(seCom::get(partDoc, kModelingMode));
+    if (TeskCadWin::getDispatchType(activeDoc) != kSynchronousPartType && mode != 1) return false;
+    SE_LOG(5000, mzComStringC("sync doc are not supported"));
+    mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
+    if (!m) throw _com_error(E_POINTER);
+    clearNums();
+    m->CallClearSelection();
+    m->UnlockUI();
+    m->NotifyPlacementFinished(0);
+    m->setSelectionFilter(16);
+    setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+    return true;
 }
 
 unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzComStringC&) {

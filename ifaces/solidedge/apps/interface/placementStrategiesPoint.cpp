@@ -26,8 +26,8 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesPoint.cpp";
-constexpr DISPID kActiveDocument = 2, kModelingMode = 24753, kReferenceOccurrence = 7, kAddPlanar = 5;
-constexpr long kSynchronousPartType = 8, kSubOccurrenceType = -1020639365;
+constexpr DISPID kActiveDocument = 2, kReferenceOccurrence = 7, kAddPlanar = 5;
+constexpr long kSubOccurrenceType = -1020639365;
 
 _variant_t pointArg(const vectorC3d<double>& p) {
     seCom::doubleArrayC values{p.x, p.y, p.z};
@@ -45,20 +45,7 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
         m3dDocumentC placed = m->GetM3dDocument();
 
         if (m3dPartC(placed, 0).isNegative()) {
-            dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
-            dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
-            seCom::needObject(partDoc.GetInterfacePtr());
-            long mode = seCom::toLong(seCom::get(partDoc, kModelingMode));
-            if (TeskCadWin::getDispatchType(activeDoc) == kSynchronousPartType || mode == 1) {
-                SE_LOG(5000, mzComStringC("sync doc are not supported"));
-                clearNums();
-                m->CallClearSelection();
-                m->UnlockUI();
-                m->NotifyPlacementFinished(0);
-                m->setSelectionFilter(16);
-                setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
-                return 0;
-            }
+            if (refuseSynchronousPart(application)) return 0;
             return insertFeatureWithPoint(placement, pOutPlaceErrors);
         }
 
