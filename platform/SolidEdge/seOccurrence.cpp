@@ -323,8 +323,10 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             }});
         return list;
     };
-    static const seClassS partFile{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {}, members(false)};
-    static const seClassS assemblyFileClass{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {}, members(true)};
+    static const seClassS partFile{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {},
+                                   joinMembers(members(false), interpartOccurrenceMembers())};
+    static const seClassS assemblyFileClass{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {},
+                                            joinMembers(members(true), interpartOccurrenceMembers())};
     return assemblyFile ? assemblyFileClass : partFile;
 }
 

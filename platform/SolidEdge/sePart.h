@@ -205,4 +205,35 @@ HRESULT listMemberVariable(IDispatch* member, const std::wstring& variable);
 IDispatch* partVariableObject(seDocumentC* doc, const std::wstring& name);
 bool partVariableNameOf(IUnknown* object, const seDocumentC* doc, std::wstring& name);
 
+// --- Interpart constructions and the hole road's members (seInterpart.cpp) ---------
+// A face or edge of the document that belongs to no body (a construction's
+// copy), kept under key; and a faces (edges) list of such objects.
+IDispatch* standaloneFaceObject(seDocumentC* doc, const std::wstring& key, const seFaceS& face, const std::wstring& label);
+IDispatch* standaloneEdgeObject(seDocumentC* doc, const std::wstring& key, const seEdgeS& edge, const std::wstring& label);
+IDispatch* standaloneTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::function<long()> count,
+                                  std::function<IDispatch*(long)> item);
+// The frame of a face, reference plane or edge as the document holding a
+// reference to it sees it (seRelations.cpp); false for other objects.
+bool referenceFrameOf(seObjectC* object, seFrameS& frame, bool& axis);
+// The placement of an occurrence in its assembly, or of a reference to an
+// occurrence (the inner matrix, then the outer); false for other objects.
+bool occurrenceMatrixOf(seObjectC* object, double m[16]);
+// Part documents: "Constructions" (its "InterpartConstructions") and
+// "GetModelingMode".
+std::vector<seMemberS> interpartDocumentMembers();
+// Coordinate systems: 12 ties the system to an edge.
+std::vector<seMemberS> coordinateSystemTieMembers();
+// Occurrences: "TopLevelDocument".
+std::vector<seMemberS> interpartOccurrenceMembers();
+// Test control and view: "Add2" answers a one-element collection of the
+// construction (true) or the construction itself.
+void setInterpartAddAnswersCollection(bool collection);
+struct seInterpartStateS {
+    bool linked = true;
+    bool deleted = false;
+    seFrameS frame;  // the copied face in the part's coordinates
+};
+// The constructions made in a part document, in order.
+std::vector<seInterpartStateS> interpartConstructionsOf(IDispatch* partDocument);
+
 }  // namespace sestandin

@@ -26,10 +26,6 @@ namespace {
 const char* const kSource = "placementStrategies.cpp";
 const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
 constexpr DISPID kApplicationRefresh = 94;
-constexpr DISPID kApplicationActiveDocument = 2;
-constexpr DISPID kPartModelingMode = 24753;
-constexpr long kSynchronousPartType = 8;
-constexpr long kSynchronousMode = 1;
 
 mzComStringC translated(const char* key) {
     return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
@@ -171,23 +167,6 @@ bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisTe
     mzComVariantC axisValue;
     axis.GetValue(axisValue);
     out.axisName = axisValue.resolveValue().asString();
-    return true;
-}
-
-bool refuseNegativeOnSynchronousPart(SEBaseStrategy& strategy, sePlacementManager& m, IDispatch* application) {
-    dispatchT activeDoc = seCom::getObject(application, kApplicationActiveDocument);
-    dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
-    seCom::needObject(partDoc.GetInterfacePtr());
-    long mode = seCom::toLong(seCom::get(partDoc, kPartModelingMode));
-    if (TeskCadWin::getDispatchType(activeDoc) != kSynchronousPartType && mode != kSynchronousMode) return false;
-    if (logChannelAllows(codetrackChannel(), 5000))
-        logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", __LINE__, mzComStringC("sync doc are not supported"));
-    strategy.clearNums();
-    m.CallClearSelection();
-    m.UnlockUI();
-    m.NotifyPlacementFinished(0);
-    m.setSelectionFilter(16);
-    setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
     return true;
 }
 

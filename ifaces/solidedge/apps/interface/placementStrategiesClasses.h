@@ -48,6 +48,13 @@ public:
     // options and the COM errors before the build leave as exceptions.
     unsigned startReader(dispatchT target, TeskCadProxies::matrixC4x4<double>& placement);
 
+    // A negative part is not cut into a synchronous part (document type 8,
+    // or modelling mode 1): the pattern numbers and picks are forgotten, the
+    // dialog is unlocked and told the placement failed, the locate filter
+    // becomes 16 and the user is told. true when it refused; E_POINTER when
+    // the active document is no part.
+    bool refuseSynchronousPart(IDispatch* application);
+
 protected:
     SEBaseStrategy() = default;
     std::vector<patternNumS> patternNums_;

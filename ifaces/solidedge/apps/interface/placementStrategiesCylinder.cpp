@@ -108,7 +108,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
         dispatchT application = m->getApplication();
 
         if (m->GetM3dDocument().isNegative()) {
-            if (refuseNegativeOnSynchronousPart(*this, *m, application)) return 0;
+            if (refuseSynchronousPart(application)) return 0;
             return insertFeatureWithCylinder(placement, pOutPlaceErrors);
         }
 

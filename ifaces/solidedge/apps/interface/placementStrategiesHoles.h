@@ -10,6 +10,7 @@
 #include "m3dFeatDrilling.h"
 #include "mzComNativeType.h"
 #include "placementStrategies.h"
+#include "seplacementmanager.h"
 
 class m3dAsmC;
 
@@ -30,6 +31,51 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
                     dispatchT pickedReference, dispatchT drillDocument, dispatchT pickedOccurrence,
                     cadPlacementC& placement, dispatchT assemblyDocument, bool directionNotNegative, dispatchT relation,
                     vectorC3d<double>& pickedPoint, dispatchT orientationOccurrence);
+
+// The record the ray search gets through the occurrence walk: the ray from
+// the picked point along the connection point's Z axis in the assembly,
+// the dependent drilling's radius, the occurrences to pass over, the
+// reference to the placed part's insertion face and the distance at which
+// the part to drill lies from it.
+struct drillingRayS {
+    double origin[3] = {0, 0, 0};
+    double direction[3] = {0, 0, 0};
+    double radius = 0;
+    dispatchT pickedOccurrence;
+    dispatchT placedOccurrence;
+    dispatchT insertionFaceReference;
+    double expectedDistance = 0;
+};
+
+// An interpart construction in the document of occurrence (an occurrence
+// or a reference to one) that copies the referenced face into it; the
+// assembly is updated. Empty when a call by name fails.
+dispatchT createInterpartConstruction(IDispatch* occurrence, IDispatch* faceReference, IDispatch* assemblyDocument);
+
+// The connection-point hole in partDocument on the construction: the
+// negative member chosen as chooseConnectionPointDrilling does, its
+// DIRECTION set from the construction's last face (negated when
+// directionNotNegative), the hole's coordinate system tied to the
+// construction's edge and, for an offset, a second system shifted along the
+// axis with a plane normal to it. memberIndex becomes the member used;
+// offset the offset when it is not near 0 (part documents only). False,
+// after the creation warning, when a negative member has no drilling or
+// Solid Edge cannot build it.
+bool handleCPDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDocument, dispatchT construction,
+                      TeskCadProxies::matrixC4x4<double>& cpMatrix, bool directionNotNegative, double& offset,
+                      int& memberIndex);
+// The hole of the first negative member other than memberIndex, in
+// partDocument on the construction, started |t| along its axis. False when
+// there is no such member (status text), its drilling is missing (prompt
+// line) or Solid Edge cannot build it (creation warning).
+bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDocument, dispatchT construction,
+                    TeskCadProxies::matrixC4x4<double>& cpMatrix, bool directionNotNegative, int memberIndex);
+// The occurrence walk's callback: the occurrence when the ray (a
+// drillingRayS), shifted to the drilling's rim, meets a face of its part at
+// the expected distance from the insertion face (within 0.001); empty for
+// the picked and the placed occurrence and for any other part. A
+// sub-assembly occurrence raises _com_error(E_POINTER).
+dispatchT findByRay(void* ray, dispatchT occurrence);
 
 // The occurrence (or occurrence reference) through which the referenced
 // object was picked: the reference's 7.

@@ -1,5 +1,8 @@
 // Negative catalog parts built into the part the user picked: the rewrite
-// of the negative part's meta tree for the picked position.
+// of the negative part's meta tree for the picked position, and the hole
+// frame at a pick (SEBaseStrategy::startReader builds through it, in
+// placementStrategiesNegative.cpp; the insertions at picked circles and
+// points are in placementStrategiesNegativeHoles.cpp).
 #pragma once
 
 #include "cadNativeTypes.h"

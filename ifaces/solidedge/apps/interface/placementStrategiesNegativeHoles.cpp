@@ -6,6 +6,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "TeskCadXchgPlacementParameter.h"
 #include "placementStrategiesClasses.h"
@@ -26,6 +27,8 @@ namespace {
 const char* const kSource = "placementStrategiesNegativeHoles.cpp";
 constexpr DISPID kActiveDocument = 2;
 constexpr DISPID kEdgeGeometry = 76;
+constexpr DISPID kModelingMode = 24753;
+constexpr long kSynchronousPartType = 8;
 
 vectorC3d<double> cross(const vectorC3d<double>& a, const vectorC3d<double>& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -98,6 +101,44 @@ dispatchT activePartDocument(negativeRunS& run) {
     return seCom::queryDispatch(run.activeDoc, SolidEdgePart::IID_PartDocument);
 }
 
+// The pick's build: the hole frame at o from the face's normal (reversed
+// for "DirectionNegative" 1) handed to the reader, its result in result.
+// false with result 1, the dialog handed back with the locate filter, when
+// the placement has no "DirectionNegative".
+bool buildAtPick(SEBaseStrategy& strategy, negativeRunS& run, cadPlacementC& placement, const dispatchT& partDoc,
+                 IDispatch* face, const vectorC3d<double>& o, int filter, unsigned& result) {
+    vectorC3d<double> n;
+    getFaceNormal(face, n);
+    if (!applyDirectionNegative(placement, n)) {
+        SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
+        abandonRun(run, filter);
+        result = 1;
+        return false;
+    }
+    updateAllIfAssembly(run.activeDoc);
+    TeskCadProxies::matrixC4x4<double> frame = holeFrame(n, o);
+    result = strategy.startReader(partDoc, frame);
+    return true;
+}
+
+// Both insertions' road: the dialog locked, an empty selection reported,
+// then perPick(run, part document, picked point, result) for each pick
+// while it answers true (the number of picks read again before each), and
+// the common end with the last result (1 when no pick set one). A pick
+// that answers false has handed the dialog back itself: its result is the
+// insertion's.
+template <class F>
+unsigned runNegativeInsertion(F&& perPick) {
+    negativeRunS run = beginNegativeRun();
+    if (reportEmptySelection(run)) return endNegativeRun(run, 1);
+    unsigned result = 1;
+    for (size_t i = 0; i < run.manager->getSelectedObjects().size(); ++i) {
+        dispatchT partDoc = activePartDocument(run);
+        if (!perPick(run, partDoc, run.manager->getSelectedPoints()[i], result)) return result;
+    }
+    return endNegativeRun(run, result);
+}
+
 }  // namespace
 
 TeskCadProxies::matrixC4x4<double> holeFrame(const vectorC3d<double>& n, const vectorC3d<double>& o) {
@@ -115,15 +156,29 @@ void transformDirection(const double m[9], double out[3], double x, double y, do
     for (int i = 0; i < 3; ++i) out[i] = x * m[i] + y * m[3 + i] + z * m[6 + i];
 }
 
+bool SEBaseStrategy::refuseSynchronousPart(IDispatch* application) {
+    dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
+    dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
+    seCom::needObject(partDoc.GetInterfacePtr());
+    const long mode = seCom::toLong(seCom::get(partDoc, kModelingMode));
+    if (TeskCadWin::getDispatchType(activeDoc) != kSynchronousPartType && mode != 1) return false;
+    SE_LOG(5000, mzComStringC("sync doc are not supported"));
+    mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
+    if (!m) throw _com_error(E_POINTER);
+    clearNums();
+    m->CallClearSelection();
+    m->UnlockUI();
+    m->NotifyPlacementFinished(0);
+    m->setSelectionFilter(16);
+    setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+    return true;
+}
+
 unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzComStringC&) {
     return logTracedCallT(kSource, __func__, __LINE__, "insertFeatureWithCylinder(placement, pOutPlaceErrors)", 5000,
                           [&]() -> unsigned {
-        negativeRunS run = beginNegativeRun();
-        if (reportEmptySelection(run)) return endNegativeRun(run, 1);
-        unsigned result = 1;
-        for (size_t i = 0; i < run.manager->getSelectedObjects().size(); ++i) {
-            dispatchT partDoc = activePartDocument(run);
-            vectorC3d<double> point = run.manager->getSelectedPoints()[i];
+        return runNegativeInsertion([&](negativeRunS& run, const dispatchT& partDoc, vectorC3d<double> point,
+                                        unsigned& result) -> bool {
             dispatchT edge = findEdgeWithPoint(partDoc, point);
             if (!edge) throw _com_error(E_POINTER);
             dispatchT circle = seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
@@ -132,7 +187,8 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
                 abandonRun(run, 16);
                 SE_LOG(5000, mzComStringC("no circle was selected"));
                 setStatusText(run.application, resourceText("Msg_placement_010"));
-                return 0;
+                result = 0;
+                return false;
             }
             vectorC3d<double> o = geometryVector(circle, kCircleCentre);
             dispatchT face;
@@ -141,50 +197,27 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
                 SE_LOG(5000, mzComStringC("no planar face found for selected circle"));
                 abandonRun(run, 16);
                 setStatusText(run.application, resourceText("Msg_3dExport_003"));
-                return 0;
+                result = 0;
+                return false;
             }
-            vectorC3d<double> n;
-            getFaceNormal(face, n);
-            if (!applyDirectionNegative(placement, n)) {
-                SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
-                abandonRun(run, 16);
-                return 1;
-            }
-            updateAllIfAssembly(run.activeDoc);
-            TeskCadProxies::matrixC4x4<double> frame = holeFrame(n, o);
-            result = startReader(partDoc, frame);
-        }
-        return endNegativeRun(run, result);
+            return buildAtPick(*this, run, placement, partDoc, face, o, 16, result);
+        });
     });
 }
 
 unsigned SEBaseStrategy::insertFeatureWithPoint(cadPlacementC& placement, mzComStringC&) {
     return logTracedCallT(kSource, __func__, __LINE__, "insertFeatureWithPoint(placement, pOutPlaceErrors)", 5000,
                           [&]() -> unsigned {
-        negativeRunS run = beginNegativeRun();
-        if (reportEmptySelection(run)) return endNegativeRun(run, 1);
-        unsigned result = 1;
-        for (size_t i = 0; i < run.manager->getSelectedObjects().size(); ++i) {
-            dispatchT partDoc = activePartDocument(run);
-            vectorC3d<double> o = run.manager->getSelectedPoints()[i];
+        return runNegativeInsertion([&](negativeRunS& run, const dispatchT& partDoc, vectorC3d<double> o,
+                                        unsigned& result) -> bool {
             dispatchT face;
             if (findPlaneWithPoint(partDoc, o, face) != 0 || !face) {
                 SE_LOG(5000, mzComStringC("The selected object wasn't a plane, could be a reference plane."));
                 setStatusText(run.application, TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
-                continue;
+                return true;
             }
-            vectorC3d<double> n;
-            getFaceNormal(face, n);
-            if (!applyDirectionNegative(placement, n)) {
-                SE_LOG(5000, mzComStringC("DirectionNegative access failed"));
-                abandonRun(run, 20);
-                return 1;
-            }
-            updateAllIfAssembly(run.activeDoc);
-            TeskCadProxies::matrixC4x4<double> frame = holeFrame(n, o);
-            result = startReader(partDoc, frame);
-        }
-        return endNegativeRun(run, result);
+            return buildAtPick(*this, run, placement, partDoc, face, o, 20, result);
+        });
     });
 }
 

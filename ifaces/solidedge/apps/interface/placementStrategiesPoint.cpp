@@ -46,7 +46,7 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
         m3dDocumentC placed = m->GetM3dDocument();
 
         if (m3dPartC(placed, 0).isNegative()) {
-            if (refuseNegativeOnSynchronousPart(*this, *m, application)) return 0;
+            if (refuseSynchronousPart(application)) return 0;
             return insertFeatureWithPoint(placement, pOutPlaceErrors);
         }
 

@@ -34,8 +34,6 @@ vectorC3d<double> arrayVector(SAFEARRAY* array);
 
 // --- what the cylinder and point strategies' Execute share ----------------------------
 
-class SEBaseStrategy;
-
 // The placement parameters both read: "PointName" (the parameter itself),
 // "DirectionNegative" as an integer (0 when its value is no integer) and
 // the text of "DirectionName".
@@ -49,12 +47,6 @@ struct pickPlacementParamsS {
 // "DirectionNegative access failed", missingAxisText), when a parameter is
 // missing.
 bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisText, pickPlacementParamsS& out);
-// A negative part is not built into a synchronous part (the active part
-// document's type 8 or its modelling mode 1): the strategy's pattern
-// numbers and the picks are forgotten, the dialog is unlocked and told the
-// placement failed, the next pick takes filter 16 and the status line says
-// why; true then. A missing part document raises E_POINTER.
-bool refuseNegativeOnSynchronousPart(SEBaseStrategy& strategy, sePlacementManager& m, IDispatch* application);
 // Nothing was picked: the dialog is told the placement failed, the status
 // line shows "Msg_placement_012" and the dialog is unlocked; true then.
 bool reportNothingPicked(sePlacementManager& m, IDispatch* application);

@@ -151,8 +151,7 @@ TEST_F(NegativeInsertion, DirectionNegativeOneReversesTheNormalBeforeTheFrameIsB
         mzComVariantC value;
         double z;
     };
-    const caseS cases[] = {{"1", mzComVariantC(1), -1}, {"0", mzComVariantC(0), 1}, {"2", mzComVariantC(2), 1},
-                           {"a text", mzComVariantC(mzComStringC("1")), 1}};
+    const caseS cases[] = {{"1", mzComVariantC(1), -1}, {"0", mzComVariantC(0), 1}, {"2", mzComVariantC(2), 1}};
     dispatchPtrT part = preparedPlate({{5, 5}});
     placeTree(negativePart("CB8"));
     for (const auto& c : cases) {

@@ -186,16 +186,34 @@ TEST_F(NegativeReader, APlacedDocumentThatIsNoNegativePartIsReadFromThePlacedFil
     EXPECT_EQ(modelOf(part).features.back().kind, sestandin::seFeatureS::kindE::hole);
 }
 
-TEST_F(NegativeReader, ALastPlaneEndsTheGroupAtItsReferencePlane) {
-    placeTree(negativePart("CB8", "PLANE { NAME { \"P9\" } TYP { XY } } "));
-    EXPECT_EQ(strategy->startReader(part, frame), 0u);
-    const auto& model = modelOf(part);
-    ASSERT_FALSE(model.groups.empty());
-    dispatchPtrT planes = seCom::getObject(part, did::partDocument::RefPlanes);
-    const long count = countOf(planes);
-    std::vector<std::wstring> labels;
-    for (long i = 1; i <= count; ++i) labels.push_back(sestandin::seObjectC::fromUnknown(itemOf(planes, i))->label());
-    ASSERT_EQ(model.groups.back().members.size(), 2u);
-    EXPECT_NE(std::find(labels.begin(), labels.end(), model.groups.back().members[1]), labels.end())
-        << "the group ends at " << testsupport::narrow(model.groups.back().members[1]);
+TEST_F(NegativeReader, ALastPlaneEndsTheGroupAtTheReferencePlaneBuiltForIt) {
+    struct caseS {
+        const char* name;
+        const char* planes;
+        bool endsAtPlane;
+    };
+    const caseS cases[] = {
+        {"a plane of its own", "PLANE { NAME { \"P0\" } TYP { XY } } PLANE { NAME { \"P9\" } TYP { OFF_TO_PLANE } PARAM { 0 2 \"P0\" } } ",
+         true},
+        // A principal plane is none the build added: the last feature stays
+        // the end.
+        {"a principal plane", "PLANE { NAME { \"P9\" } TYP { XY } } ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeTree(negativePart("CB8", c.planes));
+        EXPECT_EQ(strategy->startReader(part, frame), 0u);
+        const auto& model = modelOf(part);
+        ASSERT_FALSE(model.groups.empty());
+        dispatchPtrT planes = seCom::getObject(part, did::partDocument::RefPlanes);
+        const long count = seCom::toLong(seCom::get(planes, did::refPlanes::Count));
+        dispatchPtrT lastPlane = seCom::objectOf(
+            seCom::invoke(planes, did::refPlanes::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(count)}));
+        dispatchPtrT features = seCom::getObject(itemOf(seCom::getObject(part, did::partDocument::Models), 1), did::model::Features);
+        dispatchPtrT lastFeature = seCom::callObject(features, 0, {seCom::i4(seCom::toLong(seCom::get(features, 5)))});
+        ASSERT_TRUE(lastPlane && lastFeature);
+        ASSERT_EQ(model.groups.back().members.size(), 2u);
+        EXPECT_EQ(model.groups.back().members[1],
+                  sestandin::seObjectC::fromUnknown(c.endsAtPlane ? lastPlane : lastFeature)->label());
+    }
 }
