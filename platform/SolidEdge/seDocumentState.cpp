@@ -218,6 +218,46 @@ std::wstring writeDraftText(const seDraftS& draft);
 bool readDraftLine(const std::vector<std::wstring>& w, seDraftS& draft, std::wstring& error);
 }  // namespace
 
+namespace {
+
+// "assemblypattern" name, five numbers, "occurrences" n and n indices,
+// "members" m and m indices; the occurrences must be the document's.
+bool readAssemblyPatternLine(const std::vector<std::wstring>& w, seDocumentStateS& state, std::wstring& why) {
+    seAssemblyPatternS a;
+    size_t at = 2;
+    auto number = [&](long& out) {
+        if (at >= w.size() || !parseLong(w[at], out)) return false;
+        ++at;
+        return true;
+    };
+    auto list = [&](const wchar_t* word, std::vector<long>& out) {
+        long n = 0;
+        if (at >= w.size() || w[at] != word) return false;
+        ++at;
+        if (!number(n) || n < 0) return false;
+        for (long i = 0; i < n; ++i) {
+            long v = 0;
+            if (!number(v) || v < 0 || size_t(v) >= state.occurrences.size()) return false;
+            out.push_back(v);
+        }
+        return true;
+    };
+    if (w.size() < 2) {
+        why = L"an assembly pattern without a name";
+        return false;
+    }
+    a.name = w[1];
+    if (!number(a.patternOccurrence) || !number(a.patternFeature) || !number(a.seedOccurrence) || !number(a.seedFeature) ||
+        !number(a.seedCopy) || !list(L"occurrences", a.occurrences) || !list(L"members", a.members) || at != w.size()) {
+        why = L"a malformed assembly pattern " + a.name;
+        return false;
+    }
+    state.assemblyPatterns.push_back(std::move(a));
+    return true;
+}
+
+}  // namespace
+
 std::wstring writeDocumentText(const seDocumentStateS& state) {
     std::wstring t = L"sedocument 1\n";
     t += L"type " + documentTypeWord(state.type) + L"\n";
@@ -237,6 +277,16 @@ std::wstring writeDocumentText(const seDocumentStateS& state) {
         t += L"placement";
         for (double v : p.matrix) t += L" " + numberText(v);
         t += std::wstring(L" adjustable ") + (p.adjustable ? L"1" : L"0") + L" made " + (p.madeAdjustable ? L"1" : L"0") + L"\n";
+    }
+    for (const auto& a : state.assemblyPatterns) {
+        t += L"assemblypattern " + quoteText(a.name);
+        for (long v : {a.patternOccurrence, a.patternFeature, a.seedOccurrence, a.seedFeature, a.seedCopy})
+            t += L" " + std::to_wstring(v);
+        t += L" occurrences " + std::to_wstring(a.occurrences.size());
+        for (long v : a.occurrences) t += L" " + std::to_wstring(v);
+        t += L" members " + std::to_wstring(a.members.size());
+        for (long v : a.members) t += L" " + std::to_wstring(v);
+        t += L"\n";
     }
     if (hasPartModel(state.type)) t += writeModelText(state.model);
     if (state.type == solidedge::documentTypeDraft) t += writeDraftText(state.draft);
@@ -367,6 +417,9 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
             p.adjustable = w[18] == L"1";
             p.madeAdjustable = w[20] == L"1";
             state.placements.push_back(p);
+        } else if (key == L"assemblypattern") {
+            std::wstring why;
+            if (!readAssemblyPatternLine(w, state, why)) return fail(why);
         } else if (isDraftKey(key)) {
             std::wstring why;
             if (!haveType || state.type != solidedge::documentTypeDraft) return fail(L"a sheet line in a document that is no draft");

@@ -13,6 +13,7 @@
 //   end
 //   occurrence "C:\\parts\\bolt.par"
 //   placement 0 -1 0 0 1 0 0 0 0 0 1 0 10 0 0 1 adjustable 0 made 0
+//   assemblypattern "autoPlace" 0 2 0 1 -1 occurrences 1 1 members 2 2 3
 //   model 1 1 0
 //   ...
 //
@@ -79,6 +80,24 @@ struct seDraftS {
     std::vector<seDraftElementS> elements;
 };
 
+// An assembly pattern: occurrences of the assembly repeated along a
+// feature pattern of a part seen through one of its occurrences, after a
+// seed feature of that pattern. Occurrences are 0-based indices into the
+// document's occurrences; the pattern and the seed are features of the
+// patterned occurrence's part by their place in its model, the seed's copy
+// -1 for the pattern's source itself or n for the source's copy in
+// pattern occurrence n + 2.
+//
+//   assemblypattern "autoPlace" 0 2 0 1 -1 occurrences 1 2 members 2 3 4
+//     name, patterned occurrence, pattern, seed occurrence, seed feature, seed copy
+struct seAssemblyPatternS {
+    std::wstring name;
+    long patternOccurrence = -1, patternFeature = -1;
+    long seedOccurrence = -1, seedFeature = -1, seedCopy = -1;
+    std::vector<long> occurrences;  // the occurrences handed over
+    std::vector<long> members;      // the occurrences the pattern added
+};
+
 struct seDocumentStateS {
     long type = 1;  // solidedge::documentTypeE
     long status = 0;
@@ -90,6 +109,7 @@ struct seDocumentStateS {
     // stand at the identity). The document fills it from its occurrence
     // records before it writes its file.
     std::vector<seOccurrencePlacementS> placements;
+    std::vector<seAssemblyPatternS> assemblyPatterns;  // assemblies only
     sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
     seDraftS draft;      // draft documents only
 

@@ -42,6 +42,10 @@ bool isAssembly(const seDocumentC& d) {
 struct measuredS {
     std::vector<seVec3> points;
     const seFaceS* planarFace = nullptr;
+    // A plane seen through a reference (its frame in the assembly), which
+    // stands for the whole plane.
+    bool referencedPlane = false;
+    seFrameS plane;
 };
 
 IUnknown* objectArg(const seCallC& c, size_t i) {
@@ -89,7 +93,47 @@ bool measuredOf(seDocumentC& doc, IUnknown* object, measuredS& out) {
         for (const auto& v : record.document->body().vertices) out.points.push_back(placed(record.matrix, v.p));
         return !out.points.empty();
     }
+    // A planar face or point seen through a reference.
+    seFrameS frame;
+    bool axis = false;
+    seVec3 point;
+    if (standIn && referenceFrameOf(standIn, frame, axis) && !axis) {
+        out.referencedPlane = true;
+        out.plane = frame;
+        return true;
+    }
+    if (standIn && worldPointOf(standIn, point)) {
+        out.points.push_back(point);
+        return true;
+    }
     return false;
+}
+
+// The distance between a referenced plane and another plane (parallel
+// planes at their offset, others meet) or points; false when neither
+// object is a referenced plane.
+bool referencedPlaneDistance(const measuredS& a, const measuredS& b, double& distance, seVec3& nearestA, seVec3& nearestB) {
+    if (!a.referencedPlane && !b.referencedPlane) return false;
+    const measuredS& p = a.referencedPlane ? a : b;
+    const measuredS& q = a.referencedPlane ? b : a;
+    seVec3 onP, onQ;
+    if (q.referencedPlane) {
+        bool parallel = length(cross(p.plane.n, q.plane.n)) < 1e-9;
+        distance = parallel ? std::fabs(dot(p.plane.n, q.plane.o - p.plane.o)) : 0.0;
+        onQ = q.plane.o;
+        onP = onQ - dot(p.plane.n, onQ - p.plane.o) * p.plane.n;
+    } else {
+        distance = std::numeric_limits<double>::max();
+        for (const auto& point : q.points)
+            if (double d = std::fabs(dot(p.plane.n, point - p.plane.o)); d < distance) {
+                distance = d;
+                onQ = point;
+                onP = point - dot(p.plane.n, point - p.plane.o) * p.plane.n;
+            }
+    }
+    nearestA = a.referencedPlane ? onP : onQ;
+    nearestB = a.referencedPlane ? onQ : onP;
+    return true;
 }
 
 double minimumDistance(const measuredS& a, const measuredS& b, seVec3& nearestA, seVec3& nearestB) {
@@ -104,21 +148,6 @@ double minimumDistance(const measuredS& a, const measuredS& b, seVec3& nearestA,
     return best;
 }
 
-HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
-    VARIANT* v = c.args[i];
-    if (V_VT(v) == (VT_R8 | VT_BYREF)) {
-        *V_R8REF(v) = value;
-        return S_OK;
-    }
-    if (VARIANT* t = c.refTarget(i)) {
-        VariantClear(t);
-        V_VT(t) = VT_R8;
-        V_R8(t) = value;
-        return S_OK;
-    }
-    return DISP_E_TYPEMISMATCH;
-}
-
 HRESULT measureMember(seObjectC& o, seCallC& c, bool assembly, bool normal) {
     auto& doc = static_cast<seDocumentC&>(o);
     if (assembly ? !isAssembly(doc) : !isPart(doc)) return DISP_E_MEMBERNOTFOUND;
@@ -126,7 +155,8 @@ HRESULT measureMember(seObjectC& o, seCallC& c, bool assembly, bool normal) {
     measuredS a, b;
     if (!measuredOf(doc, objectArg(c, 0), a) || !measuredOf(doc, objectArg(c, 1), b)) return E_INVALIDARG;
     seVec3 nearestA, nearestB;
-    double distance = minimumDistance(a, b, nearestA, nearestB);
+    double distance = 0;
+    if (!referencedPlaneDistance(a, b, distance, nearestA, nearestB)) distance = minimumDistance(a, b, nearestA, nearestB);
     if (!normal) {
         if (HRESULT hr = writeDoubleRef(c, 2, distance); FAILED(hr)) return hr;
         if (HRESULT hr = writeArrayArgument(c, 3, {nearestA.x, nearestA.y, nearestA.z}); FAILED(hr)) return hr;
@@ -162,6 +192,21 @@ HRESULT measureDistanceMember(seObjectC& o, seCallC& c) {
 }
 
 }  // namespace
+
+HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
+    VARIANT* v = c.args[i];
+    if (V_VT(v) == (VT_R8 | VT_BYREF)) {
+        *V_R8REF(v) = value;
+        return S_OK;
+    }
+    if (VARIANT* t = c.refTarget(i)) {
+        VariantClear(t);
+        V_VT(t) = VT_R8;
+        V_R8(t) = value;
+        return S_OK;
+    }
+    return DISP_E_TYPEMISMATCH;
+}
 
 std::vector<seMemberS> documentMeasureMembers() {
     return {

@@ -688,6 +688,7 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     };
     for (auto& m : modelDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : occurrenceDocumentMembers()) members.push_back(std::move(m));
+    for (auto& m : assemblyPatternDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : documentServiceMembers()) members.push_back(std::move(m));
     for (auto& m : holeDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : featureDocumentMembers()) members.push_back(std::move(m));

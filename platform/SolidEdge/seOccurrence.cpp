@@ -1,5 +1,6 @@
 // The occurrences of an assembly document (sePart.h describes the model).
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "seCollection.h"
@@ -96,6 +97,21 @@ T& self(seObjectC& o) {
     return static_cast<T&>(o);
 }
 
+}  // namespace
+
+size_t addOccurrenceRecord(seDocumentC* d, const std::wstring& file, const seComPtrT<seDocumentC>& placed, const double m[16]) {
+    auto& records = d->occurrenceRecords();  // in step with the state first
+    d->state().occurrences.push_back(fullPathOf(file));
+    seDocumentC::occurrenceS rec;
+    rec.fileName = fullPathOf(file);
+    rec.document = placed;
+    std::copy(m, m + 16, rec.matrix);
+    records.push_back(rec);
+    return records.size() - 1;
+}
+
+namespace {
+
 bool readMatrix(seCallC& c, size_t i, double m[16]) {
     std::vector<double> values;
     if (!readArrayArgument(c, i, values) || values.size() < 16) return false;
@@ -119,14 +135,7 @@ const seClassS& occurrencesClass() {
              seComPtrT<seDocumentC> placed;
              std::wstring error;
              if (HRESULT hr = d->occurrenceDocument(file, placed, error); FAILED(hr)) return hr;
-             auto& records = d->occurrenceRecords();  // in step with the state first
-             d->state().occurrences.push_back(fullPathOf(file));
-             seDocumentC::occurrenceS rec;
-             rec.fileName = fullPathOf(file);
-             rec.document = placed;
-             std::copy(m, m + 16, rec.matrix);
-             records.push_back(rec);
-             c.returnObject(occurrenceObject(d, records.size() - 1));
+             c.returnObject(occurrenceObject(d, addOccurrenceRecord(d, file, placed, m)));
              return S_OK;
          }},
         // (file name): at the identity matrix, with the ground relations of
@@ -164,6 +173,7 @@ void removeOccurrence(seOccurrenceC& occ) {
     auto& records = d->occurrenceRecords();
     if (index >= records.size()) return;
     occurrenceRemoved(d, index);
+    assemblyPatternsOccurrenceRemoved(d, index);
     seComPtrT<seObjectC> keep = d->takeCached(L"occurrence:" + std::to_wstring(index));
     occ.orphan = std::make_unique<seDocumentC::occurrenceS>(records[index]);
     records.erase(records.begin() + long(index));
@@ -192,6 +202,27 @@ IDispatch* occurrencesObject(seDocumentC* d) {
 
 HRESULT writeMatrix(seCallC& c, size_t i, const double m[16]) {
     return writeArrayArgument(c, i, std::vector<double>(m, m + 16));
+}
+
+// (six doubles by reference): the origin in assembly coordinates, then the
+// rotation as angles in radians about X, Y and Z, in the order the rotation
+// turns a row vector: about Z first, then Y, then X (R = Rz * Ry * Rx).
+// With the Y turn at a quarter (gimbal lock) the X angle is taken as 0.
+HRESULT occurrenceTransform(seObjectC& o, seCallC& c) {
+    if (HRESULT hr = c.needArgs(6, 6); FAILED(hr)) return hr;
+    const double* m = self<seOccurrenceC>(o).record().matrix;
+    double angleY = std::asin(std::clamp(m[8], -1.0, 1.0));
+    double angleX = 0.0, angleZ = 0.0;
+    if (std::fabs(m[8]) < 1.0 - 1e-12) {
+        angleX = std::atan2(-m[9], m[10]);
+        angleZ = std::atan2(-m[4], m[0]);
+    } else {
+        angleZ = std::atan2(m[1], m[5]);
+    }
+    const double values[6] = {m[12], m[13], m[14], angleX, angleY, angleZ};
+    for (size_t i = 0; i < 6; ++i)
+        if (HRESULT hr = writeDoubleRef(c, i, values[i]); FAILED(hr)) return hr;
+    return S_OK;
 }
 
 const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
@@ -273,6 +304,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             removeOccurrence(self<seOccurrenceC>(o));
                             return S_OK;
                         }});
+        list.push_back({L"GetTransform", 22, seMethod, occurrenceTransform});
         list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -291,8 +323,10 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             }});
         return list;
     };
-    static const seClassS partFile{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {}, members(false)};
-    static const seClassS assemblyFileClass{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {}, members(true)};
+    static const seClassS partFile{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {},
+                                   joinMembers(members(false), interpartOccurrenceMembers())};
+    static const seClassS assemblyFileClass{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {},
+                                            joinMembers(members(true), interpartOccurrenceMembers())};
     return assemblyFile ? assemblyFileClass : partFile;
 }
 

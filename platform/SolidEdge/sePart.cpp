@@ -689,7 +689,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
                              return S_OK;
                          }};
     };
-    static const seClassS cls{L"CoordinateSystem", SolidEdgePart::IID_CoordinateSystem, {}, {
+    static const seClassS cls{L"CoordinateSystem", SolidEdgePart::IID_CoordinateSystem, {}, joinMembers({
         {L"Name", did::coordinateSystem::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& cs = self<seCoordinateSystemC>(o);
              auto& s = cs.system();
@@ -728,7 +728,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
              }));
              return S_OK;
          }},
-    }};
+    }, coordinateSystemTieMembers())};
     return cls;
 }
 
@@ -774,13 +774,15 @@ const seClassS& coordinateSystemsClass() {
          }},
         {L"Add", did::coordinateSystems::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = self<seListC>(o).doc;
-             if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
+             if (HRESULT hr = c.needArgs(6, 9); FAILED(hr)) return hr;
              seCoordinateSystemS base;  // the world's frame without a base
              if (auto* b = dynamic_cast<seCoordinateSystemC*>(objectArg(c, 0))) base = b->system();
              double x = 0, y = 0, z = 0, turns[3] = {0, 0, 0};
              if (FAILED(c.doubleArg(3, x)) || FAILED(c.doubleArg(4, y)) || FAILED(c.doubleArg(5, z))) return DISP_E_TYPEMISMATCH;
+             // Turns left out (or not given) are 0.
              for (int k = 0; k < 3; ++k)
-                 if (FAILED(c.doubleArg(size_t(6 + k), turns[k]))) return DISP_E_TYPEMISMATCH;
+                 if (c.count() > size_t(6 + k) && c.has(size_t(6 + k)) && FAILED(c.doubleArg(size_t(6 + k), turns[k])))
+                     return DISP_E_TYPEMISMATCH;
              seVec3 axes[3] = {systemAxis(base, 0), systemAxis(base, 1), systemAxis(base, 2)};
              seVec3 origin = systemOrigin(base) + x * axes[0] + y * axes[1] + z * axes[2];
              double m[16] = {0};
@@ -1777,7 +1779,7 @@ std::vector<seMemberS> modelDocumentMembers() {
         {L"UpdateAll", did::assemblyDocument::UpdateAll, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              return isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
          }},
-    }, partFamilyDocumentMembers());
+    }, joinMembers(partFamilyDocumentMembers(), interpartDocumentMembers()));
 }
 
 bool profileContextOf(seObjectC& object, seDocumentC*& doc, size_t& profile) {
@@ -1866,5 +1868,21 @@ bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis) {
     }
     return false;
 }
+
+// --- Faces and edges standing alone (interpart constructions, seInterpart.cpp) ------
+
+IDispatch* standaloneFaceObject(seDocumentC* doc, const std::wstring& key, const seFaceS& face, const std::wstring& label) {
+    return doc->cached(key, [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seFaceC(doc, -1, face, label)); });
+}
+
+IDispatch* standaloneEdgeObject(seDocumentC* doc, const std::wstring& key, const seEdgeS& edge, const std::wstring& label) {
+    return doc->cached(key, [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seEdgeC(doc, -1, edge, label)); });
+}
+
+IDispatch* standaloneTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::function<long()> count,
+                                  std::function<IDispatch*(long)> item) {
+    return cachedList(doc, key, faces ? facesClass() : edgesClass(), std::move(count), std::move(item));
+}
+
 
 }  // namespace sestandin

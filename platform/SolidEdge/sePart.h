@@ -37,6 +37,8 @@ std::vector<seMemberS> modelDocumentMembers();
 // array of doubles written into a by-reference argument.
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
+// A double written into a by-reference argument.
+HRESULT writeDoubleRef(seCallC& c, size_t i, double value);
 
 // The document of a model object; null for any other object.
 seDocumentC* modelDocumentOf(seObjectC& model);
@@ -118,6 +120,31 @@ IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index);
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();
+// A new occurrence of the file (its document read before) at the matrix;
+// its index.
+size_t addOccurrenceRecord(seDocumentC* d, const std::wstring& file, const seComPtrT<seDocumentC>& placed, const double m[16]);
+
+// --- Assembly patterns (seAssemblyPatterns.cpp) ------------------------------------
+// Assembly documents' "AssemblyPatterns": "Count", "Item" and 7 (name,
+// array of occurrences, reference to a feature pattern, reference to a
+// seed feature of it) a pattern that adds, for every further occurrence of
+// the feature pattern, an occurrence of each handed one's file moved by the
+// motion from the seed's pattern occurrence to that one.
+std::vector<seMemberS> assemblyPatternDocumentMembers();
+// The occurrence at index is being removed: the patterns forget it and
+// later indices move up.
+void assemblyPatternsOccurrenceRemoved(seDocumentC* owner, size_t index);
+// The occurrence and the object a reference (38 or "CreateReference") sees
+// (seRelations.cpp); false for another object.
+bool referenceTargets(seObjectC* reference, seObjectC*& occurrence, seObjectC*& object);
+// A feature copy of a pattern occurrence (sePatternOccurrences.cpp): its
+// document, pattern feature, copy (pattern occurrence copy + 2) and source
+// feature; false for another object.
+bool patternCopyFeatureOf(seObjectC* object, seDocumentC*& doc, int& pattern, int& copy, int& source);
+// Row-vector matrices of every occurrence of a pattern feature, in order:
+// the first the identity, each further one the motion that carries the
+// sources there in the part's coordinates.
+std::vector<std::vector<double>> patternOccurrenceMatrices(seDocumentC* doc, size_t patternIndex);
 
 // --- Placement (seRelations.cpp, seOccurrence.cpp, sePlacementMembers.cpp) --------
 // The ground relations an occurrence added by file name gets (a test's
@@ -177,5 +204,36 @@ HRESULT listMemberVariable(IDispatch* member, const std::wstring& variable);
 // name of the variable behind an object.
 IDispatch* partVariableObject(seDocumentC* doc, const std::wstring& name);
 bool partVariableNameOf(IUnknown* object, const seDocumentC* doc, std::wstring& name);
+
+// --- Interpart constructions and the hole road's members (seInterpart.cpp) ---------
+// A face or edge of the document that belongs to no body (a construction's
+// copy), kept under key; and a faces (edges) list of such objects.
+IDispatch* standaloneFaceObject(seDocumentC* doc, const std::wstring& key, const seFaceS& face, const std::wstring& label);
+IDispatch* standaloneEdgeObject(seDocumentC* doc, const std::wstring& key, const seEdgeS& edge, const std::wstring& label);
+IDispatch* standaloneTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::function<long()> count,
+                                  std::function<IDispatch*(long)> item);
+// The frame of a face, reference plane or edge as the document holding a
+// reference to it sees it (seRelations.cpp); false for other objects.
+bool referenceFrameOf(seObjectC* object, seFrameS& frame, bool& axis);
+// The placement of an occurrence in its assembly, or of a reference to an
+// occurrence (the inner matrix, then the outer); false for other objects.
+bool occurrenceMatrixOf(seObjectC* object, double m[16]);
+// Part documents: "Constructions" (its "InterpartConstructions") and
+// "GetModelingMode".
+std::vector<seMemberS> interpartDocumentMembers();
+// Coordinate systems: 12 ties the system to an edge.
+std::vector<seMemberS> coordinateSystemTieMembers();
+// Occurrences: "TopLevelDocument".
+std::vector<seMemberS> interpartOccurrenceMembers();
+// Test control and view: "Add2" answers a one-element collection of the
+// construction (true) or the construction itself.
+void setInterpartAddAnswersCollection(bool collection);
+struct seInterpartStateS {
+    bool linked = true;
+    bool deleted = false;
+    seFrameS frame;  // the copied face in the part's coordinates
+};
+// The constructions made in a part document, in order.
+std::vector<seInterpartStateS> interpartConstructionsOf(IDispatch* partDocument);
 
 }  // namespace sestandin

@@ -285,7 +285,7 @@ IDispatch* featureKindList(seDocumentC* d, const std::wstring& key, const seClas
 // --- patterns --------------------------------------------------------------------------
 
 const seClassS& patternClass() {
-    static const seClassS cls{L"Pattern", SolidEdgePart::IID_Feature, {}, joinMembers({
+    static const seClassS cls{L"Pattern", SolidEdgePart::IID_Feature, {SolidEdgePart::IID_Pattern}, joinMembers({
         {L"Status", did::pattern::Status, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              if (HRESULT hr = c.needArgs(0, 1); FAILED(hr)) return hr;
@@ -604,6 +604,23 @@ const seClassS& groupsClass() {
                  if (!so) return E_INVALIDARG;
                  g.members.push_back(so->label());
              }
+             groups.push_back(g);
+             c.returnObject(groupObject(d, groups.size() - 1));
+             return S_OK;
+         }},
+        // A group from a first to a last object of the part (a coordinate
+        // system, a feature, a reference plane): it keeps the two.
+        {L"AddByRange", did::partFeatures::AddGroupFromTo, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+             seDocumentC* d = as<seStateListC>(o).doc;
+             if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
+             seGroupS g;
+             for (int i = 0; i < 2; ++i) {
+                 seObjectC* so = V_VT(&c.arg(i)) == VT_DISPATCH ? seObjectC::fromUnknown(V_DISPATCH(&c.arg(i))) : nullptr;
+                 if (!so) return E_INVALIDARG;
+                 g.members.push_back(so->label());
+             }
+             auto& groups = d->state().model.groups;
+             g.name = L"Group" + std::to_wstring(groups.size() + 1);
              groups.push_back(g);
              c.returnObject(groupObject(d, groups.size() - 1));
              return S_OK;

@@ -8,6 +8,8 @@
 // reference) the features of occurrence index as a 0-based array of
 // objects; 7 (1) and 8 (1) the edges and faces of its copies; 19 (array
 // by reference) a one-element array of its first source feature.
+#include <cmath>
+
 #include "sePart.h"
 #include "seModel.h"
 #include "solidedge/seIds.h"
@@ -117,6 +119,33 @@ seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
 }
 
 }  // namespace
+
+bool patternCopyFeatureOf(seObjectC* object, seDocumentC*& doc, int& pattern, int& copy, int& source) {
+    auto* f = dynamic_cast<sePatternCopyFeatureC*>(object);
+    if (!f) return false;
+    doc = f->doc, pattern = f->pattern, copy = f->copy, source = f->source;
+    return true;
+}
+
+std::vector<std::vector<double>> patternOccurrenceMatrices(seDocumentC* doc, size_t patternIndex) {
+    std::vector<std::vector<double>> out{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    const sePartModelS& model = doc->state().model;
+    if (patternIndex >= model.features.size()) return out;
+    const seFeatureS& f = model.features[patternIndex];
+    if (f.patternProfile < 0 || size_t(f.patternProfile) >= model.profiles.size()) return out;
+    const seProfileS& profile = model.profiles[size_t(f.patternProfile)];
+    const seFrameS& pf = profile.frame;
+    const seVec3 centre = pf.at(profile.pattern.cx, profile.pattern.cy);
+    for (const auto& motion : profile.pattern.copies()) {
+        // Rows: the images of the axes, then where the origin goes.
+        const double c = std::cos(motion.turn), s = std::sin(motion.turn);
+        auto turn = [&](seVec3 v) { return c * v + s * cross(pf.n, v) + (dot(pf.n, v) * (1 - c)) * pf.n; };
+        seVec3 x = turn({1, 0, 0}), y = turn({0, 1, 0}), z = turn({0, 0, 1});
+        seVec3 t = motion.turn == 0 ? motion.du * pf.u + motion.dv * pf.v : centre - turn(centre);
+        out.push_back({x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, t.x, t.y, t.z, 1});
+    }
+    return out;
+}
 
 std::vector<seMemberS> patternOccurrenceMembers() {
     return {

@@ -532,6 +532,14 @@ void occurrenceRemoved(seDocumentC* owner, size_t index) {
     }
 }
 
+bool referenceTargets(seObjectC* reference, seObjectC*& occurrence, seObjectC*& object) {
+    auto* ref = dynamic_cast<seReference3dC*>(reference);
+    if (!ref) return false;
+    occurrence = ref->occurrence.get();
+    object = ref->object.get();
+    return true;
+}
+
 int relationHolds(IDispatch* relation) {
     auto* r = dynamic_cast<seRelation3dC*>(seObjectC::fromUnknown(relation));
     if (!r) return -1;
@@ -566,5 +574,29 @@ std::vector<seMemberS> relationDocumentMembers() {
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); }),
     };
 }
+
+// --- the hole road's view of references ----------------------------------------------
+
+bool referenceFrameOf(seObjectC* object, seFrameS& frame, bool& axis) { return worldFrame(object, frame, axis); }
+
+bool occurrenceMatrixOf(seObjectC* object, double m[16]) {
+    seDocumentC* owner = nullptr;
+    size_t index = 0;
+    if (occurrenceOf(object, owner, index)) {
+        std::copy(owner->occurrenceRecords()[index].matrix, owner->occurrenceRecords()[index].matrix + 16, m);
+        return true;
+    }
+    auto* ref = dynamic_cast<seReference3dC*>(object);
+    double inner[16], outer[16];
+    if (!ref || !occurrenceMatrixOf(ref->object.get(), inner) || !occurrenceMatrixOf(ref->occurrence.get(), outer)) return false;
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) {
+            double v = 0;
+            for (int j = 0; j < 4; ++j) v += inner[r * 4 + j] * outer[j * 4 + k];
+            m[r * 4 + k] = v;
+        }
+    return true;
+}
+
 
 }  // namespace sestandin

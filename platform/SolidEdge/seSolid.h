@@ -161,6 +161,8 @@ struct seCoordinateSystemS {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::wstring name;
     bool visible = true;
+    // The label of the edge the system is tied to (12); empty when free.
+    std::wstring tiedTo;
 };
 
 inline constexpr long seFeatureBuilt = 1216476310;

@@ -32,6 +32,12 @@ public:
     // document that the placement object's 2 answers.
     seCom::dispatchPtrT getPlacementCoordinateSystem();
 
-    seCom::dispatchPtrT placement;
+    // The 1-based number of the placement's coordinate system, and the
+    // Application whose active document (2) the features go into (a
+    // reference is added to the new one and the former one released).
+    void setCoordinateSystemNumber(long number) { coordinateSystemNumber = number; }
+    void setApplication(const seCom::dispatchPtrT& application) { placement = application; }
+
     long coordinateSystemNumber = 0;
+    seCom::dispatchPtrT placement;
 };

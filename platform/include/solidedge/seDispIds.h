@@ -308,6 +308,7 @@ inline constexpr DISPID AddRound = 11;
 inline constexpr DISPID AddEqualChamfer = 232;    // (n, edges, setback)
 inline constexpr DISPID AddUnequalChamfer = 233;  // (face, n, edges, setback 1, setback 2)
 inline constexpr DISPID AddGroup = 21;
+inline constexpr DISPID AddGroupFromTo = 20;  // groups: (first object, last object)
 inline constexpr DISPID ListCount = 5;  // patterns, rounds, chamfers, groups, sweeps
 }  // namespace partFeatures
 namespace pattern {

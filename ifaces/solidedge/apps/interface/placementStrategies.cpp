@@ -8,7 +8,13 @@
 #include "TeskCadCommContext.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "TeskCadXchgPlacement.h"
+#include "TeskCadXchgPlacementManager2.h"
 #include "m3dPart.h"
+#include "placementStrategiesPrivate.h"
+#include "seApplicationUtils.h"
+#include "solidedge/seIds.h"
 #include "metaObject.h"
 #include "seByName.h"
 #include "seplacementmanager.h"
@@ -136,6 +142,44 @@ unsigned SEBaseStrategy::isDuplicateFace(int patternNum, int featureNum, int fac
     });
 }
 
+// --- what the cylinder and point strategies share -------------------------------------
+
+bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisText, pickPlacementParamsS& out) {
+    auto missing = [](int line, const char* text) {
+        if (logChannelAllows(codetrackChannel(), 5000))
+            logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", line, mzComStringC(text));
+        return false;
+    };
+    if (placement.GetParameter(mzComStringC("PointName"), out.pointName) != 0 || !out.pointName.dispatch())
+        return missing(__LINE__, "PointName access failed");
+    mzComVariantC pointValue;
+    // A value the catalog could not give arrives empty.
+    if (out.pointName.GetValue(pointValue) != 0 || pointValue.isEmpty()) return missing(__LINE__, "CP Name value access failed");
+    cadPlacementParameterC negative;
+    if (placement.GetParameter(mzComStringC("DirectionNegative"), negative) != 0 || !negative.dispatch())
+        return missing(__LINE__, "DirectionNegative access failed");
+    mzComVariantC negativeValue;
+    if (negative.GetValue(negativeValue) != 0 || negativeValue.resolveValue().getInt(&out.directionNegative) != 0)
+        out.directionNegative = 0;
+    cadPlacementParameterC axis;
+    if (placement.GetParameter(mzComStringC("DirectionName"), axis) != 0 || !axis.dispatch())
+        return missing(__LINE__, missingAxisText);
+    mzComVariantC axisValue;
+    axis.GetValue(axisValue);
+    out.axisName = axisValue.resolveValue().asString();
+    return true;
+}
+
+bool reportNothingPicked(sePlacementManager& m, IDispatch* application) {
+    if (!m.getSelectedObjects().empty()) return false;
+    if (logChannelAllows(codetrackChannel(), 5000))
+        logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", __LINE__, mzComStringC("Error nothing was selected"));
+    m.NotifyPlacementFinished(0);
+    setStatusText(application, translated("Msg_placement_012"));
+    m.UnlockUI();
+    return true;
+}
+
 // --- manual placement --------------------------------------------------------------------------
 
 unsigned ManualPlaceStrategy::GetIconName(mzComStringC& out) {
@@ -203,7 +247,6 @@ unsigned ConstrainByCylinderStrategy::PrepareExecute(bool& out) {
         out = true;
     });
 }
-unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
 
 // --- point on surface -----------------------------------------------------------------------------
 
@@ -241,7 +284,6 @@ unsigned PointOnSurfaceStrategy::PrepareExecute(bool& out) {
         out = true;
     });
 }
-unsigned PointOnSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
 
 // --- touch surface -----------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TeskCadXchgPlacementStrategy.h"
+#include "cadNativeTypes.h"
 #include "placementStrategies.h"
 
 namespace PlacementStrategies {
@@ -28,6 +29,31 @@ public:
 
     // baseName, a blank and the smallest free number from number on.
     static mzComStringC makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number);
+
+    // A negative placed part cut into the active part document at each
+    // picked circular edge (the circle's centre) or at each picked point of
+    // a planar face, through a hole frame whose first axis is the face
+    // normal (reversed for "DirectionNegative" 1). The result of the last
+    // startReader; 1 when nothing was picked or "DirectionNegative" is
+    // missing (the point operation also when no pick reached startReader),
+    // 0 after a stop at an unusable pick. pOutPlaceErrors is not written.
+    unsigned insertFeatureWithCylinder(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors);
+    unsigned insertFeatureWithPoint(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors);
+
+    // Builds the placed negative part's sketches and drillings into target
+    // (a part document) through placement (row vectors, translation in
+    // metres), gathered in a feature group named after the part's short
+    // name. 0 when the build ran through, 1 when an error of the build was
+    // reported as a creation warning; a failing set-up of the creation
+    // options and the COM errors before the build leave as exceptions.
+    unsigned startReader(dispatchT target, TeskCadProxies::matrixC4x4<double>& placement);
+
+    // A negative part is not cut into a synchronous part (document type 8,
+    // or modelling mode 1): the pattern numbers and picks are forgotten, the
+    // dialog is unlocked and told the placement failed, the locate filter
+    // becomes 16 and the user is told. true when it refused; E_POINTER when
+    // the active document is no part.
+    bool refuseSynchronousPart(IDispatch* application);
 
 protected:
     SEBaseStrategy() = default;

@@ -2,17 +2,59 @@
 
 #include <cmath>
 
+#include "TeskCadComm.h"
+#include "TeskCadCommContext.h"
+#include "TeskCadCommDialogs.h"
+#include "TeskCadCommLog.h"
+#include "TeskCadXchg.h"
+#include "TeskCadXchgPlacement.h"
+#include "cadNativeTypes.h"
 #include "m3dAsm.h"
+#include "m3dMatrix.h"
+#include "m3dParamLocation.h"
+#include "matesHandler.h"
+#include "seApplicationUtils.h"
+#include "seDocuments.h"
+#include "seErrors.h"
+#include "seHoles.h"
+#include "solidedge/seIds.h"
 #include "m3dFeatureCollection.h"
 #include "m3dPart.h"
 #include "seByName.h"
 #include "seOccurrences.h"
+#include "seplacementmanager.h"
 
 namespace PlacementStrategies {
 
 namespace {
 
+const char* const kSource = "placementStrategiesHoles.cpp";
+
 constexpr DISPID kReferenceParent = 7;
+constexpr DISPID kApplicationPrompt = 46;
+constexpr DISPID kDocumentName = 18;
+constexpr DISPID kModelingMode = 24753;
+constexpr DISPID kCoordinateSystems = 24688;
+constexpr DISPID kRefPlanes = 24677;
+constexpr DISPID kModels = 24681;
+constexpr DISPID kBody = 49;
+constexpr DISPID kFacesAlongRay = 68;
+constexpr DISPID kAddCoordinateSystem = 9;
+constexpr DISPID kTieToEdge = 12;
+constexpr DISPID kSystemAxis = 6;
+constexpr DISPID kAddNormalToCurve = 104;
+constexpr DISPID kConstructionFaces = 8207;
+constexpr DISPID kConstructionEdges = 8206;
+constexpr DISPID kTopologyCount = 23;
+constexpr DISPID kListCount = 5;
+constexpr DISPID kPartDocumentParent = 3;
+constexpr DISPID kApplicationActiveDocument = 2;
+constexpr DISPID kOccurrenceMatrix = 24;
+constexpr DISPID kOccurrencePosition = 22;
+constexpr DISPID kMinimumDistance = 24583;
+constexpr double kPi = 3.141592653589793;
+// "Add2" may answer a collection of the one construction it made.
+constexpr GUID kConstructionListIid = {0x1B73DCA5, 0xBD5D, 0x11D3, {0xA4, 0x22, 0x00, 0x04, 0xAC, 0x96, 0x8F, 0x18}};
 constexpr DISPID kOccurrenceDocument = 38;
 constexpr DISPID kCreateReference = 1071;
 // A connection point exactly at the drilling's start or depth matches,
@@ -124,6 +166,457 @@ cpDrillingChoiceS chooseConnectionPointDrilling(m3dAsmC& placed, const double cp
 void bringToSolidEdgeUnits(m3dDocumentC& placedDocument, m3dAsmC& placed) {
     placedDocument.setUnitBase(1000.0, true);
     placed.setUnitBase(1000.0, true);
+}
+
+namespace {
+
+void logText(const mzComStringC& text, const char* function, int line) {
+    if (logChannelAllows(codetrackChannel(), 5000)) logChannelWrite(codetrackChannel(), 5000, kSource, function, line, text);
+}
+#define HOLES_LOG(text) logText((text), __func__, __LINE__)
+
+mzComStringC catalogText(const char* key) {
+    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
+}
+
+void warn(int level, const char* source, const mzComStringC& text, const char* function, int line) {
+    TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(level), mzComStringC(source), text, TeskCadComm::getUserApplicationName(), kSource,
+                            function, line);
+}
+
+// A part in synchronous modelling (1) goes ordered (2).
+void orderedModeling(IDispatch* part) {
+    if (seCom::toLong(seCom::get(part, kModelingMode)) == 1) seCom::put(part, kModelingMode, seCom::i4(2));
+}
+
+dispatchT needInterface(IDispatch* object, const IID& iid) {
+    dispatchT out = seCom::queryDispatch(object, iid);
+    if (!out) throw _com_error(E_POINTER);
+    return out;
+}
+
+// The drilling's DIRECTION becomes the normal of the construction's last
+// face, negated when directionNotNegative.
+void directionFromConstruction(IDispatch* construction, m3dFeatDrillingC& drilling, bool directionNotNegative) {
+    dispatchT faces = seCom::getObject(construction, kConstructionFaces, {seCom::i4(1)});
+    long n = seCom::toLong(seCom::get(faces, kTopologyCount));
+    dispatchT face = needInterface(seCom::getObject(faces, 0, {seCom::i4(n)}), SolidEdgeGeometry::IID_Face);
+    vectorC3d<double> normal;
+    getFaceNormal(face, normal);
+    const double sign = directionNotNegative ? -1.0 : 1.0;
+    const double direction[3] = {sign * normal.x, sign * normal.y, sign * normal.z};
+    drilling.setDirection(direction);
+}
+
+// Edge 2 of the construction.
+dispatchT constructionEdge(IDispatch* construction) {
+    dispatchT edges = needInterface(seCom::getObject(construction, kConstructionEdges, {seCom::i4(1)}), SolidEdgeGeometry::IID_Edges);
+    return needInterface(seCom::getObject(edges, 0, {seCom::i4(2)}), SolidEdgeGeometry::IID_Edge);
+}
+
+void tieToEdge(IDispatch* coord, IDispatch* edge) {
+    dispatchT system = needInterface(coord, SolidEdgePart::IID_CoordinateSystem);
+    seCom::call(system, kTieToEdge,
+                {seCom::vbool(true), seCom::disp(system), seCom::disp(edge), seCom::i4(1), seCom::missing(), seCom::missing(),
+                 seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing()});
+}
+
+// A second coordinate system shifted by shift along coord's Z axis (turned
+// as turns says) and the reference plane normal to its Z axis.
+dispatchT shiftedStartPlane(IDispatch* partDocument, IDispatch* coord, double shift, const seCom::argsT& turns) {
+    seCom::argsT args = {seCom::disp(coord), seCom::disp(nullptr), seCom::i4(16384), seCom::i4(0), seCom::i4(0), seCom::r8(shift)};
+    args.insert(args.end(), turns.begin(), turns.end());
+    dispatchT second = seCom::callObject(seCom::getObject(partDocument, kCoordinateSystems), kAddCoordinateSystem, args);
+    dispatchT axis = needInterface(seCom::getObject(second, kSystemAxis, {seCom::i4(3)}), SolidEdgeGeometry::IID_Edge);
+    return seCom::callObject(seCom::getObject(partDocument, kRefPlanes), kAddNormalToCurve,
+                             {seCom::disp(axis), seCom::i4(14), seCom::disp(second), seCom::i4(9), seCom::i4(0)});
+}
+
+// The translated geometry warning of a drilling Solid Edge cannot build.
+void notConstructable(IDispatch* partDocument, const char* source, const char* function, int line) {
+    HOLES_LOG(mzComStringC("Drilling is not constructable in SE"));
+    mzComStringC text = catalogText("Msg_3dExport_002");
+    text.replace(mzComStringC("%1"), mzComStringC(static_cast<const wchar_t*>(seCom::toText(seCom::get(partDocument, kDocumentName)))));
+    warn(TeskCadXchg::warnLevelGeometry, source, text, function, line);
+}
+
+struct worldDrillingS {
+    double dW[3], sW[3];
+};
+
+worldDrillingS drillingInWorld(m3dMemberC& member, m3dFeatDrillingC& drilling) {
+    double mat[16], start[3], direction[3];
+    member.getMatrix(mat);
+    drilling.getStartPoint(start);
+    drilling.getDirection(direction);
+    worldDrillingS w;
+    for (int c = 0; c < 3; ++c) {
+        w.dW[c] = direction[0] * mat[c] + direction[1] * mat[4 + c] + direction[2] * mat[8 + c];
+        w.sW[c] = start[0] * mat[c] + start[1] * mat[4 + c] + start[2] * mat[8 + c] + mat[12 + c];
+    }
+    return w;
+}
+
+// The first negative member other than skip; false when there is none.
+bool dependentMember(m3dAsmC& placed, int skip, m3dMemberC& member, m3dFeatDrillingC& drilling) {
+    m3dMembersC members = placed.getMembers();
+    const int count = members.getMemberCount();
+    for (int i = 0; i < count; ++i) {
+        if (i == skip) continue;
+        m3dMemberC candidate = members.getMember(i);
+        if (negativeDrilling(candidate, drilling)) {
+            member = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+SAFEARRAY* arrayOfDoubles(const double* values, int n) {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, ULONG(n));
+    for (LONG i = 0; i < n; ++i) SafeArrayPutElement(a, &i, const_cast<double*>(&values[i]));
+    return a;
+}
+
+std::vector<double> doublesOf(SAFEARRAY* a) {
+    std::vector<double> out;
+    if (!a) return out;
+    LONG lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    for (LONG i = lo; i <= hi; ++i) {
+        double v = 0;
+        SafeArrayGetElement(a, &i, &v);
+        out.push_back(v);
+    }
+    return out;
+}
+
+}  // namespace
+
+dispatchT createInterpartConstruction(IDispatch* occurrence, IDispatch* faceReference, IDispatch* assemblyDocument) {
+    return logTracedCallT(kSource, __func__, __LINE__, "createInterpartConstruction( occurrence, faceReference, assemblyDocument )",
+                          5000, [&]() -> dispatchT {
+        dispatchT resolved = resolveReferenceObject(dispatchT(occurrence));
+        dispatchT interpart = seByName::object(
+            seByName::object(seByName::object(resolved, "OccurrenceDocument"), "Constructions"), "InterpartConstructions");
+        if (!interpart) return {};
+        TeskCadWin::invokeHelperC helper;
+        _variant_t result;
+        _variant_t occArg = seCom::disp(occurrence), faceArg = seCom::disp(faceReference);
+        if (helper.callMethod(interpart, "Add2", static_cast<VARIANT&>(result), static_cast<const VARIANT&>(occArg),
+                              static_cast<const VARIANT&>(faceArg)) != 0)
+            return {};
+        dispatchT construction = seCom::objectOf(result);
+        updateAllIfAssembly(assemblyDocument);
+        return construction;
+    });
+}
+
+bool handleCPDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDocument, dispatchT construction,
+                      TeskCadProxies::matrixC4x4<double>& cpMatrix, bool directionNotNegative, double& offset,
+                      int& memberIndex) {
+    return logTracedCallT(kSource, __func__, __LINE__,
+                          "handleCPDrilling( manager, partDocument, construction, cpMatrix, directionNotNegative, offset, memberIndex )",
+                          5000, [&]() -> bool {
+        seCom::needObject(partDocument.GetInterfacePtr());
+        orderedModeling(partDocument);
+        m3dDocumentC placedDocument = manager->GetM3dDocument();
+        m3dAsmC placed(placedDocument, 0);
+        cpDrillingChoiceS choice = chooseConnectionPointDrilling(placed, cpMatrix.m, directionNotNegative, memberIndex);
+        if (choice.invalidDrilling) {
+            mzComStringC text = catalogText("Msg_placement_027");
+            HOLES_LOG(text);
+            warn(TeskCadXchg::warnLevelPartStep, "handleCPDrilling", text, __func__, __LINE__);
+            return false;
+        }
+        if (!choice.drilling.isValid()) return false;  // no negative member at all
+        memberIndex = choice.memberIndex;
+        m3dFeatDrillingC drilling = choice.drilling;
+        directionFromConstruction(construction, drilling, directionNotNegative);
+
+        dispatchT coord;
+        dispatchT refPlane = createDrilling(drilling, partDocument, coord);
+        dispatchT edge = constructionEdge(construction);
+        if (!refPlane) {
+            notConstructable(partDocument, "Geometry Engine", __func__, __LINE__);
+            return false;
+        }
+        dispatchT activeDocument = seByName::object(seByName::object(partDocument, "Application"), "ActiveDocument");
+        if (TeskCadWin::getDispatchType(partDocument) == solidedge::documentTypePart) {
+            tieToEdge(coord, edge);
+            if (std::fabs(choice.offset) > 1e-6) {
+                offset = choice.offset;
+                refPlane = shiftedStartPlane(partDocument, coord, choice.shift,
+                                             {seCom::missing(), seCom::missing(), seCom::missing()});
+            }
+        }
+        createDrilling2(drilling, partDocument, refPlane);
+        updateAllIfAssembly(activeDocument);
+        return true;
+    });
+}
+
+bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDocument, dispatchT construction,
+                    TeskCadProxies::matrixC4x4<double>& cpMatrix, bool directionNotNegative, int memberIndex) {
+    return logTracedCallT(kSource, __func__, __LINE__,
+                          "handleDrilling( manager, partDocument, construction, cpMatrix, directionNotNegative, memberIndex )", 5000,
+                          [&]() -> bool {
+        seCom::needObject(partDocument.GetInterfacePtr());
+        orderedModeling(partDocument);
+        m3dDocumentC placedDocument = manager->GetM3dDocument();
+        m3dAsmC placed(placedDocument, 0);
+        m3dMemberC member;
+        m3dFeatDrillingC drilling;
+        if (!dependentMember(placed, memberIndex, member, drilling)) {
+            HOLES_LOG(mzComStringC("Inconsistent connection point selected"));
+            setStatusText(manager->getApplication(), translateAddinString("Ein ungültiger Verbindungspunkt wurde selektiert"));
+            return false;
+        }
+        if (!drilling.isValid()) {
+            mzComStringC text = catalogText("Msg_placement_027");
+            HOLES_LOG(text);
+            seCom::put(manager->getApplication(), kApplicationPrompt, seCom::bstr(text.toStdWString().c_str()));
+            return false;
+        }
+        worldDrillingS w = drillingInWorld(member, drilling);
+        const double* Z = cpMatrix.m + 8;
+        const double* cpPos = cpMatrix.m + 12;
+        double t = 0, d2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            t += w.dW[c] * (cpPos[c] - w.sW[c]);
+            d2 += (Z[c] - w.dW[c]) * (Z[c] - w.dW[c]);
+        }
+        const bool sameDirection = std::sqrt(d2) <= 1e-6;
+        directionFromConstruction(construction, drilling, directionNotNegative);
+
+        dispatchT coord;
+        dispatchT refPlane0 = createDrilling(drilling, partDocument, coord);
+        if (!refPlane0) {
+            notConstructable(partDocument, "Geometry engine", __func__, __LINE__);
+            return false;
+        }
+        tieToEdge(coord, constructionEdge(construction));
+        dispatchT refPlane = shiftedStartPlane(partDocument, coord, std::fabs(t),
+                                               {sameDirection ? seCom::r8(kPi) : seCom::i4(0), seCom::i4(0), seCom::i4(0)});
+        createDrilling2(drilling, partDocument, refPlane);
+        return true;
+    });
+}
+
+dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
+    return logTracedCallT(kSource, __func__, __LINE__, "findByRay( ray, occurrence )", 5000, [&]() -> dispatchT {
+        const drillingRayS& ray = *static_cast<const drillingRayS*>(rayRecord);
+        dispatchT document = needInterface(seByName::object(occurrence, "OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
+        dispatchT assembly = needInterface(
+            seCom::getObject(seCom::getObject(document, kPartDocumentParent), kApplicationActiveDocument),
+            SolidEdgeAssembly::IID_AssemblyDocument);
+        if (seByName::sameObject(occurrence, ray.pickedOccurrence) || seByName::sameObject(occurrence, ray.placedOccurrence))
+            return {};
+        dispatchT body = seCom::getObject(seCom::getObject(seCom::getObject(document, kModels), 0, {seCom::i4(1)}), kBody);
+
+        // The occurrence's placement in the assembly, inner first.
+        dispatchT top = seByName::object(occurrence, "TopLevelDocument");
+        std::vector<std::vector<double>> matrices;
+        dispatchT current = occurrence;
+        for (;;) {
+            dispatchT parent = getParentOcc(assembly, current);
+            dispatchT occ = seCom::queryDispatch(current, SolidEdgeAssembly::IID_Occurrence);
+            if (!occ) throw _com_error(E_POINTER);
+            SAFEARRAY* m = nullptr;
+            seCom::call(occ, kOccurrenceMatrix, {seCom::arrayRef(&m)});
+            matrices.push_back(doublesOf(m));
+            if (m) SafeArrayDestroy(m);
+            if (!parent || !seByName::sameObject(seByName::object(parent, "OccurrenceDocument"), top)) {
+                if (!parent || !seCom::queryDispatch(parent, SolidEdgeAssembly::IID_Occurrence))
+                    HOLES_LOG(mzComStringC("OccurrencePtr currentOccI = currentOcc gave NULL result "));
+                break;
+            }
+            current = parent;
+        }
+        double S[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (size_t k = matrices.size(); k-- > 0;) {
+            if (matrices[k].size() < 16) continue;
+            double out[16];
+            multMatrix4x4(S, matrices[k].data(), out);  // the new one on the left
+            std::copy(out, out + 16, S);
+        }
+        double inverse[16];
+        invertMatrix4x4(S, inverse);
+        double O[3], D[3];
+        for (int c = 0; c < 3; ++c) {
+            O[c] = ray.origin[0] * inverse[c] + ray.origin[1] * inverse[4 + c] + ray.origin[2] * inverse[8 + c] + inverse[12 + c];
+            D[c] = ray.direction[0] * inverse[c] + ray.direction[1] * inverse[4 + c] + ray.direction[2] * inverse[8 + c];
+        }
+        // The rim: across the ray as stored, by (0, 0, 1), else by (0, 1, 0).
+        const double* d = ray.direction;
+        double v[3] = {d[1], -d[0], 0};
+        if (std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) < 0.7) v[0] = -d[2], v[1] = 0, v[2] = d[0];
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        double P[3];
+        for (int c = 0; c < 3; ++c) P[c] = O[c] + (length > 0 ? v[c] / length : 0.0) * ray.radius;
+
+        dispatchT faces = seCom::getObject(body, kFacesAlongRay,
+                                           {seCom::r8(P[0]), seCom::r8(P[1]), seCom::r8(P[2]), seCom::r8(D[0]), seCom::r8(D[1]),
+                                            seCom::r8(D[2])});
+        const long n = seByName::count(faces);
+        for (long i = 1; i <= n; ++i) {
+            dispatchT face = seByName::item(faces, i);
+            dispatchT reference;
+            createNestedReference(assembly, occurrence, face, reference);
+            double distance = 0;
+            SAFEARRAY* a = nullptr;
+            SAFEARRAY* b = nullptr;
+            seCom::call(assembly, kMinimumDistance, {seCom::disp(reference), seCom::disp(ray.insertionFaceReference),
+                                                     seCom::doubleRef(&distance), seCom::arrayRef(&a), seCom::arrayRef(&b)});
+            if (a) SafeArrayDestroy(a);
+            if (b) SafeArrayDestroy(b);
+            if (std::fabs(distance - ray.expectedDistance) < 0.001) return occurrence;
+        }
+        return {};
+    });
+}
+
+bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT insDoc, dispatchT cpOcc,
+                    dispatchT pickedReference, dispatchT drillDocument, dispatchT pickedOccurrence,
+                    cadPlacementC& placement, dispatchT assemblyDocument, bool directionNotNegative, dispatchT relation,
+                    vectorC3d<double>& pickedPoint, dispatchT orientationOccurrence) {
+    return logTracedCallT(kSource, __func__, __LINE__,
+                          "ApplyDrillings( connectionPointNameParam, insDoc, cpOcc, pickedReference, drillDocument, "
+                          "pickedOccurrence, placement, assemblyDocument, directionNotNegative, relation, pickedPoint, "
+                          "orientationOccurrence )",
+                          5000, [&]() -> bool {
+        mzComObjPtrT<sePlacementManager> manager = sePlacementManager::Instance();
+        bool negative = false;
+        if (manager) manager->HasModelNegativeParts(negative);
+        if (!negative) return false;
+        try {
+            if (isWriteProtected(drillDocument)) {
+                HOLES_LOG(mzComStringC("Doc to drill is write protected"));
+                mzComStringC text = TeskCadXchg::translateCadLibText("Das selektierte Bauteil ist schreibgeschützt");
+                seCom::put(manager->getApplication(), kApplicationPrompt, seCom::bstr(text.toStdWString().c_str()));
+                return false;
+            }
+            {
+                TeskCadWin::invokeHelperC helper;
+                int mode = 0;
+                if (helper.callMethod(drillDocument, "GetModelingMode", mode) == 0 && mode == 1)
+                    helper.putProperty(drillDocument, "ModelingMode", 2);
+                seByName::callMethod(drillDocument, "Recompute");
+            }
+
+            dispatchT insFace;
+            getPlaneFromParams(insDoc, cpOcc, placement, connectionPointNameParam, mzComStringC("Z"), insFace);
+            dispatchT insertionFaceReference;
+            createNestedReference(assemblyDocument, cpOcc, insFace, insertionFaceReference);
+
+            dispatchT construction =
+                createInterpartConstruction(getReferenceOccurrence(pickedReference), insertionFaceReference, assemblyDocument);
+            if (dispatchT list = seCom::queryDispatch(construction, kConstructionListIid))
+                if (seCom::toLong(seCom::get(list, kListCount)) == 1) construction = seCom::getObject(list, 0, {seCom::i4(1)});
+
+            TeskCadProxies::matrixC4x4<double> cpMatrix;
+            for (int i = 0; i < 4; ++i) cpMatrix.m[i * 5] = 1.0;
+            getConnectionPointMatrix(placement, cpMatrix);
+            double offset = 0.0;
+            int memberIndex = -1;
+
+            // The members' matrices are assembly data: the placed document
+            // is read in Solid Edge lengths before the drilling is chosen.
+            {
+                m3dDocumentC placedDocument = manager->GetM3dDocument();
+                m3dAsmC placed(placedDocument, 0);
+                bringToSolidEdgeUnits(placedDocument, placed);
+            }
+            if (!handleCPDrilling(manager, drillDocument, construction, cpMatrix, directionNotNegative, offset, memberIndex)) {
+                seByName::callMethod(construction, "Delete");
+                return false;
+            }
+            updateAllIfAssembly(assemblyDocument);
+            TeskCadWin::invokeHelperC().putProperty(relation, "Offset", offset);
+
+            const int linkHoles = TeskCadComm::getGlobalOptions(mzComStringC("velarix"))
+                                      .getOption(mzComStringC("Interface"), mzComStringC("LinkAssemblyHoles"), mzComVariantC(1))
+                                      .asString()
+                                      .toInt();
+            if (linkHoles == 0) seByName::callMethod(construction, "BreakLinks");
+            updateAllIfAssembly(assemblyDocument);
+
+            if (TeskCadWin::getDispatchType(assemblyDocument) != solidedge::documentTypeAssembly) return false;
+
+            // The ray: the connection point's Z axis turned as the
+            // orientation occurrence, from the picked point.
+            dispatchT orientation = needInterface(orientationOccurrence, SolidEdgeAssembly::IID_Occurrence);
+            double position[6] = {0, 0, 0, 0, 0, 0};
+            seCom::call(orientation, kOccurrencePosition,
+                        {seCom::doubleRef(&position[0]), seCom::doubleRef(&position[1]), seCom::doubleRef(&position[2]),
+                         seCom::doubleRef(&position[3]), seCom::doubleRef(&position[4]), seCom::doubleRef(&position[5])});
+            double turn[16], rayMatrix[16];
+            makeRotationMatrix(turn, position[3] * 180 / kPi, position[4] * 180 / kPi, position[5] * 180 / kPi);
+            turn[12] = pickedPoint.x, turn[13] = pickedPoint.y, turn[14] = pickedPoint.z;
+            multMatrix4x4(turn, cpMatrix.m, rayMatrix);  // the connection point frame first
+
+            drillingRayS ray;
+            {
+                m3dDocumentC placedDocument = manager->GetM3dDocument();
+                m3dAsmC placed(placedDocument, 0);
+                bringToSolidEdgeUnits(placedDocument, placed);
+                m3dMemberC member;
+                m3dFeatDrillingC drilling;
+                if (dependentMember(placed, memberIndex, member, drilling) && drilling.isValid()) {
+                    ray.radius = drilling.getDiameter() * 0.5;
+                    worldDrillingS w = drillingInWorld(member, drilling);
+                    double d2 = 0;
+                    for (int c = 0; c < 3; ++c) d2 += (w.sW[c] - cpMatrix.m[12 + c]) * (w.sW[c] - cpMatrix.m[12 + c]);
+                    ray.expectedDistance = std::sqrt(d2);
+                }
+            }
+            if (ray.radius == 0.0) return false;
+            ray.origin[0] = pickedPoint.x, ray.origin[1] = pickedPoint.y, ray.origin[2] = pickedPoint.z;
+            for (int c = 0; c < 3; ++c) ray.direction[c] = rayMatrix[8 + c];
+            ray.pickedOccurrence = pickedOccurrence;
+            ray.placedOccurrence = cpOcc;
+            ray.insertionFaceReference = insertionFaceReference;
+
+            dispatchT found;
+            try {
+                found = forEachOccurrence(assemblyDocument, findByRay, &ray);
+            } catch (...) {
+                found = nullptr;
+            }
+            if (!found) return true;
+
+            dispatchT foundDocument = needInterface(seByName::object(found, "OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
+            orderedModeling(foundDocument);
+            if (isWriteProtected(foundDocument)) {
+                HOLES_LOG(mzComStringC("Dependent doc to drill is write protected"));
+                setStatusText(manager->getApplication(), translateAddinString("Bohrungsteil ist schreibgeschützt"));
+                return true;
+            }
+
+            dispatchT parent = getParentOcc(assemblyDocument, found);
+            dispatchT occurrenceReference;
+            try {
+                createOccurrenceReference(assemblyDocument, parent, found, occurrenceReference);
+            } catch (const _com_error&) {
+                occurrenceReference = nullptr;
+            }
+            createNestedReference(assemblyDocument, cpOcc, insFace, insertionFaceReference);
+            construction = createInterpartConstruction(occurrenceReference ? occurrenceReference : found,
+                                                       insertionFaceReference, assemblyDocument);
+
+            dispatchT dependentDocument = needInterface(seByName::object(found, "OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
+            if (!handleDrilling(manager, dependentDocument, construction, cpMatrix, directionNotNegative, memberIndex)) return false;
+            if (linkHoles == 0) seByName::callMethod(construction, "BreakLinks");
+            updateAllIfAssembly(assemblyDocument);
+            return true;
+        } catch (const errorC& error) {
+            HOLES_LOG(error.text);
+            TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(error.code), mzComStringC("ApplyDrillings"), error.text,
+                                    TeskCadComm::getUserApplicationName(), kSource, __func__, __LINE__);
+            return true;
+        }
+    });
 }
 
 }  // namespace PlacementStrategies

@@ -1,5 +1,8 @@
 // Negative catalog parts built into the part the user picked: the rewrite
-// of the negative part's meta tree for the picked position.
+// of the negative part's meta tree for the picked position, and the hole
+// frame at a pick (SEBaseStrategy::startReader builds through it, in
+// placementStrategiesNegative.cpp; the insertions at picked circles and
+// points are in placementStrategiesNegativeHoles.cpp).
 #pragma once
 
 #include "cadNativeTypes.h"
@@ -16,5 +19,13 @@ namespace PlacementStrategies {
 // are moved by it. The placement's translation is taken times 1000, the
 // unit the tree is built in. Always 1.
 int prepareNegativePart(m3dPartC& part, const TeskCadProxies::matrixC4x4<double>& placement);
+
+// The hole frame at origin o for the face normal n: rows n, u, w, o with
+// u the unit vector of n x (1, 0, 0), or of n x (0, 1, 0) when that is
+// shorter than 0.7, and w the unit vector of n x u.
+TeskCadProxies::matrixC4x4<double> holeFrame(const vectorC3d<double>& n, const vectorC3d<double>& o);
+
+// out = (x, y, z) times the 3 x 3 matrix m (nine doubles in rows).
+void transformDirection(const double m[9], double out[3], double x, double y, double z);
 
 }  // namespace PlacementStrategies

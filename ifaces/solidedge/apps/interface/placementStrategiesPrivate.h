@@ -3,7 +3,11 @@
 
 #include <vector>
 
+#include "TeskCadXchgPlacement.h"
+#include "TeskCadXchgPlacementParameter.h"
 #include "placementStrategies.h"
+
+class sePlacementManager;
 
 namespace PlacementStrategies {
 
@@ -27,5 +31,24 @@ std::vector<dispatchT> edgeFaces(IDispatch* edge);
 vectorC3d<double> geometryVector(IDispatch* geometry, DISPID id);
 // The first three doubles of an array; missing ones stay 0.
 vectorC3d<double> arrayVector(SAFEARRAY* array);
+
+// --- what the cylinder and point strategies' Execute share ----------------------------
+
+// The placement parameters both read: "PointName" (the parameter itself),
+// "DirectionNegative" as an integer (0 when its value is no integer) and
+// the text of "DirectionName".
+struct pickPlacementParamsS {
+    cadPlacementParameterC pointName;
+    int directionNegative = 0;
+    mzComStringC axisName;
+};
+// false, after the log line of what is missing ("PointName access failed",
+// "CP Name value access failed" for an unreadable or empty "PointName",
+// "DirectionNegative access failed", missingAxisText), when a parameter is
+// missing.
+bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisText, pickPlacementParamsS& out);
+// Nothing was picked: the dialog is told the placement failed, the status
+// line shows "Msg_placement_012" and the dialog is unlocked; true then.
+bool reportNothingPicked(sePlacementManager& m, IDispatch* application);
 
 }  // namespace PlacementStrategies

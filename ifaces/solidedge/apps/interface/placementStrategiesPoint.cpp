@@ -1,0 +1,130 @@
+// The point-on-surface placement: one occurrence of the placed part per
+// picked face, its connection point on the picked point and its axis along
+// the face normal, tied to the face by a planar relation, with the holes
+// the part brings. A negative part is cut into the active part instead.
+#include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
+#include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
+#include "TeskCadXchgPlacement.h"
+#include "TeskCadXchgPlacementParameter.h"
+#include "cadNativeTypes.h"
+#include "m3dPart.h"
+#include "matesHandler.h"
+#include "placementStrategiesClasses.h"
+#include "placementStrategiesHoles.h"
+#include "placementStrategiesPrivate.h"
+#include "seApplicationUtils.h"
+#include "seByName.h"
+#include "seDocuments.h"
+#include "seLog.h"
+#include "seOccurrences.h"
+#include "seplacementmanager.h"
+#include "solidedge/seIds.h"
+
+namespace PlacementStrategies {
+
+namespace {
+
+const char* const kSource = "placementStrategiesPoint.cpp";
+constexpr DISPID kActiveDocument = 2, kReferenceOccurrence = 7, kAddPlanar = 5;
+constexpr long kSubOccurrenceType = -1020639365;
+
+_variant_t pointArg(const vectorC3d<double>& p) {
+    seCom::doubleArrayC values{p.x, p.y, p.z};
+    return seCom::arrayOf(values.get());
+}
+
+}  // namespace
+
+unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {
+    return logTracedCallT(kSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
+        mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
+        if (!m) throw _com_error(E_POINTER);
+        dispatchT application = m->getApplication();
+        seCom::needObject(application.GetInterfacePtr());
+        m3dDocumentC placed = m->GetM3dDocument();
+
+        if (m3dPartC(placed, 0).isNegative()) {
+            if (refuseSynchronousPart(application)) return 0;
+            return insertFeatureWithPoint(placement, pOutPlaceErrors);
+        }
+
+        m->LockUI();
+        pickPlacementParamsS params;
+        if (!readPickPlacementParams(placement, "DirectionName access failed", params)) return 1;
+        cadPlacementParameterC& pointName = params.pointName;
+        const bool normalsAligned = params.directionNegative == 1;
+        const bool dirNotPositive = params.directionNegative != 1;
+        const mzComStringC& axisName = params.axisName;
+
+        dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
+        if (reportNothingPicked(*m, application)) return 0;
+
+        for (size_t i = 0; i < m->getSelectedObjects().size(); ++i) {
+            dispatchT inserted = insertComponent(activeDoc);
+            if (!inserted) {
+                m->UnlockUI();
+                return 1;
+            }
+            seByName::callMethod(activeDoc, "ActivateAll");
+            dispatchT pick = m->getSelectedObjects()[i];
+            dispatchT reference = seCom::queryDispatch(pick, SolidEdgeFramework::IID_Reference);
+            // A reference that names no occurrence cannot be tied either.
+            dispatchT referenceOccurrence = reference ? seCom::getObject(reference, kReferenceOccurrence) : dispatchT();
+            if (!referenceOccurrence) {
+                SE_LOG(5000, mzComStringC("the selected object wasn\u00b4t a plane, may be a ref plane"));
+                cleanSelAndDelPart(inserted, 20);
+                setStatusText(application, TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
+                return 0;
+            }
+            dispatchT selOcc = resolveReferenceObject(referenceOccurrence);
+            dispatchT selFace = seCom::queryDispatch(resolveReferenceObject(pick), SolidEdgeGeometry::IID_Face);
+            if (TeskCadWin::getDispatchType(selOcc) == kSubOccurrenceType) {
+                if (dispatchT occurrence = seByName::object(selOcc, "ThisAsOccurrence")) selOcc = occurrence;
+            }
+            dispatchT pickedPartDoc = seByName::object(selOcc, "PartDocument");
+            dispatchT selFaceRef;
+            createOccurrenceReference(activeDoc, selOcc, selFace, selFaceRef);
+            dispatchT occDoc = seByName::object(inserted, "OccurrenceDocument");
+
+            TeskCadProxies::matrixC4x4<double> cpMatrix;
+            getConnectionPointMatrix(placement, cpMatrix);
+            const vectorC3d<double> cpPos{cpMatrix.m[12], cpMatrix.m[13], cpMatrix.m[14]};
+            const vectorC3d<double> cpAxis{cpMatrix.m[8], cpMatrix.m[9], cpMatrix.m[10]};
+
+            dispatchT cpOcc, insPlane;
+            if (getPlaneFromParams(occDoc, cpOcc, placement, pointName, axisName, insPlane) != 0) {
+                setStatusText(application, translateAddinString("Verknüpfungen können nicht erstellt werden"));
+                break;
+            }
+            if (!cpOcc) cpOcc = inserted;
+            dispatchT insPlaneRef;
+            createOccurrenceReference(activeDoc, cpOcc, insPlane, insPlaneRef);
+            vectorC3d<double> pickPoint = m->getSelectedPoints()[i];
+            vectorC3d<double> normal;
+            getFaceNormal(selFace, normal);
+            prePositionOccurrence(activeDoc, inserted, selFace, selOcc, cpAxis, pickPoint, cpPos, normal);
+            updateAllIfAssembly(activeDoc);
+
+            dispatchT relations =
+                seCom::queryDispatch(seByName::object(activeDoc, "Relations3d"), SolidEdgeAssembly::IID_Relations3d);
+            seCom::needObject(relations.GetInterfacePtr());
+            dispatchT planar = seCom::callObject(relations, kAddPlanar,
+                                                 {seCom::disp(selFaceRef), seCom::disp(insPlaneRef), seCom::vbool(normalsAligned),
+                                                  pointArg(pickPoint), pointArg(cpPos)});
+            updateAllIfAssembly(activeDoc);
+
+            ApplyDrillings(pointName, occDoc, cpOcc, reference,
+                           seCom::queryDispatch(pickedPartDoc, SolidEdgePart::IID_PartDocument),
+                           seCom::queryDispatch(selOcc, SolidEdgeAssembly::IID_Occurrence), placement, activeDoc,
+                           dirNotPositive, planar, pickPoint, inserted);
+        }
+        m->CallClearSelection();
+        m->NotifyPlacementFinished(1);
+        m->UnlockUI();
+        return 0;
+    });
+}
+
+}  // namespace PlacementStrategies

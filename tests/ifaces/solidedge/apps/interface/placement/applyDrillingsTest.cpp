@@ -1,0 +1,326 @@
+// The holes of a placed part's negative members, cut into the assembly it
+// was placed in: a plate picked at (5, 5, 5) (z 0 to 5), a placed part
+// whose connection point system "CP_SYS" lies on that plate's top face,
+// and a second plate below it (z -5 to 0). The connection-point drilling
+// goes into the picked plate, the dependent one into the part the ray
+// from the pick meets.
+#include <cmath>
+
+#include "TeskCadCommDialogs.h"
+#include "TeskCadXchgPlacementManager2.h"
+#include "negativeHolesFixture.h"
+#include "placementStrategiesHoles.h"
+#include "seByName.h"
+#include "seApplicationUtils.h"
+#include "serviceTestHelpers.h"
+
+using namespace negativetest;
+using namespace PlacementStrategies;
+
+namespace {
+
+const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+
+// A member holding a negative part with one drilling.
+std::string drillingMember(const char* start, const char* direction, double depth, double diameter,
+                           const char* unitBase = "1000", const char* mat = kIdentity) {
+    char text[700];
+    std::snprintf(text, sizeof text,
+                  "MEMBER { MAT { %s } PART { MTYP { NEG } PARTPREFS { UNITBASE { %s } } ITEMS { DRILLING { NAME { \"H\" } "
+                  "STARTPOINT { %s } DIRECTION { %s } DEPTH { %.12g } DIAMETER { %.12g } } } } } ",
+                  mat, unitBase, start, direction, depth, diameter);
+    return text;
+}
+
+std::string placedAssembly(const std::string& negativeMembers, const char* unitBase = "1000") {
+    return std::string("ASSEMBLY { ASMPREFS { UNITBASE { ") + unitBase + " } } MEMBER { MAT { " + kIdentity +
+           " } PART { ITEMS { } } } " + negativeMembers + "}";
+}
+
+// The connection-point drilling from the top face down, the dependent one
+// from the lower plate's top face down.
+std::string bothDrillings() {
+    return drillingMember("5 5 5", "0 0 -1", 5, 2) + drillingMember("5 5 0", "0 0 -1", 5, 2);
+}
+
+class ApplyDrillingsTest : public negativeFixtureC {
+protected:
+    void SetUp() override {
+        negativeFixtureC::SetUp();
+        servicetest::writeConfiguration(L"velarix", "[Interface]\n");
+    }
+
+    // Saves a new part and places it with the identity.
+    dispatchPtrT placeFile(IDispatch* part, const wchar_t* name) {
+        std::wstring file = folder + L"\\" + name;
+        seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+        files.push_back(file);
+        seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        return seCom::callObject(seCom::getObject(assembly, did::assemblyDocument::Occurrences), did::occurrences::AddWithMatrix,
+                                 {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
+    }
+    static dispatchPtrT documentOfOccurrence(IDispatch* occurrence) {
+        return seCom::getObject(occurrence, did::occurrence::OccurrenceDocument);
+    }
+    // A plate 20 x 10 x 5 above (side 2) or below (side 1) the XY plane.
+    dispatchPtrT slab(long side) {
+        dispatchPtrT part = newPart();
+        dispatchPtrT base = profileOn(part, 1);
+        rectangle(base, 0, 0, 20, 10);
+        seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteExtrudedProtrusion,
+                          extrusionArgs(base, side, 5));
+        releaseProfiles();
+        return part;
+    }
+    // The planar face of a document at height z with the normal up.
+    dispatchPtrT topFace(IDispatch* doc, double z) {
+        const auto& faces = documentOf(doc)->body().faces;
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (faces[i].surface == sestandin::seFaceS::surfaceE::plane && std::fabs(faces[i].frame.n.z - 1) < 1e-9 &&
+                std::fabs(faces[i].frame.o.z - z) < 1e-9)
+                return sestandin::partFaceObject(documentOf(doc), int(i));
+        return {};
+    }
+
+    // The assembly with the picked plate, the placed part and the lower
+    // plate, the pick's reference and the placed part's planar relation to
+    // the picked plate.
+    void buildAssembly() {
+        dispatchPtrT upper = slab(2), lower = slab(1);
+        dispatchPtrT bolt = newPart();
+        seCom::doubleArrayC cp({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1});
+        dispatchPtrT system = seCom::callObject(seCom::getObject(bolt, did::partDocument::CoordinateSystems),
+                                                did::coordinateSystems::AddByMatrix, {seCom::arrayRef(cp.ref())});
+        seCom::put(system, did::coordinateSystem::Name, seCom::bstr(L"CP_SYS"));
+        assembly = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        picked = placeFile(upper, L"upper.par");
+        placed = placeFile(bolt, L"bolt.par");
+        below = placeFile(lower, L"lower.par");
+        pickedDoc = documentOfOccurrence(picked);
+        belowDoc = documentOfOccurrence(below);
+        boltDoc = documentOfOccurrence(placed);
+        ASSERT_TRUE(topFace(pickedDoc, 5));
+        ASSERT_TRUE(topFace(belowDoc, 0)) << "the lower plate lies below the XY plane";
+        dispatchPtrT cpFace = seCom::getObject(seCom::callObject(seCom::getObject(boltDoc, did::partDocument::CoordinateSystems), 0,
+                                                                 {seCom::i4(1)}),
+                                               did::coordinateSystem::Plane, {seCom::i4(4)});
+        pickedReference = seCom::callObject(assembly, 38, {seCom::disp(picked), seCom::disp(topFace(pickedDoc, 5))});
+        dispatchPtrT boltReference = seCom::callObject(assembly, 38, {seCom::disp(placed), seCom::disp(cpFace)});
+        insertionFace = cpFace;
+        seCom::doubleArrayC p1({5, 5, 5}), p2({5, 5, 5});
+        relation = seCom::callObject(seCom::getObject(assembly, 16386), 5,
+                                     {seCom::disp(pickedReference), seCom::disp(boltReference), seCom::vbool(true),
+                                      seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref())});
+        ASSERT_TRUE(relation);
+    }
+
+    bool apply(const std::string& tree, const std::initializer_list<double>& cpMatrix) {
+        placeTree(tree);
+        TeskCadXchg::cadPlacementC placement = placementWith({{"DirectionNegative", mzComVariantC(0)},
+                                                              {"ConnectionPointPositionInWorld", matrixValue(cpMatrix)}});
+        proxiestest::answeringObjectC* name = nullptr;
+        mzComPtrT<mzIDispatch> nameObject = proxiestest::answeringObjectC::make(&name);
+        name->answer("GetValue", mzComVariantC(mzComStringC("Bolt,CP")));
+        TeskCadXchg::cadPlacementParameterC pointName(nameObject);
+        vectorC3d<double> point{5, 5, 5};
+        return ApplyDrillings(pointName, boltDoc, placed, pickedReference, pickedDoc, picked, placement, assembly, true,
+                              relation, point, picked);
+    }
+
+    static size_t holesIn(IDispatch* doc) {
+        size_t n = 0;
+        for (const auto& f : modelOf(doc).features)
+            n += f.kind == sestandin::seFeatureS::kindE::hole && f.status == sestandin::seFeatureBuilt;
+        return n;
+    }
+    // Cylindrical faces of the saved and opened again document.
+    size_t savedCylinders(IDispatch* doc, const wchar_t* name) {
+        std::wstring file = folder + L"\\" + name;
+        seCom::call(doc, did::document::SaveAs, {seCom::bstr(file.c_str())});
+        files.push_back(file);
+        dispatchPtrT reopened = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
+        size_t n = 0;
+        for (const auto& f : documentOf(reopened)->body().faces) n += f.surface == sestandin::seFaceS::surfaceE::cylinder;
+        return n;
+    }
+    size_t liveConstructions(IDispatch* doc) {
+        size_t n = 0;
+        for (const auto& c : sestandin::interpartConstructionsOf(doc)) n += !c.deleted;
+        return n;
+    }
+    double relationOffset() { return seCom::toDouble(seCom::get(relation, 13)); }
+    int warningsFrom(const std::string& source) {
+        int n = 0;
+        for (const auto& r : enginetest::logRecords()) n += r.text == "Source=" + source;
+        return n;
+    }
+
+    dispatchPtrT assembly, picked, placed, below, pickedDoc, belowDoc, boltDoc, pickedReference, relation, insertionFace;
+};
+
+// The connection point on the picked plate's top face, its Z axis into it.
+const std::initializer_list<double> kIntoThePlate = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 5, 5, 5, 1};
+
+}  // namespace
+
+TEST_F(ApplyDrillingsTest, BothHolesGoIntoThePickedAndTheLowerPlateAndStayInTheSavedParts) {
+    buildAssembly();
+    setModelingMode(pickedDoc, 1);
+    setModelingMode(belowDoc, 1);
+    EXPECT_TRUE(apply(placedAssembly(bothDrillings()), kIntoThePlate));
+
+    EXPECT_EQ(holesIn(pickedDoc), 1u);
+    EXPECT_EQ(holesIn(belowDoc), 1u);
+    EXPECT_EQ(seCom::toLong(seCom::get(pickedDoc, 24753)), 2);
+    EXPECT_EQ(seCom::toLong(seCom::get(belowDoc, 24753)), 2);
+    // Each hole on a construction of its own part, linked by default; the
+    // hole's coordinate system is tied to the construction's edge.
+    ASSERT_EQ(sestandin::interpartConstructionsOf(pickedDoc).size(), 1u);
+    ASSERT_EQ(sestandin::interpartConstructionsOf(belowDoc).size(), 1u);
+    EXPECT_TRUE(sestandin::interpartConstructionsOf(pickedDoc)[0].linked);
+    EXPECT_TRUE(sestandin::interpartConstructionsOf(belowDoc)[0].linked);
+    // The lower plate's copy of the insertion face lies 5 above its top.
+    EXPECT_NEAR(sestandin::interpartConstructionsOf(belowDoc)[0].frame.o.z, 5, 1e-9);
+    EXPECT_EQ(modelOf(pickedDoc).coordinateSystems.back().tiedTo, L"InterpartConstruction 1 edge 2");
+    EXPECT_NEAR(relationOffset(), 0, 1e-12);
+    EXPECT_EQ(warningsFrom("ApplyDrillings"), 0);
+
+    EXPECT_EQ(savedCylinders(pickedDoc, L"upper-drilled.par"), 1u);
+    EXPECT_EQ(savedCylinders(belowDoc, L"lower-drilled.par"), 1u);
+}
+
+TEST_F(ApplyDrillingsTest, WhatStopsTheRoadAndWhatItLeaves) {
+    struct caseS {
+        const char* name;
+        std::string tree;
+        std::initializer_list<double> cp;
+        bool pickedProtected, foundProtected, assemblyType10;
+        bool result;
+        size_t pickedHoles, belowHoles, pickedConstructions;
+        double offset;
+        const char* prompt;  // the picked-part text into the prompt line; null: untouched
+        const char* status;  // the add-in text through the status line; null: untouched
+    };
+    const caseS cases[] = {
+        {"the picked part is write protected", placedAssembly(bothDrillings()), kIntoThePlate, true, false, false, false, 0, 0, 0,
+         0, "Das selektierte Bauteil ist schreibgeschützt", nullptr},
+        {"one negative member only", placedAssembly(drillingMember("5 5 5", "0 0 -1", 5, 2)), kIntoThePlate, false, false,
+         false, false, 1, 0, 1, 0, nullptr, nullptr},
+        // The connection point 1 below the top, its axis out of the plate:
+        // the hole starts 1 higher and the relation moves by -1.
+        {"an assembly of type 10", placedAssembly(bothDrillings()), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 4, 1}, false,
+         false, true, false, 1, 0, 1, -1, nullptr, nullptr},
+        {"no part at the expected distance", placedAssembly(drillingMember("5 5 5", "0 0 -1", 5, 2) +
+                                                            drillingMember("5 5 1", "0 0 -1", 5, 2)),
+         kIntoThePlate, false, false, false, true, 1, 0, 1, 0, nullptr, nullptr},
+        {"the found part is write protected", placedAssembly(bothDrillings()), kIntoThePlate, false, true, false, true, 1, 0, 1,
+         0, nullptr, "Bohrungsteil ist schreibgeschützt"},
+        {"a dependent drilling of diameter 0", placedAssembly(drillingMember("5 5 5", "0 0 -1", 5, 2) +
+                                                              drillingMember("5 5 0", "0 0 -1", 5, 0)),
+         kIntoThePlate, false, false, false, false, 1, 0, 1, 0, nullptr, nullptr},
+        // Millimetres: the same holes.
+        {"a tree in millimetres", placedAssembly(drillingMember("5000 5000 5000", "0 0 -1", 5000, 2000, "1") +
+                                                     drillingMember("5000 5000 0", "0 0 -1", 5000, 2000, "1"),
+                                                 "1"),
+         kIntoThePlate, false, false, false, true, 1, 1, 1, 0, nullptr, nullptr},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildAssembly();
+        if (c.pickedProtected) seCom::put(pickedDoc, did::document::Status, seCom::i4(4));
+        if (c.foundProtected) seCom::put(belowDoc, did::document::Status, seCom::i4(4));
+        if (c.assemblyType10) ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+        seCom::put(application(), did::application::StatusBar, seCom::bstr(L"untouched"));
+        EXPECT_EQ(apply(c.tree, c.cp), c.result);
+        EXPECT_EQ(holesIn(pickedDoc), c.pickedHoles);
+        EXPECT_EQ(holesIn(belowDoc), c.belowHoles);
+        EXPECT_EQ(liveConstructions(pickedDoc), c.pickedConstructions);
+        EXPECT_NEAR(relationOffset(), c.offset, 1e-9);
+        mzComStringC expected = c.prompt ? TeskCadXchg::translateCadLibText(c.prompt)
+                                : c.status ? translateAddinString(c.status)
+                                           : mzComStringC("untouched");
+        EXPECT_EQ(statusText(), expected);
+    }
+}
+
+TEST_F(ApplyDrillingsTest, WithoutNegativePartsNothingIsTouched) {
+    buildAssembly();
+    clearJournal();
+    EXPECT_FALSE(apply(placedAssembly(""), kIntoThePlate));
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(liveConstructions(pickedDoc), 0u);
+}
+
+TEST_F(ApplyDrillingsTest, LinksOfBothConstructionsBreakWhenTheOptionSaysSo) {
+    servicetest::writeConfiguration(L"velarix", "[Interface]\nLinkAssemblyHoles=0\n");
+    buildAssembly();
+    EXPECT_TRUE(apply(placedAssembly(bothDrillings()), kIntoThePlate));
+    ASSERT_EQ(sestandin::interpartConstructionsOf(pickedDoc).size(), 1u);
+    ASSERT_EQ(sestandin::interpartConstructionsOf(belowDoc).size(), 1u);
+    EXPECT_FALSE(sestandin::interpartConstructionsOf(pickedDoc)[0].linked);
+    EXPECT_FALSE(sestandin::interpartConstructionsOf(belowDoc)[0].linked);
+    EXPECT_EQ(holesIn(belowDoc), 1u);
+}
+
+TEST_F(ApplyDrillingsTest, AHoleSolidEdgeCannotBuildIsReportedAndTheRoadAnswersTrue) {
+    buildAssembly();
+    // Far above the plate: no member matches, the drilling is built where
+    // it stands and cuts nothing.
+    EXPECT_TRUE(apply(placedAssembly(drillingMember("5 5 50", "0 0 -1", 5, 2)), kIntoThePlate));
+    EXPECT_EQ(holesIn(pickedDoc), 0u);
+    EXPECT_EQ(warningsFrom("ApplyDrillings"), 1);
+    EXPECT_TRUE(setoolstest::logHas("Level =0"));
+}
+
+TEST_F(ApplyDrillingsTest, AConstructionAnsweredInAOneElementCollectionIsUsedItself) {
+    buildAssembly();
+    sestandin::setInterpartAddAnswersCollection(true);
+    bool result = apply(placedAssembly(drillingMember("5 5 5", "0 0 -1", 5, 2)), kIntoThePlate);
+    sestandin::setInterpartAddAnswersCollection(false);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(holesIn(pickedDoc), 1u);
+    EXPECT_EQ(modelOf(pickedDoc).coordinateSystems.back().tiedTo, L"InterpartConstruction 1 edge 2");
+}
+
+TEST_F(ApplyDrillingsTest, TheRaySearchTakesAPartMetAtTheExpectedDistanceFromItsDrillingsRim) {
+    buildAssembly();
+    struct caseS {
+        const char* name;
+        vectorC3d<double> origin, direction;
+        double radius, expected;
+        bool skipBelow, found;
+    };
+    const caseS cases[] = {
+        {"down onto the lower plate's top, 5 away", {5, 5, 5}, {0, 0, -1}, 1, 5.0004, false, true},
+        {"2 thousandths off", {5, 5, 5}, {0, 0, -1}, 1, 5.002, false, false},
+        {"the lower plate passed over", {5, 5, 5}, {0, 0, -1}, 1, 5, true, false},
+        // Along Z the rim lies towards +X for a ray down, -X for one up.
+        {"beside the plate, the rim on it", {-0.5, 5, 5}, {0, 0, -1}, 1, 5, false, true},
+        {"beside the plate without a rim", {-0.5, 5, 5}, {0, 0, -1}, 0, 5, false, false},
+        {"up from beyond the far end, the rim on it", {20.5, 5, -10}, {0, 0, 1}, 1, 10, false, true},
+        {"up beside the near end, the rim off it", {0.5, 5, -10}, {0, 0, 1}, 1, 10, false, false},
+        // Along X the rim lies towards -Y; the end face met crosses the
+        // insertion face's plane.
+        {"along X, the rim on the plate", {-10, 10.5, -2}, {1, 0, 0}, 1, 0, false, true},
+        {"along X, the rim beside it", {-10, 0.5, -2}, {1, 0, 0}, 1, 0, false, false},
+    };
+    dispatchPtrT reference;
+    createNestedReference(assembly, placed, insertionFace, reference);
+    ASSERT_TRUE(reference);
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        drillingRayS ray;
+        ray.origin[0] = c.origin.x, ray.origin[1] = c.origin.y, ray.origin[2] = c.origin.z;
+        ray.direction[0] = c.direction.x, ray.direction[1] = c.direction.y, ray.direction[2] = c.direction.z;
+        ray.radius = c.radius;
+        ray.pickedOccurrence = c.skipBelow ? below : picked;
+        ray.placedOccurrence = placed;
+        ray.insertionFaceReference = reference;
+        ray.expectedDistance = c.expected;
+        dispatchPtrT found = findByRay(&ray, below);
+        EXPECT_EQ(bool(found), c.found);
+        if (found) EXPECT_TRUE(seByName::sameObject(found, below));
+        // The picked and the placed occurrence are never the part to drill.
+        EXPECT_FALSE(findByRay(&ray, placed));
+    }
+}
