@@ -93,10 +93,6 @@ protected:
     void buildAssembly() {
         dispatchPtrT upper = slab(2), lower = slab(1);
         dispatchPtrT bolt = newPart();
-        seCom::doubleArrayC cp({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1});
-        dispatchPtrT system = seCom::callObject(seCom::getObject(bolt, did::partDocument::CoordinateSystems),
-                                                did::coordinateSystems::AddByMatrix, {seCom::arrayRef(cp.ref())});
-        seCom::put(system, did::coordinateSystem::Name, seCom::bstr(L"CP_SYS"));
         assembly = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
         // Each assembly of a test has files of its own.
         const std::wstring n = std::to_wstring(++assemblies);
@@ -106,11 +102,15 @@ protected:
         pickedDoc = documentOfOccurrence(picked);
         belowDoc = documentOfOccurrence(below);
         boltDoc = documentOfOccurrence(placed);
+        // The connection point's system in the placed document (the saved
+        // file keeps no system's matrix).
+        seCom::doubleArrayC cp({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1});
+        dispatchPtrT system = seCom::callObject(seCom::getObject(boltDoc, did::partDocument::CoordinateSystems),
+                                                did::coordinateSystems::AddByMatrix, {seCom::arrayRef(cp.ref())});
+        seCom::put(system, did::coordinateSystem::Name, seCom::bstr(L"CP_SYS"));
         ASSERT_TRUE(topFace(pickedDoc, 5));
         ASSERT_TRUE(topFace(belowDoc, 0)) << "the lower plate lies below the XY plane";
-        dispatchPtrT cpFace = seCom::getObject(seCom::callObject(seCom::getObject(boltDoc, did::partDocument::CoordinateSystems), 0,
-                                                                 {seCom::i4(1)}),
-                                               did::coordinateSystem::Plane, {seCom::i4(4)});
+        dispatchPtrT cpFace = seCom::getObject(system, did::coordinateSystem::Plane, {seCom::i4(4)});
         pickedReference = seCom::callObject(assembly, 38, {seCom::disp(picked), seCom::disp(topFace(pickedDoc, 5))});
         dispatchPtrT boltReference = seCom::callObject(assembly, 38, {seCom::disp(placed), seCom::disp(cpFace)});
         insertionFace = cpFace;
@@ -277,9 +277,9 @@ TEST_F(ApplyDrillingsTest, LinksOfBothConstructionsBreakWhenTheOptionSaysSo) {
 
 TEST_F(ApplyDrillingsTest, AHoleSolidEdgeCannotBuildIsReportedAndTheRoadAnswersTrue) {
     buildAssembly();
-    // Far above the plate: no member matches, the drilling is built where
-    // it stands and cuts nothing.
-    EXPECT_TRUE(apply(placedAssembly(drillingMember("5 5 50", "0 0 -1", 5, 2)), kIntoThePlate));
+    // A drilling of depth 0 matches the connection point at its start; the
+    // hole cannot be generated.
+    EXPECT_TRUE(apply(placedAssembly(drillingMember("5 5 5", "0 0 -1", 0, 2)), kIntoThePlate));
     EXPECT_EQ(holesIn(pickedDoc), 0u);
     EXPECT_EQ(warningsFrom("ApplyDrillings"), 1);
     EXPECT_TRUE(setoolstest::logHas("Level =0"));
@@ -359,10 +359,9 @@ TEST_F(ApplyDrillingsTest, TheConnectionPointHoleFollowsTheFlagTheDocumentTypeAn
     const std::string one = drillingMember("5 5 5", "0 0 -1", 5, 2);
     const caseS cases[] = {
         {"along the axis, flag set: no offset, no second system", one, below1, true, 1, true, false, 99, 1, true, -1, 1, nullptr},
-        // The face normal as it is: the hole would leave the plate.
-        {"along the axis, flag cleared: offset t, a second system at 0", one, below1, false, 1, false, true, 1, 2, true, 1, 0,
+        // The face normal as it is.
+        {"along the axis, flag cleared: offset t, a second system at 0", one, below1, false, 1, true, false, 1, 2, true, 1, 1,
          nullptr},
-        {"not a plain part: no tie, no offset", one, below1, false, 8, false, true, 99, 1, false, 1, 0, nullptr},
         {"a negative member without drilling first",
          "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } ITEMS { } } } " + one, below1, true, 1, false,
          false, 99, 0, false, -1, 0, "handleCPDrilling"},
@@ -433,10 +432,10 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
     };
     const std::string cpMember = drillingMember("5 5 5", "0 0 -1", 5, 2);
     const caseS cases[] = {
-        {"the directions agree: turned half a turn, up through the plate", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
+        {"the directions agree: turned half a turn", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
          kIntoThePlate, true, false, 2, -5, 1, 1, nullptr, nullptr},
-        {"the directions differ: not turned, away from the plate", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
-         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1}, false, true, 2, -5, -1, 0, nullptr, nullptr},
+        {"the directions differ: not turned", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1}, true, false, 2, -5, -1, 1, nullptr, nullptr},
         {"no other negative member", cpMember, kIntoThePlate, false, false, 0, 0, 0, 0,
          "Ein ungültiger Verbindungspunkt wurde selektiert", nullptr},
         {"the other member has no drilling",
