@@ -285,7 +285,7 @@ IDispatch* featureKindList(seDocumentC* d, const std::wstring& key, const seClas
 // --- patterns --------------------------------------------------------------------------
 
 const seClassS& patternClass() {
-    static const seClassS cls{L"Pattern", SolidEdgePart::IID_Feature, {}, joinMembers({
+    static const seClassS cls{L"Pattern", SolidEdgePart::IID_Feature, {SolidEdgePart::IID_Pattern}, joinMembers({
         {L"Status", did::pattern::Status, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              if (HRESULT hr = c.needArgs(0, 1); FAILED(hr)) return hr;

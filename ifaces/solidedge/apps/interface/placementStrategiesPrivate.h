@@ -28,4 +28,12 @@ vectorC3d<double> geometryVector(IDispatch* geometry, DISPID id);
 // The first three doubles of an array; missing ones stay 0.
 vectorC3d<double> arrayVector(SAFEARRAY* array);
 
+// The value of a parameter of the placement; false when it is missing or
+// its value cannot be read or is empty.
+bool parameterValue(cadPlacementC& placement, const char* name, mzComVariantC& value);
+
+// The placed document (the dialog's file, read as a meta tree) is a
+// negative part; false without a placement manager or a readable file.
+bool placedDocumentIsNegative();
+
 }  // namespace PlacementStrategies
