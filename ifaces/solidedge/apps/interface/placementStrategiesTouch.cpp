@@ -44,6 +44,15 @@ mzComStringC translated(const char* key) {
 
 void show(IDispatch* application, const mzComStringC& text) { setStatusText(application, text); }
 
+// A refused pick: the strategy's clean-up with the locate filter, the log
+// text and the user's message.
+void refuse(TouchSurfaceStrategy& strategy, IDispatch* insertedOcc, int filter, const mzComStringC& logText,
+            IDispatch* application, const mzComStringC& message) {
+    strategy.cleanSelAndDelPart(insertedOcc, filter);
+    SE_LOG(5000, logText);
+    show(application, message);
+}
+
 // The face's geometry as the interface; null when it is another kind.
 dispatchT surfaceOf(IDispatch* face, const IID& iid) {
     if (!face) return {};
@@ -175,26 +184,21 @@ unsigned TouchSurfaceStrategy::handleConeTS(IDispatch* activeDoc, IDispatch* ins
         dispatchT selCone = surfaceOf(selFace, SolidEdgeGeometry::IID_Cone);
         dispatchT insCone = surfaceOf(insFace, SolidEdgeGeometry::IID_Cone);
         if (!selCone || !insCone) {
-            cleanSelAndDelPart(insertedOcc, 21);
-            SE_LOG(5000, mzComStringC("Selected object is not a cone"));
             pOutPlaceErrors = translated("Msg_placement_033");
-            show(application, pOutPlaceErrors);
+            refuse(*this, insertedOcc, 21, mzComStringC("Selected object is not a cone"), application, pOutPlaceErrors);
             return 0;
         }
         double selAngle = seCom::toDouble(seCom::get(selCone, kConeHalfAngle));
         double insAngle = seCom::toDouble(seCom::get(insCone, kConeHalfAngle));
         if (std::fabs(selAngle - insAngle) > 1e-6) {
-            cleanSelAndDelPart(insertedOcc, 21);
-            SE_LOG(5000, mzComStringC("Placement cone half-angles do not match."));
             pOutPlaceErrors = translated("Msg_placement_034");
-            show(application, pOutPlaceErrors);
+            refuse(*this, insertedOcc, 21, mzComStringC("Placement cone half-angles do not match."), application,
+                   pOutPlaceErrors);
             return 0;
         }
         mzComStringC msg;
         if (addConeRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, msg) != 0) {
-            cleanSelAndDelPart(insertedOcc, 21);
-            SE_LOG(5000, msg);
-            show(application, msg);
+            refuse(*this, insertedOcc, 21, msg, application, msg);
         }
         return 0;
     });
@@ -208,9 +212,8 @@ unsigned TouchSurfaceStrategy::handleSphereTS(IDispatch* activeDoc, IDispatch* i
         dispatchT selSphere = surfaceOf(selFace, SolidEdgeGeometry::IID_Sphere);
         dispatchT insSphere = surfaceOf(insFace, SolidEdgeGeometry::IID_Sphere);
         if (!selSphere || !insSphere) {
-            cleanSelAndDelPart(insertedOcc, 22);
-            SE_LOG(5000, mzComStringC("Selected object is not a sphere"));
-            show(application, translated("Msg_placement_035"));
+            refuse(*this, insertedOcc, 22, mzComStringC("Selected object is not a sphere"), application,
+                   translated("Msg_placement_035"));
             return 0;
         }
         vectorC3d<double> cIns = geometryVector(insSphere, kSphereCentre), cSel = geometryVector(selSphere, kSphereCentre);
@@ -244,9 +247,8 @@ unsigned TouchSurfaceStrategy::handleSphereTS(IDispatch* activeDoc, IDispatch* i
             }
         }
         if (!relation) {
-            cleanSelAndDelPart(insertedOcc, 22);
-            SE_LOG(5000, mzComStringC("Selected object is not a sphere"));
-            show(application, translateAddinString("Punkt Beziehungen konnten nicht erstellt werden."));
+            refuse(*this, insertedOcc, 22, mzComStringC("Selected object is not a sphere"), application,
+                   translateAddinString("Punkt Beziehungen konnten nicht erstellt werden."));
         }
         return 0;
     });
@@ -258,16 +260,13 @@ unsigned TouchSurfaceStrategy::handleCylinderTS(IDispatch* activeDoc, IDispatch*
                            "handleCylinderTS( activeDoc, insertedOcc, insFace, selOcc, selFace, application )", 5000,
                            [&]() -> unsigned {
         if (!surfaceOf(selFace, SolidEdgeGeometry::IID_Cylinder) || !surfaceOf(insFace, SolidEdgeGeometry::IID_Cylinder)) {
-            cleanSelAndDelPart(insertedOcc, 21);
-            SE_LOG(5000, mzComStringC("Selected object is not a cylinder"));
-            show(application, translated("Msg_placement_036"));
+            refuse(*this, insertedOcc, 21, mzComStringC("Selected object is not a cylinder"), application,
+                   translated("Msg_placement_036"));
             return 0;
         }
         mzComStringC msg;
         if (addCylinderRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, msg) != 0) {
-            cleanSelAndDelPart(insertedOcc, 21);
-            SE_LOG(5000, msg);
-            show(application, msg);
+            refuse(*this, insertedOcc, 21, msg, application, msg);
         }
         return 0;
     });
@@ -280,9 +279,8 @@ unsigned TouchSurfaceStrategy::handlePlaneTS(IDispatch* activeDoc, IDispatch* in
                            "handlePlaneTS( activeDoc, insertedOcc, insFace, selOcc, selFace, application, selPoint, cpPos, isMate )",
                            5000, [&]() -> unsigned {
         if (!surfaceOf(selFace, SolidEdgeGeometry::IID_Plane) || !surfaceOf(insFace, SolidEdgeGeometry::IID_Plane)) {
-            cleanSelAndDelPart(insertedOcc, 20);
-            SE_LOG(5000, mzComStringC("Selected object is not a plane"));
-            show(application, translated("Msg_placement_037"));
+            refuse(*this, insertedOcc, 20, mzComStringC("Selected object is not a plane"), application,
+                   translated("Msg_placement_037"));
             return 0;
         }
         addPlanarAlign(activeDoc, insertedOcc, insFace, selOcc, selFace, selPoint, cpPos, isMate);
