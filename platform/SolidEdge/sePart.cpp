@@ -1845,6 +1845,13 @@ IDispatch* addProfileElement(seDocumentC* doc, size_t profile, const seElement2d
     });
 }
 
+bool sphereCentreOf(seObjectC* object, seVec3& centre) {
+    auto* f = dynamic_cast<seFaceC*>(object);
+    if (!f || f->data.surface != seFaceS::surfaceE::sphere) return false;
+    centre = f->data.frame.o;
+    return true;
+}
+
 bool geometryFrameOf(seObjectC* object, seFrameS& frame, bool& axis) {
     if (auto* p = dynamic_cast<seRefPlaneC*>(object)) {
         frame = p->plane().frame;

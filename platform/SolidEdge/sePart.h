@@ -106,6 +106,8 @@ std::vector<seMemberS> pmiDimensionMembers(seDocumentC* (*docOf)(seObjectC&));
 std::vector<seMemberS> pmiDimensionDocumentMembers();
 IDispatch* coordinateSystemsObject(seDocumentC* doc);
 bool vertexPointOf(seObjectC* object, seVec3& point);
+// The centre of a sphere face.
+bool sphereCentreOf(seObjectC* object, seVec3& centre);
 bool worldPointOf(seObjectC* object, seVec3& point);
 IDispatch* documentPmiObject(seDocumentC* doc);
 
@@ -154,7 +156,7 @@ void setInsertionGroundRelations(int count);
 // The occurrence at index is being removed: its relations go, later
 // occurrences move up.
 void occurrenceRemoved(seDocumentC* owner, size_t index);
-// 1 when a planar or axial relation holds, 0 when not, -1 for another
+// 1 when a planar, axial or point relation holds, 0 when not, -1 for another
 // object or a deleted relation.
 int relationHolds(IDispatch* relation);
 // Documents: "SeekWriteAccess".

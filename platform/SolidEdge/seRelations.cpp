@@ -32,6 +32,10 @@
 // PlanarRelation3d. An occurrence added by file name gets the ground
 // relations a test asks for (one by default); a removed occurrence takes its
 // relations with it.
+//
+// Touch placement gains: "AddPoint" (reference, 16-bit or 32-bit kind,
+// reference) a point relation between two sphere faces, solved by moving
+// the occurrence so that the centres coincide.
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -116,19 +120,29 @@ bool worldFrame(seObjectC* object, seFrameS& frame, bool& axis) {
 
 }  // namespace
 
-bool worldPointOf(seObjectC* object, seVec3& point) {
+namespace {
+
+// The point of what a reference chain ends in (leaf), as the document
+// holding the outermost reference sees it.
+bool worldPointThrough(seObjectC* object, seVec3& point, bool (*leaf)(seObjectC*, seVec3&)) {
     auto* ref = dynamic_cast<seReference3dC*>(object);
-    if (!ref) return vertexPointOf(object, point);
+    if (!ref) return leaf(object, point);
     seDocumentC* owner = nullptr;
     size_t index = 0;
-    if (!occurrenceOf(ref->occurrence.get(), owner, index) || !worldPointOf(ref->object.get(), point)) return false;
+    if (!occurrenceOf(ref->occurrence.get(), owner, index) || !worldPointThrough(ref->object.get(), point, leaf)) return false;
     const double* m = owner->occurrenceRecords()[index].matrix;
     point = seVec3{point.x * m[0] + point.y * m[4] + point.z * m[8] + m[12], point.x * m[1] + point.y * m[5] + point.z * m[9] + m[13],
                    point.x * m[2] + point.y * m[6] + point.z * m[10] + m[14]};
     return true;
 }
 
+}  // namespace
+
+bool worldPointOf(seObjectC* object, seVec3& point) { return worldPointThrough(object, point, vertexPointOf); }
+
 namespace {
+
+bool worldSphereCentreOf(seObjectC* object, seVec3& point) { return worldPointThrough(object, point, sphereCentreOf); }
 
 // The occurrence of doc that a reference sees through; -1 for none.
 long topOccurrence(seDocumentC* doc, seObjectC* object) {
@@ -142,7 +156,7 @@ long topOccurrence(seDocumentC* doc, seObjectC* object) {
 
 // --- relations --------------------------------------------------------------------
 
-enum class kindE { ground, planar, axial, angular, tangent };
+enum class kindE { ground, planar, axial, angular, tangent, point };
 
 struct relationS {
     kindE kind = kindE::ground;
@@ -215,8 +229,16 @@ seRelations3dC* relationsOf(seDocumentC* d) {
 relationS& seRelation3dC::data() const { return owner->relations[index]; }
 void seRelation3dC::changed() { owner->solve(index); }
 
+// The relations that move occurrences.
+bool isSolved(kindE kind) { return kind == kindE::planar || kind == kindE::axial || kind == kindE::point; }
+
 bool seRelations3dC::satisfied(const relationS& r) const {
-    if (r.deleted || (r.kind != kindE::planar && r.kind != kindE::axial)) return true;
+    if (r.deleted || !isSolved(r.kind)) return true;
+    if (r.kind == kindE::point) {
+        seVec3 c1, c2;
+        if (!worldSphereCentreOf(r.ref1.get(), c1) || !worldSphereCentreOf(r.ref2.get(), c2)) return true;
+        return length(c2 - c1) < kTolerance;
+    }
     seFrameS f1, f2;
     bool a1 = false, a2 = false;
     if (!worldFrame(r.ref1.get(), f1, a1) || !worldFrame(r.ref2.get(), f2, a2)) return true;
@@ -274,6 +296,15 @@ void turnBetween(seVec3 a, seVec3 b, double t[9]) {
 }
 
 void seRelations3dC::moveFor(const relationS& r, long mover, bool secondMoves) {
+    const double none[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (r.kind == kindE::point) {
+        seVec3 fixedCentre, movingCentre;
+        if (!worldSphereCentreOf(secondMoves ? r.ref1.get() : r.ref2.get(), fixedCentre) ||
+            !worldSphereCentreOf(secondMoves ? r.ref2.get() : r.ref1.get(), movingCentre))
+            return;
+        applyWorld(doc->occurrenceRecords()[size_t(mover)].matrix, none, {0, 0, 0}, fixedCentre - movingCentre);
+        return;
+    }
     seFrameS fixedFrame, moving;
     bool a = false;
     seObjectC* fixedRef = secondMoves ? r.ref1.get() : r.ref2.get();
@@ -286,7 +317,6 @@ void seRelations3dC::moveFor(const relationS& r, long mover, bool secondMoves) {
     turnBetween(moving.n, target, turn);
     applyWorld(m, turn, moving.o, {0, 0, 0});
     worldFrame(movingRef, moving, a);
-    const double none[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (r.kind == kindE::axial) {
         seVec3 w = fixedFrame.o - moving.o;
         applyWorld(m, none, {0, 0, 0}, w - dot(w, fixedFrame.n) * fixedFrame.n);
@@ -307,7 +337,7 @@ void seRelations3dC::moveFor(const relationS& r, long mover, bool secondMoves) {
 
 void seRelations3dC::solve(size_t index) {
     const relationS& r = relations[index];
-    if (r.deleted || (r.kind != kindE::planar && r.kind != kindE::axial) || satisfied(r)) return;
+    if (r.deleted || !isSolved(r.kind) || satisfied(r)) return;
     long first = topOccurrence(doc, r.ref1.get()), second = topOccurrence(doc, r.ref2.get());
     bool secondMoves = second >= 0 && !grounded(second);
     long mover = secondMoves ? second : (first >= 0 && !grounded(first) ? first : -1);
@@ -319,7 +349,7 @@ void seRelations3dC::solve(size_t index) {
     for (size_t other : live(mover)) {
         if (other == index || satisfied(relations[other])) continue;
         const relationS& o = relations[other];
-        if (o.kind != kindE::planar && o.kind != kindE::axial) continue;
+        if (!isSolved(o.kind)) continue;
         moveFor(o, mover, topOccurrence(doc, o.ref2.get()) == mover);
     }
     for (size_t other : live(mover))
@@ -385,6 +415,17 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
              long flag = 0;
              if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.longArg(5, flag))) return E_INVALIDARG;
+             return self(o).add(c, r);
+         }},
+        {L"AddPoint", 1094, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+             if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
+             relationS r;
+             r.kind = kindE::point;
+             r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
+             r.ref2 = seComPtrT<seObjectC>(refArg(c, 2));
+             long pointKind = 0;
+             if (!r.ref1 || !r.ref2 || FAILED(c.longArg(1, pointKind))) return E_INVALIDARG;
+             r.orientation = pointKind;
              return self(o).add(c, r);
          }},
         {L"AddAngular", 8, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
@@ -456,6 +497,7 @@ const seClassS& seRelation3dC::classOf(kindE kind) {
          }},
     }};
     static const seClassS tangent{L"TangentRelation3d", GUID_NULL, {}, {deleteMember(L"Delete", 1070)}};
+    static const seClassS point{L"PointRelation3d", GUID_NULL, {}, {deleteMember(L"Delete", 1070)}};
     static const seClassS angular{L"AngularRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
         valueMember(L"Angle", 14, &relationS::angle),
@@ -468,6 +510,7 @@ const seClassS& seRelation3dC::classOf(kindE kind) {
         case kindE::planar: return planar;
         case kindE::axial: return axial;
         case kindE::tangent: return tangent;
+        case kindE::point: return point;
         default: return angular;
     }
 }
@@ -545,7 +588,7 @@ int relationHolds(IDispatch* relation) {
     if (!r) return -1;
     const relationS& d = r->data();
     if (d.deleted) return -1;
-    if (d.kind != kindE::planar && d.kind != kindE::axial) return -1;
+    if (!isSolved(d.kind)) return -1;
     return r->owner->satisfied(d) ? 1 : 0;
 }
 

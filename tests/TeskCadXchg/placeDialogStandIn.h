@@ -62,6 +62,54 @@ inline unsigned raiseFrom(mzComPtrT<mzIException>& exception, const char* source
 // The object an object value holds, by identity; null for none.
 inline mzIUnknown* heldObject(const mzComVariantC& value) { return proxiestest::identityOf(value); }
 
+// A placement as the dialog hands it to a strategy's "Execute": its type,
+// its parameters by name ("GetParameterByName" answers an object whose
+// "GetValue" gives the value; a name not in the map is a parameter the
+// placement does not have) and its component path.
+struct placementS {
+    std::string type;
+    std::map<std::string, mzComVariantC> parameters;
+    std::vector<int> componentPath;
+};
+
+inline mzComPtrT<mzIDispatch> makePlacement(const placementS& placement) {
+    return byNameObjectC::make([placement](const std::string& name, const mzComVariantArrayC& arguments,
+                                           mzComVariantC& result, mzComPtrT<mzIException>& exception) -> unsigned {
+        if (name == "GetType") {
+            result = mzComVariantC(mzComStringC(placement.type.c_str()));
+            return 0;
+        }
+        if (name == "GetCountComponentPathEntries") {
+            result = mzComVariantC(int(placement.componentPath.size()));
+            return 0;
+        }
+        if (name == "GetComponentPathEntry") {
+            int index = -1;
+            if (arguments.size() > 0) arguments[0].getInt(&index);
+            if (index < 0 || size_t(index) >= placement.componentPath.size())
+                return raiseFrom(exception, "placement", "no path entry");
+            result = mzComVariantC(placement.componentPath[size_t(index)]);
+            return 0;
+        }
+        if (name != "GetParameterByName") return raiseFrom(exception, "placement", "no " + name);
+        mzComStringC key;
+        if (arguments.size() > 0) arguments[0].getString(&key);
+        auto found = placement.parameters.find(key.toStdString());
+        if (found == placement.parameters.end()) {
+            result = mzComVariantC();
+            return 0;
+        }
+        mzComVariantC value = found->second;
+        result = mzComVariantC(byNameObjectC::make([value](const std::string& member, const mzComVariantArrayC&,
+                                                           mzComVariantC& answer, mzComPtrT<mzIException>& error) {
+            if (member != "GetValue") return raiseFrom(error, "parameter", "no " + member);
+            answer = value;
+            return 0u;
+        }));
+        return 0;
+    });
+}
+
 class placeDialogC {
 public:
     placeDialogC() : state_(std::make_shared<stateS>()) {
@@ -161,6 +209,14 @@ public:
     proxiestest::byNameS callStrategy(int index, const char* method, const mzComVariantArrayC& arguments = {}) {
         return proxiestest::callByName(state_->strategies.at(size_t(index)).get(), method, arguments);
     }
+    // The dialog runs the placement with the registered strategy: "Execute"
+    // by name with the placement (the result is the error text).
+    proxiestest::byNameS execute(int index, const placementS& placement) {
+        return callStrategy(index, "Execute", proxiestest::listOf({mzComVariantC(makePlacement(placement))}));
+    }
+    // The user's answer to the question whether a pattern is to be filled
+    // ("Yes", "No" or "Abort").
+    void answerFillPatterns(const char* option) { answer("DisplayChoiceDialog2", "Option", mzComVariantC(option)); }
     // The user closes the dialog: "OnDialogClosed" on the callback.
     proxiestest::byNameS close() {
         state_->open = false;

@@ -3,6 +3,7 @@
 // preparation of the pick, and the common base's insertion, clean-up and
 // pattern-number list.
 #include "placementStrategiesClasses.h"
+#include "placementStrategiesPrivate.h"
 
 #include "TeskCadComm.h"
 #include "TeskCadCommContext.h"
@@ -43,15 +44,6 @@ mzComStringC placementOption(const char* key, const char* defaultValue) {
 
 mzComObjPtrT<sePlacementManager> manager() { return sePlacementManager::Instance(); }
 
-// The placed document is a negative part.
-bool placedDocumentIsNegative() {
-    mzComObjPtrT<sePlacementManager> m = manager();
-    mzComStringC file = m ? m->getnewDoc() : mzComStringC();
-    metaObjectC tree(metaLoadFileS{}, file, 1, 1);
-    m3dPartC part(tree, 0);
-    return part.isNegative();
-}
-
 bool typeIs(TeskCadXchg::cadPlacementC& placement, const char* type) {
     mzComStringC value;
     placement.GetType(value);
@@ -74,6 +66,14 @@ unsigned framed(int line, const char* text, F&& body) {
 }
 
 }  // namespace
+
+bool placedDocumentIsNegative() {
+    mzComObjPtrT<sePlacementManager> m = manager();
+    mzComStringC file = m ? m->getnewDoc() : mzComStringC();
+    metaObjectC tree(metaLoadFileS{}, file, 1, 1);
+    m3dPartC part(tree, 0);
+    return part.isNegative();
+}
 
 // --- placement targets and insertion ---------------------------------------------------
 
@@ -213,7 +213,6 @@ unsigned ManualPlaceStrategy::PrepareExecute(bool& out) {
         out = true;
     });
 }
-unsigned ManualPlaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
 
 // --- constrain by cylinder -----------------------------------------------------------------------
 
@@ -321,7 +320,6 @@ unsigned TouchSurfaceStrategy::PrepareExecute(bool& out) {
         out = true;
     });
 }
-unsigned TouchSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) { return 0; }
 
 void TouchSurfaceStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
     SEBaseStrategy::cleanSelAndDelPart(insertedPart, filter);

@@ -71,6 +71,12 @@ public:
     unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
     unsigned PrepareExecute(bool& pOutResult) override;
     unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
+    // The file of the chosen model representation beside the placed file:
+    // its directory, "/" and the name (with the placed file's extension
+    // when the name has no "."). Empty when the name is empty, cannot name
+    // a file of that directory (it holds "\\", "/" or ":", or only dots) or
+    // the file does not exist.
+    static mzComStringC representationFile(const mzComStringC& placedFile, const mzComStringC& representationName);
 };
 
 class ConstrainByCylinderStrategy : public SEBaseStrategy {
@@ -115,6 +121,28 @@ public:
     unsigned Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) override;
     // The base clean-up, then the locate filters 22 and 20 added.
     void cleanSelAndDelPart(IDispatch* insertedPart, int filter) override;
+    // The handlers of the part's surface at the connection point: the
+    // relation of that kind when the picked face is of the same kind, else
+    // (and when the relation is refused) the clean-up with the locate filter
+    // 21 (cone, cylinder), 22 (sphere) or 20 (plane) and the user's message.
+    // Always 0. The cone handler writes its refusal texts into
+    // pOutPlaceErrors; the sphere handler first moves the occurrence.
+    unsigned handleConeTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                          IDispatch* selFace, IDispatch* application, mzComStringC& pOutPlaceErrors);
+    unsigned handleSphereTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                            IDispatch* selFace, IDispatch* application, const vectorC3d<double>& cpPos);
+    unsigned handleCylinderTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                              IDispatch* selFace, IDispatch* application);
+    unsigned handlePlaneTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                           IDispatch* selFace, IDispatch* application, const vectorC3d<double>& selPoint,
+                           const vectorC3d<double>& cpPos, bool isMate);
+    // The sphere handler's matrix: the part's x axis turned onto the picked
+    // face's normal as the picked occurrence turns it (selMatrix), the
+    // translation minus d (picked centre minus part centre) turned alike.
+    // false when the matrix has a non-finite element or the normal no
+    // direction.
+    static bool sphereMatrix(const vectorC3d<double>& normal, const double selMatrix[16], const vectorC3d<double>& d,
+                             double R[16]);
     // The inserted cylinder (cone) turned and moved onto the picked one and
     // tied with an axial relation (cones also tangent, with "Orientation"
     // 1); 1 with the user's message in msg when a relation could not be

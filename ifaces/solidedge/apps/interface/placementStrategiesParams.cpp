@@ -6,6 +6,7 @@
 #include "m3dMatrix.h"
 #include "m3dParamLocation.h"
 #include "placementStrategies.h"
+#include "placementStrategiesPrivate.h"
 #include "seByName.h"
 #include "seDocuments.h"
 
@@ -14,16 +15,6 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesParams.cpp";
-
-// The value of a parameter of the placement; false when it is missing or
-// its value cannot be read.
-bool parameterValue(cadPlacementC& placement, const char* name, mzComVariantC& value) {
-    cadPlacementParameterC parameter;
-    if (placement.GetParameter(mzComStringC(name), parameter) != 0) return false;
-    if (!parameter.dispatch()) return false;
-    if (parameter.GetValue(value) != 0) return false;
-    return !value.isEmpty();
-}
 
 std::vector<int> componentPath(cadPlacementC& placement) {
     int count = 0;
@@ -40,6 +31,14 @@ std::vector<int> componentPath(cadPlacementC& placement) {
 bool isAssemblyDocument(IDispatch* doc) { return doc && isAssemblyType(int(TeskCadWin::getDispatchType(doc))); }
 
 }  // namespace
+
+bool parameterValue(cadPlacementC& placement, const char* name, mzComVariantC& value) {
+    cadPlacementParameterC parameter;
+    if (placement.GetParameter(mzComStringC(name), parameter) != 0) return false;
+    if (!parameter.dispatch()) return false;
+    if (parameter.GetValue(value) != 0) return false;
+    return !value.isEmpty();
+}
 
 void turnConnectionPointFrame(double cpMatrix[16], int directionNegative) {
     if (!directionNegative) return;

@@ -51,4 +51,12 @@ bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisTe
 // line shows "Msg_placement_012" and the dialog is unlocked; true then.
 bool reportNothingPicked(sePlacementManager& m, IDispatch* application);
 
+// The value of a parameter of the placement; false when it is missing or
+// its value cannot be read or is empty.
+bool parameterValue(cadPlacementC& placement, const char* name, mzComVariantC& value);
+
+// The placed document (the dialog's file, read as a meta tree) is a
+// negative part; false without a placement manager or a readable file.
+bool placedDocumentIsNegative();
+
 }  // namespace PlacementStrategies

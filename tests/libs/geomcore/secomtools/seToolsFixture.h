@@ -179,6 +179,20 @@ protected:
         return part;
     }
 
+    // A cone turned about z: radius 2 at z = 0, widening by slope per unit of z up to z = 4.
+    seCom::dispatchPtrT conePart(double slope) {
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT profile = profileOn(part, 3);
+        line(profile, 0, 0, 2, 0);
+        line(profile, 2, 0, 2 + 4 * slope, -4);
+        line(profile, 2 + 4 * slope, -4, 0, -4);
+        seCom::dispatchPtrT a = axis(profile, 0, -4, 0, 0);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, revolutionArgs(profile, a, 1, 2 * 3.14159265358979323846));
+        releaseProfiles();
+        return part;
+    }
+
     void releaseProfiles() {
         if (profileArray_) SafeArrayDestroy(profileArray_);
         profileArray_ = nullptr;

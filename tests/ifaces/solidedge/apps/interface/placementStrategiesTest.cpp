@@ -22,8 +22,6 @@ using namespace PlacementStrategies;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct matrixCaseS {
     const char* name;
     double R[9];
@@ -136,19 +134,6 @@ protected:
         seCom::doubleArrayC m(matrix);
         seCom::dispatchPtrT cs = seCom::callObject(systems, did::coordinateSystems::AddByMatrix, {seCom::arrayRef(m.ref())});
         seCom::put(cs, did::coordinateSystem::Name, seCom::bstr(name));
-    }
-    // A cone turned about z: radius 2 at z = 0, widening by slope per unit of z up to z = 4.
-    seCom::dispatchPtrT conePart(double slope) {
-        seCom::dispatchPtrT part = newPart();
-        seCom::dispatchPtrT profile = profileOn(part, 3);
-        line(profile, 0, 0, 2, 0);
-        line(profile, 2, 0, 2 + 4 * slope, -4);
-        line(profile, 2 + 4 * slope, -4, 0, -4);
-        seCom::dispatchPtrT a = axis(profile, 0, -4, 0, 0);
-        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, revolutionArgs(profile, a, 1, 2 * kPi));
-        releaseProfiles();
-        return part;
     }
     void newAssembly() { assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get()); }
     seCom::dispatchPtrT place(const std::wstring& file, std::initializer_list<double> matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
