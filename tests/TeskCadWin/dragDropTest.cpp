@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadWinDragDrop.h"
+#include "mouseDrop.h"
 #include "seDrop.h"
 #include "seModel.h"
 #include "testSupport.h"
@@ -537,13 +538,7 @@ protected:
         // others, away from where other test programs drop; the drags aim at
         // the middle of the view's visible part.
         top = GetAncestor(view, GA_ROOT);
-        SetWindowPos(top, HWND_TOPMOST, 880, 620, 380, 380, SWP_NOACTIVATE);
-        RECT client{}, shown{};
-        GetClientRect(top, &client);
-        MapWindowPoints(top, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        GetWindowRect(view, &shown);
-        IntersectRect(&shown, &shown, &client);
-        centre = {(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+        centre = mousedrop::placeViewForDrop(view);
         ASSERT_EQ(WindowFromPoint(centre), view);
     }
     void TearDown() override {
@@ -585,35 +580,7 @@ protected:
     POINT centre{};
 };
 
-// Presses and holds the left button a moment after the drag has started,
-// then, should the drag still run after a few seconds, cancels it with
-// Escape and the right button; lets go of every button at the end.
-struct mouseDriverS {
-    std::atomic<bool> done{false};
-    POINT centre{};
-    bool cancelled = false;
-
-    static DWORD WINAPI run(void* p) {
-        auto* self = static_cast<mouseDriverS*>(p);
-        Sleep(300);
-        SetCursorPos(self->centre.x + 1, self->centre.y);
-        Sleep(100);
-        SetCursorPos(self->centre.x, self->centre.y);
-        Sleep(300);
-        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-        for (int i = 0; i < 40 && !self->done; ++i) Sleep(100);
-        if (!self->done) {
-            self->cancelled = true;
-            keybd_event(VK_ESCAPE, 0, 0, 0);
-            keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-            mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
-            for (int i = 0; i < 30 && !self->done; ++i) Sleep(100);
-            mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-        }
-        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-        return 0;
-    }
-};
+using mousedrop::mouseDriverS;
 
 // Drags the data onto the point from another thread, dropping after a few
 // polls, while this thread keeps its targets answering.
