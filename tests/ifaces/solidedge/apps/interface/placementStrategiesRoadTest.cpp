@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
 #include "placeDialogStandIn.h"
+#include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "seCommand.h"
 #include "seLocateCommand.h"
@@ -200,6 +202,46 @@ TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
         manager.release();
         sePlacementManager::Teardown();
     }
+    DeleteFileW(file.c_str());
+}
+
+TEST_F(StrategyRoad, InsertionPlacesTheDialogsFileFreeOfTheRelationSolidEdgeAttached) {
+    std::wstring folder = testsupport::scratchDir(L"strategyroad-insert-" + std::to_wstring(GetCurrentProcessId()));
+    std::wstring file = folder + L"\\inserted.par";
+    {
+        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
+        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
+        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
+    }
+    seComPtrT<seDocumentC> assembly = activate(solidedge::progIdAssemblyDocument);
+    seCom::dispatchPtrT occurrences = seCom::getObject(assembly->dispatch(), 16390);
+    seCom::dispatchPtrT relations = seCom::getObject(assembly->dispatch(), 16386);
+    // Two occurrences, each with the ground relation its insertion attached.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(seCom::callObject(occurrences, 1093, {seCom::bstr(file.c_str())}));
+    ASSERT_EQ(seCom::toLong(seCom::get(relations, 3)), 2);
+    dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC::fromWide(file.c_str())));
+    start();
+
+    dispatchT inserted = insertComponent(assembly->dispatch());
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(seCom::toLong(seCom::get(occurrences, 3)), 3);
+    EXPECT_EQ(seCom::toLong(seCom::get(relations, 3)), 2);
+    EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(inserted, 17), 3)), 0) << "the new occurrence is free";
+    std::vector<std::wstring> relationCalls;
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        if (e.objectClass == L"Relations3d" && e.member == L"Item") relationCalls.push_back(e.args.empty() ? L"" : e.args[0].value);
+    EXPECT_EQ(relationCalls, (std::vector<std::wstring>{L"3"})) << "only the relation of the insertion is looked at";
+    EXPECT_TRUE(dialog.successes().empty()) << "a successful insertion reports nothing yet";
+
+    // A part document active: no occurrence, the status line says why, and
+    // the placement is reported as failed.
+    activate(solidedge::progIdPartDocument);
+    EXPECT_FALSE(insertComponent(app->activeDocument()->dispatch()));
+    mzComStringC expected =
+        TeskCadComm::translateResourceText(mzComStringC("Msg_placement_025"), TeskCadComm::getUserApplicationName()) + ": " +
+        mzComStringC::fromWide(file.c_str());
+    EXPECT_EQ(mzComStringC::fromWide(app->statusText().c_str()), expected);
+    EXPECT_EQ(dialog.successes(), (std::vector<int>{0}));
     DeleteFileW(file.c_str());
 }
 
