@@ -238,6 +238,11 @@ std::wstring writeDocumentText(const seDocumentStateS& state) {
         for (double v : p.matrix) t += L" " + numberText(v);
         t += std::wstring(L" adjustable ") + (p.adjustable ? L"1" : L"0") + L" made " + (p.madeAdjustable ? L"1" : L"0") + L"\n";
     }
+    for (const auto& r : state.relations) {
+        t += L"relation3d";
+        for (double v : r) t += L" " + numberText(v);
+        t += L"\n";
+    }
     if (hasPartModel(state.type)) t += writeModelText(state.model);
     if (state.type == solidedge::documentTypeDraft) t += writeDraftText(state.draft);
     return t;
@@ -367,6 +372,14 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
             p.adjustable = w[18] == L"1";
             p.madeAdjustable = w[20] == L"1";
             state.placements.push_back(p);
+        } else if (key == L"relation3d") {
+            std::vector<double> numbers;
+            for (size_t i = 1; i < w.size(); ++i) {
+                double v = 0;
+                if (!parseDouble(w[i], v)) return fail(L"not a number: " + w[i]);
+                numbers.push_back(v);
+            }
+            state.relations.push_back(std::move(numbers));
         } else if (isDraftKey(key)) {
             std::wstring why;
             if (!haveType || state.type != solidedge::documentTypeDraft) return fail(L"a sheet line in a document that is no draft");

@@ -90,6 +90,9 @@ struct seDocumentStateS {
     // stand at the identity). The document fills it from its occurrence
     // records before it writes its file.
     std::vector<seOccurrencePlacementS> placements;
+    // An assembly's relations, one record of numbers each, as the relations
+    // write them before the file is written (seRelations.cpp).
+    std::vector<std::vector<double>> relations;
     sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
     seDraftS draft;      // draft documents only
 

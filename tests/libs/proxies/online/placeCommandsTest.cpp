@@ -22,6 +22,7 @@
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
 #include "mouseDrop.h"
+#include "scriptObjects.h"
 #include "seAddIn.h"
 #include "seAddInShared.h"
 #include "seDrop.h"
@@ -377,3 +378,37 @@ TEST_F(PlaceCommand, WithTheDragOptionThePartIsDroppedOnTheAssemblysViewAndPlace
     EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
     EXPECT_TRUE(creationWarnings().empty());
 }
+
+TEST_F(PlaceCommand, TheCatalogRunsPlaceDocumentThroughTheEnginesCommandManager) {
+    sestandin::seDocumentC* target = activate(L"SolidEdge.AssemblyDocument");
+    std::wstring file = scratchFile(L"engine bolt.par");
+    metaObjectC tree(mzComStringC("PART"), 1);
+    mzIDispatchC meta = TeskCadXchg::getDispatchFromMetaObject(tree.getTreePtr(), 0);
+
+    // The command the add-in registered at its connection, by name.
+    mzIDispatchC engine = mzIDispatchC::createComponent("iface.cadcommandmanager", 0);
+    ASSERT_TRUE(engine);
+    proxiestest::byNameS got = proxiestest::callByName(static_cast<const mzComPtrT<mzIDispatch>&>(engine).get(), "GetCommand",
+                                                       proxiestest::listOf({mzComVariantC(), mzComVariantC("PlaceDocument")}));
+    ASSERT_EQ(got.rc, 0u);
+    mzComPtrT<mzIUnknown> object;
+    ASSERT_EQ(got.result.getObject(&object), 0u);
+    mzComPtrT<mzIDispatch> command;
+    command.queryAssign(object);
+    ASSERT_TRUE(command);
+    for (const auto& parameter : {std::make_pair("MetaDocument", mzComVariantC(meta)),
+                                  std::make_pair("CadDocumentFileName", mzComVariantC(textOf(file)))})
+        EXPECT_EQ(proxiestest::callByName(command.get(), "SetParameter",
+                                          proxiestest::listOf({mzComVariantC(parameter.first), parameter.second}))
+                      .rc,
+                  0u)
+            << parameter.first;
+    // Execute answers the value the observers receive as "Success".
+    proxiestest::byNameS run = proxiestest::callByName(command.get(), "Execute");
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(proxiestest::describe(run.result), "int:1");
+    EXPECT_EQ(target->state().occurrences, std::vector<std::wstring>{file});
+    EXPECT_EQ(placePartStarts(), 1);
+    EXPECT_TRUE(creationWarnings().empty());
+}
+

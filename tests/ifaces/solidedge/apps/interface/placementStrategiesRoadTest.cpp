@@ -11,6 +11,7 @@
 
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
+#include "metaTestHelpers.h"
 #include "placeDialogStandIn.h"
 #include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
@@ -73,6 +74,16 @@ protected:
         return doc;
     }
     std::vector<long> filter() { return sestandin::runningCommandOf(app.get())->mouse()->locateFilter; }
+    // A new part saved under the name in the test process's folder and
+    // closed; its full name.
+    std::wstring savedPart(const wchar_t* name) {
+        std::wstring file =
+            testsupport::scratchDir(L"strategyroad-" + std::to_wstring(GetCurrentProcessId())) + L"\\" + name;
+        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
+        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
+        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
+        return file;
+    }
     bool journalHas(const wchar_t* member) {
         for (const auto& e : sestandin::seJournalC::instance().entries())
             if (e.member == member) return true;
@@ -158,13 +169,7 @@ TEST_F(StrategyRoad, PreparationSetsTheLocateFilterAndTheModellingMode) {
 }
 
 TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
-    std::wstring folder = testsupport::scratchDir(L"strategyroad-" + std::to_wstring(GetCurrentProcessId()));
-    std::wstring file = folder + L"\\placed.par";
-    {
-        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
-        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
-        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
-    }
+    std::wstring file = savedPart(L"placed.par");
     struct caseS {
         bool touch;
         std::vector<long> filter;
@@ -206,13 +211,7 @@ TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
 }
 
 TEST_F(StrategyRoad, InsertionPlacesTheDialogsFileFreeOfTheRelationSolidEdgeAttached) {
-    std::wstring folder = testsupport::scratchDir(L"strategyroad-insert-" + std::to_wstring(GetCurrentProcessId()));
-    std::wstring file = folder + L"\\inserted.par";
-    {
-        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
-        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
-        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
-    }
+    std::wstring file = savedPart(L"inserted.par");
     seComPtrT<seDocumentC> assembly = activate(solidedge::progIdAssemblyDocument);
     seCom::dispatchPtrT occurrences = seCom::getObject(assembly->dispatch(), 16390);
     seCom::dispatchPtrT relations = seCom::getObject(assembly->dispatch(), 16386);
@@ -243,6 +242,38 @@ TEST_F(StrategyRoad, InsertionPlacesTheDialogsFileFreeOfTheRelationSolidEdgeAtta
     EXPECT_EQ(mzComStringC::fromWide(app->statusText().c_str()), expected);
     EXPECT_EQ(dialog.successes(), (std::vector<int>{0}));
     DeleteFileW(file.c_str());
+}
+
+TEST_F(StrategyRoad, TheManualStrategyRefusesANegativePartAndOtherwiseGoesByTheType) {
+    std::wstring folder = testsupport::scratchDir(L"strategyroad-manual-" + std::to_wstring(GetCurrentProcessId()));
+    const std::wstring garbled = folder + L"\\garbled.kx3", negative = folder + L"\\negative.kx3";
+    {
+        HANDLE h = CreateFileW(garbled.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, "no meta tree {", 14, &written, nullptr);
+        CloseHandle(h);
+    }
+    metaObjectC negativeTree = metatest::parsed("PART { NAME { \"bore\" } MTYP { \"NEG\" } }");
+    ASSERT_EQ(negativeTree.saveFile(mzComStringC::fromWide(negative.c_str()), 1, 0), 1);
+    start();
+    mzComObjPtrT<ManualPlaceStrategy> manual = new ManualPlaceStrategy;
+    struct caseS {
+        const std::wstring* file;
+        const char* type;
+        bool supported;
+    } cases[] = {
+        {&garbled, "Manual", true}, {&garbled, "manual", false}, {&negative, "Manual", false}, {&negative, "TVN_CP_PLACE_PA", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::narrow(*c.file) + " " + c.type);
+        dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC::fromWide(c.file->c_str())));
+        TeskCadXchg::cadPlacementC placement = placementOfType(c.type);
+        bool supported = !c.supported;
+        EXPECT_EQ(manual->Supports(placement, supported), 0u);
+        EXPECT_EQ(supported, c.supported);
+    }
+    DeleteFileW(garbled.c_str());
+    DeleteFileW(negative.c_str());
 }
 
 TEST(PatternNumbers, ADuplicateMatchesPatternFeatureAndItsOwnNumber) {
