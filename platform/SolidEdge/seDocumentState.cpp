@@ -288,6 +288,11 @@ std::wstring writeDocumentText(const seDocumentStateS& state) {
         for (long v : a.members) t += L" " + std::to_wstring(v);
         t += L"\n";
     }
+    for (const auto& r : state.relations) {
+        t += L"relation3d";
+        for (double v : r) t += L" " + numberText(v);
+        t += L"\n";
+    }
     if (hasPartModel(state.type)) t += writeModelText(state.model);
     if (state.type == solidedge::documentTypeDraft) t += writeDraftText(state.draft);
     return t;
@@ -420,6 +425,14 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
         } else if (key == L"assemblypattern") {
             std::wstring why;
             if (!readAssemblyPatternLine(w, state, why)) return fail(why);
+        } else if (key == L"relation3d") {
+            std::vector<double> numbers;
+            for (size_t i = 1; i < w.size(); ++i) {
+                double v = 0;
+                if (!parseDouble(w[i], v)) return fail(L"not a number: " + w[i]);
+                numbers.push_back(v);
+            }
+            state.relations.push_back(std::move(numbers));
         } else if (isDraftKey(key)) {
             std::wstring why;
             if (!haveType || state.type != solidedge::documentTypeDraft) return fail(L"a sheet line in a document that is no draft");

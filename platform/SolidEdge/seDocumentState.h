@@ -110,6 +110,9 @@ struct seDocumentStateS {
     // records before it writes its file.
     std::vector<seOccurrencePlacementS> placements;
     std::vector<seAssemblyPatternS> assemblyPatterns;  // assemblies only
+    // An assembly's relations, one record of numbers each, as the relations
+    // write them before the file is written (seRelations.cpp).
+    std::vector<std::vector<double>> relations;
     sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
     seDraftS draft;      // draft documents only
 

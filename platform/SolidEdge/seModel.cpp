@@ -756,6 +756,7 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
     // Occurrences moved or flagged since the file was read go into it too.
     const auto& records = occurrenceRecords();
     state_.placements.assign(records.begin(), records.end());
+    storeRelations(this);
     HRESULT hr = saveDocumentFile(full, state_);
     if (FAILED(hr)) {
         app_->report(L"save " + label() + L" as " + quoteText(full) + L" failed: " + hresultText(hr));

@@ -1704,6 +1704,23 @@ seDocumentC* partListDocument(seObjectC& list) {
     return l ? l->doc : nullptr;
 }
 IDispatch* partFaceObject(seDocumentC* doc, int index) { return faceObject(doc, index); }
+
+bool bodyItemOf(seObjectC* object, seDocumentC*& doc, int& kind, int& index) {
+    if (auto* face = dynamic_cast<seFaceC*>(object)) {
+        doc = face->doc, kind = 1, index = face->index;
+        return true;
+    }
+    if (auto* edge = dynamic_cast<seEdgeC*>(object)) {
+        doc = edge->doc, kind = 2, index = edge->index;
+        return true;
+    }
+    return false;
+}
+
+IDispatch* bodyItemObject(seDocumentC* doc, int kind, int index) {
+    if (!doc) return nullptr;
+    return kind == 1 ? faceObject(doc, index) : kind == 2 ? edgeObject(doc, index) : nullptr;
+}
 IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices) {
     return topologyList(doc, key, faces, std::move(indices));
 }

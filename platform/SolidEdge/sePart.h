@@ -119,6 +119,15 @@ IDispatch* occurrenceItem(seDocumentC* owner, size_t index);
 // occurrences (17), documents 38 and "CreateReference" (seRelations.cpp).
 std::vector<seMemberS> relationDocumentMembers();
 IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index);
+// The assembly's relations into its state before its file is written
+// (state().relations; seRelations.cpp); read back from there when the
+// document's relations are first asked for.
+void storeRelations(seDocumentC* doc);
+// A face (kind 1) or edge (kind 2) of a part's body: its document, kind and
+// index in the body; false for any other object. The face or edge of a
+// document's body by kind and index, null for none (sePart.cpp).
+bool bodyItemOf(seObjectC* object, seDocumentC*& doc, int& kind, int& index);
+IDispatch* bodyItemObject(seDocumentC* doc, int kind, int index);
 
 // "Occurrences" of assembly documents (seOccurrence.cpp).
 std::vector<seMemberS> occurrenceDocumentMembers();

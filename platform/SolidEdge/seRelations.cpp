@@ -31,7 +31,8 @@
 // (VT_INT) of an axial relation is kept; planar relations also answer
 // PlanarRelation3d. An occurrence added by file name gets the ground
 // relations a test asks for (one by default); a removed occurrence takes its
-// relations with it.
+// relations with it. An assembly's file keeps its relations: kind,
+// references, flags, values and orientation come back when it is opened.
 //
 // Touch placement gains: "AddPoint" (reference, 16-bit or 32-bit kind,
 // reference) a point relation between two sphere faces, solved by moving
@@ -191,7 +192,7 @@ public:
 
 class seRelations3dC final : public seCollectionT<seRelations3dC, seRelation3dC> {
 public:
-    explicit seRelations3dC(seDocumentC* doc) : seCollectionT(classInfoOf()), doc(doc) {}
+    explicit seRelations3dC(seDocumentC* doc) : seCollectionT(classInfoOf()), doc(doc) { restore(); }
     static const seClassS& classInfoOf();
     size_t count() const { return live().size(); }
     seComPtrT<seRelation3dC> at(size_t i) const { return seComPtrT<seRelation3dC>(object(live()[i])); }
@@ -215,6 +216,9 @@ public:
     void moveFor(const relationS& r, long mover, bool secondMoves);
     void solve(size_t index);
     HRESULT add(seCallC& c, relationS r);
+    // The relations as records of the document file, and back (below).
+    void store() const;
+    void restore();
 
     seDocumentC* doc;
     std::vector<relationS> relations;
@@ -224,6 +228,89 @@ seRelations3dC* relationsOf(seDocumentC* d) {
     return static_cast<seRelations3dC*>(seObjectC::fromUnknown(d->cached(L"relations3d", [&]() {
         return seComPtrT<seObjectC>::adopt(new seRelations3dC(d));
     })));
+}
+
+// --- relations in the document file -----------------------------------------------
+//
+// One record of numbers a relation: kind, grounded occurrence, aligned,
+// offset, fixed, ranged, low, high, the four flags, angle, orientation, then
+// the references ref1, ref2, axis1, axis2, each as occurrence index, kind of
+// the body item (1 face, 2 edge) and its index in the occurrence's body, or
+// -1, 0, -1 for none. A reference is written when it sees a face or an edge
+// of the part of one of the document's own occurrences; a relation with a
+// reference this file cannot name (one through a nested occurrence) is not
+// written, nor is a deleted one.
+
+constexpr size_t kRecordSize = 26;
+
+bool writeReference(seDocumentC* doc, seObjectC* object, std::vector<double>& out) {
+    if (!object) {
+        out.insert(out.end(), {-1, 0, -1});
+        return true;
+    }
+    auto* ref = dynamic_cast<seReference3dC*>(object);
+    seDocumentC* owner = nullptr;
+    size_t occurrence = 0;
+    seDocumentC* part = nullptr;
+    int kind = 0, index = 0;
+    if (!ref || !occurrenceOf(ref->occurrence.get(), owner, occurrence) || owner != doc ||
+        !bodyItemOf(ref->object.get(), part, kind, index))
+        return false;
+    out.insert(out.end(), {double(occurrence), double(kind), double(index)});
+    return true;
+}
+
+seComPtrT<seObjectC> readReference(seDocumentC* doc, const double* at, bool& ok) {
+    if (at[0] < 0) return {};
+    size_t occurrence = size_t(at[0]);
+    auto& records = doc->occurrenceRecords();
+    IDispatch* occ = occurrence < records.size() ? occurrenceItem(doc, occurrence) : nullptr;
+    IDispatch* item = occ ? bodyItemObject(records[occurrence].document.get(), int(at[1]), int(at[2])) : nullptr;
+    if (!occ || !item) {
+        ok = false;
+        return {};
+    }
+    return seComPtrT<seObjectC>::adopt(
+        new seReference3dC(seObjectC::fromUnknown(occ), seObjectC::fromUnknown(item), kDocumentReferenceType));
+}
+
+void seRelations3dC::store() const {
+    std::vector<std::vector<double>> records;
+    for (const relationS& r : relations) {
+        if (r.deleted) continue;
+        std::vector<double> n = {double(int(r.kind)), double(r.grounded), double(r.aligned), r.offset, double(r.fixed),
+                                 double(r.range), r.low, r.high, double(r.flag1), double(r.flag2), double(r.flag3),
+                                 double(r.flag4), r.angle, double(r.orientation)};
+        bool named = true;
+        for (seObjectC* ref : {r.ref1.get(), r.ref2.get(), r.axis1.get(), r.axis2.get()}) named = named && writeReference(doc, ref, n);
+        if (named) records.push_back(std::move(n));
+    }
+    doc->state().relations = std::move(records);
+}
+
+void seRelations3dC::restore() {
+    for (const auto& n : doc->state().relations) {
+        if (n.size() != kRecordSize || n[0] < 0 || n[0] > double(int(kindE::tangent))) continue;
+        relationS r;
+        r.kind = kindE(int(n[0]));
+        r.grounded = long(n[1]);
+        r.aligned = n[2] != 0;
+        r.offset = n[3];
+        r.fixed = n[4] != 0;
+        r.range = n[5] != 0;
+        r.low = n[6];
+        r.high = n[7];
+        r.flag1 = n[8] != 0, r.flag2 = n[9] != 0, r.flag3 = n[10] != 0, r.flag4 = n[11] != 0;
+        r.angle = n[12];
+        r.orientation = long(n[13]);
+        bool ok = true;
+        r.ref1 = readReference(doc, &n[14], ok);
+        r.ref2 = readReference(doc, &n[17], ok);
+        r.axis1 = readReference(doc, &n[20], ok);
+        r.axis2 = readReference(doc, &n[23], ok);
+        if (r.kind == kindE::ground && (r.grounded < 0 || size_t(r.grounded) >= doc->occurrenceRecords().size())) ok = false;
+        if (ok) relations.push_back(std::move(r));
+    }
 }
 
 relationS& seRelation3dC::data() const { return owner->relations[index]; }
@@ -546,6 +633,10 @@ HRESULT makeReference(seCallC& c, long type) {
 }
 
 }  // namespace
+
+void storeRelations(seDocumentC* doc) {
+    if (doc && isAssembly(*doc)) relationsOf(doc)->store();
+}
 
 void addInsertionGroundRelations(seDocumentC* owner, size_t index) {
     seRelations3dC* all = relationsOf(owner);

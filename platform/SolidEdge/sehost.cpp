@@ -23,6 +23,8 @@
 //   connect {CLSID}      disconnect {CLSID}
 //   fail CLASS.MEMBER HRESULT|null|value:N [COUNT]
 //   wait MS   serve [MS]   echo TEXT...   journal   quit
+//   engine [PREFIX]   the calls the catalog engine of the add-ins logged
+//                     (operations starting with PREFIX)
 //
 // Message boxes that an add-in shows are recorded in the report and closed
 // with their default button. The exit code is 0 when every step succeeded,
@@ -41,6 +43,7 @@
 #include "seModel.h"
 #include "seRegistry.h"
 #include "solidedge/seDispIds.h"
+#include "tesk/engineService.h"
 
 using namespace sestandin;
 
@@ -156,6 +159,28 @@ void showDocument(seDocumentC* doc) {
         std::wstring line = L"  element2d " + e.kind + L" group " + std::to_wstring(e.group) + L" style " + quoteText(e.style);
         for (double v : e.numbers) line += L" " + numberText(v);
         report(line);
+    }
+}
+
+// --- The catalog engine of the add-ins ---------------------------------------------
+
+// The calls the engine stand-in that the add-ins loaded into this process
+// logged, those whose operation starts with the prefix, one line each.
+void reportEngineCalls(const std::string& prefix) {
+    HMODULE core = GetModuleHandleW(L"TeskCore.dll");
+    auto count = core ? reinterpret_cast<tcTestEngineCallCountF>(GetProcAddress(core, "tcTestEngineCallCount")) : nullptr;
+    auto call = core ? reinterpret_cast<tcTestEngineCallF>(GetProcAddress(core, "tcTestEngineCall")) : nullptr;
+    if (!count || !call) {
+        report(L"  engine: no engine loaded");
+        return;
+    }
+    for (int i = 0, n = count(); i < n; ++i) {
+        tcEngineCallS entry{};
+        if (call(i, &entry) != 0 || !entry.operation) continue;
+        std::string operation = entry.operation;
+        if (operation.compare(0, prefix.size(), prefix) != 0) continue;
+        report(L"  engine " + std::wstring(operation.begin(), operation.end()) + L" (" + (entry.text ? entry.text : L"") +
+               L") -> " + std::to_wstring(entry.result));
     }
 }
 
@@ -351,6 +376,11 @@ bool runStep(const std::vector<std::wstring>& w, bool& stop) {
     }
     if (verb == L"journal") {
         for (const auto& e : seJournalC::instance().entries()) report(L"  journal " + e.text());
+        return true;
+    }
+    if (verb == L"engine") {
+        if (!need(0, 1)) return false;
+        reportEngineCalls(w.size() > 1 ? utf8(w[1]) : std::string());
         return true;
     }
     if (verb == L"quit") {

@@ -9,7 +9,8 @@
 //   "GetName"; "GetCommand" (root, name) answers it, else a stand-in
 //   command of that name whose "Execute" is journaled as
 //   "Execute:<name>" (and fails while a test makes "<name>" fail) and
-//   whose "GetResult" (name) answers the empty value;
+//   whose "GetResult" (name) answers the empty value; the commands of the
+//   catalog's place-manager dialog keep its state (placeDialogCommands.cpp);
 //   "UnregisterCommand", "HasCommand", "GetRegisteredCommandNames".
 // - the event manager: "RegisterEvent" (name, event), "GetEvent" (name),
 //   "UnregisterEvent" (name), "RegisterCadOptions" (manager),
@@ -311,6 +312,7 @@ protected:
         if (sameNoCase(name, L"GetCommand") && arguments.text(1, text)) {
             auto found = commands_.find(text);
             if (found != commands_.end()) return setResultObject(result, found->second);
+            if (mzIUnknown* dialogCommand = newPlaceDialogCommand(text)) return setResultObject(result, dialogCommand);
             return setResultObject(result, new standInCommandC(text));
         }
         if (sameNoCase(name, L"GetRegisteredCommandNames")) {

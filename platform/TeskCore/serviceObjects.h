@@ -42,6 +42,10 @@ mzIUnknown* newUiClassObject(const mzIIDS& classId);
 // "tvntools.exception"; cadShellComponents.cpp); null for other names.
 mzIUnknown* newShellNamedService(const char* name);
 mzIUnknown* newShellClassObject(const mzIIDS& classId);
+// A new command of the catalog's place-manager dialog for one of its command
+// names, over the dialog's state of the process; null for other names
+// (placeDialogCommands.cpp).
+mzIUnknown* newPlaceDialogCommand(const std::wstring& name);
 
 // ---------------------------------------------------------------------------
 // The journal.

@@ -343,4 +343,86 @@ private:
     mzComPtrT<mzIDispatch> commandManager_, optionManager_, rootObject_;
 };
 
+// --- A placement of the dialog -------------------------------------------------------------
+
+// A placement as the dialog hands it to a strategy: its type, its
+// parameters by name (each an object answering "GetName" and "GetValue")
+// and its component path ("GetCountComponentPathEntries",
+// "GetComponentPathEntry"). A parameter it does not hold is answered with
+// the empty value, as the catalog's placement answers. Every call is
+// journaled as "<method>" or "<method>(<first argument>)".
+class placementStandInC {
+public:
+    placementStandInC() : state_(std::make_shared<stateS>()) {}
+
+    placementStandInC& type(const std::string& type) {
+        state_->type = type;
+        return *this;
+    }
+    placementStandInC& parameter(const std::string& name, const mzComVariantC& value) {
+        state_->parameters[name] = value;
+        return *this;
+    }
+    placementStandInC& path(std::vector<int> entries) {
+        state_->path = std::move(entries);
+        return *this;
+    }
+    // The catalog's placement object, to wrap in a cadPlacementC.
+    mzComPtrT<mzIDispatch> object() const {
+        std::shared_ptr<stateS> state = state_;
+        return byNameObjectC::make([state](const std::string& name, const mzComVariantArrayC& arguments,
+                                           mzComVariantC& result, mzComPtrT<mzIException>& exception) -> unsigned {
+            state->calls.push_back(arguments.size() ? name + "(" + describe(arguments[0]) + ")" : name);
+            if (name == "GetType") {
+                result = mzComVariantC(mzComStringC(state->type.c_str()));
+                return 0;
+            }
+            if (name == "GetParameterByName" && arguments.size() == 1) {
+                mzComStringC wanted;
+                arguments[0].getString(&wanted);
+                auto found = state->parameters.find(wanted.toStdString());
+                result = found == state->parameters.end() ? mzComVariantC()
+                                                          : mzComVariantC(parameterObject(found->first, found->second));
+                return 0;
+            }
+            if (name == "GetCountComponentPathEntries") {
+                result = mzComVariantC(int(state->path.size()));
+                return 0;
+            }
+            if (name == "GetComponentPathEntry" && arguments.size() == 1) {
+                int index = -1;
+                arguments[0].getInt(&index);
+                if (index < 0 || size_t(index) >= state->path.size()) return raiseFrom(exception, "placement", "no entry");
+                result = mzComVariantC(state->path[size_t(index)]);
+                return 0;
+            }
+            return raiseFrom(exception, "placement", "no " + name);
+        });
+    }
+    std::vector<std::string> calls() const { return state_->calls; }
+
+private:
+    struct stateS {
+        std::string type;
+        std::map<std::string, mzComVariantC> parameters;
+        std::vector<int> path;
+        std::vector<std::string> calls;
+    };
+    static mzComPtrT<mzIDispatch> parameterObject(const std::string& name, const mzComVariantC& value) {
+        return byNameObjectC::make([name, value](const std::string& method, const mzComVariantArrayC&,
+                                                 mzComVariantC& result, mzComPtrT<mzIException>& exception) -> unsigned {
+            if (method == "GetName") {
+                result = mzComVariantC(mzComStringC(name.c_str()));
+                return 0;
+            }
+            if (method == "GetValue") {
+                result = value;
+                return 0;
+            }
+            return raiseFrom(exception, "parameter", "no " + method);
+        });
+    }
+    std::shared_ptr<stateS> state_;
+};
+
 }  // namespace placementtest

@@ -137,3 +137,57 @@ TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsT
     regsvr32(L"velarix.dll", true);
     RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
 }
+
+// The main add-in's placement manager in the host: at connection it
+// configures the catalog's place-manager dialog through the engine and
+// registers its four strategies; disconnecting withdraws them from the last
+// to the first and resets the configuration.
+TEST(LoaderRoad, TheMainAddInConfiguresThePlaceManagerDialogAndItsDisconnectionWithdrawsTheStrategies) {
+    const std::string main = "AddIn " + testsupport::narrow(kMainId);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
+    regsvr32(L"velarixboot.dll", true);
+    ASSERT_EQ(regsvr32(L"velarix.dll"), 0u);
+
+    reportS run = host("placement", {L"engine Execute:ConfigurePlaceManagerDialog", std::wstring(L"disconnect ") + kMainId,
+                                     L"engine Execute:", L"quit"});
+    EXPECT_EQ(run.exitCode, 0u) << run.all();
+    const int connected = run.find(main + ": connected");
+    const int first = run.find("step 1: engine");
+    const int disconnect = run.find("step 2: disconnect");
+    const int dump = run.find("step 3: engine");
+    ASSERT_TRUE(connected >= 0 && first > connected && disconnect > first && dump > disconnect) << run.all();
+    const int configured = run.find("engine Execute:ConfigurePlaceManagerDialog (", first);
+    ASSERT_TRUE(configured > first && configured < disconnect) << run.all();
+    for (const char* part : {"AllowAutoRepeat=int:1", "NegativePartsHandlingMode=int:1", "DisplayPreviewImages=int:0", "Callback=object:"})
+        EXPECT_NE(run.lines[size_t(configured)].find(part), std::string::npos) << part << "\n" << run.all();
+
+    // The whole log after the disconnection: four strategies registered,
+    // withdrawn from the last to the first, then the reset configuration.
+    std::vector<std::string> registered, indexes, withdrawn, configurations;
+    auto valueAfter = [](const std::string& line, const std::string& key) {
+        size_t at = line.find(key);
+        if (at == std::string::npos) return std::string();
+        size_t end = line.find_first_of("|)", at);
+        return line.substr(at + key.size(), end - at - key.size());
+    };
+    for (size_t i = size_t(dump) + 1; i < run.lines.size(); ++i) {
+        const std::string& line = run.lines[i];
+        if (line.find("engine Execute:RegisterPlacementStrategy (") != std::string::npos)
+            registered.push_back(valueAfter(line, "Strategy="));
+        else if (line.find("engine Execute:GetPlacementStrategyByIndex (") != std::string::npos)
+            indexes.push_back(valueAfter(line, "Index="));
+        else if (line.find("engine Execute:UnregisterPlacementStrategy (") != std::string::npos)
+            withdrawn.push_back(valueAfter(line, "Strategy="));
+        else if (line.find("engine Execute:ConfigurePlaceManagerDialog (") != std::string::npos)
+            configurations.push_back(line);
+    }
+    ASSERT_EQ(registered.size(), 4u) << run.all();
+    EXPECT_EQ(indexes, (std::vector<std::string>{"int:3", "int:2", "int:1", "int:0"})) << run.all();
+    EXPECT_EQ(withdrawn, (std::vector<std::string>{registered[3], registered[2], registered[1], registered[0]}));
+    ASSERT_EQ(configurations.size(), 2u) << run.all();
+    EXPECT_NE(configurations[1].find("AllowAutoRepeat=int:0"), std::string::npos) << configurations[1];
+    EXPECT_NE(configurations[1].find("NegativePartsHandlingMode=int:0"), std::string::npos) << configurations[1];
+
+    regsvr32(L"velarix.dll", true);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
+}

@@ -21,6 +21,8 @@
 #include "dragCanceller.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
+#include "mouseDropTestHelpers.h"
+#include "scriptObjects.h"
 #include "seAddIn.h"
 #include "seAddInShared.h"
 #include "seDrop.h"
@@ -38,6 +40,10 @@ using TeskCadProxies::SE::SEPlaceDocumentCommandProxyC;
 namespace {
 
 const char* kLineFigure = "FIGURE { NAME { \"plate\" } ANSICHTNO { 7 } FIGURITEMS { LINE { POINT { 0 0 } POINT { 1 0 } } } }";
+const char* kTwoFigureDrawing =
+    "DRAWING { NAME { \"sheet\" } ANSICHTNO { 3 } DRAWINGPREFS { UNITBASE { 1000 } } DRAWINGITEMS {"
+    " FIGURE { FIGUREPREFS { UNITBASE { 1000 } } FIGURITEMS { LINE { POINT { 0 0 } POINT { 10 0 } } } }"
+    " FIGURE { FIGUREPREFS { UNITBASE { 1000 } } FIGURITEMS { LINE { POINT { 0 5 } POINT { 10 5 } } } } } }";
 
 mzComStringC textOf(const std::wstring& w) { return mzComStringC::fromWide(w.c_str()); }
 
@@ -317,3 +323,92 @@ TEST_F(PlaceCommand, WithoutTheOptionThePartIsDraggedWithTheMouse) {
     EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
     EXPECT_TRUE(target->state().occurrences.empty());
 }
+
+TEST_F(PlaceCommand, ADrawingIsDrawnIntoTheActiveDraftFigureByFigure) {
+    sestandin::seDocumentC* draft = activate(L"SolidEdge.DraftDocument");
+    metaObjectC drawing = parsed(kTwoFigureDrawing);
+    EXPECT_EQ(placeDocument(drawing, L"unused.dft"), 1);
+    EXPECT_EQ(draft->state().draft.elements.size(), 2u);
+
+    // The same drawing from a meta file.
+    std::wstring file = (folder / "sheet.kx2").wstring();
+    ASSERT_EQ(drawing.saveFile(textOf(file), 1, 0), 1);
+    EXPECT_EQ(loadAndPlace(file), 1);
+    EXPECT_EQ(draft->state().draft.elements.size(), 4u);
+    EXPECT_EQ(placePartStarts(), 0);
+    EXPECT_TRUE(creationWarnings().empty());
+}
+
+TEST_F(PlaceCommand, WithTheDragOptionThePartIsDroppedOnTheAssemblysViewAndPlaced) {
+    servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=2\n");
+    std::wstring file = (folder / "dropped bolt.par").wstring();
+    seCom::dispatchPtrT part = newPart();
+    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    seCom::call(part, did::document::Close, {seCom::vbool(false)});
+    sestandin::seDocumentC* target = activate(L"SolidEdge.AssemblyDocument");
+    ASSERT_TRUE(target->window());
+    HWND view = target->window()->viewWindow();
+    metaObjectC tree(mzComStringC("PART"), 1);
+    int success = -1;
+    bool cancelled = false;
+    // The pointer is shared with every program on the display: a drop that
+    // another program's pointer spoiled is made again, twice at most.
+    for (int attempt = 0; attempt < 3 && target->state().occurrences.empty(); ++attempt) {
+        sestandin::pointerTurnC turn;
+        mousedroptest::mouseDriverS driver;
+        driver.centre = mousedroptest::showViewForDrops(view);
+        SetCursorPos(driver.centre.x, driver.centre.y);
+        HANDLE thread = CreateThread(nullptr, 0, mousedroptest::mouseDriverS::run, &driver, 0, nullptr);
+        ASSERT_TRUE(thread);
+        success = placeDocument(tree, file);
+        driver.done = true;
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        cancelled = driver.cancelled;
+    }
+    EXPECT_FALSE(cancelled) << "the pressed button did not end the drag";
+    EXPECT_EQ(success, 1);
+    // The file reached the view's own drop target as a file list and was
+    // placed there; Solid Edge's place-part command was not used.
+    EXPECT_EQ(target->state().occurrences, std::vector<std::wstring>{file});
+    ASSERT_FALSE(app->drops().empty());
+    EXPECT_EQ(app->drops().back().files, std::vector<std::wstring>{file});
+    EXPECT_EQ(app->drops().back().action, L"placed");
+    EXPECT_EQ(placePartStarts(), 0);
+    EXPECT_TRUE(pendingPlacement.fileName.isEmpty());
+    EXPECT_TRUE(creationWarnings().empty());
+}
+
+TEST_F(PlaceCommand, TheCatalogRunsPlaceDocumentThroughTheEnginesCommandManager) {
+    sestandin::seDocumentC* target = activate(L"SolidEdge.AssemblyDocument");
+    std::wstring file = scratchFile(L"engine bolt.par");
+    metaObjectC tree(mzComStringC("PART"), 1);
+    mzIDispatchC meta = TeskCadXchg::getDispatchFromMetaObject(tree.getTreePtr(), 0);
+
+    // The command the add-in registered at its connection, by name.
+    mzIDispatchC engine = mzIDispatchC::createComponent("iface.cadcommandmanager", 0);
+    ASSERT_TRUE(engine);
+    proxiestest::byNameS got = proxiestest::callByName(static_cast<const mzComPtrT<mzIDispatch>&>(engine).get(), "GetCommand",
+                                                       proxiestest::listOf({mzComVariantC(), mzComVariantC("PlaceDocument")}));
+    ASSERT_EQ(got.rc, 0u);
+    mzComPtrT<mzIUnknown> object;
+    ASSERT_EQ(got.result.getObject(&object), 0u);
+    mzComPtrT<mzIDispatch> command;
+    command.queryAssign(object);
+    ASSERT_TRUE(command);
+    for (const auto& parameter : {std::make_pair("MetaDocument", mzComVariantC(meta)),
+                                  std::make_pair("CadDocumentFileName", mzComVariantC(textOf(file)))})
+        EXPECT_EQ(proxiestest::callByName(command.get(), "SetParameter",
+                                          proxiestest::listOf({mzComVariantC(parameter.first), parameter.second}))
+                      .rc,
+                  0u)
+            << parameter.first;
+    // Execute answers the value the observers receive as "Success".
+    proxiestest::byNameS run = proxiestest::callByName(command.get(), "Execute");
+    EXPECT_EQ(run.rc, 0u);
+    EXPECT_EQ(proxiestest::describe(run.result), "int:1");
+    EXPECT_EQ(target->state().occurrences, std::vector<std::wstring>{file});
+    EXPECT_EQ(placePartStarts(), 1);
+    EXPECT_TRUE(creationWarnings().empty());
+}
+

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadComm.h"
+#include "TeskCadCommDialogs.h"
+#include "metaTestHelpers.h"
 #include "placeDialogStandIn.h"
+#include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "seCommand.h"
 #include "seLocateCommand.h"
@@ -71,6 +74,16 @@ protected:
         return doc;
     }
     std::vector<long> filter() { return sestandin::runningCommandOf(app.get())->mouse()->locateFilter; }
+    // A new part saved under the name in the test process's folder and
+    // closed; its full name.
+    std::wstring savedPart(const wchar_t* name) {
+        std::wstring file =
+            testsupport::scratchDir(L"strategyroad-" + std::to_wstring(GetCurrentProcessId())) + L"\\" + name;
+        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
+        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
+        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
+        return file;
+    }
     bool journalHas(const wchar_t* member) {
         for (const auto& e : sestandin::seJournalC::instance().entries())
             if (e.member == member) return true;
@@ -156,13 +169,7 @@ TEST_F(StrategyRoad, PreparationSetsTheLocateFilterAndTheModellingMode) {
 }
 
 TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
-    std::wstring folder = testsupport::scratchDir(L"strategyroad-" + std::to_wstring(GetCurrentProcessId()));
-    std::wstring file = folder + L"\\placed.par";
-    {
-        seComPtrT<seDocumentC> part = activate(solidedge::progIdPartDocument);
-        seCom::call(part->dispatch(), 35, {seCom::bstr(file.c_str())});
-        seCom::call(part->dispatch(), 6, {seCom::vbool(false)});
-    }
+    std::wstring file = savedPart(L"placed.par");
     struct caseS {
         bool touch;
         std::vector<long> filter;
@@ -201,6 +208,72 @@ TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
         sePlacementManager::Teardown();
     }
     DeleteFileW(file.c_str());
+}
+
+TEST_F(StrategyRoad, InsertionPlacesTheDialogsFileFreeOfTheRelationSolidEdgeAttached) {
+    std::wstring file = savedPart(L"inserted.par");
+    seComPtrT<seDocumentC> assembly = activate(solidedge::progIdAssemblyDocument);
+    seCom::dispatchPtrT occurrences = seCom::getObject(assembly->dispatch(), 16390);
+    seCom::dispatchPtrT relations = seCom::getObject(assembly->dispatch(), 16386);
+    // Two occurrences, each with the ground relation its insertion attached.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(seCom::callObject(occurrences, 1093, {seCom::bstr(file.c_str())}));
+    ASSERT_EQ(seCom::toLong(seCom::get(relations, 3)), 2);
+    dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC::fromWide(file.c_str())));
+    start();
+
+    dispatchT inserted = insertComponent(assembly->dispatch());
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(seCom::toLong(seCom::get(occurrences, 3)), 3);
+    EXPECT_EQ(seCom::toLong(seCom::get(relations, 3)), 2);
+    EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(inserted, 17), 3)), 0) << "the new occurrence is free";
+    std::vector<std::wstring> relationCalls;
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        if (e.objectClass == L"Relations3d" && e.member == L"Item") relationCalls.push_back(e.args.empty() ? L"" : e.args[0].value);
+    EXPECT_EQ(relationCalls, (std::vector<std::wstring>{L"3"})) << "only the relation of the insertion is looked at";
+    EXPECT_TRUE(dialog.successes().empty()) << "a successful insertion reports nothing yet";
+
+    // A part document active: no occurrence, the status line says why, and
+    // the placement is reported as failed.
+    activate(solidedge::progIdPartDocument);
+    EXPECT_FALSE(insertComponent(app->activeDocument()->dispatch()));
+    mzComStringC expected =
+        TeskCadComm::translateResourceText(mzComStringC("Msg_placement_025"), TeskCadComm::getUserApplicationName()) + ": " +
+        mzComStringC::fromWide(file.c_str());
+    EXPECT_EQ(mzComStringC::fromWide(app->statusText().c_str()), expected);
+    EXPECT_EQ(dialog.successes(), (std::vector<int>{0}));
+    DeleteFileW(file.c_str());
+}
+
+TEST_F(StrategyRoad, TheManualStrategyRefusesANegativePartAndOtherwiseGoesByTheType) {
+    std::wstring folder = testsupport::scratchDir(L"strategyroad-manual-" + std::to_wstring(GetCurrentProcessId()));
+    const std::wstring garbled = folder + L"\\garbled.kx3", negative = folder + L"\\negative.kx3";
+    {
+        HANDLE h = CreateFileW(garbled.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, "no meta tree {", 14, &written, nullptr);
+        CloseHandle(h);
+    }
+    metaObjectC negativeTree = metatest::parsed("PART { NAME { \"bore\" } MTYP { \"NEG\" } }");
+    ASSERT_EQ(negativeTree.saveFile(mzComStringC::fromWide(negative.c_str()), 1, 0), 1);
+    start();
+    mzComObjPtrT<ManualPlaceStrategy> manual = new ManualPlaceStrategy;
+    struct caseS {
+        const std::wstring* file;
+        const char* type;
+        bool supported;
+    } cases[] = {
+        {&garbled, "Manual", true}, {&garbled, "manual", false}, {&negative, "Manual", false}, {&negative, "TVN_CP_PLACE_PA", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::narrow(*c.file) + " " + c.type);
+        dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC::fromWide(c.file->c_str())));
+        TeskCadXchg::cadPlacementC placement = placementOfType(c.type);
+        bool supported = !c.supported;
+        EXPECT_EQ(manual->Supports(placement, supported), 0u);
+        EXPECT_EQ(supported, c.supported);
+    }
+    DeleteFileW(garbled.c_str());
+    DeleteFileW(negative.c_str());
 }
 
 TEST(PatternNumbers, ADuplicateMatchesPatternFeatureAndItsOwnNumber) {

@@ -9,6 +9,9 @@
 
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
+#include "TeskCadXchgPlacement.h"
+#include "cadNativeTypes.h"
+#include "placeDialogStandIn.h"
 #include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "seApplicationUtils.h"
@@ -136,6 +139,23 @@ protected:
         seCom::put(cs, did::coordinateSystem::Name, seCom::bstr(name));
     }
     void newAssembly() { assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get()); }
+    // A saved assembly of two plain parts and, third, a part carrying the
+    // system "Flansch_SYS"; its file, and the plain part's in otherFile.
+    std::wstring subAssemblyWithCarrier(const wchar_t* prefix, std::wstring& otherFile) {
+        seCom::dispatchPtrT carrier = newPart();
+        addSystem(carrier, L"Flansch_SYS");
+        std::wstring carrierFile = save(carrier, (std::wstring(prefix) + L"carrier.par").c_str());
+        otherFile = save(newPart(), (std::wstring(prefix) + L"other.par").c_str());
+        newAssembly();
+        place(otherFile);
+        place(otherFile);
+        place(carrierFile);
+        std::wstring subFile = folder + L"\\" + prefix + L"sub.asm";
+        seCom::call(assembly, did::document::SaveAs, {seCom::bstr(subFile.c_str())});
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+        files.push_back(subFile);
+        return subFile;
+    }
     seCom::dispatchPtrT place(const std::wstring& file, std::initializer_list<double> matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
                                                                                                  0, 0, 0, 0, 1}) {
         seCom::dispatchPtrT occurrences = seCom::getObject(assembly, did::assemblyDocument::Occurrences);
@@ -364,18 +384,8 @@ TEST_F(Placement, TheConnectionPointPlaneIsFoundByItsExactNameAndAxis) {
 }
 
 TEST_F(Placement, AComponentPathLeadsThroughThePlacedAssemblyToTheConnectionPointsPart) {
-    seCom::dispatchPtrT carrier = newPart();
-    addSystem(carrier, L"Flansch_SYS");
-    std::wstring carrierFile = save(carrier, L"carrier.par");
-    std::wstring otherFile = save(newPart(), L"other.par");
-    newAssembly();
-    place(otherFile);
-    place(otherFile);
-    place(carrierFile);
-    std::wstring subFile = folder + L"\\sub.asm";
-    seCom::call(assembly, did::document::SaveAs, {seCom::bstr(subFile.c_str())});
-    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
-    files.push_back(subFile);
+    std::wstring otherFile;
+    std::wstring subFile = subAssemblyWithCarrier(L"", otherFile);
     newAssembly();
     place(otherFile);
     seCom::dispatchPtrT sub = place(subFile);
@@ -535,6 +545,235 @@ TEST_F(Placement, TheModelingModeOfAnActivePartBecomesOrdered) {
     } catch (const _com_error& e) {
         EXPECT_EQ(e.Error(), E_POINTER);
     }
+}
+
+// --- The placement's parameters, read from a placement of the dialog ------------------------------
+
+// The parameter of the placement by name.
+cadPlacementParameterC parameterOf(cadPlacementC& placement, const char* name) {
+    cadPlacementParameterC parameter;
+    placement.GetParameter(mzComStringC(name), parameter);
+    return parameter;
+}
+
+mzComStringC parameterText(cadPlacementC& placement, const char* name) {
+    mzComVariantC value;
+    parameterOf(placement, name).GetValue(value);
+    return value.asString();
+}
+
+TEST(ConnectionPointFromPlacement, TheFrameComesFromThePositionAndANegativeDirectionTurnsIt) {
+    TeskCadProxies::matrixC4x4<double> frame;
+    const double rows[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+    const double turned[16] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 4, 5, 6, 1};
+    std::copy(rows, rows + 16, frame.m);
+    struct caseS {
+        const char* name;
+        mzComVariantC position;
+        mzComVariantC negative;  // empty: no such parameter
+        bool turns;
+    };
+    const caseS cases[] = {
+        {"DirectionNegative 0", TeskCadProxies::nativeVariantFromMatrix(frame), mzComVariantC(0), false},
+        {"DirectionNegative 3", TeskCadProxies::nativeVariantFromMatrix(frame), mzComVariantC(3), true},
+        {"DirectionNegative no number", TeskCadProxies::nativeVariantFromMatrix(frame), mzComVariantC("left"), false},
+        {"no DirectionNegative", TeskCadProxies::nativeVariantFromMatrix(frame), mzComVariantC(), false},
+        {"the engine's matrix object", TeskCadProxies::variantFromMatrix(frame), mzComVariantC(1), true},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        placementtest::placementStandInC standIn;
+        standIn.type("TVN_CP_PLACE_PA").parameter("ConnectionPointPositionInWorld", c.position);
+        if (!c.negative.isEmpty()) standIn.parameter("DirectionNegative", c.negative);
+        cadPlacementC placement(standIn.object());
+        TeskCadProxies::matrixC4x4<double> out;
+        ASSERT_EQ(getConnectionPointMatrix(placement, out), 0u);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(out.m[i], c.turns ? turned[i] : rows[i], 1e-12) << i;
+    }
+    // Without a position the caller's matrix stays.
+    placementtest::placementStandInC standIn;
+    standIn.parameter("DirectionNegative", mzComVariantC(1));
+    cadPlacementC placement(standIn.object());
+    TeskCadProxies::matrixC4x4<double> out;
+    out.m[5] = 7;
+    EXPECT_EQ(getConnectionPointMatrix(placement, out), 1u);
+    EXPECT_EQ(out.m[5], 7);
+    EXPECT_EQ(out.m[0], 0);
+}
+
+TEST_F(Placement, ThePointNameOfThePlacementSeeksItsSystemOnAPlacedPartWhateverThePath) {
+    seCom::dispatchPtrT part = newPart();
+    addSystem(part, L"flansch_SYS");
+    addSystem(part, L"Flansch_SYS", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 9, 1});
+    seCom::dispatchPtrT lowerOnly = newPart();
+    addSystem(lowerOnly, L"flansch_SYS");
+    struct caseS {
+        const char* name;
+        IDispatch* doc;
+        const char* pointName;  // null: the placement has none
+        const char* direction;
+        unsigned result;
+    } cases[] = {
+        {"the name after the comma, axis Z", part, "KX,Flansch", "Z", 0u},
+        {"axis y in lower case", part, "KX,Flansch", "y", 1u},
+        {"only a system of another case", lowerOnly, "KX,Flansch", "Z", 1u},
+        {"no point name", part, nullptr, "Z", 1u},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        placementtest::placementStandInC standIn;
+        standIn.type("TVN_CP_PLACE_PA").parameter("DirectionName", mzComVariantC(c.direction)).path({0, 2});
+        if (c.pointName) standIn.parameter("PointName", mzComVariantC(c.pointName));
+        cadPlacementC placement(standIn.object());
+        cadPlacementParameterC pointName = parameterOf(placement, "PointName");
+        dispatchT cpOcc, insFace;
+        EXPECT_EQ(getPlaneFromParams(c.doc, cpOcc, placement, pointName, parameterText(placement, "DirectionName"), insFace), c.result);
+        EXPECT_EQ(bool(insFace), c.result == 0);
+        EXPECT_FALSE(cpOcc);
+        if (insFace) {
+            seCom::doubleArrayC root;
+            seCom::call(seCom::getObject(insFace, did::face::Geometry), did::geometry::PlaneRootPoint, {seCom::arrayRef(root.ref())});
+            EXPECT_EQ(root.at(2), 9) << "the system of that exact name";
+        }
+        for (const std::string& call : standIn.calls())
+            EXPECT_EQ(call.find("ComponentPath"), std::string::npos) << "a placed part ignores the path: " << call;
+        dispatchT occ;
+        EXPECT_EQ(getOccFromParams(c.doc, occ, placement), 0u);
+        EXPECT_FALSE(occ);
+    }
+}
+
+TEST_F(Placement, ThePlacementsPathChoosesTheOccurrenceAndTheSubOccurrenceHoldingTheSystem) {
+    std::wstring otherFile;
+    std::wstring subFile = subAssemblyWithCarrier(L"path-", otherFile);
+    newAssembly();
+    seCom::dispatchPtrT sub = place(subFile);
+    place(otherFile);
+    seCom::dispatchPtrT placed = assembly;
+
+    struct caseS {
+        const char* name;
+        std::vector<int> path;
+        unsigned result;
+        bool cpOccIsSub;
+    } cases[] = {
+        {"first occurrence, its third", {0, 2}, 0u, true},
+        {"first occurrence, its first", {0, 0}, 1u, true},
+        {"empty path", {}, 1u, false},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        placementtest::placementStandInC standIn;
+        standIn.type("TVN_CP_PLACE_PA").parameter("PointName", mzComVariantC("KX,Flansch")).path(c.path);
+        cadPlacementC placement(standIn.object());
+        cadPlacementParameterC pointName = parameterOf(placement, "PointName");
+        dispatchT cpOcc, insFace;
+        EXPECT_EQ(getPlaneFromParams(placed, cpOcc, placement, pointName, mzComStringC("Z"), insFace), c.result);
+        EXPECT_EQ(bool(insFace), c.result == 0);
+        EXPECT_EQ(bool(cpOcc), c.cpOccIsSub);
+        if (cpOcc) {
+            EXPECT_TRUE(seByName::sameObject(cpOcc, sub));
+        }
+        dispatchT occ;
+        EXPECT_EQ(getOccFromParams(placed, occ, placement), 0u);
+        EXPECT_EQ(bool(occ), c.cpOccIsSub);
+        if (occ) {
+            EXPECT_TRUE(seByName::sameObject(occ, sub));
+        }
+    }
+}
+
+TEST_F(Placement, OfTwoCylindersOnTheConnectionAxisTheFirstOfTheFaceQueryIsTaken) {
+    // A stepped shaft turned about z: radius 4 up to z = 6, radius 2 up to 10.
+    seCom::dispatchPtrT part = newPart();
+    seCom::dispatchPtrT profile = profileOn(part, 3);
+    line(profile, 0, 0, 4, 0);
+    line(profile, 4, 0, 4, -6);
+    line(profile, 4, -6, 2, -6);
+    line(profile, 2, -6, 2, -10);
+    line(profile, 2, -10, 0, -10);
+    seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -10);
+    seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
+                      revolutionArgs(profile, a, 1, 2 * kPi));
+    releaseProfiles();
+    std::wstring shaftFile = save(part, L"stepped.par");
+    newAssembly();
+    seCom::dispatchPtrT shaft = place(shaftFile, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 30, 0, 0, 1});
+
+    // The cylinders of the face query, in its order.
+    seCom::dispatchPtrT faces = bodyFaces(documentOf(shaft), 10);
+    std::vector<seCom::dispatchPtrT> cylinders;
+    for (long i = 1; i <= seCom::toLong(seCom::get(faces, 23)); ++i) {
+        seCom::dispatchPtrT face = itemOf(faces, i);
+        if (seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), SolidEdgeGeometry::IID_Cylinder))
+            cylinders.push_back(face);
+    }
+    ASSERT_EQ(cylinders.size(), 2u) << "both steps are cylinders on the axis";
+
+    seCom::doubleArrayC zAxis({0, 0, 1}), origin({0, 0, 0}), aside({1, 0, 0});
+    dispatchT found;
+    EXPECT_EQ(getCylinderFromAxisAndOffset(shaft, zAxis.get(), origin.get(), found), 0u);
+    EXPECT_TRUE(seByName::sameObject(found, cylinders[0]));
+    dispatchT none;
+    EXPECT_EQ(getCylinderFromAxisAndOffset(shaft, zAxis.get(), aside.get(), none), 1u) << "no cylinder on a line beside the axis";
+    EXPECT_FALSE(none);
+}
+
+// --- Relations in the assembly's file -------------------------------------------------------
+
+TEST_F(Placement, AnAssemblysRelationsComeBackWithItsFile) {
+    std::wstring plateFile = save(plate(true), L"kept-holed.par");
+    std::wstring shaftFile = save(turnedPart(), L"kept-shaft.par");
+    std::wstring flangeFile = save(plate(false), L"kept-plate.par");
+    newAssembly();
+    seCom::dispatchPtrT picked = place(plateFile);
+    ground(picked);
+    seCom::dispatchPtrT shaft = place(shaftFile, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 7, 7, 7, 1});
+    seCom::dispatchPtrT inserted = place(flangeFile);
+    vectorC3d<double> inHole{12, 5, 2.5}, onShaft{4, 0, 3}, onTop{1, 1, 5};
+    seCom::dispatchPtrT hole, shaftFace, top;
+    ASSERT_EQ(findCylinderWithPoint(documentOf(picked), inHole, hole), 0u);
+    ASSERT_EQ(findCylinderWithPoint(documentOf(shaft), onShaft, shaftFace), 0u);
+    ASSERT_EQ(findPlaneWithPoint(documentOf(picked), onTop, top), 0u);
+    mzComStringC msg;
+    ASSERT_EQ(TouchSurfaceStrategy::addCylinderRelation(assembly, shaft, shaftFace, picked, hole, msg), 0u);
+    seCom::put(relation(2), 1092, seCom::i4(1));
+    // The second plate's bottom on the first one's top, normals opposite:
+    // after reopening the relation must still read so.
+    vectorC3d<double> onBottom{1, 1, 0};
+    seCom::dispatchPtrT bottom;
+    ASSERT_EQ(findPlaneWithPoint(documentOf(inserted), onBottom, bottom), 0u);
+    ASSERT_TRUE(addPlanarAlign(assembly, inserted, bottom, picked, top, {1, 1, 5}, {1, 1, 0}, false));
+    ASSERT_EQ(sestandin::relationHolds(relation(3)), 1);
+    ASSERT_EQ(relationCount(), 3);
+    const std::vector<double> shaftAt = matrixOf(shaft), flangeAt = matrixOf(inserted);
+
+    std::wstring file = folder + L"\\kept.asm";
+    seCom::call(assembly, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    files.push_back(file);
+    assembly = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(assembly);
+
+    ASSERT_EQ(relationCount(), 3);
+    EXPECT_EQ(sestandin::relationHolds(relation(1)), -1) << "the ground relation";
+    EXPECT_EQ(sestandin::relationHolds(relation(2)), 1) << "the axial relation, between the same faces";
+    EXPECT_EQ(sestandin::relationHolds(relation(3)), 1) << "the planar relation, normals still opposite";
+    EXPECT_EQ(seCom::toLong(seCom::get(relation(2), 1092)), 1) << "the orientation";
+    EXPECT_TRUE(seCom::queryDispatch(relation(3), SolidEdgeAssembly::IID_PlanarRelation3d)) << "a planar relation";
+    seCom::dispatchPtrT occurrences = seCom::getObject(assembly, did::assemblyDocument::Occurrences);
+    seCom::dispatchPtrT reopenedFlange = seCom::callObject(occurrences, 0, {seCom::i4(3)});
+    EXPECT_EQ(matrixOf(seCom::callObject(occurrences, 0, {seCom::i4(2)})), shaftAt);
+    EXPECT_EQ(matrixOf(reopenedFlange), flangeAt);
+
+    // The references still see the faces: a new offset moves the flange
+    // along the plate's normal, the plate stays grounded.
+    const std::vector<double> plateAt = matrixOf(seCom::callObject(occurrences, 0, {seCom::i4(1)}));
+    seCom::put(relation(3), 13, seCom::r8(2.0));
+    EXPECT_EQ(sestandin::relationHolds(relation(3)), 1);
+    EXPECT_NEAR(std::fabs(matrixOf(reopenedFlange)[14] - flangeAt[14]), 2, 1e-9);
+    EXPECT_EQ(matrixOf(seCom::callObject(occurrences, 0, {seCom::i4(1)})), plateAt);
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
 }
 
 }  // namespace

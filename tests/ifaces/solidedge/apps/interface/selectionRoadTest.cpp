@@ -584,3 +584,111 @@ TEST_F(PlacementManagerRoad, InitInstanceConfiguresTheDialogAndRegistersTheFourS
     EXPECT_TRUE(sePlacementManager::Instance());
     EXPECT_EQ(dialog.strategies().size(), 4u);
 }
+
+// --- The manager's pick list ------------------------------------------------------------------
+
+namespace {
+
+// A second interface pointer of a picked object: its own pointer, the
+// object's IUnknown.
+class otherPointerC final : public IDispatch {
+public:
+    explicit otherPointerC(IDispatch* object) : object_(object) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown)) return object_->QueryInterface(iid, out);
+        if (!IsEqualIID(iid, IID_IDispatch)) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+private:
+    IDispatch* object_;
+};
+
+}  // namespace
+
+TEST_F(PlacementManagerRoad, EachPickKeepsItsPointAndEveryPickButAClearingOneIsAnnounced) {
+    auto manager = start();
+    // Picks left from an earlier placement go at PrePlace.
+    manager->AddSelection(face(2), 1, 7, 7, 7, nullptr);
+    manager->PrePlace();
+    EXPECT_TRUE(manager->getSelectedObjects().empty());
+    EXPECT_EQ(manager->getSelectedPoints().count(), 0u);
+    dialog.clearJournal();
+    const std::vector<int> announced = dialog.successes();
+
+    manager->AddSelection(face(0), 1, 1, 1, 1, nullptr);
+    manager->AddSelection(face(1), 1, 2, 2, 2, nullptr);
+    manager->AddSelection(face(2), 1, 3, 3, 3, nullptr);
+    ASSERT_EQ(manager->getSelectedObjects().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager->getSelectedObjects()[i].GetInterfacePtr(), face(i)) << i;
+        EXPECT_EQ(manager->getSelectedPoints()[i].y, double(i + 1)) << i;
+    }
+    // The second again, through another pointer of the same object: it goes
+    // with its point, and the others keep theirs.
+    otherPointerC second(face(1));
+    manager->AddSelection(&second, 1, 9, 9, 9, nullptr);
+    ASSERT_EQ(manager->getSelectedObjects().size(), 2u);
+    EXPECT_EQ(manager->getSelectedObjects()[1].GetInterfacePtr(), face(2));
+    ASSERT_EQ(manager->getSelectedPoints().count(), 2u);
+    EXPECT_EQ(manager->getSelectedPoints()[0].x, 1);
+    EXPECT_EQ(manager->getSelectedPoints()[1].x, 3);
+    std::vector<int> expected = announced;
+    expected.insert(expected.end(), {1, 1, 1, 1});
+    EXPECT_EQ(dialog.successes(), expected);
+    EXPECT_EQ(dialog.commands(), linesT(4, "NotifyPlacementFinished"));
+
+    // Button 2 empties both lists without a word to the dialog.
+    manager->AddSelection(face(0), 2, 0, 0, 0, nullptr);
+    EXPECT_TRUE(manager->getSelectedObjects().empty());
+    EXPECT_EQ(manager->getSelectedPoints().count(), 0u);
+    EXPECT_EQ(dialog.successes(), expected);
+    EXPECT_EQ(highlights()->count(), 0u);
+}
+
+TEST_F(SelectionRoad, InterActiveSelectAsksThroughTheCatalogsBoxAndAnEmptyListGivesAnEmptyArray) {
+    mySelectionProxyC* selection = new mySelectionProxyC(application());
+    mzComPtrT<mzIDispatch> object;
+    selection->QueryInterface(IID_mzIDispatch(), object.cell());
+    servicetest::clearCalls();
+    setDialogAnswer(L"cancel");
+    mzComVariantArrayC list;
+    list.append(mzComVariantC("kept"));
+    proxiestest::byNameS call = proxiestest::callByName(
+        object.get(), "interActiveSelect",
+        proxiestest::listOf({mzComVariantC("face"), mzComVariantC("Pick a face"), mzComVariantC("unused"),
+                             mzComVariantC(3), mzComVariantC(4), mzComVariantC(list)}));
+    setDialogAnswer(L"ok");
+    EXPECT_EQ(call.rc, 0u);
+    EXPECT_EQ(proxiestest::describe(call.result), "string:cancel");
+    const linesT box = servicetest::callLines({"SetProperty"});
+    for (const std::string& line :
+         {"SetProperty(title|" + translateAddinString("Quorvane").toStdString() + ")", std::string("SetProperty(text|Pick a face)"),
+          std::string("SetProperty(dialogtype|okcancel)"), std::string("SetProperty(icontype|information)")})
+        EXPECT_EQ(countOf(box, line), 1) << line;
+
+    // The command runs on after the box; no pick yet: an empty array.
+    ASSERT_TRUE(running());
+    proxiestest::byNameS picks = proxiestest::callByName(object.get(), "getSelections");
+    mzComVariantArrayC got;
+    ASSERT_EQ(picks.result.toVariantArray(&got), 0u);
+    EXPECT_EQ(got.size(), 0);
+    proxiestest::callByName(object.get(), "cleanUp");
+    EXPECT_FALSE(runningLocateCommand);
+}
