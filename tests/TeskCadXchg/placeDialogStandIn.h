@@ -72,43 +72,7 @@ struct placementS {
     std::vector<int> componentPath;
 };
 
-inline mzComPtrT<mzIDispatch> makePlacement(const placementS& placement) {
-    return byNameObjectC::make([placement](const std::string& name, const mzComVariantArrayC& arguments,
-                                           mzComVariantC& result, mzComPtrT<mzIException>& exception) -> unsigned {
-        if (name == "GetType") {
-            result = mzComVariantC(mzComStringC(placement.type.c_str()));
-            return 0;
-        }
-        if (name == "GetCountComponentPathEntries") {
-            result = mzComVariantC(int(placement.componentPath.size()));
-            return 0;
-        }
-        if (name == "GetComponentPathEntry") {
-            int index = -1;
-            if (arguments.size() > 0) arguments[0].getInt(&index);
-            if (index < 0 || size_t(index) >= placement.componentPath.size())
-                return raiseFrom(exception, "placement", "no path entry");
-            result = mzComVariantC(placement.componentPath[size_t(index)]);
-            return 0;
-        }
-        if (name != "GetParameterByName") return raiseFrom(exception, "placement", "no " + name);
-        mzComStringC key;
-        if (arguments.size() > 0) arguments[0].getString(&key);
-        auto found = placement.parameters.find(key.toStdString());
-        if (found == placement.parameters.end()) {
-            result = mzComVariantC();
-            return 0;
-        }
-        mzComVariantC value = found->second;
-        result = mzComVariantC(byNameObjectC::make([value](const std::string& member, const mzComVariantArrayC&,
-                                                           mzComVariantC& answer, mzComPtrT<mzIException>& error) {
-            if (member != "GetValue") return raiseFrom(error, "parameter", "no " + member);
-            answer = value;
-            return 0u;
-        }));
-        return 0;
-    });
-}
+mzComPtrT<mzIDispatch> makePlacement(const placementS& placement);
 
 class placeDialogC {
 public:
@@ -424,5 +388,12 @@ private:
     }
     std::shared_ptr<stateS> state_;
 };
+
+inline mzComPtrT<mzIDispatch> makePlacement(const placementS& placement) {
+    placementStandInC standIn;
+    standIn.type(placement.type).path(placement.componentPath);
+    for (const auto& [name, value] : placement.parameters) standIn.parameter(name, value);
+    return standIn.object();
+}
 
 }  // namespace placementtest
