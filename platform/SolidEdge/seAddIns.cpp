@@ -12,6 +12,17 @@ namespace did = solidedge::dispid;
 
 namespace {
 
+// The library whose code an object runs: the module of its first vtable.
+HMODULE moduleOfObject(IUnknown* object) {
+    HMODULE module = nullptr;
+    if (!object) return nullptr;
+    const void* vtable = *reinterpret_cast<void* const*>(object);
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(vtable), &module))
+        return nullptr;
+    return module;
+}
+
 std::wstring bstrText(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
 
 HRESULT newBstr(const std::wstring& text, BSTR* out) {
@@ -168,9 +179,13 @@ void* seAddInC::queryCustom(REFIID iid) {
     void* p = nullptr;
     // The add-in interfaces are the object's own: a QueryInterface failure
     // set up for "AddIn" refuses them too.
+    // "QueryInterface ISEAddInEx" refuses only the extended interface.
     seFailureS refused;
     if ((IsEqualIID(iid, fw::IID_ISEAddIn) || IsEqualIID(iid, fw::IID_ISEAddInEx)) &&
         seJournalC::instance().takeFailure(classInfo().name, L"QueryInterface", refused))
+        return nullptr;
+    if (IsEqualIID(iid, fw::IID_ISEAddInEx) &&
+        seJournalC::instance().takeFailure(classInfo().name, L"QueryInterface ISEAddInEx", refused))
         return nullptr;
     if (IsEqualIID(iid, fw::IID_ISEAddIn) || IsEqualIID(iid, fw::IID_ISEAddInEx))
         p = static_cast<fw::ISEAddInEx*>(this);
@@ -226,6 +241,7 @@ HRESULT seAddInC::connect(long mode) {
     }
     instance_ = addIn;
     connected_ = true;
+    module_ = moduleOfObject(addIn.get());
 
     seJournalEntryS e;
     e.objectClass = L"AddIn";
@@ -289,14 +305,39 @@ HRESULT seAddInC::disconnect(long mode) {
     instance_.reset();
     if (app_) {
         app_->report(label() + L": OnDisconnection -> " + hresultText(hr));
-        size_t left = sinkCount(fw::IID_ISEAddInEvents) + sinkCount(fw::IID_ISEAddInEdgeBarEventsEx);
-        if (left) app_->report(label() + L": " + std::to_wstring(left) + L" event sink(s) still connected after OnDisconnection");
+        reportHoldings();
         app_->report(label() + L": disconnected");
         // The add-in may be running (it disconnected itself from one of its
         // commands): it is released when the host's current step has ended.
         app_->deferRelease(seComPtrT<IUnknown>(addIn.get()));
     }
     return S_OK;
+}
+
+// What the add-in left with the host after its disconnection: its command
+// groups and buttons, and the sinks still connected to its own event
+// sources and to the Application's (those whose code is in its library).
+void seAddInC::reportHoldings() {
+    for (const auto& g : groups_) {
+        const solidedge::environmentS* env = solidedge::findEnvironment(g.environmentCategory.c_str());
+        std::wstring text = label() + L": holds command group " + quoteText(g.category) + L" in " +
+                            (env ? std::wstring(env->name) : g.environmentCategory) + L", resource file " +
+                            quoteText(g.resourceFile) + L":";
+        for (const auto& c : g.commands)
+            text += L" " + std::to_wstring(c.id) + L" " + quoteText(c.name + L"\n" + c.displayText + L"\n" + c.helpText);
+        app_->report(text);
+    }
+    for (const auto& b : buttons_) {
+        const solidedge::environmentS* env = solidedge::findEnvironment(b->environment().c_str());
+        app_->report(label() + L": holds button " + std::to_wstring(b->commandId()) + L" " + quoteText(b->commandBar()) +
+                     L" in " + (env ? std::wstring(env->name) : b->environment()) + L", style " +
+                     std::to_wstring(b->style()) + L", image " + quoteText(b->imageFile()));
+    }
+    size_t left = allSinks().size();
+    if (module_)
+        for (const auto& sink : app_->allSinks()) left += moduleOfObject(sink.get()) == module_ ? 1 : 0;
+    if (left) app_->report(label() + L": " + std::to_wstring(left) + L" event sink(s) still connected after OnDisconnection");
+    module_ = nullptr;
 }
 
 HRESULT seAddInC::getApplication(seCallC& c) {

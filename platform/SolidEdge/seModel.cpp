@@ -244,7 +244,9 @@ std::wstring seApplicationC::runCommand(long commandId) {
     seComPtrT<IDispatch> keep(dispatch());
     for (size_t i = addIns_->count(); i-- > 0;) {
         seAddInC* addIn = addIns_->at(i);
-        if (addIn->connected() && addIn->hasCommand(commandId)) {
+        // An add-in's command goes to its add-in event sinks: also to an
+        // add-in object a test connected itself, in process.
+        if ((addIn->connected() || addIn->sinkCount(fw::IID_ISEAddInEvents) > 0) && addIn->hasCommand(commandId)) {
             seComPtrT<IDispatch> keepAddIn(addIn->dispatch());
             seFireResultS r = addIn->fireCommand(commandId);
             return L"command " + std::to_wstring(commandId) + L" -> " + addIn->label() + L" OnCommand: " + r.text();

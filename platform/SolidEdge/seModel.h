@@ -433,6 +433,8 @@ public:
     long style() const { return style_; }
     const std::wstring& imageFile() const { return imageFile_; }
     long commandId() const { return commandId_; }
+    const std::wstring& environment() const { return environment_; }
+    const std::wstring& commandBar() const { return commandBar_; }
 
 private:
     HRESULT setImageFile(seCallC& c);
@@ -543,6 +545,7 @@ private:
                           SAFEARRAY** commandIds);
     HRESULT connect(long mode);
     HRESULT disconnect(long mode);
+    void reportHoldings();
     HRESULT addPage(const wchar_t* member, int position, IDispatch* document, long resourceId, BSTR tooltip,
                     long options, long* page);
 
@@ -555,6 +558,9 @@ private:
     long guiVersion_ = 0;
     bool visible_ = true;
     std::set<std::wstring> environmentsSeen_;
+    // The library the add-in object's code is in (while connected), to
+    // tell its sinks on the Application from those of other add-ins.
+    HMODULE module_ = nullptr;
     std::vector<seCommandGroupS> groups_;
     std::vector<seComPtrT<seButtonC>> buttons_;
     std::vector<HWND> pages_;

@@ -516,6 +516,13 @@ std::vector<seComPtrT<IUnknown>> seObjectC::sinksOf(REFIID iid) const {
     return p ? p->sinks() : std::vector<seComPtrT<IUnknown>>();
 }
 
+std::vector<seComPtrT<IUnknown>> seObjectC::allSinks() const {
+    std::vector<seComPtrT<IUnknown>> all;
+    for (const auto& p : points_)
+        for (auto& sink : p->sinks()) all.push_back(sink);
+    return all;
+}
+
 size_t seObjectC::beginEvent(const wchar_t* eventName, const std::vector<seArgS>& args) {
     seJournalEntryS e;
     e.objectClass = cls_.name;

@@ -177,6 +177,8 @@ public:
 
     // The sinks connected for an event interface.
     size_t sinkCount(REFIID iid) const;
+    // The sinks of every connection point.
+    std::vector<seComPtrT<IUnknown>> allSinks() const;
 
     // Fires an event into every sink connected for the interface I (in the
     // order they were connected), recording each call. call(I*) makes the call

@@ -14,6 +14,14 @@
 //     --report FILE     write the report to FILE as well
 //     --no-running-object  do not put the Application into the running
 //                       object table (for tests that run several hosts)
+//     --engine-switch WORD  a switch of the catalog engine's stand-in for
+//                       the run (repeatable): fail-start, refuse:NAME,
+//                       fail-call:OPERATION
+//     --engine-report   at the end, when an add-in loaded the engine's
+//                       stand-in: its starts and stops and the objects in
+//                       its running-object table (the step "engine"
+//                       reports the same at that moment)
+//     --engine-calls    the engine report with the engine's call journal
 //
 // Steps (words in double quotes may contain blanks):
 //   new part|assembly|draft [TEMPLATE]   open FILE            activate N
@@ -23,8 +31,10 @@
 //   connect {CLSID}      disconnect {CLSID}
 //   fail CLASS.MEMBER HRESULT|null|value:N [COUNT]
 //   wait MS   serve [MS]   echo TEXT...   journal   quit
-//   engine [PREFIX]   the calls the catalog engine of the add-ins logged
-//                     (operations starting with PREFIX)
+//   engine [PREFIX]   what the catalog engine of the add-ins did: its starts,
+//                     stops and running objects, and the calls it logged
+//                     (all with --engine-calls; with PREFIX those whose
+//                     operation starts with it)
 //
 // Message boxes that an add-in shows are recorded in the report and closed
 // with their default button. The exit code is 0 when every step succeeded,
@@ -34,10 +44,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "seBoxes.h"
 #include "seDraft.h"
 #include "seDrop.h"
 #include "seModel.h"
@@ -65,44 +77,6 @@ void printLine(const std::wstring& line) {
 void report(const std::wstring& line) {
     if (theApp) theApp->report(line);
     else printLine(line);
-}
-
-// --- Message boxes ---------------------------------------------------------------
-
-HHOOK boxHook = nullptr;
-
-std::wstring windowText(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::wstring s(size_t(n) + 1, L'\0');
-    GetWindowTextW(hwnd, s.data(), n + 1);
-    s.resize(size_t(n));
-    return s;
-}
-
-BOOL CALLBACK findBoxText(HWND child, LPARAM param) {
-    wchar_t cls[32] = {0};
-    GetClassNameW(child, cls, 32);
-    auto* out = reinterpret_cast<std::wstring*>(param);
-    if (lstrcmpiW(cls, L"Static") == 0 && out->empty()) *out = windowText(child);
-    return TRUE;
-}
-
-LRESULT CALLBACK boxHookProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wParam);
-        wchar_t cls[32] = {0};
-        GetClassNameW(box, cls, 32);
-        if (lstrcmpW(cls, L"#32770") == 0) {
-            std::wstring text;
-            EnumChildWindows(box, findBoxText, reinterpret_cast<LPARAM>(&text));
-            LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
-            WORD id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-            report(L"message box " + quoteText(windowText(box)) + L": " + quoteText(text) + L" (closed with button " +
-                   std::to_wstring(id) + L")");
-            PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-        }
-    }
-    return CallNextHookEx(boxHook, code, wParam, lParam);
 }
 
 // --- Steps -------------------------------------------------------------------------
@@ -162,27 +136,8 @@ void showDocument(seDocumentC* doc) {
     }
 }
 
-// --- The catalog engine of the add-ins ---------------------------------------------
-
-// The calls the engine stand-in that the add-ins loaded into this process
-// logged, those whose operation starts with the prefix, one line each.
-void reportEngineCalls(const std::string& prefix) {
-    HMODULE core = GetModuleHandleW(L"TeskCore.dll");
-    auto count = core ? reinterpret_cast<tcTestEngineCallCountF>(GetProcAddress(core, "tcTestEngineCallCount")) : nullptr;
-    auto call = core ? reinterpret_cast<tcTestEngineCallF>(GetProcAddress(core, "tcTestEngineCall")) : nullptr;
-    if (!count || !call) {
-        report(L"  engine: no engine loaded");
-        return;
-    }
-    for (int i = 0, n = count(); i < n; ++i) {
-        tcEngineCallS entry{};
-        if (call(i, &entry) != 0 || !entry.operation) continue;
-        std::string operation = entry.operation;
-        if (operation.compare(0, prefix.size(), prefix) != 0) continue;
-        report(L"  engine " + std::wstring(operation.begin(), operation.end()) + L" (" + (entry.text ? entry.text : L"") +
-               L") -> " + std::to_wstring(entry.result));
-    }
-}
+bool engineCalls = false;
+void reportEngine(const std::string* prefix = nullptr);
 
 // Runs one step; false when it failed (the reason is in the report).
 bool runStep(const std::vector<std::wstring>& w, bool& stop) {
@@ -374,13 +329,14 @@ bool runStep(const std::vector<std::wstring>& w, bool& stop) {
         report(L"  " + joinFrom(w, 1));
         return true;
     }
-    if (verb == L"journal") {
-        for (const auto& e : seJournalC::instance().entries()) report(L"  journal " + e.text());
-        return true;
-    }
     if (verb == L"engine") {
         if (!need(0, 1)) return false;
-        reportEngineCalls(w.size() > 1 ? utf8(w[1]) : std::string());
+        const std::string prefix = w.size() > 1 ? utf8(w[1]) : std::string();
+        reportEngine(w.size() > 1 ? &prefix : nullptr);
+        return true;
+    }
+    if (verb == L"journal") {
+        for (const auto& e : seJournalC::instance().entries()) report(L"  journal " + e.text());
         return true;
     }
     if (verb == L"quit") {
@@ -391,9 +347,47 @@ bool runStep(const std::vector<std::wstring>& w, bool& stop) {
     return false;
 }
 
+// What the catalog engine's stand-in did in this process, when an add-in
+// loaded it: how often it was started and stopped, and the calls it
+// journaled (every one with --engine-calls, or those whose operation starts
+// with the prefix).
+void reportEngine(const std::string* prefix) {
+    HMODULE core = GetModuleHandleW(L"TeskCore.dll");
+    if (!core) {
+        report(L"sehost: engine: not loaded");
+        return;
+    }
+    auto counter = reinterpret_cast<int (*)(const char*)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(core, "tcTestEngineCounter")));
+    auto count = reinterpret_cast<tcTestEngineCallCountF>(
+        reinterpret_cast<void (*)()>(GetProcAddress(core, "tcTestEngineCallCount")));
+    auto call = reinterpret_cast<tcTestEngineCallF>(reinterpret_cast<void (*)()>(GetProcAddress(core, "tcTestEngineCall")));
+    if (!counter || !count || !call) {
+        report(L"sehost: engine: the library has no test exports");
+        return;
+    }
+    report(L"sehost: engine: " + std::to_wstring(counter("starts")) + L" start(s), " +
+           std::to_wstring(counter("stops")) + L" stop(s)");
+    if (auto registered = reinterpret_cast<const char* (*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(core, "tcTestEngineRegisteredObjects")))) {
+        std::wstring all = fromUtf8(registered());
+        for (size_t pos = 0, end; (end = all.find(L'\n', pos)) != std::wstring::npos; pos = end + 1)
+            report(L"sehost: engine running object " + all.substr(pos, end - pos));
+    }
+    for (int i = 0, n = engineCalls || prefix ? count() : 0; i < n; ++i) {
+        tcEngineCallS c{};
+        if (call(i, &c) != 0) break;
+        std::string operation = c.operation ? c.operation : "";
+        if (prefix && operation.compare(0, prefix->size(), *prefix) != 0) continue;
+        report(L"sehost: engine call " + fromUtf8(operation) + L"(" + (c.text ? c.text : L"") + L")" +
+               (c.result ? L" failed" : L""));
+    }
+}
+
 int usage(const wchar_t* why) {
     fwprintf(stderr, L"sehost: %ls\nusage: sehost.exe [--script FILE] [--only {CLSID}]... [--no-autoconnect] "
-                     L"[--journal] [--report FILE] [--no-running-object] [step ...]\n",
+                     L"[--journal] [--report FILE] [--no-running-object] [--engine-switch WORD]... [--engine-report] [--engine-calls] "
+                     L"[step ...]\n",
              why);
     return 2;
 }
@@ -404,7 +398,8 @@ int wmain(int argc, wchar_t** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     std::vector<std::vector<std::wstring>> steps;
     std::vector<std::wstring> only;
-    bool autoConnect = true, journal = false, runningObject = true;
+    bool autoConnect = true, journal = false, runningObject = true, engineReport = false;
+    std::wstring engineSwitches;
     std::wstring reportPath;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
@@ -440,6 +435,14 @@ int wmain(int argc, wchar_t** argv) {
             autoConnect = false;
         } else if (a == L"--no-running-object") {
             runningObject = false;
+        } else if (a == L"--engine-switch") {
+            const wchar_t* word = value();
+            if (!word || !*word) return usage(L"--engine-switch needs a word");
+            engineSwitches += (engineSwitches.empty() ? L"" : L";") + std::wstring(word);
+        } else if (a == L"--engine-report") {
+            engineReport = true;
+        } else if (a == L"--engine-calls") {
+            engineReport = engineCalls = true;
         } else if (a == L"--journal") {
             journal = true;
         } else if (a == L"--report") {
@@ -462,12 +465,18 @@ int wmain(int argc, wchar_t** argv) {
         if (!reportFile) return usage(L"cannot write the report file");
     }
 
+    // Read by the engine's stand-in when an add-in first reaches it.
+    if (!engineSwitches.empty()) SetEnvironmentVariableW(L"TESKCORE_TEST_SWITCHES", engineSwitches.c_str());
+
     HRESULT hr = OleInitialize(nullptr);
     if (FAILED(hr)) {
         printLine(L"sehost: OLE cannot be initialised: " + hresultText(hr));
         return 1;
     }
-    boxHook = SetWindowsHookExW(WH_CBT, boxHookProc, nullptr, GetCurrentThreadId());
+    auto boxes = std::make_unique<seBoxRecorderC>([](const std::wstring& caption, const std::wstring& text, int button) {
+        report(L"message box " + quoteText(caption) + L": " + quoteText(text) + L" (closed with button " +
+               std::to_wstring(button) + L")");
+    });
 
     int exitCode = 0;
     {
@@ -541,11 +550,12 @@ int wmain(int argc, wchar_t** argv) {
         app->addIns()->detach();
         if (rotCookie) RevokeActiveObject(rotCookie, nullptr);
         app->shutdown();
+        if (engineReport) reportEngine();
         report(L"sehost: done, exit code " + std::to_wstring(exitCode));
         theApp = nullptr;
         seJournalC::instance().setListener(nullptr);
     }
-    if (boxHook) UnhookWindowsHookEx(boxHook);
+    boxes.reset();
     OleUninitialize();
     if (reportFile) fclose(reportFile);
     return exitCode;

@@ -26,6 +26,13 @@
 #include "services.h"
 #include "xchgComponents.h"
 
+extern "C" {
+__declspec(dllexport) void tcTestServiceFail(const char* operation, int fail);
+__declspec(dllexport) void tcTestMenuAddItemEx(const wchar_t* environment, const wchar_t* text, const wchar_t* help,
+                                               int key, const wchar_t* parent, const wchar_t* icon);
+__declspec(dllexport) void tcTestMenuSetAction(int key, const wchar_t* vbscript);
+}
+
 namespace teskcore {
 
 // The component "tvntools.helpfu" (helpfuComponent.cpp), count 0.
@@ -200,6 +207,7 @@ public:
             service->AddRef();
             running_.emplace(mzIIDS(name), runningS{service, nextCookie_++});
         }
+        applySwitchesOfTheEnvironment();
     }
 
     mzIUnknown* identity() { return static_cast<mzIComEngineRemote*>(this); }
@@ -265,6 +273,7 @@ public:
             std::lock_guard<std::recursive_mutex> hold(lock_);
             if (blocks_.erase(block) == 0) return 1;
         }
+        ++stops_;
         blockRunnerC(block).runDones();
         return 0;
     }
@@ -461,6 +470,56 @@ public:
             refused_.erase(lowered(name));
     }
     void failStart(bool on) { failStart_ = on; }
+    // The switches a program that cannot reach the test exports (a host
+    // that loads the catalog through an add-in) sets for the whole run:
+    // TESKCORE_TEST_SWITCHES holds words separated by ";": "fail-start",
+    // "refuse:<name>", "fail-call:<operation>" (tcTestServiceFail),
+    // "menu-item:<list>|<text>|<help>|<key>|<parent>|<icon>"
+    // (tcTestMenuAddItemEx) and "menu-action:<key>|<VBScript statements>"
+    // (tcTestMenuSetAction). A malformed word is left out.
+    void applySwitchesOfTheEnvironment() {
+        std::vector<wchar_t> buffer(8192);
+        DWORD n = GetEnvironmentVariableW(L"TESKCORE_TEST_SWITCHES", buffer.data(), DWORD(buffer.size()));
+        if (n == 0 || n >= buffer.size()) return;
+        const std::wstring all(buffer.data(), n);
+        auto fields = [](const std::wstring& text) {
+            std::vector<std::wstring> out;
+            size_t pos = 0;
+            for (size_t bar; (bar = text.find(L'|', pos)) != std::wstring::npos; pos = bar + 1)
+                out.push_back(text.substr(pos, bar - pos));
+            out.push_back(text.substr(pos));
+            return out;
+        };
+        auto after = [](const std::wstring& word, const wchar_t* prefix, std::wstring& rest) {
+            const size_t length = wcslen(prefix);
+            if (word.compare(0, length, prefix) != 0 || word.size() == length) return false;
+            rest = word.substr(length);
+            return true;
+        };
+        size_t pos = 0;
+        while (pos <= all.size()) {
+            size_t end = all.find(L';', pos);
+            if (end == std::wstring::npos) end = all.size();
+            const std::wstring word = all.substr(pos, end - pos);
+            pos = end + 1;
+            std::wstring rest;
+            if (word == L"fail-start") {
+                failStart_ = true;
+            } else if (after(word, L"refuse:", rest)) {
+                refuse(std::string(rest.begin(), rest.end()).c_str(), true);
+            } else if (after(word, L"fail-call:", rest)) {
+                tcTestServiceFail(std::string(rest.begin(), rest.end()).c_str(), 1);
+            } else if (after(word, L"menu-item:", rest)) {
+                const std::vector<std::wstring> f = fields(rest);
+                if (f.size() == 6)
+                    tcTestMenuAddItemEx(f[0].c_str(), f[1].c_str(), f[2].c_str(), _wtoi(f[3].c_str()), f[4].c_str(),
+                                        f[5].c_str());
+            } else if (after(word, L"menu-action:", rest)) {
+                const size_t bar = rest.find(L'|');
+                if (bar != std::wstring::npos) tcTestMenuSetAction(_wtoi(rest.substr(0, bar).c_str()), rest.c_str() + bar + 1);
+            }
+        }
+    }
     // An object of the test's answers for the name (component or class)
     // until it is removed (null); a null name removes every one.
     void setSubstitute(const char* name, mzIUnknown* object) {
@@ -491,6 +550,7 @@ public:
         std::lock_guard<std::recursive_mutex> hold(lock_);
         if (which == "refs") return count_;
         if (which == "starts") return starts_;
+        if (which == "stops") return stops_;
         if (which == "lastMode") return lastMode_;
         if (which == "disconnects") return disconnects_;
         if (which == "attached") return int(blocks_.size());
@@ -548,6 +608,7 @@ private:
     std::recursive_mutex lock_;
     std::atomic<int> count_{0};
     std::atomic<int> starts_{0};
+    std::atomic<int> stops_{0};  // server-state lists withdrawn
     std::atomic<int> lastMode_{-1};
     std::atomic<int> disconnects_{0};
     std::atomic<bool> failStart_{false};
@@ -606,8 +667,9 @@ __declspec(dllexport) void tcTestEngineLogCreations(int on) { teskcore::engine()
 __declspec(dllexport) void tcTestEngineFailStart(int fail) { teskcore::engine().failStart(fail != 0); }
 // The export "mzComGetEngineRemote" fails from now on (1) or works again (0).
 __declspec(dllexport) void tcTestEngineFailExport(int fail) { teskcore::failExport = fail != 0; }
-// "refs", "starts", "lastMode", "disconnects", "attached", "marshallerFlag",
-// "classObjects", "runningObjects" or "liveObjects"; -1 for another name.
+// "refs", "starts", "stops", "lastMode", "disconnects", "attached",
+// "marshallerFlag", "classObjects", "runningObjects" or "liveObjects"; -1 for
+// another name.
 __declspec(dllexport) int tcTestEngineCounter(const char* which) {
     return teskcore::engine().counter(which ? which : "");
 }

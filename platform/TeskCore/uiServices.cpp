@@ -3,7 +3,10 @@
 //   (1), the name and icon getters ("GetMenuName", "GetToolbarSmallIcon",
 //   ...: texts), "GetMenuListForEnvironment" (environment) gives the list of
 //   that environment (empty when the test gave it no items), "ExecuteMenu"
-//   (key) answers 1, "TestMenu" (key, text) true when the key is an item's;
+//   (key) runs the VBScript action the test gave the key (on the system's
+//   VBScript engine, with the item "test"; a script error fails the call
+//   with the script's description and line) and answers 1, "TestMenu"
+//   (key, text) true when the key is an item's;
 //   a list answers "Count" and "Item" (index), an item the properties
 //   "DisplayText", "DisplayShortText", "HelpText", "Key", "Parent",
 //   "Separator", "Callback", "SmallIcon", "LargeIcon", "ExtraLargeIcon".
@@ -54,6 +57,11 @@ std::vector<menuItemS>& menuItems() {
 std::map<std::wstring, std::wstring>& translations() {
     static auto* table = new std::map<std::wstring, std::wstring>();
     return *table;
+}
+// The VBScript actions of "ExecuteMenu", by key.
+std::map<int, std::wstring>& menuActions() {
+    static auto* actions = new std::map<int, std::wstring>();
+    return *actions;
 }
 std::set<std::string>& oddAnswers() {
     static auto* calls = new std::set<std::string>();
@@ -167,8 +175,26 @@ protected:
             }
             return newResultObject(result, new menuListC(std::move(items)));
         }
-        if (sameNoCase(name, L"ExecuteMenu") && arguments.count() == 1 && arguments.kind(0) == 2)
+        if (sameNoCase(name, L"ExecuteMenu") && arguments.count() == 1 && arguments.kind(0) == 2) {
+            int key = 0;
+            arguments.integer(0, key);
+            std::wstring action;
+            {
+                std::lock_guard<std::mutex> hold(uiLock);
+                auto found = menuActions().find(key);
+                if (found != menuActions().end()) action = found->second;
+            }
+            // The lock is not held while the script runs: it may call back
+            // into the menu service.
+            if (!action.empty()) {
+                testedScriptC script;
+                if (!script.ready() || !script.host().run(action)) {
+                    error = script.host().error().text();
+                    return 1;
+                }
+            }
             return setResultInt(result, 1);
+        }
         if (sameNoCase(name, L"TestMenu") && arguments.count() == 2 && arguments.kind(0) == 2) {
             int key = 0;
             arguments.integer(0, key);
@@ -310,14 +336,24 @@ mzIUnknown* newUiNamedService(const char* name) {
 
 extern "C" {
 
-// Back to the start: no menu items, no translations, no odd answers, the
-// dialogs answer "ok".
+// Back to the start: no menu items or actions, no translations, no odd
+// answers, the dialogs answer "ok".
 __declspec(dllexport) void tcTestUiReset() {
     std::lock_guard<std::mutex> hold(teskcore::uiLock);
     teskcore::menuItems().clear();
     teskcore::translations().clear();
     teskcore::oddAnswers().clear();
+    teskcore::menuActions().clear();
     teskcore::dialogAnswer() = L"ok";
+}
+// "ExecuteMenu" with the key runs the VBScript statements from now on (an
+// empty or null text: no action).
+__declspec(dllexport) void tcTestMenuSetAction(int key, const wchar_t* vbscript) {
+    std::lock_guard<std::mutex> hold(teskcore::uiLock);
+    if (vbscript && *vbscript)
+        teskcore::menuActions()[key] = vbscript;
+    else
+        teskcore::menuActions().erase(key);
 }
 // Appends an item to the menu list of the environment.
 __declspec(dllexport) void tcTestMenuAddItem(const wchar_t* environment, const wchar_t* text, int key, int separator) {

@@ -12,76 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include "hostRunHelpers.h"
 #include "testSupport.h"
 
 namespace {
+
+using hosttest::regsvr32;
+using hosttest::reportS;
 
 const wchar_t* kMainId = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
 const wchar_t* kLoaderId = L"{06549BB2-AC05-47C1-BDF2-88D824473B40}";
 const wchar_t* kMainUserKey =
     L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns\\{B6EB5901-E978-11D0-B9E9-080136230602}";
 
-std::wstring binPath(const wchar_t* file) {
-    std::wstring dir = L"Z:" + testsupport::widen(VELARIX_BIN_UNIX_DIR);
-    for (auto& c : dir)
-        if (c == L'/') c = L'\\';
-    return dir + L"\\" + file;
-}
-
-DWORD run(const std::wstring& commandLine, DWORD timeoutMs = 90000) {
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::wstring cmd = commandLine;
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return DWORD(-1);
-    CloseHandle(pi.hThread);
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    return code;
-}
-
-DWORD regsvr32(const wchar_t* library, bool unregister = false) {
-    return run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + binPath(library) + L"\"");
-}
-
-struct reportS {
-    DWORD exitCode = 0;
-    std::vector<std::string> lines;
-    int find(const std::string& text, int from = 0) const {
-        for (size_t i = size_t(from < 0 ? 0 : from); i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos) return int(i);
-        return -1;
-    }
-    int count(const std::string& text, int from = 0, int to = -1) const {
-        int n = 0;
-        for (int i = from < 0 ? 0 : from; i < int(lines.size()) && (to < 0 || i < to); ++i)
-            if (lines[size_t(i)].find(text) != std::string::npos) ++n;
-        return n;
-    }
-    std::string all() const {
-        std::string s;
-        for (const auto& l : lines) s += l + "\n";
-        return s;
-    }
-};
-
 reportS host(const char* name, const std::vector<std::wstring>& steps) {
-    const std::wstring file = testsupport::scratchDir(L"loader-road") + L"\\" + testsupport::widen(name) + L".txt";
-    DeleteFileW(file.c_str());
-    std::wstring cmd = L"\"" + binPath(L"sehost.exe") + L"\" --no-running-object --only " + kMainId + L" --only " +
-                       kLoaderId + L" --report \"" + file + L"\"";
-    for (const auto& s : steps) cmd += L" \"" + s + L"\"";
-    reportS report;
-    report.exitCode = run(cmd);
-    std::ifstream in(testsupport::narrow(file), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        report.lines.push_back(line);
-    }
-    return report;
+    return hosttest::host(L"loader-road", name, std::wstring(L"--only ") + kMainId + L" --only " + kLoaderId, steps);
 }
 
 bool exists(HKEY root, const wchar_t* path) {
@@ -156,7 +101,7 @@ TEST(LoaderRoad, TheMainAddInConfiguresThePlaceManagerDialogAndItsDisconnectionW
     const int disconnect = run.find("step 2: disconnect");
     const int dump = run.find("step 3: engine");
     ASSERT_TRUE(connected >= 0 && first > connected && disconnect > first && dump > disconnect) << run.all();
-    const int configured = run.find("engine Execute:ConfigurePlaceManagerDialog (", first);
+    const int configured = run.find("engine call Execute:ConfigurePlaceManagerDialog(", first);
     ASSERT_TRUE(configured > first && configured < disconnect) << run.all();
     for (const char* part : {"AllowAutoRepeat=int:1", "NegativePartsHandlingMode=int:1", "DisplayPreviewImages=int:0", "Callback=object:"})
         EXPECT_NE(run.lines[size_t(configured)].find(part), std::string::npos) << part << "\n" << run.all();
@@ -172,13 +117,13 @@ TEST(LoaderRoad, TheMainAddInConfiguresThePlaceManagerDialogAndItsDisconnectionW
     };
     for (size_t i = size_t(dump) + 1; i < run.lines.size(); ++i) {
         const std::string& line = run.lines[i];
-        if (line.find("engine Execute:RegisterPlacementStrategy (") != std::string::npos)
+        if (line.find("engine call Execute:RegisterPlacementStrategy(") != std::string::npos)
             registered.push_back(valueAfter(line, "Strategy="));
-        else if (line.find("engine Execute:GetPlacementStrategyByIndex (") != std::string::npos)
+        else if (line.find("engine call Execute:GetPlacementStrategyByIndex(") != std::string::npos)
             indexes.push_back(valueAfter(line, "Index="));
-        else if (line.find("engine Execute:UnregisterPlacementStrategy (") != std::string::npos)
+        else if (line.find("engine call Execute:UnregisterPlacementStrategy(") != std::string::npos)
             withdrawn.push_back(valueAfter(line, "Strategy="));
-        else if (line.find("engine Execute:ConfigurePlaceManagerDialog (") != std::string::npos)
+        else if (line.find("engine call Execute:ConfigurePlaceManagerDialog(") != std::string::npos)
             configurations.push_back(line);
     }
     ASSERT_EQ(registered.size(), 4u) << run.all();

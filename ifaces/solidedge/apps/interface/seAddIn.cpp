@@ -185,6 +185,7 @@ void CSEAddIn::initScriptingProxies() {
     mzComPtrT<SEScriptingRootProxyC> rootObject = SEScriptingRootProxyC::InitInstance();
     ProxyPtrT<TeskCadProxies::cadScriptingRootC> root(rootObject.get());
     if (!root) throw proxyExecuteExceptionC(mzComStringC("no scripting root"), mzComStringC("Scripting"), 1);
+    sePlacementManager::InitInstance(m_application);
     ProxyPtrT<TeskCadProxies::cadCommandManagerC> commandManager = root->GetCommandManager();
     if (!commandManager)
         throw proxyExecuteExceptionC(mzComStringC("no command manager"), mzComStringC("Scripting"), 1);
@@ -194,8 +195,6 @@ void CSEAddIn::initScriptingProxies() {
         throw proxyExecuteExceptionC(mzComStringC("RegisterCadInstance is not available"), mzComStringC("Scripting"), 1);
     command->Execute();
     m_instanceRegistered = true;
-
-    sePlacementManager::InitInstance(m_application);
 
     mzComPtrT<SEEventManagerProxyC> eventManager = SEEventManagerProxyC::InitInstance(root);
     if (eventManager) {

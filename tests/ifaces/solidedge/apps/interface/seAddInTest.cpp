@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "SECommandProxy.h"
+#include "addInFixture.h"
 #include "SEScriptingRootProxy.h"
 #include "answeringObjects.h"
 #include "engineCalls.h"
@@ -28,62 +29,9 @@
 using namespace proxiestest;
 namespace fw = SolidEdgeFramework;
 using sestandin::seApplicationC;
+using namespace addintest;
 
 namespace {
-
-typedef std::vector<std::string> linesT;
-
-const wchar_t* kAssemblyCategory = L"{26618395-09D6-11D1-BA07-080036230602}";
-const wchar_t* kDMAssemblyCategory = L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}";
-const wchar_t* kWeldmentCategory = L"{7313526A-276F-11D4-B64E-00C04F79B2BF}";
-
-int countOf(const linesT& lines, const std::string& text) {
-    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
-
-// The journal's calls of one member, in order.
-std::vector<sestandin::seJournalEntryS> journalOf(const wchar_t* member) {
-    std::vector<sestandin::seJournalEntryS> out;
-    for (const auto& e : sestandin::seJournalC::instance().entries())
-        if (e.member == member) out.push_back(e);
-    return out;
-}
-
-class AddInObject : public testing::Test {
-protected:
-    void SetUp() override {
-        OleInitialize(nullptr);
-        sestandin::seJournalC::instance().clear();
-        app = sestandin::makeObject<seApplicationC>();
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        reg.progId = L"VelarixTesk.Addin";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
-    }
-    void TearDown() override {
-        if (object) {
-            object->raw_OnDisconnection(0);
-            object->Release();
-        }
-        app->shutdown();
-        app.reset();
-        OleUninitialize();
-    }
-    HRESULT connect() { return object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()); }
-    size_t sinksLeft() const {
-        return app->sinkCount(fw::IID_ISEApplicationEvents) + app->sinkCount(fw::IID_ISEShortCutMenuEvents) +
-               app->sinkCount(fw::IID_ISEFileUIEvents) + addIn->sinkCount(fw::IID_ISEAddInEvents) +
-               addIn->sinkCount(fw::IID_ISEAddInEdgeBarEventsEx);
-    }
-
-    sestandin::seComPtrT<seApplicationC> app;
-    sestandin::seAddInC* addIn = nullptr;
-    ATL::CComObject<CSEAddIn>* object = nullptr;
-};
 
 TEST_F(AddInObject, TheRoadAdvisesInOrderAnnouncesTheInstanceAndTheDisconnectionUndoesIt) {
     const int from = engineCallCount();
@@ -134,18 +82,6 @@ TEST_F(AddInObject, ARoadThatFailsAfterTheSinksLeavesNoSinkAndNoScriptingObject)
     EXPECT_TRUE(addIn->commandGroups().empty());
 }
 
-void addAssemblyItems() {
-    auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
-                                                  const wchar_t*)>("tcTestMenuAddItemEx");
-    ASSERT_TRUE(add);
-    add(L"asm,menu", L"Insert", L"Insert help", 31, L"Tools", L"insert.png");
-    add(L"asm,menu", L"Open", L"Open help", 32, L"", L"open.png");
-    add(L"asm,menu", L"Drill", L"Drill help", 33, L"Tools", L"drill.png");
-    add(L"asm,menu", L"Bolt", L"Bolt help", 34, L"Fix", L"bolt.png");
-    add(L"asm,menu", L"Nut", L"Nut help", 35, L"Fix", L"nut.png");
-    add(L"part,menu", L"Weld", L"Weld help", 36, L"", L"weld.png");
-}
-
 TEST_F(AddInObject, ButtonsComeInOneGroupPerParentWithTheTableFilled) {
     addAssemblyItems();
     ASSERT_EQ(connect(), S_OK);
@@ -168,6 +104,15 @@ TEST_F(AddInObject, ButtonsComeInOneGroupPerParentWithTheTableFilled) {
         << groups[1].args[8].value;
     EXPECT_EQ(groups[2].args[7].value, L"2");
 
+    // One button per command, under the menu name and the group's name.
+    const std::wstring menu = menuName.substr(1, menuName.size() - 2);
+    const auto added = journalOf(L"AddCommandBarButton");
+    ASSERT_EQ(added.size(), 5u);
+    const wchar_t* bars[] = {L"", L"Tools", L"Tools", L"Fix", L"Fix"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(added[i].args[1].value, L"\"" + menu + L"\\n" + (*bars[i] ? bars[i] : menu) + L"\"")
+            << testsupport::narrow(added[i].args[1].value);
+
     const auto& buttons = addIn->buttons();
     ASSERT_EQ(buttons.size(), 5u);
     const long ids[] = {32, 31, 33, 34, 35};
@@ -186,6 +131,7 @@ TEST_F(AddInObject, ButtonsComeInOneGroupPerParentWithTheTableFilled) {
     _bstr_t weldment(kWeldmentCategory);
     ASSERT_EQ(object->raw_OnConnectToEnvironment(weldment, app->environment(kWeldmentCategory)->dispatch(), 0), S_OK);
     EXPECT_EQ(addIn->buttons().size(), 5u);
+    EXPECT_EQ(journalOf(L"AddCommandBarButton").size(), 5u);
     EXPECT_EQ(object->commandIds().count(L"Weldpart"), 1u);
 }
 
@@ -318,11 +264,7 @@ TEST_F(AddInObject, TheContextMenuOffersTheContextItemsThatHaveCommandIds) {
 }
 
 TEST_F(AddInObject, AFailingAddInQueryEndsTheConnectionWithItsResult) {
-    sestandin::seFailureS refused;
-    refused.objectClass = L"AddIn";
-    refused.member = L"QueryInterface";
-    refused.hr = E_NOINTERFACE;
-    sestandin::seJournalC::instance().addFailure(refused);
+    failMember(L"AddIn", L"QueryInterface", E_NOINTERFACE);
     HRESULT hr = connect();
     sestandin::seJournalC::instance().clearFailures();
     EXPECT_EQ(hr, E_NOINTERFACE);
