@@ -27,6 +27,7 @@
 #include "seToolsFixture.h"
 #include "seApplicationUtils.h"
 #include "seAddInShared.h"
+#include "seCommand.h"
 #include "seLocateCommand.h"
 #include "testSupport.h"
 #include "seplacementmanager.h"
@@ -330,6 +331,23 @@ protected:
     mzComVariantC call(const char* method) {
         return mzIDispatchC(static_cast<proxyObjectC*>(measure.get())).invoke(mzComStringC(method));
     }
+    // "MeasureDistanceChainStart" as a script calls it; the exception text
+    // of a refusal (empty when it started).
+    std::string scriptStart(int minimum, int maximum, int kind) {
+        mzComVariantC result;
+        mzComPtrT<mzIException> error;
+        static_cast<proxyObjectC*>(measure.get())
+            ->invokeByName(mzComStringC("MeasureDistanceChainStart"), proxyKindCall,
+                           dispatchPackArguments("", minimum, maximum, kind), result, error);
+        if (!error) return "";
+        mzComStringC text;
+        error->getDescription(text);
+        return text.toStdString().empty() ? "refused" : text.toStdString();
+    }
+    std::vector<long> filter() {
+        sestandin::seCommandC* command = sestandin::runningCommandOf(app.get());
+        return command && command->mouse() ? command->mouse()->locateFilter : std::vector<long>{};
+    }
     std::vector<double> distances(const mzComVariantC& v) {
         mzComVariantArrayC list;
         std::vector<double> out;
@@ -344,8 +362,36 @@ protected:
     ProxyPtrT<myMeasureProxyC> measure;
 };
 
+// The script's start with its four arguments: the kind chooses the filter
+// and the kind text, the bounds the prompt and what it is filled with.
+TEST_F(MeasureObject, TheScriptsStartSetsTheKindsFilterAndPromptsWithTheBounds) {
+    struct caseS {
+        int minimum, maximum, kind;
+        std::vector<long> filter;
+        std::wstring prompt;
+    };
+    const std::wstring faces = catalogText("Msg_PartConn_001"), edges = catalogText("Msg_PartConn_002"),
+                       parts = catalogText("Msg_PartConn_003");
+    const caseS cases[] = {
+        {2, 2, 3, {}, L"Pick 3  to measure 2 distances"},
+        {1, 1, 1, {13}, L"Pick two " + parts + L" to measure their distance"},
+        {1, 3, 0, {20, 14, 13, 16}, L"Pick 2 to 4 " + faces + L"," + edges + L"," + parts + L" to measure 1 to 3 distances"},
+        {2, 2, 2, {16, 14}, L"Pick 3 " + faces + L" to measure 2 distances"},
+        {0, 4, 4, {20}, L"Pick 1 to 5 " + edges + L" to measure 0 to 4 distances"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " kind " << c.kind);
+        measure = ProxyPtrT<myMeasureProxyC>(new myMeasureProxyC(seCom::dispatchPtrT(application())));
+        EXPECT_EQ(scriptStart(c.minimum, c.maximum, c.kind), "");
+        ASSERT_NE(runningLocateCommand, nullptr);
+        EXPECT_EQ(filter(), c.filter);
+        EXPECT_EQ(app->statusText(), c.prompt);
+        stopLocateCommand(seCom::dispatchPtrT(application()));
+    }
+}
+
 TEST_F(MeasureObject, GivesTheDistancesAlongTheChainInMillimetresAndStopsPicking) {
-    ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 3, 1), 0u);
+    ASSERT_EQ(scriptStart(1, 3, 1), "");
     EXPECT_NE(runningLocateCommand, nullptr);
     pick(4);
     const std::vector<double> got = distances(call("MeasureEnd"));
@@ -401,7 +447,7 @@ TEST_F(MeasureObject, FallsBackToTheGeneralMeasurementWhenTheMinimumDistanceFail
 
 TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
     seCom::dispatchPtrT part = newPart();
-    EXPECT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 1, 1), 1u);
+    EXPECT_NE(scriptStart(1, 1, 1).find("Error in measureDistanceChain"), std::string::npos) << scriptStart(1, 1, 1);
     EXPECT_EQ(runningLocateCommand, nullptr);
     EXPECT_EQ(app->statusText(), catalogText("Msg_PartConn_012") + L".");
     mzComVariantC untouched(7);
