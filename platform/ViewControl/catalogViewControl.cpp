@@ -11,7 +11,7 @@
 // "WindowWidth", "WindowHeight" (the client size of its window, 0 without
 // one), "Activations" (how often it was activated in place).
 //
-// DllRegisterServer registers the class for the current user.
+// DllRegisterServer registers the class under HKEY_CLASSES_ROOT.
 #include <windows.h>
 #include <ocidl.h>
 #include <ole2.h>
@@ -339,7 +339,7 @@ public:
 
 factoryC theFactory;
 
-std::wstring classKey() { return std::wstring(L"Software\\Classes\\CLSID\\") + kClassIdText; }
+std::wstring classKey() { return std::wstring(L"CLSID\\") + kClassIdText; }
 
 LONG setText(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
     HKEY key = nullptr;
@@ -376,15 +376,15 @@ STDAPI DllRegisterServer() {
     wchar_t path[MAX_PATH] = {};
     if (!GetModuleFileNameW(thisModule, path, MAX_PATH)) return HRESULT_FROM_WIN32(GetLastError());
     const std::wstring key = classKey();
-    LONG rc = setText(HKEY_CURRENT_USER, key, nullptr, L"Catalog view control");
-    if (rc == ERROR_SUCCESS) rc = setText(HKEY_CURRENT_USER, key + L"\\InprocServer32", nullptr, path);
-    if (rc == ERROR_SUCCESS) rc = setText(HKEY_CURRENT_USER, key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-    if (rc == ERROR_SUCCESS) rc = setText(HKEY_CURRENT_USER, key + L"\\Control", nullptr, L"");
+    LONG rc = setText(HKEY_CLASSES_ROOT, key, nullptr, L"Catalog view control");
+    if (rc == ERROR_SUCCESS) rc = setText(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", nullptr, path);
+    if (rc == ERROR_SUCCESS) rc = setText(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    if (rc == ERROR_SUCCESS) rc = setText(HKEY_CLASSES_ROOT, key + L"\\Control", nullptr, L"");
     return rc == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
 }
 
 STDAPI DllUnregisterServer() {
-    LONG rc = RegDeleteTreeW(HKEY_CURRENT_USER, classKey().c_str());
+    LONG rc = RegDeleteTreeW(HKEY_CLASSES_ROOT, classKey().c_str());
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
 }
 

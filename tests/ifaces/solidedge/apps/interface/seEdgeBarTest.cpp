@@ -59,6 +59,13 @@ protected:
     void SetUp() override {
         toolsFixtureC::SetUp();
         ASSERT_TRUE(registerViewControl());
+        {
+            const CLSID view = {0xC77B4DAF, 0x3992, 0x47FF, {0xA2, 0x5E, 0xEB, 0xA0, 0x55, 0x7E, 0x11, 0xFF}};
+            IUnknown* made = nullptr;
+            HRESULT hr = CoCreateInstance(view, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&made));
+            ASSERT_HRESULT_SUCCEEDED(hr) << "the view control is not registered";
+            made->Release();
+        }
         option(nullptr);
         sestandin::seAddInRegistrationS reg;
         reg.classId = CLSID_SEAddIn;
@@ -95,13 +102,18 @@ protected:
     // A property the view control stand-in records.
     long control(const wchar_t* name) {
         IUnknown* unknown = nullptr;
-        if (FAILED(ATL::AtlAxGetControl(view(), &unknown)) || !unknown) return -1;
+        if (FAILED(ATL::AtlAxGetControl(view(), &unknown)) || !unknown) {
+            ADD_FAILURE() << "no control in the host window";
+            return -1;
+        }
         seCom::dispatchPtrT control(seCom::queryDispatch(unknown, IID_IDispatch));
         unknown->Release();
         DISPID id = 0;
         LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
         if (!control || FAILED(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return -1;
-        return seCom::toLong(seCom::get(control, id));
+        _variant_t value = seCom::get(control, id);
+        if (V_VT(&value) == VT_BOOL) return V_BOOL(&value) ? 1 : 0;
+        return seCom::toLong(value);
     }
     bool interactive() { return seCom::toBool(seCom::get(application(), did::application::Interactive)); }
     std::vector<std::wstring> edgeBarCalls() {
@@ -171,7 +183,9 @@ TEST_F(EdgeBar, AnEdgeBarPageHostsTheViewFillingTheDialog) {
     for (const auto& line : calls({L"AddIn"}))
         if (line.rfind(L"AddPageEx", 0) == 0) made.push_back(line);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_NE(made[0].find(std::wstring(L"\"") + library + L"\", 1, \"Flushlyn\", 2)"), std::wstring::npos)
+    std::wstring quoted;
+    for (const wchar_t* p = library; *p; ++p) quoted += *p == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, *p);
+    EXPECT_NE(made[0].find(L"\"" + quoted + L"\", 1, \"Flushlyn\", 2)"), std::wstring::npos)
         << testsupport::narrow(made[0]);
     EXPECT_EQ(edgeBarCalls().front(), L"AddPageEx");
     EXPECT_EQ(edgeBarCalls().back(), L"SetActivePage");
@@ -182,7 +196,7 @@ TEST_F(EdgeBar, AnEdgeBarPageHostsTheViewFillingTheDialog) {
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(GetParent(dialog()), page);
     ASSERT_NE(view(), nullptr);
-    EXPECT_EQ(control(L"StateLoaded"), -1);  // VARIANT_TRUE
+    EXPECT_EQ(control(L"StateLoaded"), 1);
     EXPECT_EQ(control(L"ExtentWidth"), 12700);
     EXPECT_EQ(control(L"ExtentHeight"), 8652);
     EXPECT_EQ(HWND(LONG_PTR(control(L"ParentWindow"))), view());
