@@ -16,7 +16,9 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
+#include "connectedAddInFixture.h"
 #include "engineCalls.h"
+#include "insightProxy.h"
 #include "myAppProxy.h"
 #include "myDistanceProxy.h"
 #include "myMeasureProxy.h"
@@ -58,26 +60,8 @@ bool hasRecord(const std::string& text) {
     return false;
 }
 
-class ApplicationObject : public setoolstest::toolsFixtureC {
+class ApplicationObject : public connectedAddInFixtureC {
 protected:
-    void SetUp() override {
-        toolsFixtureC::SetUp();
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
-        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
-        appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
-    }
-    void TearDown() override {
-        appObject = ProxyPtrT<myAppProxy>();
-        object->raw_OnDisconnection(0);
-        object->Release();
-        toolsFixtureC::TearDown();
-    }
     mzComVariantC call(const char* method, const mzComVariantC& argument) {
         return mzIDispatchC(static_cast<proxyObjectC*>(appObject.get())).invoke(mzComStringC(method), argument);
     }
@@ -91,9 +75,6 @@ protected:
         return n;
     }
 
-    sestandin::seAddInC* addIn = nullptr;
-    ATL::CComObject<CSEAddIn>* object = nullptr;
-    ProxyPtrT<myAppProxy> appObject;
 };
 
 TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSuccess) {
@@ -118,6 +99,23 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
     EXPECT_EQ(server.checkIns.size(), 2u);
     EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed: DocumentServer::the vault is read-only"))
         << testing::PrintToString(servicetest::recordLines());
+}
+
+// The engine's messages: a box with the translated caption and the pressed
+// button as result; a window message shows nothing.
+TEST_F(ApplicationObject, ShowsTheEnginesMessageBoxOverTheMainWindowAndNoWindowMessage) {
+    testsupport::messageBoxCatcherC catcher;
+    mzComStringC text("The catalog is updated");
+    int pressed = 0;
+    EXPECT_EQ(appObject->showMessageBox(text.cell(), MB_RETRYCANCEL | MB_ICONWARNING, &pressed), 0u);
+    ASSERT_EQ(catcher.boxes().size(), 1u);
+    const auto& box = catcher.boxes()[0];
+    EXPECT_EQ(box.text, "The catalog is updated");
+    EXPECT_EQ(box.caption, translateAddinString("Quorvane").toStdString());
+    EXPECT_TRUE(pressed == IDOK || pressed == IDCANCEL) << pressed;
+
+    EXPECT_EQ(appObject->showWindowMessage(text.cell()), 1u);
+    EXPECT_EQ(catcher.boxes().size(), 1u);
 }
 
 TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
@@ -146,6 +144,38 @@ TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalog
     int sets = 0;
     for (const auto& c : calls) sets += c.rfind("SetSolidEdge", 0) == 0;
     EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
+}
+
+// The names the application object does not serve itself reach its base:
+// the document management object, the engine's services, a failure for an
+// unknown name; without the engine's "iface.solidedge" the catalog's own
+// Solid Edge object fails with a trace.
+TEST_F(ApplicationObject, LeavesOtherNamesToTheBaseAndFailsWithoutTheCatalogsSolidEdge) {
+    struct caseS {
+        const char* name;
+        unsigned result;
+        bool object;
+    };
+    const caseS cases[] = {{"iface.solidedgeinsight", 0, true}, {"iface.xchgservice", 0, true}, {"no.such.object", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mzComPtrT<mzIDispatch> out;
+        EXPECT_EQ(appObject->getObject(mzComStringC(c.name), out), c.result);
+        EXPECT_EQ(bool(out), c.object);
+    }
+    mzComPtrT<mzIDispatch> insight;
+    appObject->getObject(mzComStringC("iface.solidedgeinsight"), insight);
+    mzComPtrT<mzIUnknown> own;
+    EXPECT_EQ(insight->QueryInterface(insightProxyC::interfaceId(), own.cell()), 0u);
+
+    servicetest::traceEverything();
+    enginetest::clearLog();
+    enginetest::refuseInterface("iface.solidedge");
+    mzComPtrT<mzIDispatch> solidEdge;
+    EXPECT_EQ(appObject->getObject(mzComStringC("iface.cadapplication"), solidEdge), 1u);
+    enginetest::refuseInterface("iface.solidedge", false);
+    EXPECT_FALSE(solidEdge);
+    EXPECT_TRUE(hasRecord("failed to retrieve iface.solidedge")) << testing::PrintToString(servicetest::recordLines());
 }
 
 // The class name a scripting object reports through its native pointer.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "atlhost.h"
+#include "connectedAddInFixture.h"
 #include "myAppProxy.h"
 #include "seAddIn.h"
 #include "seEdgeBarController.h"
@@ -54,10 +55,11 @@ SIZE clientSize(HWND window) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-class EdgeBar : public setoolstest::toolsFixtureC {
+class EdgeBar : public proxiestest::connectedAddInFixtureC {
 protected:
     void SetUp() override {
-        toolsFixtureC::SetUp();
+        connectedAddInFixtureC::SetUp();
+        option(nullptr);
         ASSERT_TRUE(registerViewControl());
         {
             const CLSID view = {0xC77B4DAF, 0x3992, 0x47FF, {0xA2, 0x5E, 0xEB, 0xA0, 0x55, 0x7E, 0x11, 0xFF}};
@@ -66,25 +68,10 @@ protected:
             ASSERT_HRESULT_SUCCEEDED(hr) << "the view control is not registered";
             made->Release();
         }
-        option(nullptr);
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
-        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
-        appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
     }
     void TearDown() override {
-        appObject = ProxyPtrT<myAppProxy>();
-        if (object) {
-            object->raw_OnDisconnection(0);
-            object->Release();
-        }
+        connectedAddInFixtureC::TearDown();
         pumpMessages();
-        toolsFixtureC::TearDown();
     }
     // UI/UseActiveXFlushlyn: null for none.
     void option(const char* value) {
@@ -125,9 +112,6 @@ protected:
     }
     std::wstring pageText() { return std::to_wstring(long(LONG_PTR(addIn->activePage()))); }
 
-    sestandin::seAddInC* addIn = nullptr;
-    ATL::CComObject<CSEAddIn>* object = nullptr;
-    ProxyPtrT<myAppProxy> appObject;
 };
 
 // With the option off, not a number or without a document the engine's own
