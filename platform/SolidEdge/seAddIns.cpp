@@ -212,6 +212,30 @@ seFireResultS seAddInC::fireCommand(long commandId) {
                                     [commandId](fw::ISEAddInEvents* s) { return s->OnCommand(commandId); });
 }
 
+seFireResultS seAddInC::fireEdgeBarAddPage(IDispatch* document) {
+    return fire<fw::ISEAddInEdgeBarEventsEx>(fw::IID_ISEAddInEdgeBarEventsEx, L"AddPage", {seArgS::ofObject(document != nullptr)},
+                                             [document](fw::ISEAddInEdgeBarEventsEx* s) { return s->AddPage(document); });
+}
+
+seFireResultS seAddInC::fireEdgeBarRemovePage(IDispatch* document) {
+    return fire<fw::ISEAddInEdgeBarEventsEx>(fw::IID_ISEAddInEdgeBarEventsEx, L"RemovePage", {seArgS::ofObject(document != nullptr)},
+                                             [document](fw::ISEAddInEdgeBarEventsEx* s) { return s->RemovePage(document); });
+}
+
+seFireResultS seAddInC::fireEdgeBarIsPageDisplayable(IDispatch* document, bool& displayable) {
+    displayable = false;
+    return fire<fw::ISEAddInEdgeBarEventsEx>(
+        fw::IID_ISEAddInEdgeBarEventsEx, L"IsPageDisplayable", {seArgS::ofObject(document != nullptr)},
+        [&](fw::ISEAddInEdgeBarEventsEx* s) {
+            VARIANT_BOOL answer = VARIANT_FALSE;
+            BSTR environment = SysAllocString(L"");
+            HRESULT hr = s->IsPageDisplayable(document, environment, &answer);
+            SysFreeString(environment);
+            displayable = answer != VARIANT_FALSE;
+            return hr;
+        });
+}
+
 HRESULT seAddInC::setConnect(bool connect, long mode) {
     if (connect == connected_) return S_OK;
     if (!app_) return E_UNEXPECTED;
@@ -590,16 +614,17 @@ HRESULT seAddInC::get_AddInEdgeBarEvents(IUnknown** eventSource) {
 
 // --- Edge bar -------------------------------------------------------------------------------
 
-HRESULT seAddInC::addPage(const wchar_t* member, int position, IDispatch* document, long resourceId, BSTR tooltip,
-                          long options, long* page) {
-    seVtableCallC call(*this, member, position,
-                       {describeArg([&] {
-                            VARIANT v;
-                            V_VT(&v) = VT_DISPATCH;
-                            V_DISPATCH(&v) = document;
-                            return v;
-                        }()),
-                        seArgS::ofLong(resourceId), seArgS::ofString(bstrText(tooltip)), seArgS::ofLong(options)});
+HRESULT seAddInC::addPage(const wchar_t* member, int position, IDispatch* document, const std::wstring* resourceFile,
+                          long resourceId, BSTR tooltip, long options, long* page) {
+    std::vector<seArgS> args = {describeArg([&] {
+                                    VARIANT v;
+                                    V_VT(&v) = VT_DISPATCH;
+                                    V_DISPATCH(&v) = document;
+                                    return v;
+                                }()),
+                                seArgS::ofLong(resourceId), seArgS::ofString(bstrText(tooltip)), seArgS::ofLong(options)};
+    if (resourceFile) args.insert(args.begin() + 1, seArgS::ofString(*resourceFile));
+    seVtableCallC call(*this, member, position, std::move(args));
     if (!page) return call.done(E_POINTER);
     *page = 0;
     if (call.injected()) return call.done(call.failure().mode == seFailureS::modeE::hresult ? call.failure().hr : S_OK);
@@ -609,18 +634,20 @@ HRESULT seAddInC::addPage(const wchar_t* member, int position, IDispatch* docume
                                 0, 0, 300, 600, app_->mainWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return call.done(HRESULT_FROM_WIN32(GetLastError()));
     pages_.push_back(hwnd);
+    pageDocuments_[hwnd] = seObjectC::fromUnknown(document);
     *page = long(LONG_PTR(hwnd));
     return call.done(S_OK, std::to_wstring(*page));
 }
 
 HRESULT seAddInC::AddPage(IDispatch* document, LONG_PTR resourceInstance, long resourceId, BSTR tooltip, long options,
                           long* page) {
-    return addPage(L"AddPage", 3, document, resourceId, tooltip, options, page);
+    return addPage(L"AddPage", 3, document, nullptr, resourceId, tooltip, options, page);
 }
 
 HRESULT seAddInC::AddPageEx(IDispatch* document, BSTR resourceFile, long resourceId, BSTR tooltip, long options,
                             long* page) {
-    return addPage(L"AddPageEx", 6, document, resourceId, tooltip, options, page);
+    const std::wstring file = bstrText(resourceFile);
+    return addPage(L"AddPageEx", 6, document, &file, resourceId, tooltip, options, page);
 }
 
 HRESULT seAddInC::RemovePage(IDispatch* document, long page, long options) {
@@ -629,8 +656,12 @@ HRESULT seAddInC::RemovePage(IDispatch* document, long page, long options) {
     HWND hwnd = HWND(LONG_PTR(page));
     auto it = std::find(pages_.begin(), pages_.end(), hwnd);
     if (it == pages_.end()) return call.done(E_INVALIDARG);
+    // Another document's page stays: this document has none to remove.
+    if (pageDocuments_[hwnd] != seObjectC::fromUnknown(document)) return call.done(S_OK, L"not this document's page");
     DestroyWindow(hwnd);
     pages_.erase(it);
+    pageDocuments_.erase(hwnd);
+    if (activePage_ == hwnd) activePage_ = nullptr;
     return call.done(S_OK);
 }
 
@@ -640,6 +671,7 @@ HRESULT seAddInC::SetActivePage(IDispatch* document, long page, long options) {
     HWND hwnd = HWND(LONG_PTR(page));
     if (std::find(pages_.begin(), pages_.end(), hwnd) == pages_.end()) return call.done(E_INVALIDARG);
     for (HWND p : pages_) ShowWindow(p, p == hwnd ? SW_SHOW : SW_HIDE);
+    activePage_ = hwnd;
     return call.done(S_OK);
 }
 

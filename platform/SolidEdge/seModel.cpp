@@ -703,10 +703,11 @@ std::vector<seMemberS> seDocumentC::documentMembers() {
     return members;
 }
 
+// Every document also answers the form the edge-bar calls take.
 const seClassS& seDocumentC::classOfType(long type) {
-    static const seClassS part{L"PartDocument", SolidEdgePart::IID_PartDocument, {}, documentMembers()};
-    static const seClassS assembly{L"AssemblyDocument", SolidEdgeAssembly::IID_AssemblyDocument, {}, documentMembers()};
-    static const seClassS draft{L"DraftDocument", SolidEdgeDraft::IID_DraftDocument, {}, documentMembers()};
+    static const seClassS part{L"PartDocument", SolidEdgePart::IID_PartDocument, {fw::IID_EdgeBarDocument}, documentMembers()};
+    static const seClassS assembly{L"AssemblyDocument", SolidEdgeAssembly::IID_AssemblyDocument, {fw::IID_EdgeBarDocument}, documentMembers()};
+    static const seClassS draft{L"DraftDocument", SolidEdgeDraft::IID_DraftDocument, {fw::IID_EdgeBarDocument}, documentMembers()};
     if (type == solidedge::documentTypeAssembly || type == solidedge::documentTypeSyncAssembly) return assembly;
     if (type == solidedge::documentTypeDraft) return draft;
     return part;

@@ -530,6 +530,15 @@ public:
     const std::vector<seComPtrT<seButtonC>>& buttons() const { return buttons_; }
     // Fires OnCommand into the add-in's sinks.
     seFireResultS fireCommand(long commandId);
+    // The edge-bar events into the add-in's sinks: a page is wanted for the
+    // document (method 1), the document's page goes (2), whether the page
+    // can be shown (3; the last sink's answer in displayable).
+    seFireResultS fireEdgeBarAddPage(IDispatch* document);
+    seFireResultS fireEdgeBarRemovePage(IDispatch* document);
+    seFireResultS fireEdgeBarIsPageDisplayable(IDispatch* document, bool& displayable);
+    // The edge-bar pages made and not removed, and the one shown last.
+    const std::vector<HWND>& pages() const { return pages_; }
+    HWND activePage() const { return activePage_; }
     void detach();
 
 protected:
@@ -546,8 +555,8 @@ private:
     HRESULT connect(long mode);
     HRESULT disconnect(long mode);
     void reportHoldings();
-    HRESULT addPage(const wchar_t* member, int position, IDispatch* document, long resourceId, BSTR tooltip,
-                    long options, long* page);
+    HRESULT addPage(const wchar_t* member, int position, IDispatch* document, const std::wstring* resourceFile,
+                    long resourceId, BSTR tooltip, long options, long* page);
 
     seApplicationC* app_;
     seAddInRegistrationS reg_;
@@ -564,6 +573,8 @@ private:
     std::vector<seCommandGroupS> groups_;
     std::vector<seComPtrT<seButtonC>> buttons_;
     std::vector<HWND> pages_;
+    std::map<HWND, const seObjectC*> pageDocuments_;  // identities only, not held
+    HWND activePage_ = nullptr;
 
 };
 

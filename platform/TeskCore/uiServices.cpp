@@ -11,7 +11,9 @@
 //   "DisplayText", "DisplayShortText", "HelpText", "Key", "Parent",
 //   "Separator", "Callback", "SmallIcon", "LargeIcon", "ExtraLargeIcon".
 //   "TranslateResourceText" (text, application) answers the test's
-//   translation of the text, the text itself when the table has none.
+//   translation of the text, else the catalog's own text of a message key
+//   it knows (the measuring prompts "Msg_PartConn_..."), else the text
+//   itself.
 // - "iface.commservice": "ShowMessageBox" (four texts), "ShowAbout",
 //   "ShowHelp" (topic), "openFileDialog" (three texts: the test's answer),
 //   "GetWorkingDialog" (an object with "Show" (text) and "Hide"),
@@ -70,6 +72,23 @@ std::set<std::string>& oddAnswers() {
 std::wstring& dialogAnswer() {
     static auto* answer = new std::wstring(L"ok");
     return *answer;
+}
+
+// The catalog's own texts of the message keys it knows; "%N" marks the
+// places the caller fills.
+const wchar_t* catalogText(const std::wstring& key) {
+    static const std::map<std::wstring, const wchar_t*> texts = {
+        {L"Msg_PartConn_001", L"faces"},
+        {L"Msg_PartConn_002", L"edges"},
+        {L"Msg_PartConn_003", L"parts"},
+        {L"Msg_PartConn_004", L"Pick two %1 to measure their distance"},
+        {L"Msg_PartConn_005", L"Pick %1 %2 to measure %3 distances"},
+        {L"Msg_PartConn_006", L"Pick %1 to %2 %3 to measure %4 to %5 distances"},
+        {L"Msg_PartConn_007", L"The number of picked objects does not fit the measurement"},
+        {L"Msg_PartConn_012", L"Distances are measured in an assembly only"},
+    };
+    auto found = texts.find(key);
+    return found == texts.end() ? nullptr : found->second;
 }
 
 bool odd(const char* call) {
@@ -231,6 +250,7 @@ protected:
                 std::lock_guard<std::mutex> hold(uiLock);
                 auto found = translations().find(text);
                 if (found != translations().end()) translation = found->second;
+                else if (const wchar_t* own = catalogText(text)) translation = own;
             }
             return setResultString(result, translation);
         }

@@ -7,13 +7,14 @@
 #include "cadProxyFamily.h"
 #include "mzComEngine.h"
 #include "proxyFactory.h"
+#include "TeskCadXchg.h"
 #include "seAddIn.h"
+#include "seEdgeBarController.h"
 #include "myDistanceProxy.h"
 #include "myMeasureProxy.h"
 #include "mySelectionProxy.h"
 #include "seplacementmanager.h"
 #include "seApplicationUtils.h"
-#include "TeskCadWinComUtils.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ namespace {
 const proxyMethodEntryS* myAppProxyMethods() {
     typedef myAppProxy X;
     static const proxyMethodEntryS methods[] = {
-        TeskCadProxies::familyMethod<&myAppProxy::ConvertFile>("ConvertFile", 1),
+        TeskCadProxies::familyMethod<&X::StartFlushlyn>("StartFlushlyn", 0),
+        TeskCadProxies::familyMethod<&X::ConvertFile>("ConvertFile", 1),
         TeskCadProxies::familyMethod<&X::uploadAndCheckin>("uploadAndCheckin", 1),
         TeskCadProxies::familyMethod<&X::Verify>("Verify", 0),
         TeskCadProxies::familyTableEnd,
@@ -148,6 +150,14 @@ int myAppProxy::uploadAndCheckin(const mzComStringC& fileName) {
     SafeArrayDestroy(files);
     VariantClear(&element);
     return checkedIn;
+}
+
+int myAppProxy::StartFlushlyn() {
+    return logTracedCallT(__FILE__, __func__, __LINE__, "StartFlushlyn()", 5000, [this] {
+        CEdgeBarController* controller = addIn_ ? addIn_->edgeBarController() : nullptr;
+        if (!controller) return TeskCadXchg::startFlushlynDialog() ? 1 : 0;
+        return controller->StartFlushlyn(addIn_->GetEdgeApp());
+    });
 }
 
 int myAppProxy::Verify() {

@@ -44,6 +44,11 @@ public:
     // Traced; nothing is shown; 1.
     unsigned showWindowMessage(const mzStringCellS* text) override;
 
+    // The script method "StartFlushlyn": the catalog's view, as the
+    // engine's own window or in an edge-bar page (the edge-bar
+    // controller's StartFlushlyn); without a connected add-in the engine's
+    // own window and its result. Traced as a call.
+    int StartFlushlyn();
     // The script method "ConvertFile": converts the meta file the argument
     // object names under "source" into Solid Edge documents (a part or
     // assembly through the 3D builder with "target" as every document's pool

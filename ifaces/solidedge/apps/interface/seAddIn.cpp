@@ -180,6 +180,8 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
     return S_OK;
 }
 
+CEdgeBarController* CSEAddIn::edgeBarController() const { return m_edgeBarController; }
+
 void CSEAddIn::initScriptingProxies() {
     TeskCadComm::apiContextGuardC context = TeskCadComm::enterApiContext("dmaddin", __func__, __LINE__);
     mzComPtrT<SEScriptingRootProxyC> rootObject = SEScriptingRootProxyC::InitInstance();

@@ -95,6 +95,9 @@ public:
     ProxyPtrT<TeskCadProxies::cadEventC> modelChangedEvent() const { return m_modelChangedEvent; }
     ProxyPtrT<TeskCadProxies::cadEventC> modelSavedEvent() const { return m_modelSavedEvent; }
 
+    // The edge-bar controller of the connection (null when not connected).
+    CEdgeBarController* edgeBarController() const;
+
     // The scripting root as a scripting reference (null when there is none).
     ProxyPtrT<TeskCadProxies::cadScriptingRootC> scriptingRoot();
 

@@ -34,6 +34,9 @@ void InsertPartInActiveAssembly(mzComStringC& fileName, seCom::dispatchPtrT appl
 // The current add-in object.
 CSEAddIn* getCurrentAddIn();
 
+// Raises a failing HRESULT as a COM error reported under the interface.
+void raiseOnFailure(HRESULT hr, const IID& iid);
+
 // The option of the module "velarix" as text; the default when the
 // configuration does not hold it.
 mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzComStringC& key,

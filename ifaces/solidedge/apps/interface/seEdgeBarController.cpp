@@ -1,9 +1,98 @@
 #include "seEdgeBarController.h"
 
-#include "seCall.h"
+#include "TeskCadXchg.h"
+#include "seAddInShared.h"
 #include "solidedge/seIds.h"
 
 namespace fw = SolidEdgeFramework;
+
+namespace {
+
+constexpr DISPID kActiveDocument = 2;
+constexpr DISPID kDocumentApplication = 3;
+constexpr DISPID kApplicationDocuments = 21;
+constexpr DISPID kDocumentsCount = 3;
+constexpr DISPID kApplicationInteractive = 29;
+
+constexpr long kPageResourceId = 1;
+constexpr long kPageOptions = 2;
+constexpr long kShowOptions = 2;
+
+// The document in the form the edge-bar calls take (a reference), or null.
+IDispatch* edgeBarForm(IDispatch* document) {
+    IDispatch* form = nullptr;
+    if (!document || FAILED(document->QueryInterface(fw::IID_EdgeBarDocument, reinterpret_cast<void**>(&form))))
+        return nullptr;
+    return form;
+}
+
+// Holds a document's application non-interactive while a page is made, and
+// interactive again however the making ends.
+class interactiveOffC {
+public:
+    explicit interactiveOffC(IDispatch* application) : application_(application) {
+        seCom::put(application_, kApplicationInteractive, seCom::vbool(false));
+    }
+    ~interactiveOffC() {
+        try {
+            seCom::put(application_, kApplicationInteractive, seCom::vbool(true));
+        } catch (const _com_error& e) {
+            ADDIN_LOG(40000, mzComStringC("making the application interactive again failed: 0x") +
+                                 mzComStringC::number(int(e.Error()), 16));
+        }
+    }
+    interactiveOffC(const interactiveOffC&) = delete;
+    interactiveOffC& operator=(const interactiveOffC&) = delete;
+
+private:
+    seCom::dispatchPtrT application_;
+};
+
+}  // namespace
+
+// --- The dialog ---------------------------------------------------------------------------
+
+BOOL CAtlFlushlynDialog3::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    result = 0;
+    switch (message) {
+    case WM_INITDIALOG:
+        applyDialogInit(IDD);
+        result = TRUE;
+        return TRUE;
+    case WM_COMMAND:
+        if ((LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && HIWORD(wParam) == 0) {
+            EndDialog(LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DESTROY:
+    case WM_DRAWITEM:
+    case WM_KILLFOCUS:
+    case WM_CANCELMODE:
+        return TRUE;
+    case WM_SIZE: {
+        RECT client;
+        GetClientRect(window, &client);
+        if (HWND view = GetDlgItem(kViewControlId))
+            SetWindowPos(view, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
+    case WM_SHOWWINDOW: {
+        RECT client;
+        GetClientRect(window, &client);
+        const UINT flags = RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE;
+        RedrawWindow(window, &client, nullptr, flags);
+        if (HWND view = GetDlgItem(kViewControlId)) RedrawWindow(view, &client, nullptr, flags);
+        RedrawWindow(window, &client, nullptr, flags);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// --- The controller ---------------------------------------------------------------------------
 
 CEdgeBarController::~CEdgeBarController() {
     if (m_source) {
@@ -48,39 +137,121 @@ HRESULT CEdgeBarController::detach() {
         m_addIn->Release();
         m_addIn = nullptr;
     }
+    // No window of the library outlives the connection.
+    delete m_dialog;
+    m_dialog = nullptr;
+    m_page = 0;
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT CEdgeBarController::AddPage(IDispatch* document) {
-    IUnknown* form = nullptr;
-    if (!document || FAILED(document->QueryInterface(fw::IID_EdgeBarDocument, reinterpret_cast<void**>(&form))))
-        return E_FAIL;
-    form->Release();
-    // Without the dialog no page is made: the catalog asks for it first.
+fw::ISEAddInEdgeBarEx* CEdgeBarController::edgeBar() {
+    fw::ISEAddInEdgeBarEx* bar = nullptr;
+    if (!m_addIn || FAILED(m_addIn->QueryInterface(fw::IID_ISEAddInEdgeBarEx, reinterpret_cast<void**>(&bar))))
+        return nullptr;
+    return bar;
+}
+
+HRESULT CEdgeBarController::createPage(IDispatch* document) {
+    if (!document) return E_FAIL;
+    seCom::dispatchPtrT application = seCom::getObject(document, kDocumentApplication);
+    if (!application) return E_FAIL;
+    interactiveOffC making(application);
+
+    wchar_t library[520] = {};
+    GetModuleFileNameW(ATL::AtlCodeModule(), library, 520);
+    fw::ISEAddInEdgeBarEx* bar = edgeBar();
+    if (!bar) raiseOnFailure(E_NOINTERFACE, fw::IID_ISEAddInEdgeBarEx);
+    _com_ptr_t<_com_IIID<fw::ISEAddInEdgeBarEx, &fw::IID_ISEAddInEdgeBarEx>> held(bar, false);
+    if (m_page) raiseOnFailure(bar->RemovePage(document, m_page, 0), fw::IID_ISEAddInEdgeBar);
+
+    _bstr_t file(library), tooltip(L"Flushlyn");
+    long page = 0;
+    HRESULT hr = bar->AddPageEx(document, file, kPageResourceId, tooltip, kPageOptions, &page);
+    m_page = SUCCEEDED(hr) ? page : 0;
+    raiseOnFailure(hr, fw::IID_ISEAddInEdgeBarEx);
+    if (!m_page) return E_FAIL;
+
+    raiseOnFailure(bar->SetActivePage(document, m_page, kShowOptions), fw::IID_ISEAddInEdgeBar);
+    HWND pageWindow = HWND(LONG_PTR(m_page));
+    if (!m_dialog) {
+        m_dialog = new CAtlFlushlynDialog3();
+        m_dialog->Create(pageWindow);
+    } else {
+        if (!m_dialog->IsWindow() || !SetParent(m_dialog->m_hWnd, pageWindow)) {
+            delete m_dialog;
+            m_dialog = new CAtlFlushlynDialog3();
+            m_dialog->Create(pageWindow);
+        }
+        if (m_dialog->m_hWnd) PostMessageW(m_dialog->m_hWnd, WM_SIZE, 0, 0);
+    }
     return S_OK;
 }
 
-HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
-    IUnknown* form = nullptr;
-    if (!document || FAILED(document->QueryInterface(fw::IID_EdgeBarDocument, reinterpret_cast<void**>(&form))))
-        return E_FAIL;
-    form->Release();
-    try {
-        seCom::dispatchPtrT application = seCom::getObject(document, 3);
-        seCom::dispatchPtrT pages = seCom::getObject(application, 21);
-        seCom::get(pages, 3);
-    } catch (const _com_error& e) {
-        return e.Error();
-    }
+HRESULT CEdgeBarController::showPage(IDispatch* document) {
+    fw::ISEAddInEdgeBarEx* bar = edgeBar();
+    if (!bar) return E_FAIL;
+    _com_ptr_t<_com_IIID<fw::ISEAddInEdgeBarEx, &fw::IID_ISEAddInEdgeBarEx>> held(bar, false);
+    if (m_page && m_dialog) raiseOnFailure(bar->SetActivePage(document, m_page, kShowOptions), fw::IID_ISEAddInEdgeBar);
     return S_OK;
+}
+
+HRESULT CEdgeBarController::AddPage(IDispatch* document) {
+    IDispatch* form = edgeBarForm(document);
+    if (!form) return E_FAIL;
+    seCom::dispatchPtrT held(form, false);
+    return solidEdgeEntry("AddPage", [&] {
+        if (m_dialog) {
+            createPage(form);
+            showPage(form);
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
+    IDispatch* form = edgeBarForm(document);
+    if (!form) return E_FAIL;
+    seCom::dispatchPtrT held(form, false);
+    return solidEdgeEntry("RemovePage", [&] {
+        seCom::dispatchPtrT application = seCom::getObject(form, kDocumentApplication);
+        seCom::dispatchPtrT documents = seCom::getObject(application, kApplicationDocuments);
+        seCom::get(documents, kDocumentsCount);
+        return S_OK;
+    });
 }
 
 HRESULT CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
     if (displayable) *displayable = VARIANT_TRUE;
-    IUnknown* form = nullptr;
-    if (document && SUCCEEDED(document->QueryInterface(fw::IID_EdgeBarDocument, reinterpret_cast<void**>(&form)))) {
+    IDispatch* form = edgeBarForm(document);
+    if (form) {
         form->Release();
-        if (m_page && m_dialog) PostMessageW(m_dialog, WM_SIZE, 0, 0);
+        if (m_page && m_dialog && m_dialog->m_hWnd) PostMessageW(m_dialog->m_hWnd, WM_SIZE, 0, 0);
     }
     return S_OK;
+}
+
+int CEdgeBarController::StartFlushlyn(IDispatch* application) {
+    const int useView =
+        GetGlobalOptionWithDefault(mzComStringC("UI"), mzComStringC("UseActiveXFlushlyn"), mzComStringC("0")).toInt();
+    if (useView == 0) return TeskCadXchg::startFlushlynDialog() ? 1 : 0;
+
+    seCom::dispatchPtrT active = application ? seCom::getObject(application, kActiveDocument) : seCom::dispatchPtrT();
+    IDispatch* form = edgeBarForm(active);
+    if (!form) {
+        TeskCadXchg::startFlushlynDialog();
+        return 1;
+    }
+    seCom::dispatchPtrT document(form, false);
+    TeskCadXchg::closeFlushlynDialog();
+    if (m_dialog) {
+        showPage(document);
+        return 0;
+    }
+    createPage(document);
+    showPage(document);
+    fw::ISEAddInEdgeBarEx* bar = edgeBar();
+    if (!bar) return 0;
+    bar->Release();
+    showPage(document);
+    return 1;
 }

@@ -20,6 +20,8 @@ HRESULT makeSink(ATL::CComObject<Sink>*& sink) {
     return hr;
 }
 
+}  // namespace
+
 // A failing HRESULT as a COM error reported under the interface.
 void raiseOnFailure(HRESULT hr, const IID& iid) {
     if (SUCCEEDED(hr)) return;
@@ -32,8 +34,6 @@ void raiseOnFailure(HRESULT hr, const IID& iid) {
     }
     throw _com_error(hr, info, false);
 }
-
-}  // namespace
 
 // --- CCommand ------------------------------------------------------------------------
 

@@ -16,7 +16,9 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
+#include "connectedAddInFixture.h"
 #include "engineCalls.h"
+#include "insightProxy.h"
 #include "myAppProxy.h"
 #include "myDistanceProxy.h"
 #include "myMeasureProxy.h"
@@ -27,6 +29,7 @@
 #include "seToolsFixture.h"
 #include "seApplicationUtils.h"
 #include "seAddInShared.h"
+#include "seCommand.h"
 #include "seLocateCommand.h"
 #include "testSupport.h"
 #include "seplacementmanager.h"
@@ -57,26 +60,8 @@ bool hasRecord(const std::string& text) {
     return false;
 }
 
-class ApplicationObject : public setoolstest::toolsFixtureC {
+class ApplicationObject : public connectedAddInFixtureC {
 protected:
-    void SetUp() override {
-        toolsFixtureC::SetUp();
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
-        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
-        appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
-    }
-    void TearDown() override {
-        appObject = ProxyPtrT<myAppProxy>();
-        object->raw_OnDisconnection(0);
-        object->Release();
-        toolsFixtureC::TearDown();
-    }
     mzComVariantC call(const char* method, const mzComVariantC& argument) {
         return mzIDispatchC(static_cast<proxyObjectC*>(appObject.get())).invoke(mzComStringC(method), argument);
     }
@@ -90,9 +75,6 @@ protected:
         return n;
     }
 
-    sestandin::seAddInC* addIn = nullptr;
-    ATL::CComObject<CSEAddIn>* object = nullptr;
-    ProxyPtrT<myAppProxy> appObject;
 };
 
 TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSuccess) {
@@ -117,6 +99,23 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
     EXPECT_EQ(server.checkIns.size(), 2u);
     EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed: DocumentServer::the vault is read-only"))
         << testing::PrintToString(servicetest::recordLines());
+}
+
+// The engine's messages: a box with the translated caption and the pressed
+// button as result; a window message shows nothing.
+TEST_F(ApplicationObject, ShowsTheEnginesMessageBoxOverTheMainWindowAndNoWindowMessage) {
+    testsupport::messageBoxCatcherC catcher;
+    mzComStringC text("The catalog is updated");
+    int pressed = 0;
+    EXPECT_EQ(appObject->showMessageBox(text.cell(), MB_RETRYCANCEL | MB_ICONWARNING, &pressed), 0u);
+    ASSERT_EQ(catcher.boxes().size(), 1u);
+    const auto& box = catcher.boxes()[0];
+    EXPECT_EQ(box.text, "The catalog is updated");
+    EXPECT_EQ(box.caption, translateAddinString("Quorvane").toStdString());
+    EXPECT_TRUE(pressed == IDOK || pressed == IDCANCEL) << pressed;
+
+    EXPECT_EQ(appObject->showWindowMessage(text.cell()), 1u);
+    EXPECT_EQ(catcher.boxes().size(), 1u);
 }
 
 TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
@@ -145,6 +144,38 @@ TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalog
     int sets = 0;
     for (const auto& c : calls) sets += c.rfind("SetSolidEdge", 0) == 0;
     EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
+}
+
+// The names the application object does not serve itself reach its base:
+// the document management object, the engine's services, a failure for an
+// unknown name; without the engine's "iface.solidedge" the catalog's own
+// Solid Edge object fails with a trace.
+TEST_F(ApplicationObject, LeavesOtherNamesToTheBaseAndFailsWithoutTheCatalogsSolidEdge) {
+    struct caseS {
+        const char* name;
+        unsigned result;
+        bool object;
+    };
+    const caseS cases[] = {{"iface.solidedgeinsight", 0, true}, {"iface.xchgservice", 0, true}, {"no.such.object", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mzComPtrT<mzIDispatch> out;
+        EXPECT_EQ(appObject->getObject(mzComStringC(c.name), out), c.result);
+        EXPECT_EQ(bool(out), c.object);
+    }
+    mzComPtrT<mzIDispatch> insight;
+    appObject->getObject(mzComStringC("iface.solidedgeinsight"), insight);
+    mzComPtrT<mzIUnknown> own;
+    EXPECT_EQ(insight->QueryInterface(insightProxyC::interfaceId(), own.cell()), 0u);
+
+    servicetest::traceEverything();
+    enginetest::clearLog();
+    enginetest::refuseInterface("iface.solidedge");
+    mzComPtrT<mzIDispatch> solidEdge;
+    EXPECT_EQ(appObject->getObject(mzComStringC("iface.cadapplication"), solidEdge), 1u);
+    enginetest::refuseInterface("iface.solidedge", false);
+    EXPECT_FALSE(solidEdge);
+    EXPECT_TRUE(hasRecord("failed to retrieve iface.solidedge")) << testing::PrintToString(servicetest::recordLines());
 }
 
 // The class name a scripting object reports through its native pointer.
@@ -330,6 +361,23 @@ protected:
     mzComVariantC call(const char* method) {
         return mzIDispatchC(static_cast<proxyObjectC*>(measure.get())).invoke(mzComStringC(method));
     }
+    // "MeasureDistanceChainStart" as a script calls it; the exception text
+    // of a refusal (empty when it started).
+    std::string scriptStart(int minimum, int maximum, int kind) {
+        mzComVariantC result;
+        mzComPtrT<mzIException> error;
+        static_cast<proxyObjectC*>(measure.get())
+            ->invokeByName(mzComStringC("MeasureDistanceChainStart"), proxyKindCall,
+                           dispatchPackArguments("", minimum, maximum, kind), result, error);
+        if (!error) return "";
+        mzComStringC text;
+        error->getDescription(text);
+        return text.toStdString().empty() ? "refused" : text.toStdString();
+    }
+    std::vector<long> filter() {
+        sestandin::seCommandC* command = sestandin::runningCommandOf(app.get());
+        return command && command->mouse() ? command->mouse()->locateFilter : std::vector<long>{};
+    }
     std::vector<double> distances(const mzComVariantC& v) {
         mzComVariantArrayC list;
         std::vector<double> out;
@@ -344,8 +392,36 @@ protected:
     ProxyPtrT<myMeasureProxyC> measure;
 };
 
+// The script's start with its four arguments: the kind chooses the filter
+// and the kind text, the bounds the prompt and what it is filled with.
+TEST_F(MeasureObject, TheScriptsStartSetsTheKindsFilterAndPromptsWithTheBounds) {
+    struct caseS {
+        int minimum, maximum, kind;
+        std::vector<long> filter;
+        std::wstring prompt;
+    };
+    const std::wstring faces = catalogText("Msg_PartConn_001"), edges = catalogText("Msg_PartConn_002"),
+                       parts = catalogText("Msg_PartConn_003");
+    const caseS cases[] = {
+        {2, 2, 3, {}, L"Pick 3  to measure 2 distances"},
+        {1, 1, 1, {13}, L"Pick two " + parts + L" to measure their distance"},
+        {1, 3, 0, {20, 14, 13, 16}, L"Pick 2 to 4 " + faces + L"," + edges + L"," + parts + L" to measure 1 to 3 distances"},
+        {2, 2, 2, {16, 14}, L"Pick 3 " + faces + L" to measure 2 distances"},
+        {0, 4, 4, {20}, L"Pick 1 to 5 " + edges + L" to measure 0 to 4 distances"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " kind " << c.kind);
+        measure = ProxyPtrT<myMeasureProxyC>(new myMeasureProxyC(seCom::dispatchPtrT(application())));
+        EXPECT_EQ(scriptStart(c.minimum, c.maximum, c.kind), "");
+        ASSERT_NE(runningLocateCommand, nullptr);
+        EXPECT_EQ(filter(), c.filter);
+        EXPECT_EQ(app->statusText(), c.prompt);
+        stopLocateCommand(seCom::dispatchPtrT(application()));
+    }
+}
+
 TEST_F(MeasureObject, GivesTheDistancesAlongTheChainInMillimetresAndStopsPicking) {
-    ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 3, 1), 0u);
+    ASSERT_EQ(scriptStart(1, 3, 1), "");
     EXPECT_NE(runningLocateCommand, nullptr);
     pick(4);
     const std::vector<double> got = distances(call("MeasureEnd"));
@@ -401,7 +477,7 @@ TEST_F(MeasureObject, FallsBackToTheGeneralMeasurementWhenTheMinimumDistanceFail
 
 TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
     seCom::dispatchPtrT part = newPart();
-    EXPECT_EQ(measure->measureDistanceChainStart(mzComStringC(""), 1, 1, 1), 1u);
+    EXPECT_NE(scriptStart(1, 1, 1).find("Error in measureDistanceChain"), std::string::npos) << scriptStart(1, 1, 1);
     EXPECT_EQ(runningLocateCommand, nullptr);
     EXPECT_EQ(app->statusText(), catalogText("Msg_PartConn_012") + L".");
     mzComVariantC untouched(7);

@@ -1,0 +1,43 @@
+// The add-in object connected to the CAD stand-in in-process (under the
+// main add-in's class id) and the application object made over it, as the
+// connection road hands it to the engine.
+#pragma once
+
+#include "myAppProxy.h"
+#include "seAddIn.h"
+#include "seToolsFixture.h"
+
+namespace proxiestest {
+
+class connectedAddInFixtureC : public setoolstest::toolsFixtureC {
+protected:
+    void SetUp() override {
+        toolsFixtureC::SetUp();
+        sestandin::seAddInRegistrationS reg;
+        reg.classId = CLSID_SEAddIn;
+        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
+        reg.description = L"velarix";
+        addIn = app->addIns()->add(reg);
+        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
+        object->AddRef();
+        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+        appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
+    }
+    // A test that ends the connection itself releases the add-in object and
+    // leaves object null.
+    void TearDown() override {
+        appObject = ProxyPtrT<myAppProxy>();
+        if (object) {
+            object->raw_OnDisconnection(0);
+            object->Release();
+            object = nullptr;
+        }
+        toolsFixtureC::TearDown();
+    }
+
+    sestandin::seAddInC* addIn = nullptr;
+    ATL::CComObject<CSEAddIn>* object = nullptr;
+    ProxyPtrT<myAppProxy> appObject;
+};
+
+}  // namespace proxiestest
