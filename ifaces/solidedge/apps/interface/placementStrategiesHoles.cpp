@@ -240,23 +240,6 @@ void notConstructable(IDispatch* partDocument, const char* source, const char* f
     warn(TeskCadXchg::warnLevelGeometry, source, text, function, line);
 }
 
-struct worldDrillingS {
-    double dW[3], sW[3];
-};
-
-worldDrillingS drillingInWorld(m3dMemberC& member, m3dFeatDrillingC& drilling) {
-    double mat[16], start[3], direction[3];
-    member.getMatrix(mat);
-    drilling.getStartPoint(start);
-    drilling.getDirection(direction);
-    worldDrillingS w;
-    for (int c = 0; c < 3; ++c) {
-        w.dW[c] = direction[0] * mat[c] + direction[1] * mat[4 + c] + direction[2] * mat[8 + c];
-        w.sW[c] = start[0] * mat[c] + start[1] * mat[4 + c] + start[2] * mat[8 + c] + mat[12 + c];
-    }
-    return w;
-}
-
 // The first negative member other than skip; false when there is none.
 bool dependentMember(m3dAsmC& placed, int skip, m3dMemberC& member, m3dFeatDrillingC& drilling) {
     m3dMembersC members = placed.getMembers();
@@ -379,7 +362,7 @@ bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDo
             seCom::put(manager->getApplication(), kApplicationPrompt, seCom::bstr(text.toStdWString().c_str()));
             return false;
         }
-        worldDrillingS w = drillingInWorld(member, drilling);
+        drillingFrameS w = worldFrame(member, drilling);
         const double* Z = cpMatrix.m + 8;
         const double* cpPos = cpMatrix.m + 12;
         double t = 0, d2 = 0;
@@ -565,7 +548,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
                 m3dFeatDrillingC drilling;
                 if (dependentMember(placed, memberIndex, member, drilling) && drilling.isValid()) {
                     ray.radius = drilling.getDiameter() * 0.5;
-                    worldDrillingS w = drillingInWorld(member, drilling);
+                    drillingFrameS w = worldFrame(member, drilling);
                     double d2 = 0;
                     for (int c = 0; c < 3; ++c) d2 += (w.sW[c] - cpMatrix.m[12 + c]) * (w.sW[c] - cpMatrix.m[12 + c]);
                     ray.expectedDistance = std::sqrt(d2);

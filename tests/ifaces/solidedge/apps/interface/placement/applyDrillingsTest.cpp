@@ -5,12 +5,17 @@
 // goes into the picked plate, the dependent one into the part the ray
 // from the pick meets.
 #include <cmath>
+#include <cstdio>
 
 #include "TeskCadCommDialogs.h"
 #include "TeskCadXchgPlacementManager2.h"
+#include "m3dAsm.h"
+#include "m3dFeatureCollection.h"
+#include "m3dPart.h"
 #include "negativeHolesFixture.h"
 #include "placementStrategiesHoles.h"
 #include "seByName.h"
+#include "seErrors.h"
 #include "seApplicationUtils.h"
 #include "serviceTestHelpers.h"
 
@@ -88,25 +93,30 @@ protected:
     void buildAssembly() {
         dispatchPtrT upper = slab(2), lower = slab(1);
         dispatchPtrT bolt = newPart();
-        seCom::doubleArrayC cp({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1});
-        dispatchPtrT system = seCom::callObject(seCom::getObject(bolt, did::partDocument::CoordinateSystems),
-                                                did::coordinateSystems::AddByMatrix, {seCom::arrayRef(cp.ref())});
-        seCom::put(system, did::coordinateSystem::Name, seCom::bstr(L"CP_SYS"));
         assembly = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
-        picked = placeFile(upper, L"upper.par");
-        placed = placeFile(bolt, L"bolt.par");
-        below = placeFile(lower, L"lower.par");
+        // Each assembly of a test has files of its own.
+        const std::wstring n = std::to_wstring(++assemblies);
+        picked = placeFile(upper, (L"upper" + n + L".par").c_str());
+        placed = placeFile(bolt, (L"bolt" + n + L".par").c_str());
+        below = placeFile(lower, (L"lower" + n + L".par").c_str());
         pickedDoc = documentOfOccurrence(picked);
         belowDoc = documentOfOccurrence(below);
         boltDoc = documentOfOccurrence(placed);
+        // The connection point's system in the placed document (the saved
+        // file keeps no system's matrix).
+        seCom::doubleArrayC cp({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1});
+        dispatchPtrT system = seCom::callObject(seCom::getObject(boltDoc, did::partDocument::CoordinateSystems),
+                                                did::coordinateSystems::AddByMatrix, {seCom::arrayRef(cp.ref())});
+        seCom::put(system, did::coordinateSystem::Name, seCom::bstr(L"CP_SYS"));
         ASSERT_TRUE(topFace(pickedDoc, 5));
         ASSERT_TRUE(topFace(belowDoc, 0)) << "the lower plate lies below the XY plane";
-        dispatchPtrT cpFace = seCom::getObject(seCom::callObject(seCom::getObject(boltDoc, did::partDocument::CoordinateSystems), 0,
-                                                                 {seCom::i4(1)}),
-                                               did::coordinateSystem::Plane, {seCom::i4(4)});
+        dispatchPtrT cpFace = seCom::getObject(system, did::coordinateSystem::Plane, {seCom::i4(4)});
         pickedReference = seCom::callObject(assembly, 38, {seCom::disp(picked), seCom::disp(topFace(pickedDoc, 5))});
         dispatchPtrT boltReference = seCom::callObject(assembly, 38, {seCom::disp(placed), seCom::disp(cpFace)});
         insertionFace = cpFace;
+        // Grounded, so that the relation's offset moves nothing here.
+        for (IDispatch* occurrence : {picked.GetInterfacePtr(), placed.GetInterfacePtr(), below.GetInterfacePtr()})
+            seCom::call(seCom::getObject(assembly, 16386), 4, {seCom::disp(occurrence)});
         seCom::doubleArrayC p1({5, 5, 5}), p2({5, 5, 5});
         relation = seCom::callObject(seCom::getObject(assembly, 16386), 5,
                                      {seCom::disp(pickedReference), seCom::disp(boltReference), seCom::vbool(true),
@@ -155,6 +165,7 @@ protected:
         return n;
     }
 
+    int assemblies = 0;
     dispatchPtrT assembly, picked, placed, below, pickedDoc, belowDoc, boltDoc, pickedReference, relation, insertionFace;
 };
 
@@ -229,7 +240,9 @@ TEST_F(ApplyDrillingsTest, WhatStopsTheRoadAndWhatItLeaves) {
         buildAssembly();
         if (c.pickedProtected) seCom::put(pickedDoc, did::document::Status, seCom::i4(4));
         if (c.foundProtected) seCom::put(belowDoc, did::document::Status, seCom::i4(4));
-        if (c.assemblyType10) ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+        if (c.assemblyType10) {
+            ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+        }
         seCom::put(application(), did::application::StatusBar, seCom::bstr(L"untouched"));
         EXPECT_EQ(apply(c.tree, c.cp), c.result);
         EXPECT_EQ(holesIn(pickedDoc), c.pickedHoles);
@@ -264,9 +277,9 @@ TEST_F(ApplyDrillingsTest, LinksOfBothConstructionsBreakWhenTheOptionSaysSo) {
 
 TEST_F(ApplyDrillingsTest, AHoleSolidEdgeCannotBuildIsReportedAndTheRoadAnswersTrue) {
     buildAssembly();
-    // Far above the plate: no member matches, the drilling is built where
-    // it stands and cuts nothing.
-    EXPECT_TRUE(apply(placedAssembly(drillingMember("5 5 50", "0 0 -1", 5, 2)), kIntoThePlate));
+    // A drilling of depth 0 matches the connection point at its start; the
+    // hole cannot be generated.
+    EXPECT_TRUE(apply(placedAssembly(drillingMember("5 5 5", "0 0 -1", 0, 2)), kIntoThePlate));
     EXPECT_EQ(holesIn(pickedDoc), 0u);
     EXPECT_EQ(warningsFrom("ApplyDrillings"), 1);
     EXPECT_TRUE(setoolstest::logHas("Level =0"));
@@ -319,8 +332,148 @@ TEST_F(ApplyDrillingsTest, TheRaySearchTakesAPartMetAtTheExpectedDistanceFromIts
         ray.expectedDistance = c.expected;
         dispatchPtrT found = findByRay(&ray, below);
         EXPECT_EQ(bool(found), c.found);
-        if (found) EXPECT_TRUE(seByName::sameObject(found, below));
+        if (found) {
+            EXPECT_TRUE(seByName::sameObject(found, below));
+        }
         // The picked and the placed occurrence are never the part to drill.
         EXPECT_FALSE(findByRay(&ray, placed));
+    }
+}
+
+TEST_F(ApplyDrillingsTest, TheConnectionPointHoleFollowsTheFlagTheDocumentTypeAndTheConstruction) {
+    struct caseS {
+        const char* name;
+        std::string members;
+        std::initializer_list<double> cp;
+        bool directionNotNegative;
+        long documentType;  // 1, or 8 (not a plain part)
+        bool result, raised;
+        double offset;       // 99: untouched
+        size_t systems;      // coordinate systems added
+        bool tied;
+        double directionZ;   // the drilling's DIRECTION afterwards (z)
+        size_t holes;
+        const char* warningSource;  // null: none
+    };
+    const std::initializer_list<double> below1 = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 5, 5, 4, 1};
+    const std::string one = drillingMember("5 5 5", "0 0 -1", 5, 2);
+    const caseS cases[] = {
+        {"along the axis, flag set: no offset, no second system", one, below1, true, 1, true, false, 99, 1, true, -1, 1, nullptr},
+        // The face normal as it is.
+        {"along the axis, flag cleared: offset t, a second system at 0", one, below1, false, 1, true, false, 1, 2, true, 1, 1,
+         nullptr},
+        {"a negative member without drilling first",
+         "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } ITEMS { } } } " + one, below1, true, 1, false,
+         false, 99, 0, false, -1, 0, "handleCPDrilling"},
+        {"a drilling Solid Edge cannot build",
+         "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } PARTPREFS { UNITBASE { 1000 } } ITEMS { "
+         "DRILLING { STARTPOINT { 5 5 5 } DIRECTION { 0 0 -1 } DEPTH { 5 } DIAMETER { 2 } CONIC { 1 } } } } } ",
+         below1, true, 1, false, false, 99, 0, false, -1, 0, "Geometry Engine"},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildAssembly();
+        placeTree(placedAssembly(c.members));
+        if (c.documentType != 1) {
+            ASSERT_TRUE(sestandin::setDocumentType(pickedDoc, c.documentType));
+        }
+        dispatchPtrT reference;
+        createNestedReference(assembly, placed, insertionFace, reference);
+        dispatchPtrT construction = createInterpartConstruction(picked, reference, assembly);
+        ASSERT_TRUE(construction);
+        const size_t systemsBefore = modelOf(pickedDoc).coordinateSystems.size();
+        TeskCadProxies::matrixC4x4<double> cp;
+        std::copy(c.cp.begin(), c.cp.end(), cp.m);
+        double offset = 99;
+        int memberIndex = -1;
+        int sourceWarnings = c.warningSource ? warningsFrom(c.warningSource) : 0;
+        bool result = false, raised = false;
+        try {
+            result = handleCPDrilling(manager, pickedDoc, construction, cp, c.directionNotNegative, offset, memberIndex);
+        } catch (const errorC&) {
+            raised = true;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_NEAR(offset, c.offset, 1e-9);
+        const auto& systems = modelOf(pickedDoc).coordinateSystems;
+        ASSERT_EQ(systems.size() - systemsBefore, c.systems);
+        if (c.systems > 0) {
+            EXPECT_EQ(!systems[systemsBefore].tiedTo.empty(), c.tied);
+        }
+        if (c.systems == 2) {  // shifted by 0 along the first one's axis
+            for (int k = 12; k < 15; ++k) EXPECT_NEAR(systems[systemsBefore + 1].m[k], systems[systemsBefore].m[k], 1e-9);
+        }
+        EXPECT_EQ(holesIn(pickedDoc), c.holes);
+        if (c.warningSource) {
+            EXPECT_EQ(warningsFrom(c.warningSource), sourceWarnings + 1);
+        } else {
+            m3dAsmC tree(placedTree, 0);
+            m3dPartC part = tree.getMembers().getMember(memberIndex < 0 ? 1 : memberIndex).getPart();
+            double direction[3];
+            m3dFeatDrillingC(part.getPartItems().getItemByKey("DRILLING"), 0).getDirection(direction);
+            EXPECT_NEAR(direction[2], c.directionZ, 1e-9);
+            EXPECT_EQ(memberIndex, 1);
+        }
+    }
+}
+
+TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirectionsAgree) {
+    struct caseS {
+        const char* name;
+        std::string members;
+        std::initializer_list<double> cp;
+        bool result, raised;
+        size_t systems;
+        double secondZ, secondAxisZ;  // the second system's origin (z) and Z axis (z)
+        size_t holes;
+        const char* status;  // add-in text through the status line
+        const char* prompt;  // catalog text into the prompt line
+    };
+    const std::string cpMember = drillingMember("5 5 5", "0 0 -1", 5, 2);
+    const caseS cases[] = {
+        {"the directions agree: turned half a turn", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
+         kIntoThePlate, true, false, 2, -5, 1, 1, nullptr, nullptr},
+        {"the directions differ: not turned", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1}, true, false, 2, -5, -1, 1, nullptr, nullptr},
+        {"no other negative member", cpMember, kIntoThePlate, false, false, 0, 0, 0, 0,
+         "Ein ungültiger Verbindungspunkt wurde selektiert", nullptr},
+        {"the other member has no drilling",
+         cpMember + "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } ITEMS { } } } ", kIntoThePlate, false,
+         false, 0, 0, 0, 0, nullptr, "Msg_placement_027"},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildAssembly();
+        placeTree(placedAssembly(c.members));
+        dispatchPtrT reference;
+        createNestedReference(assembly, placed, insertionFace, reference);
+        dispatchPtrT construction = createInterpartConstruction(below, reference, assembly);
+        ASSERT_TRUE(construction);
+        seCom::put(application(), did::application::StatusBar, seCom::bstr(L"untouched"));
+        const size_t systemsBefore = modelOf(belowDoc).coordinateSystems.size();
+        TeskCadProxies::matrixC4x4<double> cp;
+        std::copy(c.cp.begin(), c.cp.end(), cp.m);
+        bool result = false, raised = false;
+        try {
+            result = handleDrilling(manager, belowDoc, construction, cp, true, 1);
+        } catch (const errorC&) {
+            raised = true;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(raised, c.raised);
+        const auto& systems = modelOf(belowDoc).coordinateSystems;
+        ASSERT_EQ(systems.size() - systemsBefore, c.systems);
+        if (c.systems == 2) {
+            EXPECT_FALSE(systems[systemsBefore].tiedTo.empty());
+            EXPECT_NEAR(systems[systemsBefore + 1].m[14], c.secondZ, 1e-9);
+            EXPECT_NEAR(systems[systemsBefore + 1].m[10], c.secondAxisZ, 1e-9);
+        }
+        EXPECT_EQ(holesIn(belowDoc), c.holes);
+        mzComStringC expected = c.status   ? translateAddinString(c.status)
+                                : c.prompt ? TeskCadComm::translateResourceText(mzComStringC(c.prompt),
+                                                                                TeskCadComm::getUserApplicationName())
+                                           : mzComStringC("untouched");
+        EXPECT_EQ(statusText(), expected);
     }
 }
