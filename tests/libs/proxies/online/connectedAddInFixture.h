@@ -9,6 +9,13 @@
 
 namespace proxiestest {
 
+// The integer a script method answered; -99 when it answered none.
+inline int intOf(const mzComVariantC& v) {
+    int out = -99;
+    v.toInt(&out);
+    return out;
+}
+
 class connectedAddInFixtureC : public setoolstest::toolsFixtureC {
 protected:
     void SetUp() override {

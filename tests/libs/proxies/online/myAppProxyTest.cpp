@@ -43,11 +43,8 @@ typedef std::vector<std::string> linesT;
 namespace did = solidedge::dispid;
 using sestandin::seJournalC;
 
-int intOf(const mzComVariantC& v) {
-    int out = -99;
-    v.toInt(&out);
-    return out;
-}
+using proxiestest::intOf;
+
 double doubleOf(const mzComVariantC& v) {
     double out = -99;
     v.toDouble(&out);

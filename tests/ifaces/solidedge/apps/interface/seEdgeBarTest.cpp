@@ -24,11 +24,7 @@ namespace {
 namespace did = solidedge::dispid;
 using sestandin::seJournalC;
 
-int intOf(const mzComVariantC& v) {
-    int out = -99;
-    v.toInt(&out);
-    return out;
-}
+using proxiestest::intOf;
 
 // The view control stand-in, registered for the user once per process.
 bool registerViewControl() {

@@ -168,22 +168,6 @@ protected:
         dispatchPtrT cs = seCom::callObject(systems, did::coordinateSystems::AddByMatrix, {seCom::arrayRef(m.ref())});
         seCom::put(cs, did::coordinateSystem::Name, seCom::bstr(name));
     }
-    // A plate 20 x 10 x 5 (z from 0 to 5) with through holes of the radii at the centres.
-    dispatchPtrT holedPlate(std::initializer_list<std::array<double, 3>> holes) {
-        dispatchPtrT part = newPart();
-        dispatchPtrT base = profileOn(part, 1);
-        rectangle(base, 0, 0, 20, 10);
-        dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        dispatchPtrT model = seCom::callObject(models, did::models::AddFiniteExtrudedProtrusion, extrusionArgs(base, 2, 5));
-        for (const auto& h : holes) {
-            dispatchPtrT hole = profileOn(part, 1);
-            circle(hole, h[0], h[1], h[2]);
-            dispatchPtrT cutouts = seCom::getObject(model, did::model::ExtrudedCutouts);
-            seCom::callObject(cutouts, did::features::AddExtruded, extrusionArgs(hole, 2, 5));
-        }
-        releaseProfiles();
-        return part;
-    }
     // The bolt: a shank of radius 2 from z = 0 to 10 with "Bolt_SYS" at its origin.
     std::wstring boltFile() {
         dispatchPtrT part = newPart();

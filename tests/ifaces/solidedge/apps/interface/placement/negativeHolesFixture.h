@@ -5,6 +5,7 @@
 // stand-in's kept part model to read back what was built.
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -107,9 +108,9 @@ protected:
         dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC(fileName)));
     }
 
-    // A plate 20 x 10 x 5 (z from 0 to 5) with through holes of radius 2 at
-    // the centres given, as the active document.
-    dispatchPtrT platePart(std::initializer_list<std::pair<double, double>> holes) {
+    // A plate 20 x 10 x 5 (z from 0 to 5) with through holes of the radii
+    // ({x, y, r}) at the centres, as the active document.
+    dispatchPtrT holedPlate(const std::vector<std::array<double, 3>>& holes) {
         dispatchPtrT part = newPart();
         dispatchPtrT base = profileOn(part, 1);
         rectangle(base, 0, 0, 20, 10);
@@ -117,12 +118,18 @@ protected:
         dispatchPtrT model = seCom::callObject(models, did::models::AddFiniteExtrudedProtrusion, extrusionArgs(base, 2, 5));
         for (const auto& h : holes) {
             dispatchPtrT profile = profileOn(part, 1);
-            circle(profile, h.first, h.second, 2);
+            circle(profile, h[0], h[1], h[2]);
             dispatchPtrT cutouts = seCom::getObject(model, did::model::ExtrudedCutouts);
             seCom::callObject(cutouts, did::features::AddExtruded, extrusionArgs(profile, 2, 5));
         }
         releaseProfiles();
         return part;
+    }
+    // The same plate with holes of radius 2.
+    dispatchPtrT platePart(std::initializer_list<std::pair<double, double>> holes) {
+        std::vector<std::array<double, 3>> withRadius;
+        for (const auto& h : holes) withRadius.push_back({h.first, h.second, 2});
+        return holedPlate(withRadius);
     }
 
     // The picks as the locate command leaves them: objects and points.
