@@ -25,6 +25,8 @@ using namespace PlacementStrategies;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct matrixCaseS {
     const char* name;
     double R[9];
