@@ -39,7 +39,6 @@ constexpr DISPID kReferenceParent = 7;
 constexpr DISPID kEdgeGeometry = 76;
 constexpr DISPID kPartModels = 24681;
 constexpr DISPID kOccurrenceTransform = 22;
-constexpr DISPID kPatternOccurrenceFeatures = 5;
 constexpr DISPID kAssemblyPatternsAdd = 7;
 constexpr DISPID kRelationsAddPlanar = 5;
 constexpr long kAssemblyType = 3;
@@ -64,25 +63,6 @@ struct pointArrayS {
     explicit pointArrayS(const vectorC3d<double>& v) : array{v.x, v.y, v.z} {}
     seCom::doubleArrayC array;
 };
-
-// The first feature of a pattern occurrence (sub-index from 1).
-dispatchT firstOccurrenceFeature(IDispatch* pattern, long subIndex) {
-    _variant_t array;
-    seCom::call(pattern, kPatternOccurrenceFeatures, {seCom::i4(subIndex), seCom::variantRef(&array)});
-    if (!(V_VT(&array) & VT_ARRAY) || !V_ARRAY(&array)) return {};
-    SAFEARRAY* a = V_ARRAY(&array);
-    VARTYPE vt = VT_EMPTY;
-    SafeArrayGetVartype(a, &vt);
-    long first = 0;
-    if (vt == VT_VARIANT) {
-        _variant_t element;
-        seCom::check(SafeArrayGetElement(a, &first, &element));
-        return seCom::objectOf(element);
-    }
-    IDispatch* element = nullptr;
-    seCom::check(SafeArrayGetElement(a, &first, &element));
-    return dispatchT(element, false);
-}
 
 // "AddAxial" by name with the two references and the flag.
 void addAxialByName(IDispatch* relations, IDispatch* selected, IDispatch* inserted, bool normalsAligned) {
@@ -231,12 +211,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             const int k = findPatternEntry(patternNums_, int(i));
             if (usePatterns && k == int(i)) {
                 dispatchT assemblyPatterns = seByName::object(activeDoc, "AssemblyPatterns");
-                SAFEARRAY* occurrences = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
-                long first = 0;
-                SafeArrayPutElement(occurrences, &first, inserted.GetInterfacePtr());
-                _variant_t occurrenceList;
-                V_VT(&occurrenceList) = VT_ARRAY | VT_DISPATCH;
-                V_ARRAY(&occurrenceList) = occurrences;
+                _variant_t occurrenceList = occurrenceArray(inserted);
 
                 dispatchT models = seCom::getObject(pickedPartDoc, kPartModels);
                 seCom::needObject(models.GetInterfacePtr());
@@ -250,7 +225,8 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
                 createOccurrenceReference(activeDoc, selOcc, patternItem, patternRef);
                 dispatchT pattern = seCom::queryDispatch(patternItem, SolidEdgePart::IID_Pattern);
                 seCom::needObject(pattern.GetInterfacePtr());
-                dispatchT seed = firstOccurrenceFeature(pattern, entry.secondNum);
+                std::vector<dispatchT> features = occurrenceFeatures(pattern, entry.secondNum);
+                dispatchT seed = features.empty() ? dispatchT() : features.front();
                 dispatchT featureRef;
                 createOccurrenceReference(activeDoc, selOcc, seed, featureRef);
                 try {

@@ -56,33 +56,6 @@ dispatchT itemOf(IDispatch* collection, long index) {
     return seCom::objectOf(seCom::invoke(collection, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
 }
 
-// The features of one pattern occurrence, read with 0-based indexes (an
-// array with another lower bound fails at its first element).
-std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum) {
-    _variant_t array;
-    seCom::call(pattern, kPatternOccurrenceFeatures, {seCom::i4(occurrenceNum), seCom::variantRef(&array)});
-    std::vector<dispatchT> out;
-    if (!(V_VT(&array) & VT_ARRAY) || !V_ARRAY(&array)) return out;
-    SAFEARRAY* a = V_ARRAY(&array);
-    long lo = 0, hi = -1;
-    SafeArrayGetLBound(a, 1, &lo);
-    SafeArrayGetUBound(a, 1, &hi);
-    VARTYPE vt = VT_EMPTY;
-    SafeArrayGetVartype(a, &vt);
-    long count = hi - lo + 1;
-    for (long j = 0; j < count; ++j) {
-        if (vt == VT_VARIANT) {
-            _variant_t element;
-            seCom::check(SafeArrayGetElement(a, &j, &element));
-            out.push_back(seCom::objectOf(element));
-        } else {
-            IDispatch* element = nullptr;
-            seCom::check(SafeArrayGetElement(a, &j, &element));
-            out.push_back(dispatchT(element, false));
-        }
-    }
-    return out;
-}
 
 enum class pickKindE { edge, face };
 
@@ -185,6 +158,44 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
 }
 
 }  // namespace
+
+// An array with another lower bound than 0 fails at its first element.
+std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum) {
+    _variant_t array;
+    seCom::call(pattern, kPatternOccurrenceFeatures, {seCom::i4(occurrenceNum), seCom::variantRef(&array)});
+    std::vector<dispatchT> out;
+    if (!(V_VT(&array) & VT_ARRAY) || !V_ARRAY(&array)) return out;
+    SAFEARRAY* a = V_ARRAY(&array);
+    long lo = 0, hi = -1;
+    SafeArrayGetLBound(a, 1, &lo);
+    SafeArrayGetUBound(a, 1, &hi);
+    VARTYPE vt = VT_EMPTY;
+    SafeArrayGetVartype(a, &vt);
+    long count = hi - lo + 1;
+    for (long j = 0; j < count; ++j) {
+        if (vt == VT_VARIANT) {
+            _variant_t element;
+            seCom::check(SafeArrayGetElement(a, &j, &element));
+            out.push_back(seCom::objectOf(element));
+        } else {
+            IDispatch* element = nullptr;
+            seCom::check(SafeArrayGetElement(a, &j, &element));
+            out.push_back(dispatchT(element, false));
+        }
+    }
+    return out;
+}
+
+_variant_t occurrenceArray(IDispatch* occurrence) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+    if (!array) throw _com_error(E_OUTOFMEMORY);
+    long first = 0;
+    seCom::check(SafeArrayPutElement(array, &first, occurrence));
+    _variant_t out;
+    V_VT(&out) = VT_ARRAY | VT_DISPATCH;
+    V_ARRAY(&out) = array;
+    return out;
+}
 
 unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points) {

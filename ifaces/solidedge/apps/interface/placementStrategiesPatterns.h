@@ -34,6 +34,14 @@ unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC:
 unsigned seekAndDestroyDuplicateFaces(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points);
 
+// The features of one occurrence of a feature pattern (its method 5), read
+// with 0-based indexes; empty when it answers no array.
+std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum);
+
+// A one-element array of the occurrence, as the assembly pattern takes its
+// occurrences.
+_variant_t occurrenceArray(IDispatch* occurrence);
+
 // The position of the first record made for the pick, -1 when none.
 int findPatternEntry(const patternNumListT& patternNums, int selectionIndex);
 

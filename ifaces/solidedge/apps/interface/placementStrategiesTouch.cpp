@@ -34,7 +34,6 @@ constexpr DISPID kReferenceOccurrence = 7;
 constexpr DISPID kSphereCentre = 209;
 constexpr DISPID kOccurrencePutMatrix = 23;
 constexpr DISPID kDocumentModels = 24681;
-constexpr DISPID kPatternOccurrenceFeatures = 5;
 constexpr DISPID kAssemblyPatternsAdd = 7;
 constexpr double kPi = 3.141592653589793;
 
@@ -79,41 +78,6 @@ bool isMateOf(cadPlacementC& placement) {
     return resolved.isBool() && resolved.getBool(&flag) == 0 && flag;
 }
 
-// A one-element array of the occurrence, in a VARIANT.
-_variant_t occurrenceArray(IDispatch* occurrence) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
-    if (!array) throw _com_error(E_OUTOFMEMORY);
-    long first = 0;
-    seCom::check(SafeArrayPutElement(array, &first, occurrence));
-    _variant_t out;
-    V_VT(&out) = VT_ARRAY | VT_DISPATCH;
-    V_ARRAY(&out) = array;
-    return out;
-}
-
-// Element 0 of the features of the pattern's occurrence number.
-dispatchT firstFeatureOfPatternOccurrence(IDispatch* pattern, int number) {
-    SAFEARRAY* features = nullptr;
-    _variant_t featuresArg;
-    V_VT(&featuresArg) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-    V_ARRAYREF(&featuresArg) = &features;
-    seCom::call(pattern, kPatternOccurrenceFeatures, {seCom::i4(number), featuresArg});
-    V_VT(&featuresArg) = VT_EMPTY;
-    if (!features) throw _com_error(E_FAIL);
-    struct ownerS {
-        SAFEARRAY* a;
-        ~ownerS() { SafeArrayDestroy(a); }
-    } owner{features};
-    long lo = 0, hi = -1;
-    SafeArrayGetLBound(features, 1, &lo);
-    SafeArrayGetUBound(features, 1, &hi);
-    if (lo > 0 || hi < 0) throw _com_error(E_INVALIDARG);
-    long first = 0;
-    IDispatch* feature = nullptr;
-    seCom::check(SafeArrayGetElement(features, &first, &feature));
-    return dispatchT(feature, false);
-}
-
 // The assembly pattern "autoPlace" of the inserted occurrence along the
 // picked part's feature pattern of the entry.
 void createAssemblyPattern(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* selOcc, IDispatch* selDoc,
@@ -134,7 +98,9 @@ void createAssemblyPattern(IDispatch* activeDoc, IDispatch* insertedOcc, IDispat
     if (TeskCadWin::getDispatchType(activeDoc) == 3) {
         dispatchT typed = seCom::queryDispatch(pattern, SolidEdgePart::IID_Pattern);
         seCom::needObject(typed);
-        seed = firstFeatureOfPatternOccurrence(typed, entry.secondNum);
+        std::vector<dispatchT> features = occurrenceFeatures(typed, entry.secondNum);
+        if (features.empty()) throw _com_error(E_INVALIDARG);
+        seed = features.front();
     }
     dispatchT seedRef;
     createOccurrenceReference(activeDoc, selOcc, seed, seedRef);
