@@ -16,7 +16,10 @@
 //                       object table (for tests that run several hosts)
 //     --engine-switch WORD  a switch of the catalog engine's stand-in for
 //                       the run (repeatable): fail-start, refuse:NAME,
-//                       fail-call:OPERATION
+//                       fail-call:OPERATION, menu-item:LIST|TEXT|HELP|KEY|
+//                       PARENT|ICON, menu-action:KEY|VBSCRIPT (the action
+//                       of the catalog button KEY), config-directory:FOLDER
+//                       (the catalog's configuration files)
 //     --engine-report   at the end, when an add-in loaded the engine's
 //                       stand-in: its starts and stops and the objects in
 //                       its running-object table (the step "engine"
@@ -32,9 +35,13 @@
 //   fail CLASS.MEMBER HRESULT|null|value:N [COUNT]
 //   wait MS   serve [MS]   echo TEXT...   journal   quit
 //   engine [PREFIX]   what the catalog engine of the add-ins did: its starts,
-//                     stops and running objects, and the calls it logged
+//                     stops and running objects, what its scripts recorded
+//                     (test.Record), and the calls it logged
 //                     (all with --engine-calls; with PREFIX those whose
 //                     operation starts with it)
+//
+// "show" lists every document with its properties and occurrences; a part
+// model adds its body (faces, edges, volume) and its features.
 //
 // Message boxes that an add-in shows are recorded in the report and closed
 // with their default button. The exit code is 0 when every step succeeded,
@@ -126,6 +133,16 @@ void showDocument(seDocumentC* doc) {
                 report(L"  property " + quoteText(set.name) + L" " + quoteText(p.name) + L" " +
                        vtName(V_VT(&p.value.ref())) + L" " + variantText(p.value.ref()));
     for (const auto& o : s.occurrences) report(L"  occurrence " + quoteText(o));
+    if (hasPartModel(s.type) && s.model.hasModel) {
+        // The body as the features build it (a copy: building sets their
+        // status).
+        sePartModelS model = s.model;
+        const seBodyS body = model.build();
+        report(L"  body: " + std::to_wstring(body.faces.size()) + L" faces, " + std::to_wstring(body.edges.size()) +
+               L" edges, volume " + numberText(body.volume));
+        for (const auto& f : model.features)
+            report(L"  feature " + quoteText(f.name));
+    }
     if (s.type != solidedge::documentTypeDraft) return;
     report(L"  sheet " + numberText(s.draft.sheetWidth) + L" x " + numberText(s.draft.sheetHeight));
     for (const auto& g : s.draft.groups) report(L"  group " + quoteText(g));
@@ -348,7 +365,8 @@ bool runStep(const std::vector<std::wstring>& w, bool& stop) {
 }
 
 // What the catalog engine's stand-in did in this process, when an add-in
-// loaded it: how often it was started and stopped, and the calls it
+// loaded it: how often it was started and stopped, the entries of its
+// running-object table, the texts its scripts recorded, and the calls it
 // journaled (every one with --engine-calls, or those whose operation starts
 // with the prefix).
 void reportEngine(const std::string* prefix) {
@@ -374,6 +392,13 @@ void reportEngine(const std::string* prefix) {
         for (size_t pos = 0, end; (end = all.find(L'\n', pos)) != std::wstring::npos; pos = end + 1)
             report(L"sehost: engine running object " + all.substr(pos, end - pos));
     }
+    // What the catalog's scripts recorded through their item "test".
+    auto recordCount = reinterpret_cast<int (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(core, "tcTestScriptRecordCount")));
+    auto record = reinterpret_cast<const wchar_t* (*)(int)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(core, "tcTestScriptRecord")));
+    for (int i = 0, n = recordCount && record ? recordCount() : 0; i < n; ++i)
+        if (const wchar_t* text = record(i)) report(L"sehost: engine script record " + std::wstring(text));
     for (int i = 0, n = engineCalls || prefix ? count() : 0; i < n; ++i) {
         tcEngineCallS c{};
         if (call(i, &c) != 0) break;

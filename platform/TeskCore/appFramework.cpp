@@ -150,6 +150,14 @@ public:
             return 0u;
         });
     }
+    // The application object held, with a reference for the caller; null
+    // when none is held.
+    mzIUnknown* application() {
+        std::lock_guard<std::mutex> hold(frameworkLock);
+        if (application_) application_->AddRef();
+        return application_;
+    }
+
     unsigned getDispatch(mzIUnknown** cell) override {
         return run("getDispatch", L"", [&] {
             if (!cell) return 1u;
@@ -217,12 +225,16 @@ private:
     bool initialised_ = false;
 };
 
+serviceFrameworkC& serviceFramework() {
+    static serviceFrameworkC* instance = new serviceFrameworkC();  // lives until the process ends
+    return *instance;
+}
+
 }  // namespace
 
-mzIUnknown* theServiceFramework() {
-    static serviceFrameworkC* instance = new serviceFrameworkC();  // lives until the process ends
-    return instance->identity();
-}
+mzIUnknown* theServiceFramework() { return serviceFramework().identity(); }
+
+mzIUnknown* theUserApplication() { return serviceFramework().application(); }
 
 }  // namespace teskcore
 

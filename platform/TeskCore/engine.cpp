@@ -31,6 +31,7 @@ __declspec(dllexport) void tcTestServiceFail(const char* operation, int fail);
 __declspec(dllexport) void tcTestMenuAddItemEx(const wchar_t* environment, const wchar_t* text, const wchar_t* help,
                                                int key, const wchar_t* parent, const wchar_t* icon);
 __declspec(dllexport) void tcTestMenuSetAction(int key, const wchar_t* vbscript);
+__declspec(dllexport) void tcTestConfigDirectory(const wchar_t* directory);
 }
 
 namespace teskcore {
@@ -475,8 +476,10 @@ public:
     // TESKCORE_TEST_SWITCHES holds words separated by ";": "fail-start",
     // "refuse:<name>", "fail-call:<operation>" (tcTestServiceFail),
     // "menu-item:<list>|<text>|<help>|<key>|<parent>|<icon>"
-    // (tcTestMenuAddItemEx) and "menu-action:<key>|<VBScript statements>"
-    // (tcTestMenuSetAction). A malformed word is left out.
+    // (tcTestMenuAddItemEx), "menu-action:<key>|<VBScript statements>"
+    // (tcTestMenuSetAction) and "config-directory:<folder>", the folder of
+    // the configuration files (tcTestConfigDirectory). A malformed word is
+    // left out.
     void applySwitchesOfTheEnvironment() {
         std::vector<wchar_t> buffer(8192);
         DWORD n = GetEnvironmentVariableW(L"TESKCORE_TEST_SWITCHES", buffer.data(), DWORD(buffer.size()));
@@ -517,6 +520,8 @@ public:
             } else if (after(word, L"menu-action:", rest)) {
                 const size_t bar = rest.find(L'|');
                 if (bar != std::wstring::npos) tcTestMenuSetAction(_wtoi(rest.substr(0, bar).c_str()), rest.c_str() + bar + 1);
+            } else if (after(word, L"config-directory:", rest)) {
+                tcTestConfigDirectory(rest.c_str());
             }
         }
     }

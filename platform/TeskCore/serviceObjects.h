@@ -25,6 +25,9 @@ namespace teskcore {
 mzIUnknown* newNamedService(const char* name);
 mzIUnknown* newServiceClassObject(const mzIIDS& classId);
 mzIUnknown* theServiceFramework();
+// The user application the framework holds (setApplicationObject), with a
+// reference for the caller; null while none is held.
+mzIUnknown* theUserApplication();
 bool engineRefuses(const mzIIDS& id);
 bool engineRefuses(const char* name);
 

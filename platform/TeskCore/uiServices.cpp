@@ -4,8 +4,11 @@
 //   ...: texts), "GetMenuListForEnvironment" (environment) gives the list of
 //   that environment (empty when the test gave it no items), "ExecuteMenu"
 //   (key) runs the VBScript action the test gave the key (on the system's
-//   VBScript engine, with the item "test"; a script error fails the call
-//   with the script's description and line) and answers 1, "TestMenu"
+//   VBScript engine, with the item "test" and, while the framework holds a
+//   user application, the item "Application": that object, called by name,
+//   as the catalog's scripts reach the CAD application's scripting object;
+//   a script error fails the call with the script's description and line)
+//   and answers 1, "TestMenu"
 //   (key, text) true when the key is an item's;
 //   a list answers "Count" and "Item" (index), an item the properties
 //   "DisplayText", "DisplayShortText", "HelpText", "Key", "Parent",
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "comVariants.h"
 #include "scriptTestItem.h"
 #include "serviceObjects.h"
 
@@ -207,7 +211,14 @@ protected:
             // into the menu service.
             if (!action.empty()) {
                 testedScriptC script;
-                if (!script.ready() || !script.host().run(action)) {
+                bool ready = script.ready();
+                if (mzIUnknown* application = theUserApplication()) {
+                    IDispatch* facade = comFacadeFor(application);
+                    application->Release();
+                    ready = ready && facade && script.host().addObject(L"Application", facade);
+                    if (facade) facade->Release();
+                }
+                if (!ready || !script.host().run(action)) {
                     error = script.host().error().text();
                     return 1;
                 }

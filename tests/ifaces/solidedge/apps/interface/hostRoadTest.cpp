@@ -1,11 +1,14 @@
 // velarix.dll registered with regsvr32 and connected by the CAD host
 // stand-in (sehost.exe) as a user starts it: the whole connection road with
 // the engine's side of it, the buttons of every environment and the
-// disconnection at exit; then with the engine failing to start and with an
-// incomplete catalog environment.
+// disconnection at exit; a catalog button whose script converts a fixture
+// part and places it into the open assembly; then with the engine failing
+// to start and with an incomplete catalog environment.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,12 @@ const wchar_t* const kMenuSwitches[] = {
     L"menu-item:app,menu|Start|Start help|38||start.png",
 };
 
-reportS runHost(const char* name, const std::vector<std::wstring>& switches) {
+reportS runHost(const char* name, const std::vector<std::wstring>& switches,
+                const std::vector<std::wstring>& steps = {L"engine", L"quit"}) {
     std::wstring options = std::wstring(L"--only ") + kMainId + L" --journal --engine-calls";
-    for (const wchar_t* s : kMenuSwitches) options += L" --engine-switch \"" + std::wstring(s) + L"\"";
-    for (const auto& s : switches) options += L" --engine-switch " + s;
-    return hosttest::host(L"addin-host-road", name, options, {L"engine", L"quit"});
+    for (const wchar_t* s : kMenuSwitches) options += L" --engine-switch " + hosttest::quotedArgument(s);
+    for (const auto& s : switches) options += L" --engine-switch " + hosttest::quotedArgument(s);
+    return hosttest::host(L"addin-host-road", name, options, steps);
 }
 
 class HostRoad : public testing::Test {
@@ -100,6 +104,117 @@ TEST_F(HostRoad, TheHostConnectsTheAddInWhichWiresEverythingAndTakesItAllBackAtE
     EXPECT_GT(disconnected, shutdown) << run.all();
     EXPECT_EQ(run.count("still connected after OnDisconnection"), 0) << run.all();
     EXPECT_EQ(run.count(kMain + ": holds button"), 10) << run.all();
+}
+
+// A path as the report's lines hold it, compared without regard to case:
+// lower case, and a quoted text's doubled backslashes single.
+std::string pathForm(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') ++i;
+        out += char(std::tolower(static_cast<unsigned char>(text[i])));
+    }
+    return out;
+}
+
+// The catalog's action of the assembly's button 31, as a catalog script
+// writes it: the fixture part converted through the add-in's application
+// object, then placed with the add-in's command "PlaceDocument" through the
+// engine's command manager; what it did is recorded for the report.
+std::wstring insertPartAction(const std::wstring& meta, const std::wstring& target) {
+    return L"menu-action:31|"
+           L"Set args = Application.CreateObject(\"scripting.dictionary\")\n"
+           L"args.Add \"source\", \"" + meta + L"\"\n"
+           L"args.Add \"target\", \"" + target + L"\"\n"
+           L"If Application.ConvertFile(args) <> 1 Then Err.Raise 1000, \"Insert part\", args.Item(\"errorMsg\")\n"
+           L"part = args.Item(\"targetFile\")\n"
+           L"test.Record \"converted \" & part\n"
+           L"Set meta = Application.CreateObject(\"tvntools.metaobjectfactory\").Create(\"PART\")\n"
+           L"meta.LoadFile \"" + meta + L"\"\n"
+           L"Set place = Application.GetObject(\"iface.cadcommandmanager\").GetCommand(Nothing, \"PlaceDocument\")\n"
+           L"place.SetParameter \"MetaDocument\", meta\n"
+           L"place.SetParameter \"CadDocumentFileName\", part\n"
+           L"test.Record \"PlaceDocument \" & place.Execute()";
+}
+
+struct catalogButtonS {
+    const char* name;
+    const wchar_t* document;  // the document open when the button is pressed
+    bool placed;
+};
+
+// The button's script runs inside the host: the part is built and saved,
+// and with an assembly open it becomes the assembly's new occurrence
+// through Solid Edge's place-part command (the placement option "0"); a
+// part document open instead gets nothing placed. The saved part opened
+// again has its feature and its body.
+TEST_F(HostRoad, ACatalogButtonConvertsAFixturePartAndPlacesItIntoTheOpenAssembly) {
+    const catalogButtonS cases[] = {
+        {"into-assembly", L"new assembly", true},
+        {"no-assembly", L"new part", false},
+    };
+    const std::wstring meta =
+        L"Z:" + testsupport::widen(VELARIX_EXAMPLES_UNIX_DIR) + L"\\plate.meta";
+    for (const catalogButtonS& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = testsupport::scratchDir(L"addin-host-road\\" + testsupport::widen(c.name));
+        const std::wstring config = folder + L"\\config", parts = folder + L"\\parts";
+        CreateDirectoryW(config.c_str(), nullptr);
+        CreateDirectoryW(parts.c_str(), nullptr);
+        const std::wstring part = parts + L"\\plate.par";
+        DeleteFileW(part.c_str());
+        {
+            std::ofstream cfg(testsupport::narrow(config + L"\\velarix.cfg"), std::ios::binary);
+            cfg << "[Placement]\nPL_UseDragDropHandler=0\n";
+        }
+        const reportS run = runHost(c.name, {insertPartAction(meta, parts), L"config-directory:" + config},
+                                    {c.document, L"command 31", L"open \"" + part + L"\"", L"show", L"engine", L"quit"});
+        EXPECT_EQ(run.exitCode, 0u) << run.all();
+        EXPECT_EQ(run.count("message box "), 0) << run.all();
+
+        // The button reached the catalog's menu, whose script converted and
+        // placed the part.
+        const int pressed = run.find("step 2: command 31");
+        const int opened = run.find("step 3: open");
+        ASSERT_TRUE(pressed > 0 && opened > pressed) << run.all();
+        EXPECT_GE(run.find("engine call ExecuteMenu(int:31)", opened), 0) << run.all();
+        EXPECT_EQ(run.count("engine call ExecuteMenu(int:31) failed"), 0) << run.all();
+        const std::string partName = pathForm(testsupport::narrow(part));
+        auto lineHasPart = [&](int line) {
+            return line >= 0 && pathForm(run.lines[size_t(line)]).find(partName) != std::string::npos;
+        };
+        EXPECT_TRUE(lineHasPart(run.find("sehost: engine script record converted "))) << run.all();
+        EXPECT_GE(run.find("sehost: engine script record PlaceDocument 1"), 0) << run.all();
+
+        // Placed through the place-part command while the button's command
+        // ran; the assembly holds the part as its occurrence.
+        const int placedLine = run.find("place part: placed ", pressed);
+        EXPECT_EQ(placedLine > pressed && placedLine < opened, c.placed) << run.all();
+        if (c.placed) EXPECT_TRUE(lineHasPart(placedLine)) << run.all();
+        const int shown = run.find("step 4: show");
+        const int engine = run.find("step 5: engine");
+        ASSERT_TRUE(shown > opened && engine > shown) << run.all();
+        const int assembly = run.find("document AssemblyDocument Assembly1:", shown);
+        EXPECT_EQ(assembly > shown && assembly < engine, c.placed) << run.all();
+        if (c.placed) {
+            const int occurrence = run.find("  occurrence ", assembly);
+            EXPECT_EQ(occurrence, assembly + 1) << run.all();
+            EXPECT_TRUE(lineHasPart(occurrence)) << run.all();
+            EXPECT_EQ(run.count("  occurrence ", shown, engine), 1) << run.all();
+        } else {
+            EXPECT_EQ(run.count("  occurrence ", shown, engine), 0) << run.all();
+        }
+
+        // The saved part, opened again, has the plate's feature and its
+        // body's six faces.
+        EXPECT_GE(run.find("open PartDocument plate.par -> S_OK", opened), 0) << run.all();
+        const int reopened = run.find("document PartDocument plate.par:", shown);
+        ASSERT_TRUE(reopened > shown && reopened < engine) << run.all();
+        EXPECT_TRUE(lineHasPart(reopened)) << run.all();
+        EXPECT_GT(run.find("  body: 6 faces, 12 edges", reopened), reopened) << run.all();
+        const int feature = run.find("  feature \"ExtrudedProtrusion1\"", reopened);
+        EXPECT_TRUE(feature > reopened && feature < engine) << run.all();
+    }
 }
 
 struct failureS {
