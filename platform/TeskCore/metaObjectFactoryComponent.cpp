@@ -7,8 +7,9 @@
 // By name the meta object answers "GetKey" with the key it was made for,
 // and "LoadFile" (path) reads the meta tree of the file through the catalog's
 // meta tree library and binds its root: the object then owns that tree and
-// releases it when it is bound anew or goes; it answers 1, and an unreadable
-// file fails the call with the path and the library's reason.
+// releases it when it is bound anew or goes, and its key is the root's; it
+// answers 1, and an unreadable file fails the call with the path and the
+// library's reason.
 #include "tesk/IMetaTreeApi.h"
 #include "xchgComponents.h"
 
@@ -103,6 +104,9 @@ protected:
             }
             dropOwnTree();
             node_ = ownTree_ = root;
+            mzStringCellS key{nullptr};
+            if (api->getKey(root, key) == 0) key_ = cellText(&key);
+            if (key.handle) theStringService()->release(&key.handle);
             return setResultInt(result, 1);
         }
         error = L"no method " + name;

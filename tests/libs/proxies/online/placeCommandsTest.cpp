@@ -416,3 +416,56 @@ TEST_F(PlaceCommand, TheCatalogRunsPlaceDocumentThroughTheEnginesCommandManager)
     EXPECT_TRUE(creationWarnings().empty());
 }
 
+
+// A catalog script's meta document read from a meta file ("LoadFile" of the
+// catalog's meta object) is placed like one made for a tree in memory; a file
+// without a tree fails the call with its name, a second file replaces the
+// first tree, and the tree goes with the object.
+TEST_F(PlaceCommand, AMetaDocumentReadFromAFileIsPlacedAndItsTreeGoesWithIt) {
+    sestandin::seDocumentC* target = activate(L"SolidEdge.AssemblyDocument");
+    const std::wstring file = scratchFile(L"loaded bolt.par");
+    const std::wstring boltMeta = (folder / "bolt.meta").wstring(), nutMeta = (folder / "nut.meta").wstring();
+    ASSERT_EQ(parsed("PART { NAME { \"bolt\" } }").saveFile(textOf(boltMeta), 1, 0), 1);
+    ASSERT_EQ(parsed("ASSEMBLY { NAME { \"nut\" } ITEMS { PART { } } }").saveFile(textOf(nutMeta), 1, 0), 1);
+    const int before = metatest::liveNodes();
+    {
+        mzIDispatchC factory = mzIDispatchC::createByName("tvntools.metaobjectfactory");
+        ASSERT_TRUE(factory);
+        proxiestest::byNameS made = proxiestest::callByName(static_cast<const mzComPtrT<mzIDispatch>&>(factory).get(),
+                                                            "Create", proxiestest::listOf({mzComVariantC("PART")}));
+        ASSERT_EQ(made.rc, 0u);
+        mzComPtrT<mzIUnknown> object;
+        ASSERT_EQ(made.result.getObject(&object), 0u);
+        mzComPtrT<mzIDispatch> meta;
+        meta.queryAssign(object);
+        ASSERT_TRUE(meta);
+        auto load = [&](const std::wstring& path) {
+            return proxiestest::callByName(meta.get(), "LoadFile", proxiestest::listOf({mzComVariantC(textOf(path))}));
+        };
+
+        const std::wstring missing = (folder / "missing.meta").wstring();
+        proxiestest::byNameS refused = load(missing);
+        EXPECT_NE(refused.rc, 0u);
+        EXPECT_NE(refused.description().find(testsupport::narrow(missing)), std::string::npos) << refused.description();
+        EXPECT_EQ(metatest::liveNodes(), before);
+
+        // Each file's tree replaces the one before: the count of live nodes
+        // is that of the tree held.
+        EXPECT_EQ(proxiestest::describe(load(nutMeta).result), "int:1");
+        const int withNut = metatest::liveNodes();
+        EXPECT_EQ(proxiestest::describe(proxiestest::callByName(meta.get(), "GetKey").result), "string:ASSEMBLY");
+        EXPECT_EQ(proxiestest::describe(load(boltMeta).result), "int:1");
+        const int withBolt = metatest::liveNodes();
+        EXPECT_TRUE(before < withBolt && withBolt < withNut) << before << " " << withBolt << " " << withNut;
+        load(nutMeta);
+        EXPECT_EQ(metatest::liveNodes(), withNut);
+        EXPECT_EQ(proxiestest::describe(load(boltMeta).result), "int:1");
+        EXPECT_EQ(metatest::liveNodes(), withBolt);
+        EXPECT_EQ(proxiestest::describe(proxiestest::callByName(meta.get(), "GetKey").result), "string:PART");
+
+        EXPECT_EQ(placeDocumentWith(mzComVariantC(mzIDispatchC(meta.get())), file), 1);
+        EXPECT_EQ(target->state().occurrences, std::vector<std::wstring>{file});
+        EXPECT_TRUE(creationWarnings().empty());
+    }
+    EXPECT_EQ(metatest::liveNodes(), before);
+}

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,24 +118,15 @@ std::string pathForm(const std::string& text) {
     return out;
 }
 
-// The catalog's action of the assembly's button 31, as a catalog script
-// writes it: the fixture part converted through the add-in's application
-// object, then placed with the add-in's command "PlaceDocument" through the
-// engine's command manager; what it did is recorded for the report.
+// The catalog's action of the assembly's button 31 as the main job gives
+// it: examples/insertPart.vbs after the lines that name the meta file and
+// the target folder.
 std::wstring insertPartAction(const std::wstring& meta, const std::wstring& target) {
-    return L"menu-action:31|"
-           L"Set args = Application.CreateObject(\"scripting.dictionary\")\n"
-           L"args.Add \"source\", \"" + meta + L"\"\n"
-           L"args.Add \"target\", \"" + target + L"\"\n"
-           L"If Application.ConvertFile(args) <> 1 Then Err.Raise 1000, \"Insert part\", args.Item(\"errorMsg\")\n"
-           L"part = args.Item(\"targetFile\")\n"
-           L"test.Record \"converted \" & part\n"
-           L"Set meta = Application.CreateObject(\"tvntools.metaobjectfactory\").Create(\"PART\")\n"
-           L"meta.LoadFile \"" + meta + L"\"\n"
-           L"Set place = Application.GetObject(\"iface.cadcommandmanager\").GetCommand(Nothing, \"PlaceDocument\")\n"
-           L"place.SetParameter \"MetaDocument\", meta\n"
-           L"place.SetParameter \"CadDocumentFileName\", part\n"
-           L"test.Record \"PlaceDocument \" & place.Execute()";
+    std::ifstream in("Z:" VELARIX_EXAMPLES_UNIX_DIR "/insertPart.vbs", std::ios::binary);
+    std::stringstream script;
+    script << in.rdbuf();
+    return L"menu-action:31|source = \"" + meta + L"\"\ntarget = \"" + target + L"\"\n" +
+           testsupport::widen(script.str());
 }
 
 struct catalogButtonS {
