@@ -117,6 +117,17 @@ protected:
         command->SetParameter(mzComStringC("FileName"), mzComVariantC(textOf(file)));
         return successOf(command);
     }
+    // The object a call by name on the engine object answers; null when the
+    // call fails or answers no object.
+    static mzComPtrT<mzIDispatch> objectAnswered(const mzIDispatchC& on, const char* method,
+                                                 const mzComVariantArrayC& arguments) {
+        proxiestest::byNameS got =
+            proxiestest::callByName(static_cast<const mzComPtrT<mzIDispatch>&>(on).get(), method, arguments);
+        mzComPtrT<mzIUnknown> object;
+        mzComPtrT<mzIDispatch> answer;
+        if (got.rc == 0 && got.result.getObject(&object) == 0) answer.queryAssign(object);
+        return answer;
+    }
     // Execute answers the value it reports to the observers as "Success".
     template <class C>
     static int successOf(ProxyPtrT<C>& command) {
@@ -392,13 +403,8 @@ TEST_F(PlaceCommand, TheCatalogRunsPlaceDocumentThroughTheEnginesCommandManager)
     // The command the add-in registered at its connection, by name.
     mzIDispatchC engine = mzIDispatchC::createComponent("iface.cadcommandmanager", 0);
     ASSERT_TRUE(engine);
-    proxiestest::byNameS got = proxiestest::callByName(static_cast<const mzComPtrT<mzIDispatch>&>(engine).get(), "GetCommand",
-                                                       proxiestest::listOf({mzComVariantC(), mzComVariantC("PlaceDocument")}));
-    ASSERT_EQ(got.rc, 0u);
-    mzComPtrT<mzIUnknown> object;
-    ASSERT_EQ(got.result.getObject(&object), 0u);
-    mzComPtrT<mzIDispatch> command;
-    command.queryAssign(object);
+    mzComPtrT<mzIDispatch> command =
+        objectAnswered(engine, "GetCommand", proxiestest::listOf({mzComVariantC(), mzComVariantC("PlaceDocument")}));
     ASSERT_TRUE(command);
     for (const auto& parameter : {std::make_pair("MetaDocument", mzComVariantC(meta)),
                                   std::make_pair("CadDocumentFileName", mzComVariantC(textOf(file)))})
@@ -431,13 +437,7 @@ TEST_F(PlaceCommand, AMetaDocumentReadFromAFileIsPlacedAndItsTreeGoesWithIt) {
     {
         mzIDispatchC factory = mzIDispatchC::createByName("tvntools.metaobjectfactory");
         ASSERT_TRUE(factory);
-        proxiestest::byNameS made = proxiestest::callByName(static_cast<const mzComPtrT<mzIDispatch>&>(factory).get(),
-                                                            "Create", proxiestest::listOf({mzComVariantC("PART")}));
-        ASSERT_EQ(made.rc, 0u);
-        mzComPtrT<mzIUnknown> object;
-        ASSERT_EQ(made.result.getObject(&object), 0u);
-        mzComPtrT<mzIDispatch> meta;
-        meta.queryAssign(object);
+        mzComPtrT<mzIDispatch> meta = objectAnswered(factory, "Create", proxiestest::listOf({mzComVariantC("PART")}));
         ASSERT_TRUE(meta);
         auto load = [&](const std::wstring& path) {
             return proxiestest::callByName(meta.get(), "LoadFile", proxiestest::listOf({mzComVariantC(textOf(path))}));
