@@ -85,8 +85,11 @@ int m3dAsmC::scale(double factor) {
     m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true);
     if (!nesting.allowed()) return 0;
     if (factor == 1.0) return 1;
-    getMembers().scale(factor);
+    // The records are looked up before the members are scaled, while the
+    // members' nodes that the lookup reads are still at hand from the
+    // nesting check; the members' scale edits inside the members only.
     assemblyRecordsS records(*this);
+    getMembers().scale(factor);
     if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
@@ -244,9 +247,12 @@ void m3dAsmC::getDocNamePrefixes(blockArrayT<mzComStringC, 8>& out) {
 
 void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
     if (factor == 1.0 || !getTreePtr()) return;
+    // The records are looked up before any placement is edited, as in
+    // scale: the placements' edits leave the assembly's children as they
+    // are.
+    assemblyRecordsS records(*this);
     metaNodeListT members = getMembers().snapshot();
     for (uint64_t i = 0; i < members.size(); ++i) m3dMemberC(members[i], 0).scalePlacement(factor);
-    assemblyRecordsS records(*this);
     if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);

@@ -157,7 +157,25 @@ m3dMembersC m3dDocumentContainerC::getParentMembers() const {
     return m3dMembersC(isValid() ? getTreePtr().getParent() : metaTreePtrT(), 0);
 }
 
+// The document first, then the placement. While the pass keys are kept,
+// the placement's numbers are read before the document is scaled (the
+// document's scale edits nothing outside the document) and written after
+// it: the holder's nodes are then read in the order they were made, the
+// placement before the document, as they mostly lie in memory, instead of
+// going back from the document's records to the placement; on a large tree
+// that is the difference between reading ahead and waiting for each node.
 int m3dDocumentContainerC::scale(double factor) {
+    const m3dPassKeysC* kept = m3dPassKeysHeld();
+    metaTreePtrT first = kept && isValid() ? getTreePtr().getFirstChild() : metaTreePtrT();
+    if (metaTreePtrT found = first ? m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first) : metaTreePtrT()) {
+        mObjMatrix4x4C list(found, 0);
+        double m[16];
+        list.getMatrix4x4(m, nullptr);
+        scaleDocument(*this, factor);
+        scaleMatrixTranslation(m, factor);
+        list.setValues(m, 16);
+        return 1;
+    }
     scaleDocument(*this, factor);
     scalePlacement(factor);
     return 1;

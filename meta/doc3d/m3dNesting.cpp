@@ -118,75 +118,106 @@ private:
 // below a feature list, every item.
 enum class followE { features, document, assembly, holder, toolDocuments, feature };
 
+// One search among the children of a node the walk follows: the children
+// with the key (or every child), followed as `follow`, one level of nesting
+// deeper (deeper) or at the node's own level.
+struct searchS {
+    m3dPassKeyE key;
+    bool everyChild;
+    bool deeper;
+    followE follow;
+};
+
+struct searchesS {
+    const searchS* first;
+    int count;
+};
+
+searchesS searchesBelow(followE follow) {
+    using K = m3dPassKeyE;
+    static const searchS features[] = {{K::count, true, false, followE::feature}};
+    static const searchS feature[] = {{K::history, false, true, followE::features}};
+    static const searchS document[] = {{K::items, false, false, followE::features},
+                                       {K::constructionItems, false, false, followE::features},
+                                       {K::toolDocuments, false, false, followE::toolDocuments}};
+    static const searchS assembly[] = {{K::member, false, false, followE::holder}};
+    static const searchS toolDocuments[] = {{K::toolDocument, false, false, followE::holder}};
+    static const searchS holder[] = {{K::part, false, true, followE::document},
+                                     {K::assembly, false, true, followE::assembly}};
+    switch (follow) {
+    case followE::features: return {features, 1};
+    case followE::feature: return {feature, 1};
+    case followE::document: return {document, 3};
+    case followE::assembly: return {assembly, 1};
+    case followE::toolDocuments: return {toolDocuments, 1};
+    case followE::holder: return {holder, 2};
+    }
+    return {nullptr, 0};
+}
+
 }  // namespace
 
+// The walk goes depth first and enters a child as soon as a search finds
+// it, so that it reads a member, its document and the document's records
+// one after the other, in the order they were made (and mostly lie in
+// memory), before it goes on to the next member. Its stack holds one frame
+// per node on the path it follows.
 int m3dNestingDepth(metaTreePtrT node, int limit) {
     if (!node) return 0;
     if (!getMetaTreeApi()) return 0;
     keyFinderC keys(keptKeysOf(passState()));
-    struct entryS {
-        metaTreePtrT node;
+    // A node being searched: its first child, the child the current search
+    // looks at next, and which of its searches runs.
+    struct frameS {
+        metaTreePtrT first;
+        metaTreePtrT next;
         int depth;
         followE follow;
+        int search;
     };
-    std::vector<entryS> stack;
-    auto push = [&](metaTreePtrT child, int depth, followE follow) -> bool {
-        if (depth > limit) return false;
-        stack.push_back({child, depth, follow});
-        return true;
-    };
+    std::vector<frameS> stack;
     // The start node: a document, a holder, a list, or a feature.
     using K = m3dPassKeyE;
     int deepest = 0;
+    followE follow = followE::feature;
     if (keys.is(K::part, node)) {
         deepest = 1;
-        push(node, 1, followE::document);
+        follow = followE::document;
     } else if (keys.is(K::assembly, node)) {
         deepest = 1;
-        push(node, 1, followE::assembly);
+        follow = followE::assembly;
     } else if (keys.is(K::history, node)) {
         deepest = 1;
-        push(node, 1, followE::features);
+        follow = followE::features;
     } else if (keys.is(K::member, node) || keys.is(K::toolDocument, node)) {
-        push(node, 0, followE::holder);
+        follow = followE::holder;
     } else if (keys.is(K::toolDocuments, node)) {
-        push(node, 0, followE::toolDocuments);
+        follow = followE::toolDocuments;
     } else if (keys.is(K::items, node) || keys.is(K::constructionItems, node)) {
-        push(node, 0, followE::features);
-    } else {
-        push(node, 0, followE::feature);
+        follow = followE::features;
     }
+    if (deepest > limit) return deepest;
+    if (metaTreePtrT first = node.getFirstChild()) stack.push_back({first, first, deepest, follow, 0});
     while (!stack.empty()) {
-        entryS entry = stack.back();
-        stack.pop_back();
-        metaTreePtrT first = entry.node.getFirstChild();
-        int below = entry.depth + 1;
-        // Every child with the key, as what the walk follows below it.
-        auto each = [&](K key, int depth, followE follow) -> bool {
-            for (metaTreePtrT c = keys.next(key, first); c; c = keys.next(key, c.getNext())) {
-                if (!push(c, depth, follow)) return false;
-                if (depth > deepest) deepest = depth;
-            }
-            return true;
-        };
-        bool within = true;
-        switch (entry.follow) {
-        case followE::features:
-            for (metaTreePtrT c = first; c && within; c = c.getNext()) within = push(c, entry.depth, followE::feature);
-            break;
-        case followE::feature: within = each(K::history, below, followE::features); break;
-        case followE::document:
-            within = each(K::items, entry.depth, followE::features) &&
-                     each(K::constructionItems, entry.depth, followE::features) &&
-                     each(K::toolDocuments, entry.depth, followE::toolDocuments);
-            break;
-        case followE::assembly: within = each(K::member, entry.depth, followE::holder); break;
-        case followE::toolDocuments: within = each(K::toolDocument, entry.depth, followE::holder); break;
-        case followE::holder:
-            within = each(K::part, below, followE::document) && each(K::assembly, below, followE::assembly);
-            break;
+        frameS& frame = stack.back();
+        searchesS searches = searchesBelow(frame.follow);
+        if (frame.search >= searches.count) {
+            stack.pop_back();
+            continue;
         }
-        if (!within) return limit + 1;
+        const searchS& search = searches.first[frame.search];
+        metaTreePtrT found = frame.next;
+        if (found && !search.everyChild) found = keys.next(search.key, found);
+        if (!found) {
+            ++frame.search;
+            frame.next = frame.first;
+            continue;
+        }
+        frame.next = found.getNext();
+        int depth = frame.depth + (search.deeper ? 1 : 0);
+        if (depth > limit) return limit + 1;
+        if (depth > deepest) deepest = depth;
+        if (metaTreePtrT first = found.getFirstChild()) stack.push_back({first, first, depth, search.follow, 0});
     }
     return deepest;
 }

@@ -25,8 +25,9 @@ constexpr int m3dNestingLimit = 256;
 // The nesting of documents and alternate histories from node down (node
 // itself counts when it is one of them), followed through the records that
 // hold them: members, tool document lists and tool documents, feature lists
-// and every feature in them. The walk keeps its own stack; it stops as soon
-// as the count passes limit and then answers limit + 1.
+// and every feature in them. The walk keeps its own stack (one frame per
+// node on the path it follows); it stops as soon as the count passes limit
+// and then answers limit + 1.
 int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
 
 class m3dPassKeysC;

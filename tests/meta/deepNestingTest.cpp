@@ -273,6 +273,45 @@ TEST(DeepNesting, TheNestingCountsDocumentsAndHistoriesOnTheDeepestPath) {
     EXPECT_EQ(m3dNestingDepth(deep.getTreePtr()), m3dNestingLimit + 1);
 }
 
+// The walk follows every branch, wherever the deepest one lies among the
+// siblings and the searches, with and without the pass keys kept; a bound
+// below the deepest branch answers one more than the bound.
+TEST(DeepNesting, TheDeepestBranchCountsWhereverItLies) {
+    const std::string part = "PART { NAME { \"P\" } } ";
+    const std::string history = "BASE { NAME { \"B\" } HISTORY { SKETCH { NAME { \"S\" } } } } ";
+    struct caseS {
+        const char* name;
+        std::string text;
+        int depth;
+    } cases[] = {
+        {"a sub-assembly between two parts",
+         "ASSEMBLY { MEMBER { " + part + "} MEMBER { ASSEMBLY { MEMBER { ASSEMBLY { MEMBER { " + part +
+             "} } } } } MEMBER { " + part + "} }",
+         4},
+        {"a member's assembly after its part", "ASSEMBLY { MEMBER { " + part + "ASSEMBLY { MEMBER { " + part + "} } } }",
+         3},
+        {"a history among the construction items",
+         "PART { ITEMS { BASE { NAME { \"A\" } } } PARTCONSTITEMS { BASE { NAME { \"C\" } } BASE { NAME { \"D\" } "
+         "HISTORY { " +
+             history + "} } } TOOLDOCS { } }",
+         3},
+        {"the second tool document nesting deeper",
+         "PART { TOOLDOCS { TOOLDOC { " + part + "} TOOLDOC { PART { TOOLDOCS { TOOLDOC { " + part + "} } } } } }", 3},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        metaObjectC tree = metatest::parsed(c.text.c_str());
+        ASSERT_TRUE(tree.getTreePtr());
+        EXPECT_EQ(m3dNestingDepth(tree.getTreePtr()), c.depth);
+        EXPECT_EQ(m3dNestingDepth(tree.getTreePtr(), c.depth - 1), c.depth);
+        m3dNestingScopeC scope(tree.getTreePtr(), "TheDeepestBranchCountsWhereverItLies", true);
+        ASSERT_TRUE(scope.allowed());
+        EXPECT_TRUE(m3dPassKeysKept());
+        EXPECT_EQ(m3dNestingDepth(tree.getTreePtr()), c.depth);
+        EXPECT_EQ(m3dNestingDepth(tree.getTreePtr(), c.depth - 1), c.depth);
+    }
+}
+
 namespace {
 
 // n nested histories below the feature "L1": level k is a base feature
