@@ -16,6 +16,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
+#include "cadProxyFamily.h"
 #include "connectedAddInFixture.h"
 #include "engineCalls.h"
 #include "insightProxy.h"
@@ -98,21 +99,31 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
         << testing::PrintToString(servicetest::recordLines());
 }
 
-// The engine's messages: a box with the translated caption and the pressed
-// button as result; a window message shows nothing.
+// The engine's messages: a box owned by Solid Edge's main window, with the
+// translated caption, the engine's type value as its type bits and the
+// pressed button as result; a window message shows nothing.
 TEST_F(ApplicationObject, ShowsTheEnginesMessageBoxOverTheMainWindowAndNoWindowMessage) {
-    testsupport::messageBoxCatcherC catcher;
+    ASSERT_NE(app->mainWindow(), nullptr);
     mzComStringC text("The catalog is updated");
-    int pressed = 0;
-    EXPECT_EQ(appObject->showMessageBox(text.cell(), MB_RETRYCANCEL | MB_ICONWARNING, &pressed), 0u);
-    ASSERT_EQ(catcher.boxes().size(), 1u);
-    const auto& box = catcher.boxes()[0];
-    EXPECT_EQ(box.text, "The catalog is updated");
-    EXPECT_EQ(box.caption, translateAddinString("Quorvane").toStdString());
-    EXPECT_TRUE(pressed == IDOK || pressed == IDCANCEL) << pressed;
+    const int types[] = {MB_OK, MB_RETRYCANCEL | MB_ICONWARNING, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         MB_OKCANCEL | MB_ICONERROR};
+    for (int type : types) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << type);
+        testsupport::messageBoxCatcherC catcher;
+        int pressed = 0;
+        EXPECT_EQ(appObject->showMessageBox(text.cell(), type, &pressed), 0u);
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        const auto& box = catcher.boxes()[0];
+        EXPECT_EQ(box.owner, app->mainWindow());
+        EXPECT_EQ(box.text, "The catalog is updated");
+        EXPECT_EQ(box.caption, translateAddinString("Quorvane").toStdString());
+        EXPECT_EQ(box.type, UINT(type)) << std::hex << box.type;
+        EXPECT_NE(pressed, 0);
+    }
 
+    testsupport::messageBoxCatcherC catcher;
     EXPECT_EQ(appObject->showWindowMessage(text.cell()), 1u);
-    EXPECT_EQ(catcher.boxes().size(), 1u);
+    EXPECT_TRUE(catcher.boxes().empty());
 }
 
 TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
@@ -141,6 +152,17 @@ TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalog
     int sets = 0;
     for (const auto& c : calls) sets += c.rfind("SetSolidEdge", 0) == 0;
     EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
+
+    // What the catalog now knows as Solid Edge wraps this Application.
+    mzIDispatchC known = TeskCadProxies::dispatchFromVariant(mzIDispatchC(solidEdge).invoke(mzComStringC("GetSolidEdge")));
+    IDispatch* wrapped = nullptr;
+    ASSERT_TRUE(TeskCadWin::resolveScriptingProxy(known, &wrapped));
+    IUnknown* wrappedIdentity = seCom::query(wrapped, IID_IUnknown);
+    IUnknown* appIdentity = seCom::query(app->dispatch(), IID_IUnknown);
+    EXPECT_EQ(wrappedIdentity, appIdentity);
+    wrappedIdentity->Release();
+    appIdentity->Release();
+    wrapped->Release();
 }
 
 // The names the application object does not serve itself reach its base:
@@ -290,18 +312,33 @@ TEST_F(DistanceObject, MeasuresTwoFacesOfAPartWithThePartsOwnMethods) {
     EXPECT_NE(normal.back().find(L"missing)"), std::wstring::npos) << testsupport::narrow(normal.back());
 }
 
+// Both measurements give -1 with a trace for an argument that is no Solid
+// Edge object (either one) and in a draft.
 TEST_F(DistanceObject, GivesMinusOneForAnObjectThatIsNoSolidEdgeObjectAndInADraft) {
     seCom::dispatchPtrT left, right;
     twoBlocks(0.04, left, right);
     servicetest::traceEverything();
-    enginetest::clearLog();
     mzIDispatchC plain(static_cast<proxyObjectC*>(new myDistanceProxyC(seCom::dispatchPtrT())));
-    EXPECT_EQ(distance->getDistance(plain, scripted(right)), -1.0);
-    EXPECT_TRUE(hasRecord("5000 illegal parameters"));
+    typedef double (myDistanceProxyC::*measureT)(mzIDispatchC, mzIDispatchC);
+    const struct {
+        const char* name;
+        measureT measure;
+    } methods[] = {{"getDistance", &myDistanceProxyC::getDistance},
+                   {"getNormalDistance", &myDistanceProxyC::getNormalDistance}};
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        enginetest::clearLog();
+        EXPECT_EQ((distance.get()->*m.measure)(plain, scripted(right)), -1.0);
+        EXPECT_EQ((distance.get()->*m.measure)(scripted(left), plain), -1.0);
+        EXPECT_TRUE(hasRecord("5000 illegal parameters"));
+    }
     add(L"SolidEdge.DraftDocument");
-    enginetest::clearLog();
-    EXPECT_EQ(distance->getNormalDistance(scripted(left), scripted(right)), -1.0);
-    EXPECT_TRUE(hasRecord("5000 illegal document type"));
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        enginetest::clearLog();
+        EXPECT_EQ((distance.get()->*m.measure)(scripted(left), scripted(right)), -1.0);
+        EXPECT_TRUE(hasRecord("5000 illegal document type"));
+    }
 }
 
 TEST_F(DistanceObject, AFailingMeasurementReachesTheScriptAsAComError) {
@@ -421,6 +458,12 @@ TEST_F(MeasureObject, GivesTheDistancesAlongTheChainInMillimetresAndStopsPicking
     ASSERT_EQ(scriptStart(1, 3, 1), "");
     EXPECT_NE(runningLocateCommand, nullptr);
     pick(4);
+    // An abort in between changes nothing: picking goes on with the picks.
+    const std::wstring prompt = app->statusText();
+    EXPECT_EQ(intOf(call("MeasureAbort")), 1);
+    EXPECT_NE(runningLocateCommand, nullptr);
+    EXPECT_EQ(measure->selectedObjects().size(), 4u);
+    EXPECT_EQ(app->statusText(), prompt);
     const std::vector<double> got = distances(call("MeasureEnd"));
     ASSERT_EQ(got.size(), 3u);
     const double expected[] = {25, 40, 100};
@@ -481,6 +524,29 @@ TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
     EXPECT_EQ(measure->measureEnd(untouched), 1u);
     EXPECT_EQ(intOf(untouched), 7);
     EXPECT_EQ(app->statusText(), translateAddinString("Aktiver Dokumenttyp wird nicht unterstützt").toStdWString() + L".");
+}
+
+// In an assembly the distance object measures with the assembly's own
+// methods: the minimum distance as Solid Edge gives it, and the normal
+// distance with its last argument left out.
+class AssemblyDistance : public MeasureObject {};
+
+TEST_F(AssemblyDistance, MeasuresOccurrencesWithTheAssemblysMinimumAndNormalDistance) {
+    ProxyPtrT<myDistanceProxyC> distance(new myDistanceProxyC(seCom::dispatchPtrT(application())));
+    auto scripted = [](IDispatch* object) { return TeskCadWin::createScriptingProxy(object); };
+    clearJournal();
+    mzComVariantC byName = mzIDispatchC(static_cast<proxyObjectC*>(distance.get()))
+                               .invoke(mzComStringC("getDistance"), mzComVariantC(scripted(blocks[0])),
+                                       mzComVariantC(scripted(blocks[1])));
+    EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
+    EXPECT_NEAR(distance->getNormalDistance(scripted(blocks[1]), scripted(blocks[2])), 0.04, 1e-12);
+    std::vector<std::wstring> members;
+    for (const auto& e : seJournalC::instance().entries())
+        if (e.objectClass == L"AssemblyDocument" && e.dispId > 24000) members.push_back(e.member);
+    EXPECT_EQ(members, (std::vector<std::wstring>{L"MinimumDistance", L"NormalDistance"}));
+    std::vector<std::wstring> normal = calls({L"AssemblyDocument"});
+    ASSERT_FALSE(normal.empty());
+    EXPECT_NE(normal.back().find(L"missing)"), std::wstring::npos) << testsupport::narrow(normal.back());
 }
 
 // Emptying the picks with a draft active fails in Solid Edge; the measure
