@@ -124,6 +124,17 @@ TEST_F(ApplicationObject, ShowsTheEnginesMessageBoxOverTheMainWindowAndNoWindowM
     testsupport::messageBoxCatcherC catcher;
     EXPECT_EQ(appObject->showWindowMessage(text.cell()), 1u);
     EXPECT_TRUE(catcher.boxes().empty());
+
+    // Without Solid Edge's Application there is no owner: no box.
+    ProxyPtrT<myAppProxy> alone(new myAppProxy(nullptr));
+    int pressed = 0;
+    try {
+        alone->showMessageBox(text.cell(), MB_OK, &pressed);
+        ADD_FAILURE() << "a box without Solid Edge";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+    EXPECT_TRUE(catcher.boxes().empty());
 }
 
 TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
