@@ -52,6 +52,23 @@ double doubleOf(const mzComVariantC& v) {
     return out;
 }
 
+// The measuring members of the document class that the journal holds, in
+// order; the last call to the class (the normal distance) leaves its last
+// argument out.
+void expectMeasuredThrough(const wchar_t* documentClass, const std::vector<std::wstring>& members) {
+    std::vector<std::wstring> got;
+    const std::vector<sestandin::seJournalEntryS> entries = seJournalC::instance().entries();
+    const sestandin::seJournalEntryS* last = nullptr;
+    for (const auto& e : entries) {
+        if (e.objectClass != documentClass) continue;
+        last = &e;
+        if (e.dispId > 24000) got.push_back(e.member);
+    }
+    EXPECT_EQ(got, members);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(!last->args.empty() && last->args.back().missing) << testsupport::narrow(last->member);
+}
+
 bool hasRecord(const std::string& text) {
     for (const auto& l : servicetest::recordLines())
         if (l.find(text) != std::string::npos) return true;
@@ -313,14 +330,7 @@ TEST_F(DistanceObject, MeasuresTwoFacesOfAPartWithThePartsOwnMethods) {
                                        mzComVariantC(scripted(right)));
     EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
     EXPECT_NEAR(distance->getNormalDistance(scripted(left), scripted(right)), 0.025, 1e-12);
-    std::vector<std::wstring> members;
-    for (const auto& e : seJournalC::instance().entries())
-        if (e.objectClass == L"PartDocument" && e.dispId > 24000) members.push_back(e.member);
-    EXPECT_EQ(members, (std::vector<std::wstring>{L"PartDistance", L"PartNormalDistance"}));
-    // The normal distance leaves its last argument out.
-    std::vector<std::wstring> normal = calls({L"PartDocument"});
-    ASSERT_FALSE(normal.empty());
-    EXPECT_NE(normal.back().find(L"missing)"), std::wstring::npos) << testsupport::narrow(normal.back());
+    expectMeasuredThrough(L"PartDocument", {L"PartDistance", L"PartNormalDistance"});
 }
 
 // Both measurements give -1 with a trace for an argument that is no Solid
@@ -551,13 +561,7 @@ TEST_F(AssemblyDistance, MeasuresOccurrencesWithTheAssemblysMinimumAndNormalDist
                                        mzComVariantC(scripted(blocks[1])));
     EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
     EXPECT_NEAR(distance->getNormalDistance(scripted(blocks[1]), scripted(blocks[2])), 0.04, 1e-12);
-    std::vector<std::wstring> members;
-    for (const auto& e : seJournalC::instance().entries())
-        if (e.objectClass == L"AssemblyDocument" && e.dispId > 24000) members.push_back(e.member);
-    EXPECT_EQ(members, (std::vector<std::wstring>{L"MinimumDistance", L"NormalDistance"}));
-    std::vector<std::wstring> normal = calls({L"AssemblyDocument"});
-    ASSERT_FALSE(normal.empty());
-    EXPECT_NE(normal.back().find(L"missing)"), std::wstring::npos) << testsupport::narrow(normal.back());
+    expectMeasuredThrough(L"AssemblyDocument", {L"MinimumDistance", L"NormalDistance"});
 }
 
 // Emptying the picks with a draft active fails in Solid Edge; the measure
