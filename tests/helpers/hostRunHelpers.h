@@ -49,6 +49,25 @@ inline DWORD regsvr32(const wchar_t* library, bool unregister = false) {
     return run(std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + binPath(library) + L"\"");
 }
 
+// The text as one argument of a command line: in double quotes, with the
+// quotes and the backslashes before them escaped, so that the program's
+// argument reads the text as it is.
+inline std::wstring quotedArgument(const std::wstring& text) {
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : text) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
 struct reportS {
     DWORD exitCode = 0;
     std::vector<std::string> lines;
@@ -95,7 +114,7 @@ inline reportS host(const wchar_t* dir, const char* name, const std::wstring& op
     const std::wstring file = reportFile(dir, name);
     DeleteFileW(file.c_str());
     std::wstring cmd = L"\"" + binPath(L"sehost.exe") + L"\" --no-running-object " + options + L" --report \"" + file + L"\"";
-    for (const auto& s : steps) cmd += L" \"" + s + L"\"";
+    for (const auto& s : steps) cmd += L" " + quotedArgument(s);
     return readReport(file, run(cmd));
 }
 
