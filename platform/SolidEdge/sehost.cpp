@@ -36,8 +36,8 @@
 //                     (all with --engine-calls; with PREFIX those whose
 //                     operation starts with it)
 //
-// Message boxes that an add-in shows are recorded in the report, with the
-// type bits they show and their owner, and closed with their default button. The exit code is 0 when every step succeeded,
+// Message boxes that an add-in shows are recorded in the report and closed
+// with their default button. The exit code is 0 when every step succeeded,
 // 1 when one failed, 2 for a bad command line or script.
 #include <windows.h>
 #include <ole2.h>
