@@ -6,22 +6,6 @@ namespace {
 
 thread_local seBoxRecorderC* threadRecorder = nullptr;
 
-std::wstring windowText(HWND hwnd) {
-    int n = GetWindowTextLengthW(hwnd);
-    std::wstring s(size_t(n) + 1, L'\0');
-    GetWindowTextW(hwnd, s.data(), n + 1);
-    s.resize(size_t(n));
-    return s;
-}
-
-BOOL CALLBACK findBoxText(HWND child, LPARAM param) {
-    wchar_t cls[32] = {0};
-    GetClassNameW(child, cls, 32);
-    auto* out = reinterpret_cast<std::wstring*>(param);
-    if (lstrcmpiW(cls, L"Static") == 0 && out->empty()) *out = windowText(child);
-    return TRUE;
-}
-
 }  // namespace
 
 seBoxRecorderC::seBoxRecorderC(boxF onBox) : onBox_(std::move(onBox)), previous_(threadRecorder) {
@@ -38,15 +22,24 @@ LRESULT CALLBACK seBoxRecorderC::hookProc(int code, WPARAM wParam, LPARAM lParam
     seBoxRecorderC* self = threadRecorder;
     if (code == HCBT_ACTIVATE && self) {
         HWND box = reinterpret_cast<HWND>(wParam);
-        wchar_t cls[32] = {0};
-        GetClassNameW(box, cls, 32);
-        if (lstrcmpW(cls, L"#32770") == 0) {
-            std::wstring text;
-            EnumChildWindows(box, findBoxText, reinterpret_cast<LPARAM>(&text));
+        bool open = false;
+        for (const auto& o : self->open_) open = open || o.box == box;
+        if (!open && shownbox::isDialogBox(box)) {
             LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
             WORD id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-            if (self->onBox_) self->onBox_(windowText(box), text, id);
+            self->open_.push_back({box, shownbox::readShownBox(box), id});
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        }
+    }
+    if (code == HCBT_DESTROYWND && self) {
+        HWND gone = reinterpret_cast<HWND>(wParam);
+        for (size_t i = 0; i < self->open_.size(); ++i) {
+            if (self->open_[i].box != gone) continue;
+            openS closing = self->open_[i];
+            self->open_.erase(self->open_.begin() + std::ptrdiff_t(i));
+            shownbox::readDefaultButton(gone, closing.shown);
+            if (self->onBox_) self->onBox_(closing.shown, closing.button);
+            break;
         }
     }
     return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);

@@ -1,20 +1,24 @@
 // Message boxes shown on a thread, recorded and answered: while a recorder
 // lives, every dialog box of the dialog class that becomes active on the
-// creating thread is handed to the recorder's callback (caption, first
-// static text, the button it is closed with) and closed with its default
-// button, so that a modal box never waits for a user.
+// creating thread is closed with its default button, so that a modal box
+// never waits for a user, and handed to the recorder's callback as it goes
+// (what the box showed: owner, caption, text, type bits; and the button it
+// was closed with).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "shownBox.h"
 
 namespace sestandin {
 
 class seBoxRecorderC {
 public:
-    typedef std::function<void(const std::wstring& caption, const std::wstring& text, int button)> boxF;
+    typedef std::function<void(const shownbox::shownBoxS& box, int button)> boxF;
     // One recorder per thread at a time.
     explicit seBoxRecorderC(boxF onBox);
     ~seBoxRecorderC();
@@ -26,6 +30,12 @@ private:
     HHOOK hook_ = nullptr;
     boxF onBox_;
     seBoxRecorderC* previous_ = nullptr;
+    struct openS {
+        HWND box;
+        shownbox::shownBoxS shown;
+        int button;
+    };
+    std::vector<openS> open_;
 };
 
 }  // namespace sestandin

@@ -498,9 +498,15 @@ int wmain(int argc, wchar_t** argv) {
         printLine(L"sehost: OLE cannot be initialised: " + hresultText(hr));
         return 1;
     }
-    auto boxes = std::make_unique<seBoxRecorderC>([](const std::wstring& caption, const std::wstring& text, int button) {
-        report(L"message box " + quoteText(caption) + L": " + quoteText(text) + L" (closed with button " +
-               std::to_wstring(button) + L")");
+    // A box is reported with the type bits it shows and its owner.
+    auto boxes = std::make_unique<seBoxRecorderC>([](const shownbox::shownBoxS& box, int button) {
+        std::wostringstream type;
+        type << L"0x" << std::hex << std::uppercase << box.type;
+        const wchar_t* owner = !box.owner                                        ? L"none"
+                               : theApp && box.owner == theApp->mainWindow() ? L"the main window"
+                                                                                 : L"another window";
+        report(L"message box " + quoteText(box.caption) + L": " + quoteText(box.text) + L" (type " + type.str() + L", owner " +
+               owner + L", closed with button " + std::to_wstring(button) + L")");
     });
 
     int exitCode = 0;

@@ -1,5 +1,7 @@
 #include "testSupport.h"
 
+#include "shownBox.h"
+
 namespace testsupport {
 
 namespace {
@@ -13,25 +15,13 @@ std::wstring fromUnixPath(const char* unixPath) {
 
 thread_local messageBoxCatcherC* currentCatcher = nullptr;
 
-std::string windowText(HWND hwnd) {
-    int n = GetWindowTextLengthA(hwnd);
-    std::string s(size_t(n) + 1, '\0');
-    GetWindowTextA(hwnd, s.data(), n + 1);
-    s.resize(size_t(n));
+// Caption and text as the system's narrow window texts give them.
+std::string systemNarrow(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
     return s;
-}
-
-// The text of a message box is its static control with text (the icon's
-// static control has none).
-BOOL CALLBACK findText(HWND child, LPARAM param) {
-    char cls[32] = {0};
-    GetClassNameA(child, cls, sizeof cls);
-    if (lstrcmpiA(cls, "Static") == 0) {
-        std::string t = windowText(child);
-        auto* out = reinterpret_cast<std::string*>(param);
-        if (!t.empty() && out->empty()) *out = t;
-    }
-    return TRUE;
 }
 
 }  // namespace
@@ -79,30 +69,47 @@ messageBoxCatcherC::~messageBoxCatcherC() {
     currentCatcher = previous_;
 }
 
+void messageBoxCatcherC::clear() {
+    boxes_.clear();
+    for (auto& o : open_) o.record = size_t(-1);
+}
+
 LRESULT CALLBACK messageBoxCatcherC::hookProc(int code, WPARAM wParam, LPARAM lParam) {
     messageBoxCatcherC* self = currentCatcher;
     if (code == HCBT_DESTROYWND && self) {
+        // A closing box has settled its default button.
         HWND gone = reinterpret_cast<HWND>(wParam);
-        for (size_t i = 0; i < self->seen_.size(); ++i)
-            if (self->seen_[i] == gone) self->seen_.erase(self->seen_.begin() + std::ptrdiff_t(i));
+        for (size_t i = 0; i < self->open_.size(); ++i) {
+            if (self->open_[i].box != gone) continue;
+            const size_t record = self->open_[i].record;
+            if (record < self->boxes_.size()) {
+                shownbox::shownBoxS shown;
+                shown.type = self->boxes_[record].type;
+                shownbox::readDefaultButton(gone, shown);
+                self->boxes_[record].type = shown.type;
+            }
+            self->open_.erase(self->open_.begin() + std::ptrdiff_t(i));
+            break;
+        }
     }
     if (code == HCBT_ACTIVATE && self) {
         HWND box = reinterpret_cast<HWND>(wParam);
-        char cls[32] = {0};
-        GetClassNameA(box, cls, sizeof cls);
         // A box can be activated more than once (focus moving between
         // processes on the shared display): record each box once.
         bool seen = false;
-        for (HWND h : self->seen_)
-            if (h == box) seen = true;
+        for (const auto& o : self->open_)
+            if (o.box == box) seen = true;
         // Only boxes of this thread: activation of another process's box on
         // the shared display can reach this hook too.
         bool ours = GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId();
-        if (ours && !seen && lstrcmpA(cls, "#32770") == 0) {
-            self->seen_.push_back(box);
+        if (ours && !seen && shownbox::isDialogBox(box)) {
+            self->open_.push_back({box, self->boxes_.size()});
+            const shownbox::shownBoxS shown = shownbox::readShownBox(box);
             boxS rec;
-            rec.caption = windowText(box);
-            EnumChildWindows(box, &findText, reinterpret_cast<LPARAM>(&rec.text));
+            rec.caption = systemNarrow(shown.caption);
+            rec.text = systemNarrow(shown.text);
+            rec.owner = shown.owner;
+            rec.type = shown.type;
             self->boxes_.push_back(rec);
             // IDOK for an OK box; the box's own cancel path closes the others.
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

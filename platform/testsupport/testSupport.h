@@ -24,13 +24,17 @@ std::string narrow(const std::wstring& w);
 std::wstring widen(const std::string& s);
 
 // Catches every message box that the calling thread opens while the catcher
-// lives, records caption and text and closes the box at once with its
-// default button, so that no test ever waits on a visible box.
+// lives, records its owner, caption, text and the type bits it shows
+// (buttons, help button, icon, default button; see shownBox.h) and closes
+// the box at once with its default button, so that no test ever waits on a
+// visible box.
 class messageBoxCatcherC {
 public:
     struct boxS {
         std::string caption;
         std::string text;
+        HWND owner = nullptr;
+        UINT type = 0;
     };
 
     messageBoxCatcherC();
@@ -39,14 +43,19 @@ public:
     messageBoxCatcherC& operator=(const messageBoxCatcherC&) = delete;
 
     const std::vector<boxS>& boxes() const { return boxes_; }
-    void clear() { boxes_.clear(); }
+    void clear();
 
 private:
     static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam);
     HHOOK hook_ = nullptr;
     messageBoxCatcherC* previous_ = nullptr;
     std::vector<boxS> boxes_;
-    std::vector<HWND> seen_;
+    // The boxes open now, with the index of their record (none after clear).
+    struct openS {
+        HWND box;
+        size_t record;
+    };
+    std::vector<openS> open_;
 };
 
 }  // namespace testsupport

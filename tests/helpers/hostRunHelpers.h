@@ -20,18 +20,29 @@ inline std::wstring binPath(const wchar_t* file) {
     return dir + L"\\" + file;
 }
 
-inline DWORD run(const std::wstring& commandLine, DWORD timeoutMs = 90000) {
+// Starts a program; finish waits for it and closes the handle.
+inline HANDLE start(const std::wstring& commandLine) {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::wstring cmd = commandLine;
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return DWORD(-1);
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
     CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// The exit code; a program still running after the timeout is ended with 99.
+inline DWORD finish(HANDLE process, DWORD timeoutMs = 90000) {
     DWORD code = DWORD(-1);
-    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
+    if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(process, 99);
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
     return code;
+}
+
+inline DWORD run(const std::wstring& commandLine, DWORD timeoutMs = 90000) {
+    HANDLE process = start(commandLine);
+    return process ? finish(process, timeoutMs) : DWORD(-1);
 }
 
 inline DWORD regsvr32(const wchar_t* library, bool unregister = false) {
@@ -78,17 +89,14 @@ struct reportS {
     }
 };
 
-// Runs sehost.exe with the options (without a running-object entry) and
-// the steps, each step one argument; the report is written to a file of the
-// folder named by dir.
-inline reportS host(const wchar_t* dir, const char* name, const std::wstring& options,
-                    const std::vector<std::wstring>& steps) {
-    const std::wstring file = testsupport::scratchDir(dir) + L"\\" + testsupport::widen(name) + L".txt";
-    DeleteFileW(file.c_str());
-    std::wstring cmd = L"\"" + binPath(L"sehost.exe") + L"\" --no-running-object " + options + L" --report \"" + file + L"\"";
-    for (const auto& s : steps) cmd += L" " + quotedArgument(s);
+// The report file of a run: name.txt in the scratch folder dir.
+inline std::wstring reportFile(const wchar_t* dir, const char* name) {
+    return testsupport::scratchDir(dir) + L"\\" + testsupport::widen(name) + L".txt";
+}
+
+inline reportS readReport(const std::wstring& file, DWORD exitCode) {
     reportS report;
-    report.exitCode = run(cmd);
+    report.exitCode = exitCode;
     std::ifstream in(testsupport::narrow(file), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
@@ -96,6 +104,18 @@ inline reportS host(const wchar_t* dir, const char* name, const std::wstring& op
         report.lines.push_back(line);
     }
     return report;
+}
+
+// Runs sehost.exe with the options (without a running-object entry) and
+// the steps, each step one argument; the report is written to a file of the
+// folder named by dir.
+inline reportS host(const wchar_t* dir, const char* name, const std::wstring& options,
+                    const std::vector<std::wstring>& steps) {
+    const std::wstring file = reportFile(dir, name);
+    DeleteFileW(file.c_str());
+    std::wstring cmd = L"\"" + binPath(L"sehost.exe") + L"\" --no-running-object " + options + L" --report \"" + file + L"\"";
+    for (const auto& s : steps) cmd += L" " + quotedArgument(s);
+    return readReport(file, run(cmd));
 }
 
 }  // namespace hosttest

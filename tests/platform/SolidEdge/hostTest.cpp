@@ -5,14 +5,13 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dispatchCall.h"
+#include "hostRunHelpers.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 #include "testSupport.h"
@@ -27,84 +26,16 @@ const wchar_t* loaderId = L"{92A8F5AA-AED6-4579-9658-041C79F85386}";
 const wchar_t* mainId = L"{ED6CC3FE-8935-4AD7-8339-816B19BCC1ED}";
 const wchar_t* overrideId = L"{CA28641C-0948-423E-AA7F-875E6BDAEF04}";
 
-std::wstring binPath(const wchar_t* file) {
-    std::wstring dir = L"Z:" + testsupport::widen(VELARIX_BIN_UNIX_DIR);
-    for (auto& c : dir)
-        if (c == L'/') c = L'\\';
-    return dir + L"\\" + file;
-}
+using hosttest::binPath;
+using hosttest::finish;
+using hosttest::reportS;
+using hosttest::start;
 
-// Starts a program; the caller waits for it and closes the handle.
-HANDLE start(const std::wstring& commandLine) {
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::wstring cmd = commandLine;
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
-}
+void registerTestAddIns() { ASSERT_EQ(hosttest::regsvr32(L"seTestAddIn.dll"), 0u) << "regsvr32 of the test add-ins"; }
 
-DWORD finish(HANDLE process, DWORD timeoutMs = 60000) {
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) TerminateProcess(process, 99);
-    GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    return code;
-}
-
-void registerTestAddIns() {
-    HANDLE p = start(L"regsvr32.exe /s \"" + binPath(L"seTestAddIn.dll") + L"\"");
-    ASSERT_NE(p, nullptr);
-    ASSERT_EQ(finish(p), 0u) << "regsvr32 of the test add-ins";
-}
-
-struct hostRunS {
-    DWORD exitCode = 0;
-    std::vector<std::string> lines;
-
-    // Index of the first line at or after from that contains text, or -1.
-    int find(const std::string& text, int from = 0) const {
-        for (size_t i = size_t(from < 0 ? 0 : from); i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos) return int(i);
-        return -1;
-    }
-    int count(const std::string& text) const {
-        int n = 0;
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) ++n;
-        return n;
-    }
-    std::string all() const {
-        std::string s;
-        for (const auto& l : lines) s += l + "\n";
-        return s;
-    }
-};
-
-std::wstring reportFile(const char* name) {
-    return testsupport::scratchDir(L"solidedge-host") + L"\\" + testsupport::widen(name) + L".txt";
-}
-
-hostRunS readReport(const std::wstring& file, DWORD exitCode) {
-    hostRunS run;
-    run.exitCode = exitCode;
-    std::ifstream in(testsupport::narrow(file), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) run.lines.push_back(line);
-    return run;
-}
-
-// Runs sehost with the arguments (each a step or an option, quoted here).
-hostRunS runHost(const char* name, const std::vector<std::wstring>& args) {
-    std::wstring file = reportFile(name);
-    DeleteFileW(file.c_str());
-    // Only the test of the running object table puts its host there.
-    std::wstring cmd = L"\"" + binPath(L"sehost.exe") + L"\" --no-running-object --report \"" + file + L"\"";
-    for (const auto& a : args) cmd += L" \"" + a + L"\"";
-    HANDLE p = start(cmd);
-    if (!p) return {};
-    return readReport(file, finish(p));
+// Runs sehost with the options and the steps; the reports go to one folder.
+reportS runHost(const char* name, const std::wstring& options, const std::vector<std::wstring>& steps) {
+    return hosttest::host(L"solidedge-host", name, options, steps);
 }
 
 std::string narrow(const wchar_t* w) { return testsupport::narrow(w); }
@@ -113,7 +44,7 @@ std::string narrow(const wchar_t* w) { return testsupport::narrow(w); }
 
 TEST(SolidEdgeHost, FindsConnectsNotifiesAndDisconnectsAnAddIn) {
     registerTestAddIns();
-    hostRunS run = runHost("plain", {L"--only", plainId, L"new part", L"command 4242", L"command 7001", L"journal"});
+    reportS run = runHost("plain", std::wstring(L"--only ") + plainId, {L"new part", L"command 4242", L"command 7001", L"journal"});
     EXPECT_EQ(run.exitCode, 0u) << run.all();
     std::string addIn = "AddIn " + narrow(plainId);
 
@@ -139,7 +70,8 @@ TEST(SolidEdgeHost, FindsConnectsNotifiesAndDisconnectsAnAddIn) {
     EXPECT_GE(run.find("Application.StatusBar#46 put(VT_BSTR \"test add-in: AfterCommandRun 4242\") -> S_OK"), 0);
     // Its own command went to its OnCommand, and its message box was closed.
     EXPECT_GE(run.find(addIn + ".OnCommand event(VT_I4 7001) -> S_OK"), 0);
-    EXPECT_GE(run.find("message box \"Test add-in\": \"Test command ran\""), 0) << run.all();
+    // The host recorded what the box showed: an OK box without owner.
+    EXPECT_GE(run.find("message box \"Test add-in\": \"Test command ran\" (type 0x0, owner none,"), 0) << run.all();
 
     int shutdown = run.find("sehost: shutting down");
     int disconnection = run.find(addIn + ": OnDisconnection -> S_OK", shutdown);
@@ -157,7 +89,7 @@ TEST(SolidEdgeHost, PerUserAutoConnectOverridesTheRegistration) {
     RegSetValueExW(h, L"AutoConnect", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
     std::wstring mainKey = std::wstring(solidedge::userAddInsKey) + L"\\" + mainId;
 
-    hostRunS run = runHost("override", {L"--only", overrideId, L"--only", mainId});
+    reportS run = runHost("override", std::wstring(L"--only ") + overrideId + L" --only " + mainId, {});
     RegDeleteValueW(h, L"AutoConnect");
     RegCloseKey(h);
     EXPECT_EQ(run.exitCode, 0u) << run.all();
@@ -172,7 +104,7 @@ TEST(SolidEdgeHost, PerUserAutoConnectOverridesTheRegistration) {
 
 TEST(SolidEdgeHost, ConnectPutFromInsideOnCommandReconnectsInJournalOrder) {
     registerTestAddIns();
-    hostRunS run = runHost("loader", {L"--only", loaderId, L"--only", mainId, L"command 42", L"journal"});
+    reportS run = runHost("loader", std::wstring(L"--only ") + loaderId + L" --only " + mainId, {L"command 42", L"journal"});
     EXPECT_EQ(run.exitCode, 0u) << run.all();
     std::string loader = "AddIn " + narrow(loaderId);
     std::string main = "AddIn " + narrow(mainId);
@@ -205,7 +137,7 @@ TEST(SolidEdgeHost, ConnectPutFromInsideOnCommandReconnectsInJournalOrder) {
 }
 
 TEST(SolidEdgeHost, OtherProgramsFindTheRunningApplication) {
-    std::wstring file = reportFile("active");
+    std::wstring file = hosttest::reportFile(L"solidedge-host", "active");
     DeleteFileW(file.c_str());
     HANDLE host = start(L"\"" + binPath(L"sehost.exe") + L"\" --no-autoconnect --only " + plainId + L" --report \"" +
                         file + L"\" \"new part\" \"serve 60000\"");
@@ -239,7 +171,7 @@ TEST(SolidEdgeHost, OtherProgramsFindTheRunningApplication) {
     app.reset();
     unknown.reset();
     CoUninitialize();
-    hostRunS run = readReport(file, finish(host));
+    reportS run = hosttest::readReport(file, finish(host));
     EXPECT_EQ(run.exitCode, 0u) << run.all();
     EXPECT_GE(run.find("served until Quit"), 0) << run.all();
 }

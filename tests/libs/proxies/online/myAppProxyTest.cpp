@@ -16,6 +16,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
+#include "cadProxyFamily.h"
 #include "connectedAddInFixture.h"
 #include "engineCalls.h"
 #include "insightProxy.h"
@@ -49,6 +50,23 @@ double doubleOf(const mzComVariantC& v) {
     double out = -99;
     v.toDouble(&out);
     return out;
+}
+
+// The measuring members of the document class that the journal holds, in
+// order; the last call to the class (the normal distance) leaves its last
+// argument out.
+void expectMeasuredThrough(const wchar_t* documentClass, const std::vector<std::wstring>& members) {
+    std::vector<std::wstring> got;
+    const std::vector<sestandin::seJournalEntryS> entries = seJournalC::instance().entries();
+    const sestandin::seJournalEntryS* last = nullptr;
+    for (const auto& e : entries) {
+        if (e.objectClass != documentClass) continue;
+        last = &e;
+        if (e.dispId > 24000) got.push_back(e.member);
+    }
+    EXPECT_EQ(got, members);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(!last->args.empty() && last->args.back().missing) << testsupport::narrow(last->member);
 }
 
 bool hasRecord(const std::string& text) {
@@ -98,21 +116,42 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
         << testing::PrintToString(servicetest::recordLines());
 }
 
-// The engine's messages: a box with the translated caption and the pressed
-// button as result; a window message shows nothing.
+// The engine's messages: a box owned by Solid Edge's main window, with the
+// translated caption, the engine's type value as its type bits and the
+// pressed button as result; a window message shows nothing.
 TEST_F(ApplicationObject, ShowsTheEnginesMessageBoxOverTheMainWindowAndNoWindowMessage) {
-    testsupport::messageBoxCatcherC catcher;
+    ASSERT_NE(app->mainWindow(), nullptr);
     mzComStringC text("The catalog is updated");
-    int pressed = 0;
-    EXPECT_EQ(appObject->showMessageBox(text.cell(), MB_RETRYCANCEL | MB_ICONWARNING, &pressed), 0u);
-    ASSERT_EQ(catcher.boxes().size(), 1u);
-    const auto& box = catcher.boxes()[0];
-    EXPECT_EQ(box.text, "The catalog is updated");
-    EXPECT_EQ(box.caption, translateAddinString("Quorvane").toStdString());
-    EXPECT_TRUE(pressed == IDOK || pressed == IDCANCEL) << pressed;
+    const int types[] = {MB_OK, MB_RETRYCANCEL | MB_ICONWARNING, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         MB_OKCANCEL | MB_ICONERROR};
+    for (int type : types) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << type);
+        testsupport::messageBoxCatcherC catcher;
+        int pressed = 0;
+        EXPECT_EQ(appObject->showMessageBox(text.cell(), type, &pressed), 0u);
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        const auto& box = catcher.boxes()[0];
+        EXPECT_EQ(box.owner, app->mainWindow());
+        EXPECT_EQ(box.text, "The catalog is updated");
+        EXPECT_EQ(box.caption, translateAddinString("Quorvane").toStdString());
+        EXPECT_EQ(box.type, UINT(type)) << std::hex << box.type;
+        EXPECT_NE(pressed, 0);
+    }
 
+    testsupport::messageBoxCatcherC catcher;
     EXPECT_EQ(appObject->showWindowMessage(text.cell()), 1u);
-    EXPECT_EQ(catcher.boxes().size(), 1u);
+    EXPECT_TRUE(catcher.boxes().empty());
+
+    // Without Solid Edge's Application there is no owner: no box.
+    ProxyPtrT<myAppProxy> alone(new myAppProxy(nullptr));
+    int pressed = 0;
+    try {
+        alone->showMessageBox(text.cell(), MB_OK, &pressed);
+        ADD_FAILURE() << "a box without Solid Edge";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+    EXPECT_TRUE(catcher.boxes().empty());
 }
 
 TEST_F(ApplicationObject, VerifyAnswersOneInsideItsCallRecords) {
@@ -141,6 +180,17 @@ TEST_F(ApplicationObject, HandsOutANewDistanceObjectPerRequestAndTellsTheCatalog
     int sets = 0;
     for (const auto& c : calls) sets += c.rfind("SetSolidEdge", 0) == 0;
     EXPECT_EQ(sets, 1) << testing::PrintToString(calls);
+
+    // What the catalog now knows as Solid Edge wraps this Application.
+    mzIDispatchC known = TeskCadProxies::dispatchFromVariant(mzIDispatchC(solidEdge).invoke(mzComStringC("GetSolidEdge")));
+    IDispatch* wrapped = nullptr;
+    ASSERT_TRUE(TeskCadWin::resolveScriptingProxy(known, &wrapped));
+    IUnknown* wrappedIdentity = seCom::query(wrapped, IID_IUnknown);
+    IUnknown* appIdentity = seCom::query(app->dispatch(), IID_IUnknown);
+    EXPECT_EQ(wrappedIdentity, appIdentity);
+    wrappedIdentity->Release();
+    appIdentity->Release();
+    wrapped->Release();
 }
 
 // The names the application object does not serve itself reach its base:
@@ -280,28 +330,36 @@ TEST_F(DistanceObject, MeasuresTwoFacesOfAPartWithThePartsOwnMethods) {
                                        mzComVariantC(scripted(right)));
     EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
     EXPECT_NEAR(distance->getNormalDistance(scripted(left), scripted(right)), 0.025, 1e-12);
-    std::vector<std::wstring> members;
-    for (const auto& e : seJournalC::instance().entries())
-        if (e.objectClass == L"PartDocument" && e.dispId > 24000) members.push_back(e.member);
-    EXPECT_EQ(members, (std::vector<std::wstring>{L"PartDistance", L"PartNormalDistance"}));
-    // The normal distance leaves its last argument out.
-    std::vector<std::wstring> normal = calls({L"PartDocument"});
-    ASSERT_FALSE(normal.empty());
-    EXPECT_NE(normal.back().find(L"missing)"), std::wstring::npos) << testsupport::narrow(normal.back());
+    expectMeasuredThrough(L"PartDocument", {L"PartDistance", L"PartNormalDistance"});
 }
 
+// Both measurements give -1 with a trace for an argument that is no Solid
+// Edge object (either one) and in a draft.
 TEST_F(DistanceObject, GivesMinusOneForAnObjectThatIsNoSolidEdgeObjectAndInADraft) {
     seCom::dispatchPtrT left, right;
     twoBlocks(0.04, left, right);
     servicetest::traceEverything();
-    enginetest::clearLog();
     mzIDispatchC plain(static_cast<proxyObjectC*>(new myDistanceProxyC(seCom::dispatchPtrT())));
-    EXPECT_EQ(distance->getDistance(plain, scripted(right)), -1.0);
-    EXPECT_TRUE(hasRecord("5000 illegal parameters"));
+    typedef double (myDistanceProxyC::*measureT)(mzIDispatchC, mzIDispatchC);
+    const struct {
+        const char* name;
+        measureT measure;
+    } methods[] = {{"getDistance", &myDistanceProxyC::getDistance},
+                   {"getNormalDistance", &myDistanceProxyC::getNormalDistance}};
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        enginetest::clearLog();
+        EXPECT_EQ((distance.get()->*m.measure)(plain, scripted(right)), -1.0);
+        EXPECT_EQ((distance.get()->*m.measure)(scripted(left), plain), -1.0);
+        EXPECT_TRUE(hasRecord("5000 illegal parameters"));
+    }
     add(L"SolidEdge.DraftDocument");
-    enginetest::clearLog();
-    EXPECT_EQ(distance->getNormalDistance(scripted(left), scripted(right)), -1.0);
-    EXPECT_TRUE(hasRecord("5000 illegal document type"));
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        enginetest::clearLog();
+        EXPECT_EQ((distance.get()->*m.measure)(scripted(left), scripted(right)), -1.0);
+        EXPECT_TRUE(hasRecord("5000 illegal document type"));
+    }
 }
 
 TEST_F(DistanceObject, AFailingMeasurementReachesTheScriptAsAComError) {
@@ -421,6 +479,12 @@ TEST_F(MeasureObject, GivesTheDistancesAlongTheChainInMillimetresAndStopsPicking
     ASSERT_EQ(scriptStart(1, 3, 1), "");
     EXPECT_NE(runningLocateCommand, nullptr);
     pick(4);
+    // An abort in between changes nothing: picking goes on with the picks.
+    const std::wstring prompt = app->statusText();
+    EXPECT_EQ(intOf(call("MeasureAbort")), 1);
+    EXPECT_NE(runningLocateCommand, nullptr);
+    EXPECT_EQ(measure->selectedObjects().size(), 4u);
+    EXPECT_EQ(app->statusText(), prompt);
     const std::vector<double> got = distances(call("MeasureEnd"));
     ASSERT_EQ(got.size(), 3u);
     const double expected[] = {25, 40, 100};
@@ -481,6 +545,23 @@ TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
     EXPECT_EQ(measure->measureEnd(untouched), 1u);
     EXPECT_EQ(intOf(untouched), 7);
     EXPECT_EQ(app->statusText(), translateAddinString("Aktiver Dokumenttyp wird nicht unterstützt").toStdWString() + L".");
+}
+
+// In an assembly the distance object measures with the assembly's own
+// methods: the minimum distance as Solid Edge gives it, and the normal
+// distance with its last argument left out.
+class AssemblyDistance : public MeasureObject {};
+
+TEST_F(AssemblyDistance, MeasuresOccurrencesWithTheAssemblysMinimumAndNormalDistance) {
+    ProxyPtrT<myDistanceProxyC> distance(new myDistanceProxyC(seCom::dispatchPtrT(application())));
+    auto scripted = [](IDispatch* object) { return TeskCadWin::createScriptingProxy(object); };
+    clearJournal();
+    mzComVariantC byName = mzIDispatchC(static_cast<proxyObjectC*>(distance.get()))
+                               .invoke(mzComStringC("getDistance"), mzComVariantC(scripted(blocks[0])),
+                                       mzComVariantC(scripted(blocks[1])));
+    EXPECT_NEAR(doubleOf(byName), 0.025, 1e-12);
+    EXPECT_NEAR(distance->getNormalDistance(scripted(blocks[1]), scripted(blocks[2])), 0.04, 1e-12);
+    expectMeasuredThrough(L"AssemblyDocument", {L"MinimumDistance", L"NormalDistance"});
 }
 
 // Emptying the picks with a draft active fails in Solid Edge; the measure

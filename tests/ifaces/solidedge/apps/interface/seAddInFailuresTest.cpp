@@ -45,8 +45,8 @@ protected:
     }
 
     std::vector<std::string> boxes;
-    sestandin::seBoxRecorderC recorder{[this](const std::wstring& caption, const std::wstring& text, int) {
-        boxes.push_back(testsupport::narrow(caption) + ": " + testsupport::narrow(text));
+    sestandin::seBoxRecorderC recorder{[this](const shownbox::shownBoxS& box, int) {
+        boxes.push_back(testsupport::narrow(box.caption) + ": " + testsupport::narrow(box.text));
     }};
 };
 
