@@ -182,9 +182,26 @@ void detachViewDropTarget(IDropTarget* target) {
 }
 
 pointerTurnC::pointerTurnC() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\velarix.mouse_pointer")) {
-    if (mutex_) {
-        DWORD r = WaitForSingleObject(mutex_, 60000);
-        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (!mutex_) return;
+    // The program whose turn it is may drag over a window of this thread and
+    // call its drop target: the thread keeps its messages (and with them the
+    // calls of other programs) coming while it waits, or both would wait on
+    // each other.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        if (waited >= 60000) break;
+        DWORD r = MsgWaitForMultipleObjects(1, &mutex_, FALSE, 60000 - waited, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) {
+            held_ = true;
+            break;
+        }
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
 }
 

@@ -32,6 +32,17 @@ inline HWND captureOf(DWORD thread) {
     return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
 }
 
+// Escape posted to the window that holds the thread's capture (a running
+// drag's own window): it reaches the drag whatever program holds the
+// foreground. Posted to that window, none is left over for the thread once
+// its drag has gone.
+inline void postEscapeToCaptureOf(DWORD thread) {
+    if (HWND tracker = captureOf(thread)) {
+        PostMessageW(tracker, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostMessageW(tracker, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    }
+}
+
 // Drives the mouse for a drag that the thread which made the driver runs.
 // The button events go wherever the display sends them, and another program
 // may hold the foreground and the mouse capture: so the driver waits until
@@ -72,14 +83,10 @@ struct mouseDriverS {
             mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
             waitUntilDone(self, 2000);
             mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-            // Posted to the capture window, none is left over for the thread
-            // once its drag has gone.
-            for (int round = 0; round < 20 && !waitUntilDone(self, 250); ++round) {
-                if (HWND tracker = captureOf(self->dragThread)) {
-                    PostMessageW(tracker, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-                    PostMessageW(tracker, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-                }
-            }
+            // Until the drag has ended: it may have been held up in a call to
+            // another program's drop target.
+            for (int round = 0; round < 240 && !waitUntilDone(self, 250); ++round)
+                postEscapeToCaptureOf(self->dragThread);
         }
         mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
         return 0;
