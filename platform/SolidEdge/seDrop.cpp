@@ -198,9 +198,22 @@ pointerTurnC::pointerTurnC() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\vela
         }
         if (r != WAIT_OBJECT_0 + 1) break;
         MSG msg;
+        bool quit = false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Left for the thread's own loop; the rest of the wait is a plain one.
+                PostQuitMessage(int(msg.wParam));
+                quit = true;
+                break;
+            }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+        }
+        if (quit) {
+            waited = GetTickCount() - start;
+            r = waited < 60000 ? WaitForSingleObject(mutex_, 60000 - waited) : WAIT_TIMEOUT;
+            held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+            break;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 #include "seDrop.h"
 
@@ -100,6 +101,10 @@ struct mouseDriverS {
 template <class F>
 bool dragWithTheMouse(HWND view, F&& drag) {
     sestandin::pointerTurnC turn;
+    // A button still down now is left over (its program is gone or did not
+    // wait for its turn): the drag would take it for the user's press.
+    for (auto button : {std::make_pair(VK_LBUTTON, MOUSEEVENTF_LEFTUP), std::make_pair(VK_RBUTTON, MOUSEEVENTF_RIGHTUP)})
+        if (GetAsyncKeyState(button.first) & 0x8000) mouse_event(button.second, 0, 0, 0, 0);
     mouseDriverS driver;
     driver.view = view;
     driver.centre = showViewForDrops(view);
