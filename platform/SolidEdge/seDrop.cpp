@@ -182,9 +182,39 @@ void detachViewDropTarget(IDropTarget* target) {
 }
 
 pointerTurnC::pointerTurnC() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\velarix.mouse_pointer")) {
-    if (mutex_) {
-        DWORD r = WaitForSingleObject(mutex_, 60000);
-        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (!mutex_) return;
+    // The program whose turn it is may drag over a window of this thread and
+    // call its drop target: the thread keeps its messages (and with them the
+    // calls of other programs) coming while it waits, or both would wait on
+    // each other.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = GetTickCount() - start;
+        if (waited >= 60000) break;
+        DWORD r = MsgWaitForMultipleObjects(1, &mutex_, FALSE, 60000 - waited, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) {
+            held_ = true;
+            break;
+        }
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        bool quit = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Left for the thread's own loop; the rest of the wait is a plain one.
+                PostQuitMessage(int(msg.wParam));
+                quit = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (quit) {
+            waited = GetTickCount() - start;
+            r = waited < 60000 ? WaitForSingleObject(mutex_, 60000 - waited) : WAIT_TIMEOUT;
+            held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+            break;
+        }
     }
 }
 

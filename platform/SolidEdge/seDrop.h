@@ -25,7 +25,9 @@ void detachViewDropTarget(IDropTarget* target);
 // One turn with the display's mouse pointer: a drag moves the one pointer
 // that every program on the display shares, so the drags of different
 // programs (test programs running side by side) take turns. A named mutex of
-// the session, waited for at most 60 seconds (then the drag goes ahead).
+// the session, waited for at most 60 seconds (then the drag goes ahead); the
+// waiting thread keeps dispatching its messages, so that the drag of the
+// program whose turn it is can still call the drop targets of its windows.
 class pointerTurnC {
 public:
     pointerTurnC();

@@ -508,8 +508,6 @@ protected:
     POINT centre{};
 };
 
-using mousedroptest::mouseDriverS;
-
 // Drags the data onto the point from another thread, dropping after a few
 // polls, while this thread keeps its targets answering.
 struct dataDragS {
@@ -573,17 +571,8 @@ TEST_F(CadViewDrags, DraggingAFileOutDropsItsNameOnTheViewAndReturnsTheCopyResul
     bool cancelled = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         size_t before = app->drops().size();
-        sestandin::pointerTurnC turn;
-        SetCursorPos(centre.x, centre.y);
-        mouseDriverS driver;
-        driver.centre = centre;
-        HANDLE thread = CreateThread(nullptr, 0, mouseDriverS::run, &driver, 0, nullptr);
-        ASSERT_TRUE(thread);
-        result = TeskCadWin::drag_file_out(mzComStringC(testsupport::narrow(file).c_str()));
-        driver.done = true;
-        WaitForSingleObject(thread, 10000);
-        CloseHandle(thread);
-        cancelled = driver.cancelled;
+        cancelled = mousedroptest::dragWithTheMouse(
+            view, [&] { result = TeskCadWin::drag_file_out(mzComStringC(testsupport::narrow(file).c_str())); });
         if (result == 1 && app->drops().size() == before + 1) break;
     }
     EXPECT_FALSE(cancelled) << "the pressed button did not end the drag";

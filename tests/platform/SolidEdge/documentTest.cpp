@@ -311,3 +311,37 @@ TEST_F(Documents, FilesDraggedFromAnotherThreadArriveAtTheViewsDropTarget) {
     EXPECT_EQ(app->drops()[1].action, L"opened as PartDocument dropped bolt.par");
     EXPECT_EQ(app->activeDocument()->fullName(), file);
 }
+
+// A thread waiting for its turn with the pointer still answers its windows:
+// the program whose turn it is may drag over them and call their drop
+// target, and a waiter that answered nothing would hold that drag up.
+TEST(PointerTurn, AThreadWaitingForItsTurnStillAnswersItsWindows) {
+    struct waiterS {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HWND window = nullptr;
+        static DWORD WINAPI run(void* p) {
+            auto* self = static_cast<waiterS*>(p);
+            self->window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            SetEvent(self->ready);
+            { sestandin::pointerTurnC turn; }
+            DestroyWindow(self->window);
+            return 0;
+        }
+    } waiter;
+    HANDLE thread = nullptr;
+    {
+        sestandin::pointerTurnC turn;
+        thread = CreateThread(nullptr, 0, waiterS::run, &waiter, 0, nullptr);
+        ASSERT_TRUE(thread);
+        ASSERT_EQ(WaitForSingleObject(waiter.ready, 10000), WAIT_OBJECT_0);
+        ASSERT_TRUE(waiter.window);
+        Sleep(100);  // the waiter is in its wait
+        DWORD_PTR answer = 0;
+        EXPECT_NE(SendMessageTimeoutW(waiter.window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0)
+            << "the waiting thread did not answer its window";
+    }
+    // The turn passes on: the waiter gets it and ends.
+    EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(waiter.ready);
+}

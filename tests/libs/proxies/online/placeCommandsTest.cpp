@@ -350,11 +350,7 @@ TEST_F(PlaceCommand, ADrawingIsDrawnIntoTheActiveDraftFigureByFigure) {
     EXPECT_TRUE(creationWarnings().empty());
 }
 
-// Kept off in the whole run: among the other programs on the shared display
-// its drag at times never ends, and the process then holds the pointer and
-// its running application until the time-out. It passes when run alone
-// (--gtest_also_run_disabled_tests).
-TEST_F(PlaceCommand, DISABLED_WithTheDragOptionThePartIsDroppedOnTheAssemblysViewAndPlaced) {
+TEST_F(PlaceCommand, WithTheDragOptionThePartIsDroppedOnTheAssemblysViewAndPlaced) {
     servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=2\n");
     std::wstring file = (folder / "dropped bolt.par").wstring();
     seCom::dispatchPtrT part = newPart();
@@ -368,19 +364,8 @@ TEST_F(PlaceCommand, DISABLED_WithTheDragOptionThePartIsDroppedOnTheAssemblysVie
     bool cancelled = false;
     // The pointer is shared with every program on the display: a drop that
     // another program's pointer spoiled is made again, twice at most.
-    for (int attempt = 0; attempt < 3 && target->state().occurrences.empty(); ++attempt) {
-        sestandin::pointerTurnC turn;
-        mousedroptest::mouseDriverS driver;
-        driver.centre = mousedroptest::showViewForDrops(view);
-        SetCursorPos(driver.centre.x, driver.centre.y);
-        HANDLE thread = CreateThread(nullptr, 0, mousedroptest::mouseDriverS::run, &driver, 0, nullptr);
-        ASSERT_TRUE(thread);
-        success = placeDocument(tree, file);
-        driver.done = true;
-        WaitForSingleObject(thread, 10000);
-        CloseHandle(thread);
-        cancelled = driver.cancelled;
-    }
+    for (int attempt = 0; attempt < 3 && target->state().occurrences.empty(); ++attempt)
+        cancelled = mousedroptest::dragWithTheMouse(view, [&] { success = placeDocument(tree, file); });
     EXPECT_FALSE(cancelled) << "the pressed button did not end the drag";
     EXPECT_EQ(success, 1);
     // The file reached the view's own drop target as a file list and was

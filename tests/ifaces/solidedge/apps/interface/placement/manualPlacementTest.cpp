@@ -136,18 +136,7 @@ TEST_F(ManualPlacement, TheRepresentationFileIsDraggedIntoTheAssemblyBetweenLock
         size_t before = app->drops().size();
         dialog.clearJournal();
         proxiestest::byNameS run;
-        {
-            sestandin::pointerTurnC turn;
-            SetCursorPos(centre.x, centre.y);
-            mousedroptest::mouseDriverS driver;
-            driver.centre = centre;
-            HANDLE thread = CreateThread(nullptr, 0, mousedroptest::mouseDriverS::run, &driver, 0, nullptr);
-            ASSERT_TRUE(thread);
-            run = dialog.execute(0, {"Manual", {}, {}});
-            driver.done = true;
-            WaitForSingleObject(thread, 10000);
-            CloseHandle(thread);
-        }
+        mousedroptest::dragWithTheMouse(view, [&] { run = dialog.execute(0, {"Manual", {}, {}}); });
         ASSERT_EQ(run.rc, 0u) << run.description();
         EXPECT_EQ(dialogCommands(), (linesT{"LockPlaceManagerDialog", "UnlockPlaceManagerDialog", "NotifyPlacementFinished"}));
         EXPECT_EQ(dialog.successes().back(), 1);
