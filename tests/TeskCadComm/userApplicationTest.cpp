@@ -52,40 +52,13 @@ std::string captionOf(HWND window) {
 std::vector<std::string> seenCaptions;
 RECT seenRect;
 
-// Whether the splash stands centred on the desktop or on a visible window
-// other than itself. Tests run side by side on one display, so the window
-// that had the foreground when the splash was placed may be gone soon
-// after: the check is made at the first call, while the splash is new.
-struct centreS {
-    RECT splash{};
-    HWND self = nullptr;
-    bool checked = false;
-    bool found = false;
-    bool on(HWND w) const {
-        RECT a;
-        if (w == self || !GetWindowRect(w, &a)) return false;
-        return splash.left == a.left + (a.right - a.left) / 2 - 75 && splash.top == a.top + (a.bottom - a.top) / 2 - 20;
-    }
-    void check(HWND splashWindow) {
-        checked = true;
-        self = splashWindow;
-        GetWindowRect(splashWindow, &splash);
-        found = on(GetDesktopWindow());
-        if (!found)
-            EnumWindows(
-                [](HWND w, LPARAM p) -> BOOL {
-                    auto* c = reinterpret_cast<centreS*>(p);
-                    if (IsWindowVisible(w) && c->on(w)) c->found = true;
-                    return !c->found;
-                },
-                reinterpret_cast<LPARAM>(this));
-    }
-} centre;
+// Whether the splash stood at the framework's calls.
+bool splashSeen = false;
 
 void recordCaption(const char* operation) {
     HWND splash = findSplash();
     if (splash) GetWindowRect(splash, &seenRect);
-    if (splash && !centre.checked) centre.check(splash);
+    if (splash) splashSeen = true;
     seenCaptions.push_back(std::string(operation) + " " + (splash ? captionOf(splash) : "(no window)"));
 }
 
@@ -107,7 +80,7 @@ TEST(UserApplication, AFullAnnouncementConnectsTheSignalsUnderAGrowingSplash) {
     clearCalls();
     clearLog();
     seenCaptions.clear();
-    centre = centreS();
+    splashSeen = false;
     setCallHook(&recordCaption);
     EXPECT_TRUE(setUserApplication(app, mzComStringC("velarix"), versionText()));
     setCallHook(nullptr);
@@ -136,10 +109,11 @@ TEST(UserApplication, AFullAnnouncementConnectsTheSignalsUnderAGrowingSplash) {
                                 "registerApplication Quorvane...",
                                 "initApplication Quorvane....",
                             }));
-    // 150 x 40, centred on the foreground window or the desktop.
+    // 150 x 40 (where it stands is checked with the splash alone, where the
+    // foreground window can be read around its making).
     EXPECT_EQ(seenRect.right - seenRect.left, 150);
     EXPECT_EQ(seenRect.bottom - seenRect.top, 40);
-    EXPECT_TRUE(centre.checked && centre.found) << seenRect.left << "," << seenRect.top;
+    EXPECT_TRUE(splashSeen);
     EXPECT_EQ(findSplash(), nullptr);
 
     EXPECT_EQ(logLines(), (linesT{"10000 Enter Frame setUserApplication", "10000 Leave Frame setUserApplication"}));
@@ -275,6 +249,32 @@ TEST(UserApplication, TheReducedAnnouncementOnlyRegisters) {
     failCall("registerApplication");
     EXPECT_FALSE(TeskCadComm::loadEnvironment(app, "other", versionText()));
     EXPECT_EQ(TeskCadComm::getUserApplicationName().toStdString(), "other");
+}
+
+// The splash stands centred on the window that had the foreground when it
+// was made (the desktop when none had). Other programs on the display take
+// the foreground and move their windows at any time: a splash made while
+// the foreground window changed or moved is made again.
+TEST(SplashWindow, ItIsCentredOnTheForegroundWindow) {
+    bool centred = false;
+    RECT splashRect{}, overRect{};
+    for (int attempt = 0; attempt < 10 && !centred; ++attempt) {
+        HWND over = GetForegroundWindow();
+        if (!over) over = GetDesktopWindow();
+        RECT before{};
+        GetWindowRect(over, &before);
+        TeskCadComm::splashWindowC splash(mzComStringC("Quorvane"));
+        ASSERT_NE(splash.handle(), nullptr);
+        GetWindowRect(splash.handle(), &splashRect);
+        GetWindowRect(over, &overRect);
+        if (!EqualRect(&before, &overRect)) continue;
+        centred = splashRect.left == overRect.left + (overRect.right - overRect.left) / 2 - 75 &&
+                  splashRect.top == overRect.top + (overRect.bottom - overRect.top) / 2 - 20;
+        EXPECT_EQ(splashRect.right - splashRect.left, 150);
+        EXPECT_EQ(splashRect.bottom - splashRect.top, 40);
+    }
+    EXPECT_TRUE(centred) << "splash at " << splashRect.left << "," << splashRect.top << ", window " << overRect.left
+                         << "," << overRect.top << "-" << overRect.right << "," << overRect.bottom;
 }
 
 TEST(SplashWindow, EachDotIsAddedToTheCaption) {
