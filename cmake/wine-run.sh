@@ -9,4 +9,16 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 : "${DISPLAY:=${VELARIX_DISPLAY:-}}"
 [ -n "$DISPLAY" ] && export DISPLAY
-exec wine "$@"
+# A program that wrote nothing at all never got to run (Wine at times ends a
+# process start on a busy machine before the program's first line): such a
+# start is made again, twice at most. Whatever the program wrote is passed
+# on once it has ended, with its exit code.
+out=$(mktemp "${TMPDIR:-/tmp}/velarix-run.XXXXXX") || exec wine "$@"
+trap 'rm -f "$out"' EXIT
+for attempt in 1 2 3; do
+  wine "$@" >"$out" 2>&1
+  rc=$?
+  [ -s "$out" ] && break
+done
+cat "$out"
+exit "$rc"
