@@ -290,7 +290,9 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned setInt(metaNodeH node, int value) override { return setDouble(node, double(value)); }
     unsigned setDouble(metaNodeH node, double value) override {
         if (!live(node, "setDouble")) return 1;
-        node->text.clear();
+        // Only a string node holds text: a number's write stays in the
+        // node's first cache line.
+        if (node->kind == metaNodeS::kString) node->text.clear();
         node->kind = metaNodeS::kNumber;
         node->value = value;
         touch();
@@ -485,8 +487,8 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned setRaw(metaNodeH node, uint64_t value) override {
         if (!live(node, "setRaw")) return 1;
+        if (node->kind == metaNodeS::kString) node->text.clear();
         node->kind = metaNodeS::kRaw;
-        node->text.clear();
         node->raw = value;
         touch();
         return 0;

@@ -41,7 +41,8 @@ public:
             free_ = free_->next;
         } else {
             if (used_ == kNodesPerBlock) {
-                blocks_.push_back(static_cast<char*>(::operator new(kNodesPerBlock * sizeof(metaNodeS))));
+                blocks_.push_back(static_cast<char*>(
+                    ::operator new(kNodesPerBlock * sizeof(metaNodeS), std::align_val_t(alignof(metaNodeS)))));
                 used_ = 0;
             }
             place = blocks_.back() + used_ * sizeof(metaNodeS);

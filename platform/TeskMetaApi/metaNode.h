@@ -18,7 +18,11 @@
 #include <cstdint>
 #include <string>
 
-struct metaNodeS final {
+// The fields a walk reads (the mark, the kind, the key, the links and a
+// number's value) fill the node's first cache line; the rest lie in the
+// second, so a pass that follows links and compares keys reads one line per
+// node.
+struct alignas(64) metaNodeS final {
     enum kindE : uint8_t { kNone = 0, kString = 1, kNumber = 2, kRaw = 3 };
 
     static constexpr uint32_t kAlive = 0x6d4e6f64u;  // marks a node that has not been freed
@@ -26,19 +30,19 @@ struct metaNodeS final {
     uint32_t magic = kAlive;
     kindE kind = kNone;
     bool hasKey = false;
+    const std::wstring* key = nullptr;  // the kept text (see keepKey); null without a key
+    metaNodeS* next = nullptr;
+    metaNodeS* firstChild = nullptr;
+    double value = 0.0;     // number value
+    metaNodeS* parent = nullptr;
+    metaNodeS* prev = nullptr;
+    metaNodeS* lastChild = nullptr;
+
     int32_t number = 0;     // unique among live nodes, never reused
     uint32_t location = 0;  // source line of a parsed node, 0 for nodes made in memory
     uint64_t id = 0;        // persistent ID, kept by copies
-    const std::wstring* key = nullptr;  // the kept text (see keepKey); null without a key
-    std::wstring text;      // string value
-    double value = 0.0;     // number value
     uint64_t raw = 0;       // raw value
-
-    metaNodeS* parent = nullptr;
-    metaNodeS* prev = nullptr;
-    metaNodeS* next = nullptr;
-    metaNodeS* firstChild = nullptr;
-    metaNodeS* lastChild = nullptr;
+    std::wstring text;      // string value
 
     metaNodeS();
     ~metaNodeS();
