@@ -4,6 +4,7 @@
 #pragma once
 
 #include "myAppProxy.h"
+#include "addInTestHelpers.h"
 #include "seAddIn.h"
 #include "seToolsFixture.h"
 
@@ -20,13 +21,7 @@ class connectedAddInFixtureC : public setoolstest::toolsFixtureC {
 protected:
     void SetUp() override {
         toolsFixtureC::SetUp();
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
+        ASSERT_TRUE(addintest::addMainAddIn(*app.get(), addIn, object));
         ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
         appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
     }

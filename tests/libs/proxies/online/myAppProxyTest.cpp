@@ -504,7 +504,9 @@ TEST_F(MeasureObject, RefusesANumberOfPicksOutsideTheBounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " with " << c.picks);
         measure = ProxyPtrT<myMeasureProxyC>(new myMeasureProxyC(seCom::dispatchPtrT(application())));
-        if (c.maximum) ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), c.minimum, c.maximum, 2), 0u);
+        if (c.maximum) {
+            ASSERT_EQ(measure->measureDistanceChainStart(mzComStringC(""), c.minimum, c.maximum, 2), 0u);
+        }
         for (size_t i = 0; i < c.picks; ++i) measure->selectedObjects().push_back(blocks[i % blocks.size()]);
         setStatusText(application(), mzComStringC(""));
         mzComVariantC untouched(7);

@@ -23,6 +23,7 @@
 #include "metaTestHelpers.h"
 #include "mouseDropTestHelpers.h"
 #include "scriptObjects.h"
+#include "addInTestHelpers.h"
 #include "seAddIn.h"
 #include "seAddInShared.h"
 #include "seDrop.h"
@@ -69,14 +70,7 @@ protected:
         servicetest::writeConfiguration(L"velarix", "[Placement]\nPL_UseDragDropHandler=0\n");
         ASSERT_HRESULT_SUCCEEDED(registerFreshInstallData());
         folder = freshCaseFolder(L"placecommand-" + std::to_wstring(GetCurrentProcessId()));
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        reg.progId = L"VelarixTesk.Addin";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
+        ASSERT_TRUE(addintest::addMainAddIn(*app.get(), addIn, object));
         ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
         ASSERT_EQ(currentAddIn, object);
         cookie = registerRunningApplication(application());

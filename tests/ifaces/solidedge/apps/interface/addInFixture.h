@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engineTestHelpers.h"
+#include "addInTestHelpers.h"
 #include "seAddIn.h"
 #include "seModel.h"
 #include "solidedge/seIds.h"
@@ -57,14 +58,7 @@ protected:
         OleInitialize(nullptr);
         sestandin::seJournalC::instance().clear();
         app = sestandin::makeObject<seApplicationC>();
-        sestandin::seAddInRegistrationS reg;
-        reg.classId = CLSID_SEAddIn;
-        reg.classIdText = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
-        reg.description = L"velarix";
-        reg.progId = L"VelarixTesk.Addin";
-        addIn = app->addIns()->add(reg);
-        ASSERT_TRUE(SUCCEEDED(ATL::CComObject<CSEAddIn>::CreateInstance(&object)));
-        object->AddRef();
+        ASSERT_TRUE(addintest::addMainAddIn(*app.get(), addIn, object));
     }
     void TearDown() override {
         if (object) {

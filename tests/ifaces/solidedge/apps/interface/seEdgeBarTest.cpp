@@ -31,7 +31,8 @@ bool registerViewControl() {
     static const bool registered = [] {
         HMODULE library = LoadLibraryW(L"CatalogViewControl.dll");
         if (!library) return false;
-        auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(GetProcAddress(library, "DllRegisterServer"));
+        auto reg = reinterpret_cast<HRESULT(WINAPI*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, "DllRegisterServer")));
         return reg && SUCCEEDED(reg());
     }();
     return registered;
