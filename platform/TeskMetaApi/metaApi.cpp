@@ -1,6 +1,7 @@
 // The interface table of the meta tree library stand-in (export
 // "getIMetaTreeApi") and its test instrumentation exports.
 #include <windows.h>
+#include <xmmintrin.h>
 
 #include <string>
 
@@ -134,6 +135,16 @@ unsigned handOut(metaNodeS* n, metaNodeH* out) {
     return 0;
 }
 
+// A walk that is handed a node mostly goes on to its next sibling or its
+// first child: both are fetched ahead while the caller looks at the node, so
+// that a walk over a tree larger than the processor's caches does not wait
+// for each node in turn. (A fetch ahead never faults, not even for null.)
+void fetchAhead(const metaNodeS* n) {
+    if (!n) return;
+    _mm_prefetch(reinterpret_cast<const char*>(n->next), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(n->firstChild), _MM_HINT_T0);
+}
+
 unsigned navigate(metaNodeH node, metaNodeH* out, metaNodeS* metaNodeS::*link, const char* operation) {
     if (!out) return 1;
     if (!live(node, operation)) {
@@ -141,6 +152,7 @@ unsigned navigate(metaNodeH node, metaNodeH* out, metaNodeS* metaNodeS::*link, c
         return 1;
     }
     *out = node->*link;
+    fetchAhead(*out);
     return 0;
 }
 
@@ -320,6 +332,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         }
         if (first && !live(first, "query")) return 1;
         *out = first ? const_cast<metaNodeS*>(queryFirst(pattern, first)) : nullptr;
+        fetchAhead(*out);
         return 0;
     }
     unsigned compareValue(metaNodeH a, metaNodeH b, int flags, int* out) override {
