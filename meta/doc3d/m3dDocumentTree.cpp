@@ -32,6 +32,14 @@ void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
     prototype->scale(factor);
 }
 
+// The holder's placement list found through the kept pass keys; null when
+// the keys are not kept or the holder has none (nothing is created).
+metaTreePtrT keptMatrixList(const m3dDocumentContainerC& holder) {
+    const m3dPassKeysC* kept = m3dPassKeysHeld();
+    metaTreePtrT first = kept && holder.getTreePtr() ? holder.getTreePtr().getFirstChild() : metaTreePtrT();
+    return first ? m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first) : metaTreePtrT();
+}
+
 }  // namespace
 
 double m3dDocPrefsC::getDesignUnitBase(int* found) {
@@ -117,11 +125,7 @@ mzComStringC m3dDocumentContainerC::getDocumentName() const {
 }
 
 mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
-    if (const m3dPassKeysC* kept = m3dPassKeysHeld()) {
-        metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
-        metaTreePtrT found = m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first);
-        if (found) return mObjMatrix4x4C(found, 0);
-    }
+    if (metaTreePtrT found = keptMatrixList(*this)) return mObjMatrix4x4C(found, 0);
     return mObjMatrix4x4C(getOrCreateChild(m3dPassKeyText(m3dPassKeyE::matrix)), 0);
 }
 
@@ -165,9 +169,7 @@ m3dMembersC m3dDocumentContainerC::getParentMembers() const {
 // going back from the document's records to the placement; on a large tree
 // that is the difference between reading ahead and waiting for each node.
 int m3dDocumentContainerC::scale(double factor) {
-    const m3dPassKeysC* kept = m3dPassKeysHeld();
-    metaTreePtrT first = kept && isValid() ? getTreePtr().getFirstChild() : metaTreePtrT();
-    if (metaTreePtrT found = first ? m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first) : metaTreePtrT()) {
+    if (metaTreePtrT found = isValid() ? keptMatrixList(*this) : metaTreePtrT()) {
         mObjMatrix4x4C list(found, 0);
         double m[16];
         list.getMatrix4x4(m, nullptr);

@@ -18,8 +18,6 @@ struct shownBoxS {
     std::wstring text;
     // MB_ button set | MB_HELP | MB_ICON... | MB_DEFBUTTONn.
     UINT type = 0;
-    // The id of the default button, as readDefaultButton finds it.
-    int defaultButton = IDOK;
 };
 
 inline std::wstring windowText(HWND hwnd) {
@@ -131,7 +129,7 @@ inline shownBoxS readShownBox(HWND box) {
     return out;
 }
 
-// The default button's bits (MB_DEFBUTTONn) and id. A box settles its
+// The default button's bits (MB_DEFBUTTONn). A box settles its
 // default button only after it is activated: this reads it from the box
 // as it closes, before its buttons go.
 inline void readDefaultButton(HWND box, shownBoxS& shown) {
@@ -149,7 +147,6 @@ inline void readDefaultButton(HWND box, shownBoxS& shown) {
     }
     if (found < 0) found = 0;
     shown.type = (shown.type & ~UINT(MB_DEFMASK)) | (UINT(found) << 8);  // MB_DEFBUTTON1..3
-    shown.defaultButton = set->buttons[found];
 }
 
 }  // namespace shownbox

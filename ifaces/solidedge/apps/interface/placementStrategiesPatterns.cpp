@@ -56,7 +56,6 @@ dispatchT itemOf(IDispatch* collection, long index) {
     return seCom::objectOf(seCom::invoke(collection, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
 }
 
-
 enum class pickKindE { edge, face };
 
 // The edge (face) number k, 1-based, of the picked geometry among the

@@ -401,7 +401,6 @@ TEST_F(PlaceCommand, TheCatalogRunsPlaceDocumentThroughTheEnginesCommandManager)
     EXPECT_TRUE(creationWarnings().empty());
 }
 
-
 // A catalog script's meta document read from a meta file ("LoadFile" of the
 // catalog's meta object) is placed like one made for a tree in memory; a file
 // without a tree fails the call with its name, a second file replaces the
