@@ -1,7 +1,7 @@
 // What the 3D builder sets on documents beside their model (seServices.h
 // describes seBuildStateS):
 //
-// Part documents: 24753 the modelling mode (get, put); 24724 the section
+// Part documents (synchronous ones, type 8, too): 24753 the modelling mode (get, put); 24724 the section
 // view flag (get, put); 5032 is the part family's (sePartFamily.cpp).
 // Assembly documents: 24613 recorded only; 24578 the reference planes of
 // the assembly (2 count, 0 item; the part's three default frames in a new
@@ -20,7 +20,11 @@ namespace {
 bool isAssembly(const seDocumentC& d) {
     return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
 }
-bool isPart(const seDocumentC& d) { return hasPartModel(d.type()) && !isAssembly(d); }
+// A synchronous part (type 8) answers the part members too, its modelling
+// mode among them.
+bool isPart(const seDocumentC& d) {
+    return (hasPartModel(d.type()) && !isAssembly(d)) || d.type() == solidedge::documentTypeSyncPart;
+}
 
 seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
 

@@ -301,7 +301,10 @@ std::vector<seMemberS> highlightDocumentMembers() {
     return {
         {L"HighlightSets", 77, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = static_cast<seDocumentC&>(o);
-             if (d.type() != solidedge::documentTypePart && d.type() != solidedge::documentTypeAssembly)
+             // Parts and assemblies, synchronous ones too.
+             const long t = d.type();
+             if (t != solidedge::documentTypePart && t != solidedge::documentTypeAssembly &&
+                 t != solidedge::documentTypeSyncPart && t != solidedge::documentTypeSyncAssembly)
                  return DISP_E_MEMBERNOTFOUND;
              c.returnObject(highlightSetsOf(&d)->dispatch());
              return S_OK;

@@ -11,7 +11,7 @@
 // with the flag and point of the last click. Solid Edge's command 45000
 // (Application 79) ends the running command.
 //
-// Part and assembly documents: 77 the highlight sets (3 count, 0 item by
+// Part and assembly documents (synchronous ones too): 77 the highlight sets (3 count, 0 item by
 // 1-based index, 4 adds one); a set adds an object (1), takes its colour
 // (8, I4), draws (5) and removes itself from the document (6).
 #pragma once

@@ -22,6 +22,10 @@ constexpr long kSubOccurrenceType = -1020639365;   // 0xC32A477B
 
 bool isAssemblyType(long t) { return t == solidedge::documentTypeAssembly || t == solidedge::documentTypeSyncAssembly; }
 
+// Set by a test: an occurrence of an assembly file answers the type of an
+// occurrence of a part file.
+bool subAssembliesAnswerPartType = false;
+
 class seOccurrencesC;
 
 class seOccurrenceC final : public seObjectC {
@@ -242,7 +246,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
         };
         std::vector<seMemberS> list = {
             {L"Type", did::Type, seGet, [type](seObjectC&, seCallC& c) -> HRESULT {
-                 c.returnLong(type);
+                 c.returnLong(type == kAssemblyOccurrenceType && subAssembliesAnswerPartType ? kPartOccurrenceType : type);
                  return S_OK;
              }},
             {L"Name", 1051, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -409,5 +413,7 @@ HRESULT seDocumentC::occurrenceDocument(const std::wstring& fileName, seComPtrT<
     placedDocuments_[full] = out;
     return S_OK;
 }
+
+void setSubAssembliesAnswerPartType(bool partType) { subAssembliesAnswerPartType = partType; }
 
 }  // namespace sestandin

@@ -239,6 +239,10 @@ std::vector<seMemberS> interpartOccurrenceMembers();
 // Test control and view: "Add2" answers a one-element collection of the
 // construction (true) or the construction itself.
 void setInterpartAddAnswersCollection(bool collection);
+// With true, an occurrence of an assembly file answers the "Type" of an
+// occurrence of a part file, so that a walk over the occurrences takes the
+// sub-assembly for a part (seOccurrence.cpp).
+void setSubAssembliesAnswerPartType(bool partType);
 struct seInterpartStateS {
     bool linked = true;
     bool deleted = false;

@@ -82,7 +82,7 @@ public:
              }},
             {L"Object", 4, seGet | seMethod, target},
             // The occurrence the reference sees through.
-            {L"Parent", 7, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+            {L"Parent", solidedge::dispid::reference::Parent, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& r = static_cast<seReference3dC&>(o);
                  c.returnObject(r.occurrence ? r.occurrence->dispatch() : nullptr);
                  return S_OK;
@@ -702,7 +702,7 @@ std::vector<seMemberS> relationDocumentMembers() {
             c.returnObject(relationsOf(&d)->dispatch());
             return S_OK;
         }),
-        assemblyOnly(L"CreateReference3d", 38, seMethod,
+        assemblyOnly(L"CreateReference3d", solidedge::dispid::assemblyDocument::CreateReference3d, seMethod,
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kDocumentReferenceType); }),
         assemblyOnly(L"CreateReference", 1071, seMethod,
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); }),

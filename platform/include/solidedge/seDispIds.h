@@ -88,6 +88,7 @@ inline constexpr DISPID ImportedBodies = 24686;
 inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
 inline constexpr DISPID FamilyMembers = 24687;
 inline constexpr DISPID UpdateFamily = 5032;
+inline constexpr DISPID ModelingMode = 24753;  // 1 synchronous, 2 ordered
 }  // namespace partDocument
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
@@ -95,6 +96,7 @@ inline constexpr DISPID UpdateAll = 1021;   // by name
 inline constexpr DISPID SelectSet = 39;
 inline constexpr DISPID PhysicalProperties = 16388;
 inline constexpr DISPID Queries = 24594;
+inline constexpr DISPID CreateReference3d = 38;  // (occurrence, VARIANT object): a reference through the occurrence
 }  // namespace assemblyDocument
 namespace queries {
 inline constexpr DISPID Query = 10;
@@ -115,6 +117,7 @@ inline constexpr DISPID RemoveAll = 6;
 }  // namespace selectSet
 namespace reference {
 inline constexpr DISPID Object = 4;
+inline constexpr DISPID Parent = 7;  // the occurrence the reference sees through
 }  // namespace reference
 namespace assemblyPhysicalProperties {
 inline constexpr DISPID Update = 10;
@@ -312,6 +315,7 @@ inline constexpr DISPID AddGroupFromTo = 20;  // groups: (first object, last obj
 inline constexpr DISPID ListCount = 5;  // patterns, rounds, chamfers, groups, sweeps
 }  // namespace partFeatures
 namespace pattern {
+inline constexpr DISPID GetOccurrenceFeatures = 5;  // (occurrence index, out array of its features)
 inline constexpr DISPID Status = 13;  // (one optional)
 inline constexpr DISPID Delete = 16;
 }  // namespace pattern
@@ -400,6 +404,7 @@ inline constexpr DISPID GetPointData = 124;  // (SAFEARRAY by reference)
 namespace geometry {
 inline constexpr DISPID PlaneNormal = 195;
 inline constexpr DISPID PlaneRootPoint = 197;
+inline constexpr DISPID CircleNormal = 346;
 inline constexpr DISPID CircleCenter = 347;
 }  // namespace geometry
 
