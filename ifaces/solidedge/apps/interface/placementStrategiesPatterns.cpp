@@ -1,5 +1,6 @@
 #include "placementStrategiesPatterns.h"
 
+#include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
 #include "seLog.h"
 #include "seByName.h"
@@ -9,6 +10,8 @@
 namespace PlacementStrategies {
 
 namespace {
+
+const char* const kSource = "placementStrategiesPatterns.cpp";
 
 constexpr DISPID kReferenceParent = 7;
 constexpr DISPID kModelPatterns = 55;
@@ -198,12 +201,14 @@ _variant_t occurrenceArray(IDispatch* occurrence) {
 
 unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points) {
-    return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::edge);
+    return logTracedFrameT(kSource, __func__, __LINE__, "seekAndDestroyDuplicateEdges()", 5000,
+                           [&]() { return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::edge); });
 }
 
 unsigned seekAndDestroyDuplicateFaces(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points) {
-    return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::face);
+    return logTracedFrameT(kSource, __func__, __LINE__, "seekAndDestroyDuplicateFaces()", 5000,
+                           [&]() { return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::face); });
 }
 
 int findPatternEntry(const patternNumListT& patternNums, int selectionIndex) {
@@ -214,13 +219,17 @@ int findPatternEntry(const patternNumListT& patternNums, int selectionIndex) {
 
 int usePatternsEdgeSelection(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns) {
     // Both functions log the same words.
-    return usePatterns(objects, askFillPatterns, pickKindE::edge,
-                       "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
+    return logTracedFrameT(kSource, __func__, __LINE__, "usePatternsEdgeSelection(placementManager)", 5000, [&]() {
+        return usePatterns(objects, askFillPatterns, pickKindE::edge,
+                           "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
+    });
 }
 
 int usePatternsFaceSelection(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns) {
-    return usePatterns(objects, askFillPatterns, pickKindE::face,
-                       "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
+    return logTracedFrameT(kSource, __func__, __LINE__, "usePatternsFaceSelection(placementManager)", 5000, [&]() {
+        return usePatterns(objects, askFillPatterns, pickKindE::face,
+                           "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
+    });
 }
 
 }  // namespace PlacementStrategies

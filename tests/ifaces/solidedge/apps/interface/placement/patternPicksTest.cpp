@@ -1,6 +1,8 @@
 // Picks on a patterned feature of a part placed in an assembly: the
 // pattern question and the removal of repeated pattern positions.
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,63 @@ TEST_F(PatternPicks, NoPickOnAPatternGivesZeroWithoutAQuestion) {
     select({pick(element(2, 0, 1, true))});
     EXPECT_EQ(usePatternsFaceSelection(objects, [&](int& o) { return ++asked, o = 1, false; }), 1);
     EXPECT_EQ(asked, 1);
+}
+
+// Each of the four runs inside its trace frame: what it logs of its own
+// work lies between the frame's Enter and Leave records, and an exception
+// leaving it is logged at 40000 inside the frame.
+TEST_F(PatternPicks, EachFunctionRunsInItsTraceFrameAndLogsAnExceptionInside) {
+    const std::string failed = "5000 usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed";
+    auto refused = [](int&) { return true; };
+    patternNumListT nums;
+    struct caseS {
+        const char* frame;
+        std::vector<std::string> inner;  // records of the function's own work, in order
+        bool faces;
+        std::function<void()> run;
+    };
+    const caseS cases[] = {
+        {"seekAndDestroyDuplicateEdges()", {}, false, [&] { seekAndDestroyDuplicateEdges(nums, objects, points); }},
+        {"seekAndDestroyDuplicateFaces()", {}, true, [&] { seekAndDestroyDuplicateFaces(nums, objects, points); }},
+        {"usePatternsEdgeSelection(placementManager)", {"5000 Enter Frame getAllEdges( currentEdges, pattern )", failed}, false,
+         [&] { EXPECT_EQ(usePatternsEdgeSelection(objects, refused), -1); }},
+        {"usePatternsFaceSelection(placementManager)", {"5000 Enter Frame getAllCones( currentFaces, pattern )", failed}, true,
+         [&] { EXPECT_EQ(usePatternsFaceSelection(objects, refused), -1); }},
+    };
+    auto position = [](const std::vector<std::string>& lines, const std::string& line, size_t from = 0) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line) return i;
+        return lines.size();
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const std::string enter = std::string("5000 Enter Frame ") + c.frame, leave = std::string("5000 Leave Frame ") + c.frame;
+        for (bool raising : {false, true}) {
+            SCOPED_TRACE(raising ? "raising" : "running");
+            nums.clear();
+            dispatchPtrT onPattern = element(2, 0, 1, c.faces);
+            // A pick that is no reference raises E_POINTER.
+            select({raising ? onPattern : pick(onPattern), pick(element(3, 0, 1, c.faces))});
+            enginetest::clearLog();
+            if (raising) {
+                EXPECT_THROW(c.run(), _com_error);
+            } else {
+                c.run();
+            }
+            std::vector<std::string> lines = servicetest::recordLines();
+            size_t begin = position(lines, enter), end = position(lines, leave);
+            ASSERT_LT(begin, lines.size());
+            ASSERT_LT(end, lines.size());
+            EXPECT_EQ(position(lines, enter, begin + 1), lines.size()) << "one frame only";
+            std::vector<std::string> inner = c.inner;
+            if (raising) inner = {std::string("40000 Exception in ") + c.frame};
+            size_t at = begin;
+            for (const std::string& record : inner) {
+                at = position(lines, record, at + 1);
+                EXPECT_LT(at, end) << record;
+            }
+        }
+    }
 }
 
 namespace {
