@@ -93,6 +93,14 @@ public:
     // kind, and in plane the last planar face that holds the edge's circle;
     // E_POINTER for an edge that is no circle.
     static dispatchT getCylinderAndPlane(IDispatch* edge, dispatchT& plane);
+    // Appends to the placement manager's picks a reference through selPart
+    // to every circular edge of currentEdges whose circle lies in the plane
+    // of selectedEdge's circle, unless the picks already hold that object
+    // (through any reference); its point is the circle's centre in the
+    // active assembly. Items that are no circular edge are passed over.
+    // E_POINTER when selectedEdge is missing or no circle, or the active
+    // document is no assembly. Always 0.
+    static unsigned addEdgesToSelection(IDispatch* currentEdges, IDispatch* selectedEdge, IDispatch* selPart);
 };
 
 class PointOnSurfaceStrategy : public SEBaseStrategy {

@@ -124,6 +124,9 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             dispatchT reference = seCom::queryDispatch(pick, SolidEdgeFramework::IID_Reference);
             seCom::needObject(reference.GetInterfacePtr());
             dispatchT selOcc = resolveReferenceObject(seCom::getObject(reference, kReferenceParent));
+            // A reference that sees through no occurrence gives nothing to
+            // tie the part to.
+            seCom::needObject(selOcc.GetInterfacePtr());
             dispatchT selEdge = seCom::queryDispatch(resolveReferenceObject(pick), SolidEdgeGeometry::IID_Edge);
             seCom::needObject(selEdge.GetInterfacePtr());
 

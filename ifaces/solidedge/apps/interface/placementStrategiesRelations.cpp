@@ -14,7 +14,10 @@
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
 #include "seByName.h"
+#include "seFaces.h"
 #include "seOccurrences.h"
+#include "seplacementmanager.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace PlacementStrategies {
@@ -86,6 +89,37 @@ double geometryDouble(IDispatch* geometry, DISPID id) { return seCom::toDouble(s
 void occurrenceMatrix(IDispatch* occurrence, IDispatch* activeDoc, double m[16]) {
     for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1 : 0;
     getOccurrenceMatrix(dispatchT(occurrence), dispatchT(activeDoc), m);
+}
+
+// The circle of an edge; null when the object is no edge or its geometry
+// no circle.
+dispatchT edgeCircle(IDispatch* object) {
+    dispatchT edge = seCom::queryDispatch(object, SolidEdgeGeometry::IID_Edge);
+    if (!edge) return {};
+    return seCom::queryDispatch(seCom::getObject(edge, solidedge::dispid::edge::Geometry), SolidEdgeGeometry::IID_Circle);
+}
+
+// A new SAFEARRAY of the three doubles (isSameCirclePlane destroys the
+// arrays it is given).
+SAFEARRAY* newPointArray(const vectorC3d<double>& v) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+    if (!array) throw _com_error(E_OUTOFMEMORY);
+    double values[3] = {v.x, v.y, v.z};
+    for (LONG i = 0; i < 3; ++i) SafeArrayPutElement(array, &i, &values[i]);
+    return array;
+}
+
+bool sameCirclePlane(const vectorC3d<double>& normal1, const vectorC3d<double>& centre1, const vectorC3d<double>& normal2,
+                     const vectorC3d<double>& centre2) {
+    SAFEARRAY* a[4] = {nullptr, nullptr, nullptr, nullptr};
+    try {
+        a[0] = newPointArray(normal1), a[1] = newPointArray(centre1), a[2] = newPointArray(normal2), a[3] = newPointArray(centre2);
+    } catch (...) {
+        for (SAFEARRAY* p : a)
+            if (p) SafeArrayDestroy(p);
+        throw;
+    }
+    return isSameCirclePlane(a[0], a[1], a[2], a[3]);
 }
 
 }  // namespace
@@ -261,6 +295,42 @@ bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* se
             if (seByName::sameObject(resolved, wanted)) return true;
         }
         return false;
+    });
+}
+
+unsigned ConstrainByCylinderStrategy::addEdgesToSelection(IDispatch* currentEdges, IDispatch* selectedEdge, IDispatch* selPart) {
+    namespace did = solidedge::dispid;
+    return logTracedFrameT(kSource, __func__, __LINE__, "addEdgesToSelection( currentEdges, selectedEdge, selPart )", 5000,
+                           [&]() -> unsigned {
+        dispatchT selectedCircle = edgeCircle(selectedEdge);
+        if (!selectedCircle) throw _com_error(E_POINTER);
+        const vectorC3d<double> centre = geometryVector(selectedCircle, did::geometry::CircleCenter);
+        const vectorC3d<double> normal = geometryVector(selectedCircle, did::geometry::CircleNormal);
+        seCom::needObject(currentEdges);
+        for (long i = 1; i <= seCom::toLong(seCom::get(currentEdges, did::topologyCollection::Count)); ++i) {
+            dispatchT item = seCom::objectOf(seCom::invoke(currentEdges, did::topologyCollection::Item,
+                                                           DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+            dispatchT circle = edgeCircle(item);
+            if (!circle) continue;
+            const vectorC3d<double> itemCentre = geometryVector(circle, did::geometry::CircleCenter);
+            if (!sameCirclePlane(normal, centre, geometryVector(circle, did::geometry::CircleNormal), itemCentre)) continue;
+            mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
+            if (!m) throw _com_error(E_POINTER);
+            dispatchT activeDoc = seCom::queryDispatch(seCom::getObject(m->getApplication(), did::application::ActiveDocument),
+                                                       SolidEdgeAssembly::IID_AssemblyDocument);
+            if (!activeDoc) throw _com_error(E_POINTER);
+            dispatchT reference = seCom::callObject(activeDoc, did::assemblyDocument::CreateReference3d,
+                                                    {seCom::disp(selPart), seCom::disp(item)});
+            if (!reference) continue;
+            if (alreadyInSelection(m->getSelectedObjects(), reference)) continue;
+            // The picks and their points stay in step: the point of an added
+            // edge is its circle's centre in the assembly.
+            double matrix[16];
+            occurrenceMatrix(selPart, activeDoc, matrix);
+            m->getSelectedObjects().push_back(reference);
+            m->getSelectedPoints().append(transformPoint(itemCentre, matrix));
+        }
+        return 0;
     });
 }
 

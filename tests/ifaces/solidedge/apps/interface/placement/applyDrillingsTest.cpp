@@ -60,6 +60,9 @@ protected:
         std::wstring file = folder + L"\\" + name;
         seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
         files.push_back(file);
+        return placeFile(file);
+    }
+    dispatchPtrT placeFile(const std::wstring& file) {
         seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         return seCom::callObject(seCom::getObject(assembly, did::assemblyDocument::Occurrences), did::occurrences::AddWithMatrix,
                                  {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
@@ -89,15 +92,32 @@ protected:
 
     // The assembly with the picked plate, the placed part and the lower
     // plate, the pick's reference and the placed part's planar relation to
-    // the picked plate.
-    void buildAssembly() {
+    // the picked plate; with group, a sub-assembly holding a plate like the
+    // lower one stands between the placed part and the lower plate.
+    void buildAssembly(bool group = false) {
+        // Each assembly of a test has files of its own.
+        const std::wstring n = std::to_wstring(++assemblies);
+        std::wstring groupFile;
+        if (group) {
+            dispatchPtrT inner = slab(1);
+            const std::wstring innerFile = folder + L"\\inner" + n + L".par";
+            seCom::call(inner, did::document::SaveAs, {seCom::bstr(innerFile.c_str())});
+            files.push_back(innerFile);
+            assembly = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+            placeFile(innerFile);
+            groupFile = folder + L"\\group" + n + L".asm";
+            seCom::call(assembly, did::document::SaveAs, {seCom::bstr(groupFile.c_str())});
+            files.push_back(groupFile);
+            seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+        }
         dispatchPtrT upper = slab(2), lower = slab(1);
         dispatchPtrT bolt = newPart();
         assembly = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
-        // Each assembly of a test has files of its own.
-        const std::wstring n = std::to_wstring(++assemblies);
         picked = placeFile(upper, (L"upper" + n + L".par").c_str());
         placed = placeFile(bolt, (L"bolt" + n + L".par").c_str());
+        if (group) {
+            ASSERT_TRUE(placeFile(groupFile));
+        }
         below = placeFile(lower, (L"lower" + n + L".par").c_str());
         pickedDoc = documentOfOccurrence(picked);
         belowDoc = documentOfOccurrence(below);
@@ -285,6 +305,46 @@ TEST_F(ApplyDrillingsTest, AHoleSolidEdgeCannotBuildIsReportedAndTheRoadAnswersT
     EXPECT_TRUE(setoolstest::logHas("Level =0"));
 }
 
+// The hole builder refuses a hole profile Solid Edge answers with the
+// status 7: its error ends the road with a creation warning and the answer
+// true; no hole is built and the construction stays.
+TEST_F(ApplyDrillingsTest, AHoleProfileAnsweringSevenEndsTheRoadWithItsCreationWarning) {
+    buildAssembly();
+    sestandin::seFailureS status;
+    status.objectClass = L"Profile";
+    status.member = L"End";
+    status.mode = sestandin::seFailureS::modeE::value;
+    status.value = sestandin::seVariantC::ofLong(7);
+    status.remaining = 1;
+    sestandin::seJournalC::instance().addFailure(status);
+    enginetest::clearLog();
+    EXPECT_TRUE(apply(placedAssembly(bothDrillings()), kIntoThePlate));
+    EXPECT_EQ(holesIn(pickedDoc), 0u);
+    EXPECT_EQ(holesIn(belowDoc), 0u);
+    EXPECT_EQ(liveConstructions(pickedDoc), 1u);
+    EXPECT_EQ(warningsFrom("ApplyDrillings"), 1);
+    EXPECT_TRUE(setoolstest::logHas("Invalid Profile: H"));
+    EXPECT_TRUE(setoolstest::logHas("Level =0"));
+}
+
+// A sub-assembly that the occurrence walk hands to the ray search as a part
+// raises a pointer error there twice (the walk tries it once more): the
+// search ends as if nothing were found, so the lower plate after it gets no
+// hole although the ray meets it, and the road answers true.
+TEST_F(ApplyDrillingsTest, ASubAssemblyRaisingInTheRaySearchEndsItWithNothingFound) {
+    buildAssembly(true);
+    sestandin::setSubAssembliesAnswerPartType(true);
+    enginetest::clearLog();
+    const bool result = apply(placedAssembly(bothDrillings()), kIntoThePlate);
+    sestandin::setSubAssembliesAnswerPartType(false);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(holesIn(pickedDoc), 1u);
+    EXPECT_EQ(holesIn(belowDoc), 0u);
+    int raised = 0;
+    for (const std::string& line : servicetest::recordLines()) raised += line == "40000 Exception in findByRay( ray, occurrence )";
+    EXPECT_EQ(raised, 2);
+}
+
 TEST_F(ApplyDrillingsTest, AConstructionAnsweredInAOneElementCollectionIsUsedItself) {
     buildAssembly();
     sestandin::setInterpartAddAnswersCollection(true);
@@ -354,6 +414,7 @@ TEST_F(ApplyDrillingsTest, TheConnectionPointHoleFollowsTheFlagTheDocumentTypeAn
         double directionZ;   // the drilling's DIRECTION afterwards (z)
         size_t holes;
         const char* warningSource;  // null: none
+        bool synchronousMode = false;  // the document answers modelling mode 1 at first
     };
     const std::initializer_list<double> below1 = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 5, 5, 4, 1};
     const std::string one = drillingMember("5 5 5", "0 0 -1", 5, 2);
@@ -369,6 +430,8 @@ TEST_F(ApplyDrillingsTest, TheConnectionPointHoleFollowsTheFlagTheDocumentTypeAn
          "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } PARTPREFS { UNITBASE { 1000 } } ITEMS { "
          "DRILLING { STARTPOINT { 5 5 5 } DIRECTION { 0 0 -1 } DEPTH { 5 } DIAMETER { 2 } CONIC { 1 } } } } } ",
          below1, true, 1, false, false, 99, 0, false, -1, 0, "Geometry Engine"},
+        // A synchronous part: turned ordered, neither tied nor offset.
+        {"a synchronous part document, flag cleared", one, below1, false, 8, true, false, 99, 1, false, 1, 1, nullptr, true},
     };
     for (const caseS& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,6 +440,7 @@ TEST_F(ApplyDrillingsTest, TheConnectionPointHoleFollowsTheFlagTheDocumentTypeAn
         if (c.documentType != 1) {
             ASSERT_TRUE(sestandin::setDocumentType(pickedDoc, c.documentType));
         }
+        if (c.synchronousMode) setModelingMode(pickedDoc, 1);
         dispatchPtrT reference;
         createNestedReference(assembly, placed, insertionFace, reference);
         dispatchPtrT construction = createInterpartConstruction(picked, reference, assembly);
@@ -405,6 +469,9 @@ TEST_F(ApplyDrillingsTest, TheConnectionPointHoleFollowsTheFlagTheDocumentTypeAn
             for (int k = 12; k < 15; ++k) EXPECT_NEAR(systems[systemsBefore + 1].m[k], systems[systemsBefore].m[k], 1e-9);
         }
         EXPECT_EQ(holesIn(pickedDoc), c.holes);
+        if (c.synchronousMode) {
+            EXPECT_EQ(seCom::toLong(seCom::get(pickedDoc, did::partDocument::ModelingMode)), 2);
+        }
         if (c.warningSource) {
             EXPECT_EQ(warningsFrom(c.warningSource), sourceWarnings + 1);
         } else {
@@ -429,6 +496,7 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
         size_t holes;
         const char* status;  // add-in text through the status line
         const char* prompt;  // catalog text into the prompt line
+        bool synchronous = false;  // a synchronous part document (type 8, modelling mode 1)
     };
     const std::string cpMember = drillingMember("5 5 5", "0 0 -1", 5, 2);
     const caseS cases[] = {
@@ -441,6 +509,8 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
         {"the other member has no drilling",
          cpMember + "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } ITEMS { } } } ", kIntoThePlate, false,
          false, 0, 0, 0, 0, nullptr, "Msg_placement_027"},
+        {"a synchronous part: turned ordered and tied all the same", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
+         kIntoThePlate, true, false, 2, -5, 1, 1, nullptr, nullptr, true},
     };
     for (const caseS& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,6 +520,10 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
         createNestedReference(assembly, placed, insertionFace, reference);
         dispatchPtrT construction = createInterpartConstruction(below, reference, assembly);
         ASSERT_TRUE(construction);
+        if (c.synchronous) {
+            ASSERT_TRUE(sestandin::setDocumentType(belowDoc, 8));
+            setModelingMode(belowDoc, 1);
+        }
         seCom::put(application(), did::application::StatusBar, seCom::bstr(L"untouched"));
         const size_t systemsBefore = modelOf(belowDoc).coordinateSystems.size();
         TeskCadProxies::matrixC4x4<double> cp;
@@ -470,6 +544,9 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
             EXPECT_NEAR(systems[systemsBefore + 1].m[10], c.secondAxisZ, 1e-9);
         }
         EXPECT_EQ(holesIn(belowDoc), c.holes);
+        if (c.synchronous) {
+            EXPECT_EQ(seCom::toLong(seCom::get(belowDoc, did::partDocument::ModelingMode)), 2);
+        }
         mzComStringC expected = c.status   ? translateAddinString(c.status)
                                 : c.prompt ? TeskCadComm::translateResourceText(mzComStringC(c.prompt),
                                                                                 TeskCadComm::getUserApplicationName())

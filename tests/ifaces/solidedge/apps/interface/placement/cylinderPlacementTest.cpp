@@ -326,6 +326,119 @@ TEST_F(CylinderPlacement, TwoPickedHolesGetABoltEachTiedByPlaneAndAxisAndTheHole
     EXPECT_EQ(commands.back(), "UnlockPlaceManagerDialog");
 }
 
+// The circular edges that lie in the plane of a picked circle join the
+// picks as references through the picked part, each object once (an object
+// the picks hold through another reference is not added), each with its
+// circle's centre in the assembly as its point; other edges, circles of
+// other planes and items that are no edges are passed over.
+TEST_F(CylinderPlacement, CoplanarCircularEdgesJoinThePicksOnceEach) {
+    std::wstring plate = save(holedPlate({{5, 5, 2}, {15, 5, 1}}), L"plate.par");
+    newAssembly();
+    // Turned a quarter about z and moved: (x, y, z) lands at (50 - y, 20 + x, z).
+    dispatchPtrT plateOcc = place(plate, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 50, 20, 0, 1});
+    dispatchPtrT doc = occurrenceDocument(plateOcc);
+    auto circleAt = [&](vectorC3d<double> p) { return findCircleWithPoint(doc, p); };
+    dispatchPtrT top1 = circleAt({7, 5, 5}), top2 = circleAt({16, 5, 5}), bottom1 = circleAt({7, 5, 0}), bottom2 = circleAt({16, 5, 0});
+    ASSERT_TRUE(top1 && top2 && bottom1 && bottom2);
+    dispatchPtrT body = seCom::getObject(seByName::item(seCom::getObject(doc, did::partDocument::Models), 1), did::model::Body);
+    auto topology = [&](const char* kind) {
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* list = nullptr;
+        helper.getProperty(body, kind, list, 1);
+        return dispatchPtrT(list, false);
+    };
+    dispatchPtrT allEdges = topology("Edges"), allFaces = topology("Faces");
+    ASSERT_GT(seCom::toLong(seCom::get(allFaces, did::topologyCollection::Count)), 0);
+    select({edgePick(plateOcc, {7, 5, 5})});
+    auto& objects = manager->getSelectedObjects();
+    auto& points = manager->getSelectedPoints();
+    auto expectPick = [&](size_t i, IDispatch* edge, vectorC3d<double> point) {
+        SCOPED_TRACE(i);
+        ASSERT_LT(i, objects.size());
+        EXPECT_TRUE(seCom::queryDispatch(objects[i], SolidEdgeFramework::IID_Reference));
+        EXPECT_TRUE(seByName::sameObject(resolveReferenceObject(objects[i]), edge));
+        EXPECT_TRUE(seByName::sameObject(resolveReferenceObject(seCom::getObject(objects[i], did::reference::Parent)), plateOcc));
+        EXPECT_NEAR(points[i].x, point.x, 1e-9);
+        EXPECT_NEAR(points[i].y, point.y, 1e-9);
+        EXPECT_NEAR(points[i].z, point.z, 1e-9);
+    };
+
+    // The picked circle itself is held already, through the pick.
+    EXPECT_EQ(ConstrainByCylinderStrategy::addEdgesToSelection(allEdges, top1, plateOcc), 0u);
+    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(points.count(), 2u);
+    expectPick(1, top2, {45, 35, 5});
+    // Nothing new on a second call, nothing from a list of faces.
+    EXPECT_EQ(ConstrainByCylinderStrategy::addEdgesToSelection(allEdges, top1, plateOcc), 0u);
+    EXPECT_EQ(ConstrainByCylinderStrategy::addEdgesToSelection(allFaces, top1, plateOcc), 0u);
+    EXPECT_EQ(objects.size(), 2u);
+    // From a bottom circle: both bottom circles, in the list's order.
+    EXPECT_EQ(ConstrainByCylinderStrategy::addEdgesToSelection(allEdges, bottom2, plateOcc), 0u);
+    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(points.count(), 4u);
+    const bool firstIsHole1 = seByName::sameObject(resolveReferenceObject(objects[2]), bottom1);
+    expectPick(firstIsHole1 ? 2 : 3, bottom1, {45, 25, 0});
+    expectPick(firstIsHole1 ? 3 : 2, bottom2, {45, 35, 0});
+    EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(),
+                                     "5000 Enter Frame addEdgesToSelection( currentEdges, selectedEdge, selPart )"));
+
+    // A selected edge that is missing or no circle.
+    vectorC3d<double> onStraight{10, 0, 5};
+    dispatchPtrT straight = findEdgeWithPoint(doc, onStraight);
+    ASSERT_TRUE(straight);
+    ASSERT_FALSE(seCom::queryDispatch(seCom::getObject(straight, did::edge::Geometry), SolidEdgeGeometry::IID_Circle));
+    for (IDispatch* selected : {static_cast<IDispatch*>(nullptr), straight.GetInterfacePtr()}) {
+        enginetest::clearLog();
+        try {
+            ConstrainByCylinderStrategy::addEdgesToSelection(allEdges, selected, plateOcc);
+            ADD_FAILURE() << "no error";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(),
+                                         "40000 Exception in addEdgesToSelection( currentEdges, selectedEdge, selPart )"));
+    }
+    EXPECT_EQ(objects.size(), 4u);
+}
+
+// A pick whose reference sees through no occurrence leaves Execute as a
+// pointer error before a relation is made: in an assembly at the pattern
+// question, in an assembly of another type in the loop over the picks.
+TEST_F(CylinderPlacement, AReferenceWithoutAnOccurrenceLeavesAsAPointerError) {
+    std::wstring plate = save(holedPlate({{5, 5, 2}}), L"plate.par");
+    dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC(boltFile().c_str())));
+    for (long type : {3L, 10L}) {
+        SCOPED_TRACE(type);
+        newAssembly();
+        dispatchPtrT plateOcc = place(plate, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        ground(plateOcc);
+        if (type != 3) {
+            ASSERT_TRUE(sestandin::setDocumentType(assembly, type));
+        }
+        select({edgePick(plateOcc, {7, 5, 5})});
+        sestandin::seFailureS empty;
+        empty.objectClass = L"Reference";
+        empty.member = L"Parent";
+        empty.mode = sestandin::seFailureS::modeE::nullObject;
+        sestandin::seJournalC::instance().addFailure(empty);
+        clearJournal();
+        drillings.clear();
+        try {
+            run(boltParams());
+            ADD_FAILURE() << "no error";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(journalCount(L"AddPlanar"), 0u);
+        EXPECT_EQ(journalCount(L"AddAxial"), 0u);
+        EXPECT_TRUE(drillings.empty());
+        EXPECT_TRUE(dialog.locked());
+        manager->UnlockUI();
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
 TEST_F(CylinderPlacement, DirectionNegativeOneAlignsBothRelationsAndTellsTheHoleRoad) {
     std::wstring plate = save(holedPlate({{5, 5, 2}}), L"plate.par");
     dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC(boltFile().c_str())));
@@ -616,12 +729,16 @@ TEST_F(CylinderPlacement, ANegativePartIsCutIntoAnOrderedPartOnlyAndNeverInserte
         const char* name;
         long mode;
         bool built;
+        long type = 1;  // 8: a synchronous part document
     };
-    const caseS cases[] = {{"synchronous mode", 1, false}, {"ordered", 2, true}};
+    const caseS cases[] = {{"synchronous mode", 1, false}, {"ordered", 2, true}, {"a synchronous part document", 2, false, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dispatchPtrT part = platePart({{5, 5}});
         negativeFixtureC::setModelingMode(part, c.mode);
+        if (c.type != 1) {
+            ASSERT_TRUE(sestandin::setDocumentType(part, c.type));
+        }
         placeTree(negativetest::negativePart("CB8"));
         const size_t systems = modelOf(part).coordinateSystems.size();
         negativeFixtureC::select({{7, 5, 5}}, part);

@@ -101,12 +101,16 @@ TEST_F(PointOnSurface, ANegativePartInASynchronousPartBuildsNothingAndAnOrderedO
         const char* name;
         long mode;
         bool built;
+        long type = 1;  // 8: a synchronous part document
     };
-    const caseS cases[] = {{"synchronous", 1, false}, {"ordered", 2, true}};
+    const caseS cases[] = {{"synchronous", 1, false}, {"ordered", 2, true}, {"a synchronous part document", 2, false, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dispatchPtrT part = platePart({});
         setModelingMode(part, c.mode);
+        if (c.type != 1) {
+            ASSERT_TRUE(sestandin::setDocumentType(part, c.type));
+        }
         placeTree(negativePart("CB8"));
         const size_t systems = modelOf(part).coordinateSystems.size();
         select({{2, 2, 5}}, part);

@@ -16,6 +16,8 @@
 #include "seApplicationUtils.h"
 #include "seByName.h"
 #include "seCommand.h"
+#include "seDocumentState.h"
+#include "seJournal.h"
 #include "seFaces.h"
 #include "seModel.h"
 #include "sePart.h"
@@ -377,4 +379,157 @@ TEST_F(TouchPlacement, AnInsertedAssemblyIsPlacedThroughTheSubOccurrenceThatCarr
     EXPECT_NEAR(through(top, through(inner, {1, 0, 0})).z, 5, 1e-9);
 }
 
+// A plate 20 x 10 x 5 with a hole of radius 2 at (5, 5), repeated by a
+// pattern at x = 10 and 15.
+class TouchPatternFill : public TouchPlacement {
+protected:
+    void SetUp() override {
+        TouchPlacement::SetUp();
+        seCom::dispatchPtrT part = newPart();
+        seCom::dispatchPtrT base = profileOn(part, 1);
+        rectangle(base, 0, 0, 20, 10);
+        seCom::dispatchPtrT model =
+            seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteExtrudedProtrusion, extrusionArgs(base, 2, 5));
+        seCom::dispatchPtrT hole = profileOn(part, 1);
+        circle(hole, 5, 5, 2);
+        seCom::callObject(seCom::getObject(model, did::model::ExtrudedCutouts), did::features::AddExtruded, extrusionArgs(hole, 2, 5));
+        releaseProfiles();
+        auto* doc = dynamic_cast<sestandin::seDocumentC*>(sestandin::seObjectC::fromUnknown(part));
+        ASSERT_NE(doc, nullptr);
+        using namespace sestandin;
+        sePartModelS& m = doc->state().model;
+        ASSERT_EQ(m.features.size(), 2u);
+        seProfileS places = m.profiles[size_t(m.features[1].profiles.at(0))];
+        places.set = ++m.profileSets;
+        places.pattern.kind = seProfilePatternS::kindE::rectangular;
+        places.pattern.x = 3, places.pattern.y = 3, places.pattern.width = 4, places.pattern.height = 4;
+        places.pattern.count1 = 3, places.pattern.count2 = 1, places.pattern.spacing1 = 5, places.pattern.spacing2 = 5;
+        places.pattern.elements = {0};
+        m.profiles.push_back(places);
+        seFeatureS pattern;
+        pattern.kind = seFeatureS::kindE::pattern;
+        pattern.name = L"Pattern 1";
+        pattern.patternProfile = int(m.profiles.size() - 1);
+        pattern.patternSources = {1};
+        m.features.push_back(pattern);
+        doc->modelChanged();
+        plateFile = save(part, L"patterned.par");
+        placing(save(turnedPart(), L"knob.par"));
+    }
+    // The wall of the hole in pattern occurrence n, picked through the
+    // plate's occurrence.
+    seCom::dispatchPtrT wallPick(IDispatch* plateOcc, long n) {
+        seCom::dispatchPtrT models = seCom::getObject(documentOf(plateOcc), did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::callObject(models, did::Item, {seCom::i4(1)});
+        seCom::dispatchPtrT pattern = seCom::callObject(seCom::getObject(model, did::partFeatures::Patterns), did::Item, {seCom::i4(1)});
+        _variant_t features;
+        seCom::call(pattern, did::pattern::GetOccurrenceFeatures, {seCom::i4(n), seCom::variantRef(&features)});
+        long first = 0;
+        IDispatch* feature = nullptr;
+        EXPECT_EQ(SafeArrayGetElement(V_ARRAY(&features), &first, &feature), S_OK);
+        seCom::dispatchPtrT f(feature, false);
+        TeskCadWin::invokeHelperC helper;
+        IDispatch* list = nullptr;
+        helper.getProperty(f.GetInterfacePtr(), "Faces", list, 1L);
+        seCom::dispatchPtrT faces(list, false);
+        for (long k = 1; k <= seCom::toLong(seCom::get(faces, did::topologyCollection::Count)); ++k) {
+            seCom::dispatchPtrT face = seCom::callObject(faces, did::topologyCollection::Item, {seCom::i4(k)});
+            if (!seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), SolidEdgeGeometry::IID_Cylinder)) continue;
+            return seCom::callObject(assembly, did::assemblyDocument::CreateReference3d, {seCom::disp(plateOcc), seCom::disp(face)});
+        }
+        ADD_FAILURE() << "no hole wall in pattern occurrence " << n;
+        return {};
+    }
+
+    std::wstring plateFile;
+};
+
 }  // namespace
+
+// Picks on the walls of three pattern positions of one hole: filling the
+// pattern keeps the first pick, ties one knob to it and repeats that knob
+// along the picked part's pattern as "autoPlace"; declining places a knob
+// at every pick and makes no assembly pattern.
+TEST_F(TouchPatternFill, FillingThePatternPlacesOnceAndRepeatsAlongThePattern) {
+    struct caseS {
+        const char* answer;
+        long knobs;      // occurrences inserted for picks
+        size_t patterns;
+    };
+    const caseS cases[] = {{"Yes", 1, 1}, {"No", 3, 0}};
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.answer);
+        newAssembly();
+        seCom::dispatchPtrT plateOcc = place(plateFile);
+        for (long n = 1; n <= 3; ++n) {
+            manager->getSelectedObjects().push_back(wallPick(plateOcc, n));
+            manager->getSelectedPoints().append({5.0 * double(n), 3, 2});
+        }
+        dialog.answer("DisplayChoiceDialog2", "Option", mzComVariantC(mzComStringC(c.answer)));
+        const size_t reported = dialog.successes().size();
+        mzComStringC errors;
+        EXPECT_EQ(execute(touchAt(4, 0, 3), errors), 0u);
+        auto* state = dynamic_cast<sestandin::seDocumentC*>(sestandin::seObjectC::fromUnknown(assembly));
+        ASSERT_NE(state, nullptr);
+        const auto& patterns = state->state().assemblyPatterns;
+        ASSERT_EQ(patterns.size(), c.patterns);
+        ASSERT_EQ(occurrenceCount(), 1 + c.knobs + (c.patterns ? 2 : 0));
+        for (long k = 2; k <= 1 + c.knobs; ++k) {
+            SCOPED_TRACE(k);
+            // The knob's cylinder stands on the axis of its hole.
+            std::vector<double> m = matrixOf(occurrence(k));
+            EXPECT_NEAR(std::fabs(m[10]), 1, 1e-9);
+            EXPECT_NEAR(m[12], 5.0 * double(k - 1), 1e-9);
+            EXPECT_NEAR(m[13], 5, 1e-9);
+        }
+        if (c.patterns) {
+            EXPECT_EQ(patterns[0].name, L"autoPlace");
+            EXPECT_EQ(patterns[0].occurrences, (std::vector<long>{1}));
+            EXPECT_EQ(patterns[0].patternOccurrence, 0);
+            EXPECT_EQ(patterns[0].patternFeature, 2);
+            EXPECT_EQ(patterns[0].seedFeature, 1);
+            EXPECT_EQ(patterns[0].members, (std::vector<long>{2, 3}));
+        }
+        EXPECT_TRUE(touch->patternNums().empty());
+        EXPECT_TRUE(manager->getSelectedObjects().empty());
+        EXPECT_FALSE(dialog.locked());
+        EXPECT_EQ(std::vector<int>(dialog.successes().begin() + long(reported), dialog.successes().end()), (std::vector<int>{1}));
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
+// A pick whose reference sees through no occurrence is refused with a
+// pointer error before anything is inserted (in an assembly already at the
+// pattern question); the dialog stays locked.
+TEST_F(TouchPlacement, AReferenceWithoutAnOccurrenceIsRefusedBeforeAnyInsertion) {
+    const std::wstring knob = save(turnedPart(), L"knob.par");
+    const std::wstring plate = save(this->plate(false), L"plate.par");
+    placing(knob);
+    for (long type : {3L, 10L}) {
+        SCOPED_TRACE(type);
+        newAssembly();
+        pickFace(place(plate), {5, 5, 5}, {5, 5, 5}, findPlaneWithPoint);
+        if (type != 3) {
+            ASSERT_TRUE(sestandin::setDocumentType(assembly, type));
+        }
+        sestandin::seFailureS empty;
+        empty.objectClass = L"Reference";
+        empty.member = L"Parent";
+        empty.mode = sestandin::seFailureS::modeE::nullObject;
+        seJournalC::instance().addFailure(empty);
+        mzComStringC errors;
+        try {
+            execute(touchAt(1, 0, 0), errors);
+            ADD_FAILURE() << "no error";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(occurrenceCount(), 1);
+        EXPECT_TRUE(dialog.locked());
+        EXPECT_EQ(manager->getSelectedObjects().size(), 1u);
+        manager->UnlockUI();
+        manager->CallClearSelection();
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
