@@ -1,6 +1,8 @@
 // Assembly relations of the placement strategies: the inserted occurrence
 // is first turned and moved to where the relation will hold it, then tied
-// to the picked geometry through the assembly's "Relations3d".
+// to the picked geometry through the assembly's "Relations3d". Also the
+// gathering of the circular edges that lie in a picked circle's plane into
+// the placement manager's picks.
 #include <cmath>
 
 #include "TeskCadComm.h"
