@@ -27,7 +27,8 @@
 // its owner and options and stays in memory marked released, so that a
 // call that still reaches it (a client calling through a pointer it holds
 // no reference on) is counted ("callsOnReleased") instead of running in
-// freed memory.
+// freed memory. A test can make every call on a connection take a while
+// (tcTestRemoteCadCallDelay), as a call into a busy catalog does.
 #include <atomic>
 #include <mutex>
 
@@ -52,6 +53,7 @@ struct simulatorS {
     std::vector<std::string> answers;
     std::vector<connectionC*> released;  // kept, never freed
     int callsOnReleased = 0;
+    int callDelay = 0;  // milliseconds every call on a connection takes
 };
 
 simulatorS& simulator() {
@@ -127,6 +129,21 @@ public:
         }
         if (n == 0) retire();
         return int(n);
+    }
+
+    // A call that begins or ends in a released connection is counted.
+    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                          mzVariantCellS* result, mzIUnknown** exception) override {
+        noteIfReleased();
+        int delay;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            delay = simulator().callDelay;
+        }
+        if (delay > 0) Sleep(DWORD(delay));
+        unsigned rc = serviceObjectC::invokeByName(name, flags, arguments, result, exception);
+        noteIfReleased();
+        return rc;
     }
 
     // Counts a use of a connection whose last reference has gone.
@@ -298,18 +315,14 @@ int startServerThread(int index, const std::wstring& actions, int delay) {
 // ---------------------------------------------------------------------------
 // The connection's calls.
 
-// A call that begins or ends in a released connection is counted; one that
-// begins there does nothing else.
+// A call in a released connection does nothing (invokeByName counts it).
 unsigned connectionC::call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
                            mzVariantCellS* result, std::wstring& error) {
     if (released_.load()) {
-        noteIfReleased();
         error = L"the connection was released";
         return 1;
     }
-    unsigned rc = callLive(name, flags, arguments, result, error);
-    noteIfReleased();
-    return rc;
+    return callLive(name, flags, arguments, result, error);
 }
 
 unsigned connectionC::callLive(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
@@ -429,6 +442,11 @@ __declspec(dllexport) int tcTestRemoteCadCount(const char* which) {
     std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
     for (teskcore::connectionC* connection : teskcore::simulator().made) n += connection && connection->registered();
     return n;
+}
+
+__declspec(dllexport) void tcTestRemoteCadCallDelay(int milliseconds) {
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    teskcore::simulator().callDelay = milliseconds;
 }
 
 __declspec(dllexport) int tcTestRemoteCadFire(int index, const char* actions, int delay) {

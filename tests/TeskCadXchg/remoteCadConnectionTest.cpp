@@ -568,6 +568,11 @@ TEST_F(RemoteConnection, EndingAConnectionWhileOtherThreadsCallThroughItFreesNot
     std::wstring file = testsupport::scratchDir(L"remote-race") + L"\\part.par";
     mzComStringC target(testsupport::narrow(file).c_str());
     mzIDispatchC handler = mzIDispatchC::createByName("scripting.dictionary");
+    // Calls into the catalog take a while, so that the end meets calls in
+    // flight.
+    auto callDelay = standInExport<void (*)(int)>("tcTestRemoteCadCallDelay");
+    ASSERT_TRUE(callDelay);
+    callDelay(1);
     constexpr int kRounds = 30;
     for (int round = 0; round < kRounds; ++round) {
         testTargetC connection;
@@ -575,7 +580,7 @@ TEST_F(RemoteConnection, EndingAConnectionWhileOtherThreadsCallThroughItFreesNot
         std::atomic<int> waitResult{-2};
         racetest::runTogether(8, [&](int i) {
             if (i == 0) {
-                Sleep(DWORD(round % 4));
+                Sleep(DWORD(1 + round % 4));
                 connection.terminateCadConnection();
                 return;
             }
@@ -599,6 +604,7 @@ TEST_F(RemoteConnection, EndingAConnectionWhileOtherThreadsCallThroughItFreesNot
         ASSERT_FALSE(connection.getConnection());
         ASSERT_EQ(connection.connected(), 0);
     }
+    callDelay(0);
     EXPECT_EQ(connectionCount("registered"), 0);
 }
 
