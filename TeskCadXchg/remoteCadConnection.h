@@ -187,7 +187,7 @@ public:
 
     // Clears the pointer to the target: calls after it answer 0 and count
     // nothing. A call already running is not waited for (the target's
-    // destructor waits for it).
+    // detachCallbacks waits for it).
     void detachTarget();
 
     // The class record "ownerTargetC", its name and its ID.

@@ -33,6 +33,22 @@ volatile LONG startupThread = 0;
 
 mzIUnknown** cachedEngineCell() { return reinterpret_cast<mzIUnknown**>(&cachedEngine); }
 
+// With the engine lock held once by the caller: while another thread runs
+// the module's start-up for the engine it has just bound, the lock is let
+// go and the caller waits, so that no thread is handed an engine whose
+// class factory and proxy classes are not registered yet. The thread doing
+// the start-up passes at once: its inits call the engine themselves.
+void awaitStartupLocked() {
+    const LONG self = LONG(GetCurrentThreadId());
+    for (;;) {
+        LONG running = atomicCompareExchangeInt(&startupThread, 0, 0).value;
+        if (running == 0 || running == self) return;
+        engineLock.leave();
+        Sleep(1);
+        engineLock.enter();
+    }
+}
+
 // At unload: withdraw the block and drop the engine, unless the process is
 // terminating, when the core library may already be gone; then the pointer
 // is only forgotten.
@@ -44,6 +60,11 @@ void engineCleanup() {
         cachedEngine = nullptr;
         return;
     }
+    // A start-up still running on another thread ends first: the events'
+    // serverDone below reaches the engine from this thread.
+    awaitStartupLocked();
+    engine = cachedEngine;
+    if (!engine) return;
     engine->detachServerState(mzComServerStateBlock());
     cachedEngine = nullptr;
     engine->disconnect(cachedEngineCell());
@@ -95,22 +116,6 @@ unsigned withMarshaller(F&& call) {
 }  // namespace
 
 namespace {
-
-// With the engine lock held once by the caller: while another thread runs
-// the module's start-up for the engine it has just bound, the lock is let
-// go and the caller waits, so that no thread is handed an engine whose
-// class factory and proxy classes are not registered yet. The thread doing
-// the start-up passes at once: its inits call the engine themselves.
-void awaitStartupLocked() {
-    const LONG self = LONG(GetCurrentThreadId());
-    for (;;) {
-        LONG running = atomicCompareExchangeInt(&startupThread, 0, 0).value;
-        if (running == 0 || running == self) return;
-        engineLock.leave();
-        Sleep(1);
-        engineLock.enter();
-    }
-}
 
 // The cached engine object (binding it and running the module's start-up
 // first when needed) and, when asked, its "mzIComEngine" interface (left
