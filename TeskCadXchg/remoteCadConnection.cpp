@@ -2,6 +2,7 @@
 // the direct export from the part data manager.
 #include "remoteCadConnection.h"
 
+#include <cassert>
 #include <condition_variable>
 #include <map>
 #include <optional>
@@ -159,39 +160,96 @@ remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC() {
     logFrameC frame(kXchgSource,
                     "virtual __cdecl TeskCadXchg::remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC(void)",
                     __LINE__, "dtor remoteCadConnectionCallbackC", logLevelTrace);
+    bool detached;
+    const std::type_info* connectedType;
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        detached = callbacksDetached;
+        connectedType = connectedAs;
+    }
+    // A connected object of a derived class detaches in its own destructor:
+    // here its overrides and their state are gone already, and a call of the
+    // catalog could still be running in them.
+    assert(detached || !connectedType || *connectedType == typeid(remoteCadConnectionCallbackC));
+    (void)detached;
+    (void)connectedType;
+    detachCallbacks();
+}
+
+void remoteCadConnectionCallbackC::detachCallbacks() {
     terminateCadConnection();
-    connection.release();
-    if (ownerTarget) ownerTarget->detachTarget();
-    ownerTarget.release();
+    // An owner target left by a connection that was never completed.
+    mzIDispatchC connectionLeft;
+    ProxyPtrT<ownerTargetC> ownerLeft;
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        connectionLeft = std::move(connection);
+        ownerLeft = std::move(ownerTarget);
+    }
+    if (ownerLeft) ownerLeft->detachTarget();
+    ownerLeft.release();
+    connectionLeft.release();
     // No owner target reaches this object any more; a call that reached it
     // before may still run on another thread.
     waitForCallsOnOtherThreads(this);
+    std::lock_guard<std::mutex> hold(connectionLock);
+    callbacksDetached = true;
+}
+
+mzIDispatchC remoteCadConnectionCallbackC::currentConnection() const {
+    std::lock_guard<std::mutex> hold(connectionLock);
+    return connection;
+}
+
+ProxyPtrT<ownerTargetC> remoteCadConnectionCallbackC::currentOwnerTarget() const {
+    std::lock_guard<std::mutex> hold(connectionLock);
+    return ownerTarget;
+}
+
+ownerTargetC* remoteCadConnectionCallbackC::getOwnerTarget() const {
+    std::lock_guard<std::mutex> hold(connectionLock);
+    return ownerTarget.get();
 }
 
 unsigned remoteCadConnectionCallbackC::serverDone() {
     static const char* const signature =
         "virtual unsigned int __cdecl TeskCadXchg::remoteCadConnectionCallbackC::serverDone(void)";
     logFrameC frame(kXchgSource, signature, __LINE__, "remoteCadConnectionCallbackC::serverDone", logLevelTrace);
-    if (connection)
+    if (currentConnection())
         xchgRecord(kXchgSource, logLevelTrace, signature, __LINE__, "handler terminate in ServerDone is maybe not safe");
     terminateCadConnection();
     return 0;
 }
 
-namespace {
-
-// The body of the three forms of initCadConnection.
-bool connect(remoteCadConnectionCallbackC& self, ProxyPtrT<ownerTargetC>& ownerTarget, mzIDispatchC& connection,
-             const mzComStringC& cadName, const mzComStringC& cadDescription, const mzComStringC& formatName,
-             const mzComStringC& formatVersion, TeskComApi::DictionaryObj* options, int anyThread) {
+// The calls go through references of this call's own: another thread may
+// end the connection meanwhile.
+bool remoteCadConnectionCallbackC::connectWith(const mzComStringC& cadName, const mzComStringC& cadDescription,
+                                               const mzComStringC& formatName, const mzComStringC& formatVersion,
+                                               TeskComApi::DictionaryObj* options, int anyThread) {
     const char* const signature = kInitSignature;
     xchgRecord(kXchgSource, logLevelTrace, signature, __LINE__, "create Server object");
-    connection = mzIDispatchC::createByName("tvntools.remotecadconn");
+    mzIDispatchC connection = mzIDispatchC::createByName("tvntools.remotecadconn");
+    mzIDispatchC replaced;
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        replaced = std::move(this->connection);
+        this->connection = connection;
+        connectedAs = &typeid(*this);
+        callbacksDetached = false;
+    }
+    replaced.release();  // outside the lock: the release is a call into the catalog
     if (!connection) return false;
     xchgRecord(kXchgSource, logLevelTrace, signature, __LINE__, "create Server object ok");
+    ProxyPtrT<ownerTargetC> ownerTarget = new ownerTargetC(this, anyThread);
+    ProxyPtrT<ownerTargetC> earlier;
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        earlier = std::move(this->ownerTarget);
+        this->ownerTarget = ownerTarget;
+    }
     // An earlier owner target no longer calls this connection.
-    if (ownerTarget) ownerTarget->detachTarget();
-    ownerTarget = new ownerTargetC(&self, anyThread);
+    if (earlier) earlier->detachTarget();
+    earlier.release();
 
     xchgRecord(kXchgSource, logLevelTrace, signature, __LINE__, "setup properties");
     auto put = [&](const char* name, const mzComVariantC& value, const char* text) {
@@ -232,8 +290,6 @@ bool connect(remoteCadConnectionCallbackC& self, ProxyPtrT<ownerTargetC>& ownerT
     return intCall(connection, "Register", dispatchPackArguments(4)) != 0;
 }
 
-}  // namespace
-
 bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadName, const mzComStringC& cadDescription,
                                                      const mzComStringC& formatName,
                                                      const mzComStringC& formatVersion,
@@ -242,8 +298,7 @@ bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadName
         kXchgSource, kInitSignature, __LINE__,
         "initCadConnection(cadName, cadDescription, formatName, formatVersion, options, anyThread)", logLevelTrace,
         [&]() -> bool {
-            return connect(*this, ownerTarget, connection, cadName, cadDescription, formatName, formatVersion,
-                           &options, anyThread);
+            return connectWith(cadName, cadDescription, formatName, formatVersion, &options, anyThread);
         });
 }
 
@@ -253,8 +308,8 @@ bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadName
     return logTracedFrameT(kXchgSource, kInitSignature, __LINE__,
                            "initCadConnection(cadName, cadDescription, formatName, formatVersion, anyThread)",
                            logLevelTrace, [&]() -> bool {
-                               return connect(*this, ownerTarget, connection, cadName, cadDescription, formatName,
-                                              formatVersion, nullptr, anyThread);
+                               return connectWith(cadName, cadDescription, formatName, formatVersion, nullptr,
+                                                  anyThread);
                            });
 }
 
@@ -264,21 +319,21 @@ bool remoteCadConnectionCallbackC::initCadConnection(const mzComStringC& cadDesc
     return logTracedFrameT(kXchgSource, kInitSignature, __LINE__,
                            "initCadConnection(cadDescription, formatName, formatVersion, anyThread)", logLevelTrace,
                            [&]() -> bool {
-                               return connect(*this, ownerTarget, connection, cadDescription, cadDescription,
-                                              formatName, formatVersion, nullptr, anyThread);
+                               return connectWith(cadDescription, cadDescription, formatName, formatVersion,
+                                                  nullptr, anyThread);
                            });
 }
 
 void remoteCadConnectionCallbackC::enable() {
     logFrameC frame(kXchgSource, "void __cdecl TeskCadXchg::remoteCadConnectionCallbackC::enable(void)", __LINE__,
                     "enable", logLevelTrace);
-    if (connection) quietCall(connection, "Register", dispatchPackArguments(4));
+    if (mzIDispatchC connection = currentConnection()) quietCall(connection, "Register", dispatchPackArguments(4));
 }
 
 void remoteCadConnectionCallbackC::disable() {
     logFrameC frame(kXchgSource, "void __cdecl TeskCadXchg::remoteCadConnectionCallbackC::disable(void)", __LINE__,
                     "disable", logLevelTrace);
-    if (connection) quietCall(connection, "Remove", mzComVariantArrayC());
+    if (mzIDispatchC connection = currentConnection()) quietCall(connection, "Remove", mzComVariantArrayC());
 }
 
 namespace {
@@ -294,7 +349,7 @@ int serverCount(const mzIDispatchC& connection) {
 
 }  // namespace
 
-int remoteCadConnectionCallbackC::connected() { return serverCount(connection); }
+int remoteCadConnectionCallbackC::connected() { return serverCount(currentConnection()); }
 
 void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzComVariantC& value) {
     xchgRecordLazy(kXchgSource, logLevelTrace,
@@ -303,6 +358,7 @@ void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzC
                    __LINE__, [&] {
                        return mzComStringC("add option ") + name + "='" + value.resolveValue().asString() + "'";
                    });
+    mzIDispatchC connection = currentConnection();
     quietCall(connection.getPropertyDispatch(mzComStringC("Options")), "Remove", dispatchPackArguments(name));
     quietCall(connection.getPropertyDispatch(mzComStringC("Options")), "add", dispatchPackArguments(name, value));
 }
@@ -310,19 +366,20 @@ void remoteCadConnectionCallbackC::addOption(const mzComStringC& name, const mzC
 void remoteCadConnectionCallbackC::resetOptions() {
     logFrameC frame(kXchgSource, "void __cdecl TeskCadXchg::remoteCadConnectionCallbackC::resetOptions(void)",
                     __LINE__, "resetOptions", logLevelTrace);
+    mzIDispatchC connection = currentConnection();
     quietCall(connection.getPropertyDispatch(mzComStringC("Options")), "RemoveAll", mzComVariantArrayC());
 }
 
 mzComStringC remoteCadConnectionCallbackC::getOutFormat() {
-    return connection.getProperty(mzComStringC("OutFormat")).asString();
+    return currentConnection().getProperty(mzComStringC("OutFormat")).asString();
 }
 
 mzComStringC remoteCadConnectionCallbackC::getOutVersion() {
-    return connection.getProperty(mzComStringC("OutVersion")).asString();
+    return currentConnection().getProperty(mzComStringC("OutVersion")).asString();
 }
 
 bool remoteCadConnectionCallbackC::activateServerApplications(int flag) {
-    return intCall(connection, "ActivateServerApplications", dispatchPackArguments(flag)) != 0;
+    return intCall(currentConnection(), "ActivateServerApplications", dispatchPackArguments(flag)) != 0;
 }
 
 mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
@@ -331,6 +388,7 @@ mzComVariantArrayC remoteCadConnectionCallbackC::getServerApplications() {
                     "void)",
                     __LINE__, "getServerApplications", logLevelTrace);
     mzComVariantArrayC out;
+    mzIDispatchC connection = currentConnection();
     if (!connection) return out;
     mzComVariantC result;
     mzComVariantArrayC applications;
@@ -373,24 +431,34 @@ int exportThrough(const mzIDispatchC& connection, const mzIDispatchC& handler, c
 }  // namespace
 
 int remoteCadConnectionCallbackC::exportFile(mzIDispatchC handler, const mzComStringC& target) {
+    mzIDispatchC connection = currentConnection();
     return exportThrough(connection, handler, target, dispatchPackArguments(connection, target));
 }
 
 int remoteCadConnectionCallbackC::exportFile(mzIDispatchC handler, const mzComStringC& target,
                                              const mzComStringC& second, const mzComStringC& third) {
-    return exportThrough(connection, handler, target, dispatchPackArguments(target, second, third));
+    return exportThrough(currentConnection(), handler, target, dispatchPackArguments(target, second, third));
 }
 
 bool remoteCadConnectionCallbackC::terminateCadConnection() {
-    if (!connection) return true;
+    // Taken out under the lock: calls that begin now find no connection,
+    // calls already running keep theirs alive by their own references.
+    mzIDispatchC ending;
+    ProxyPtrT<ownerTargetC> owner;
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        if (!connection) return true;
+        ending = std::move(connection);
+        owner = std::move(ownerTarget);
+    }
     logFrameC frame(kXchgSource, "bool __cdecl TeskCadXchg::remoteCadConnectionCallbackC::terminateCadConnection(void)",
                     __LINE__, "terminateCadConnection", logLevelTrace);
-    int removed = intCall(connection, "Remove", mzComVariantArrayC());
+    int removed = intCall(ending, "Remove", mzComVariantArrayC());
     // Calls of the catalog that still reach the owner target find no
     // connection behind it.
-    if (ownerTarget) ownerTarget->detachTarget();
-    connection.release();
-    ownerTarget.release();
+    if (owner) owner->detachTarget();
+    ending.release();
+    owner.release();
     return removed != 0;
 }
 
@@ -422,14 +490,21 @@ int remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(std::vector<re
             {
                 std::lock_guard<std::mutex> hold(liveLock());
                 if (serial == 0 || liveSerial(handler) != serial) return false;
-                connection = handler->connection;
+                connection = handler->currentConnection();
             }
-            if (serverCount(connection) == 0) return false;
-            std::lock_guard<std::mutex> hold(liveLock());
-            // The call into the catalog may have served calls of its own.
-            if (liveSerial(handler) != serial || !handler->ownerTarget) return false;
-            inserts = handler->ownerTarget->insertCount;
-            cancels = handler->ownerTarget->cancelCount;
+            const int servers = serverCount(connection);
+            connection.release();
+            if (servers == 0) return false;
+            ProxyPtrT<ownerTargetC> owner;
+            {
+                std::lock_guard<std::mutex> hold(liveLock());
+                // The call into the catalog may have served calls of its own.
+                if (liveSerial(handler) != serial) return false;
+                owner = handler->currentOwnerTarget();
+            }
+            if (!owner) return false;
+            inserts = owner->insertCount;
+            cancels = owner->cancelCount;
             return true;
         };
         auto serialAt = [&](size_t i) {
@@ -567,6 +642,9 @@ bool exportFileFromNerrowdeskDirect(const mzComStringC& cadDescription, const mz
             if (!initCadConnection(cadDescription, formatName, formatVersion, 0)) *result = 0;
             activateServerApplications(0);
         }
+        // Its insert and cancel write through its pointers: no call of the
+        // catalog may run in it once they are gone.
+        ~localTargetC() override { detachCallbacks(); }
         int onInsert(mzIDispatchC handler) override {
             *result = exportFile(handler, *outputTarget);
             return *result;

@@ -8,7 +8,9 @@
 // remoteCadConnectionCallbackC.
 //
 //   class myTargetC : public TeskCadXchg::remoteCadConnectionCallbackC {
+//       ~myTargetC() override { detachCallbacks(); }  // before target goes
 //       int onInsert(mzIDispatchC handler) override { return exportFile(handler, target); }
+//       mzComStringC target;
 //   };
 //   myTargetC target;
 //   target.initCadConnection(mzComStringC("SE"), mzComStringC("Solid Edge"), mzComStringC("PAR"),
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
 #include "TeskCadXchg.h"
@@ -51,12 +54,25 @@ class remoteCadConnectionCallbackC : public mzComServerStateEventC {
 public:
     // No connection, no owner target.
     remoteCadConnectionCallbackC();
-    // Ends the connection and lets go of the connection and the owner target;
-    // then waits for the calls of the catalog still running in this object on
-    // other threads, so that none goes on in a destroyed object.
+    // Detaches the callbacks (detachCallbacks) unless that has been done. A
+    // derived class whose operations use what it adds must have done it in
+    // its own destructor: by the time this one runs, those parts are gone.
     ~remoteCadConnectionCallbackC() override;
     remoteCadConnectionCallbackC(const remoteCadConnectionCallbackC&) = delete;
     remoteCadConnectionCallbackC& operator=(const remoteCadConnectionCallbackC&) = delete;
+
+    // Ends the connection, lets go of the owner target (a later call of the
+    // catalog on it answers 0) and waits for the calls of the catalog still
+    // running in this object on other threads; a call running on this thread
+    // is the caller's own. After it no call of the catalog runs in the
+    // object, until it is connected again. A derived class that overrides
+    // onInsert, onCancel or onUpdate calls it first in its destructor (or
+    // its owner calls it before destroying the object), so that no call runs
+    // in, or enters, an object whose derived part is being destroyed; a debug
+    // build checks that a connected object of a derived class did. Calls of
+    // the catalog that wait for this thread must not be running: the wait
+    // would not end.
+    void detachCallbacks();
 
     unsigned serverInit() override { return 0; }
     // The engine connection ends: the connection is ended too.
@@ -124,12 +140,32 @@ public:
     // connected and is not touched again.
     static int waitRemoteCadConnectionComplete(std::vector<remoteCadConnectionCallbackC*>& handlers);
 
-    ownerTargetC* getOwnerTarget() const { return ownerTarget.get(); }
-    const mzIDispatchC& getConnection() const { return connection; }
+    ownerTargetC* getOwnerTarget() const;
+    mzIDispatchC getConnection() const { return currentConnection(); }
 
 protected:
+    // The connection and the owner target with a reference of the caller's
+    // own, taken under the lock, so that a call through them goes on while
+    // another thread ends the connection.
+    mzIDispatchC currentConnection() const;
+    ProxyPtrT<ownerTargetC> currentOwnerTarget() const;
+
+    // Guarded by connectionLock, which is held only while they are read or
+    // exchanged, never across a call out of the add-in (a call into the
+    // catalog may serve calls that end the connection).
     ProxyPtrT<ownerTargetC> ownerTarget;
     mzIDispatchC connection;
+    mutable std::mutex connectionLock;
+
+private:
+    // The body of the three forms of initCadConnection.
+    bool connectWith(const mzComStringC& cadName, const mzComStringC& cadDescription,
+                     const mzComStringC& formatName, const mzComStringC& formatVersion,
+                     TeskComApi::DictionaryObj* options, int anyThread);
+    // The type of the complete object when it was last connected, and
+    // whether its callbacks have been detached since.
+    const std::type_info* connectedAs = nullptr;
+    bool callbacksDetached = false;
 };
 
 // The owner handed to the catalog as the connection's "Owner": the script
@@ -151,7 +187,7 @@ public:
 
     // Clears the pointer to the target: calls after it answer 0 and count
     // nothing. A call already running is not waited for (the target's
-    // destructor waits for it).
+    // detachCallbacks waits for it).
     void detachTarget();
 
     // The class record "ownerTargetC", its name and its ID.

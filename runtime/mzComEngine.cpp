@@ -27,8 +27,27 @@ bool cleanupRegistered = false;
 int startCount = 0;
 FARPROC engineExportSlot = nullptr;
 volatile LONG terminatingOverride = -1;
+// The thread running the module's start-up for the engine it has just bound
+// (0 when none runs).
+volatile LONG startupThread = 0;
 
 mzIUnknown** cachedEngineCell() { return reinterpret_cast<mzIUnknown**>(&cachedEngine); }
+
+// With the engine lock held once by the caller: while another thread runs
+// the module's start-up for the engine it has just bound, the lock is let
+// go and the caller waits, so that no thread is handed an engine whose
+// class factory and proxy classes are not registered yet. The thread doing
+// the start-up passes at once: its inits call the engine themselves.
+void awaitStartupLocked() {
+    const LONG self = LONG(GetCurrentThreadId());
+    for (;;) {
+        LONG running = atomicCompareExchangeInt(&startupThread, 0, 0).value;
+        if (running == 0 || running == self) return;
+        engineLock.leave();
+        Sleep(1);
+        engineLock.enter();
+    }
+}
 
 // At unload: withdraw the block and drop the engine, unless the process is
 // terminating, when the core library may already be gone; then the pointer
@@ -41,6 +60,11 @@ void engineCleanup() {
         cachedEngine = nullptr;
         return;
     }
+    // A start-up still running on another thread ends first: the events'
+    // serverDone below reaches the engine from this thread.
+    awaitStartupLocked();
+    engine = cachedEngine;
+    if (!engine) return;
     engine->detachServerState(mzComServerStateBlock());
     cachedEngine = nullptr;
     engine->disconnect(cachedEngineCell());
@@ -64,11 +88,10 @@ unsigned finish(unsigned rc, mzIUnknown** cell) {
 }
 
 // The cached engine object (binding it first when needed).
+unsigned bindEngine(mzComPtrT<mzIComEngineRemote>& engineOut, mzComPtrT<mzIComEngine>* engineIface);
+
 unsigned engineObject(mzComPtrT<mzIComEngineRemote>& out) {
-    mzComPtrT<mzIComEngine> engine;
-    if (mzComGetEngineRemote(engine) != 0) return 1;
-    lazyCriticalSectionLockC hold(engineLock);
-    out = cachedEngine;
+    if (bindEngine(out, nullptr) != 0) return 1;
     return out ? 0 : 1;
 }
 
@@ -92,20 +115,28 @@ unsigned withMarshaller(F&& call) {
 
 }  // namespace
 
-unsigned mzComGetEngineRemote(mzComPtrT<mzIComEngine>& out) {
+namespace {
+
+// The cached engine object (binding it and running the module's start-up
+// first when needed) and, when asked, its "mzIComEngine" interface (left
+// empty when the engine does not answer it).
+unsigned bindEngine(mzComPtrT<mzIComEngineRemote>& engineOut, mzComPtrT<mzIComEngine>* engineIface) {
     mzComPtrT<mzIComEngineRemote> boundNow;
     {
         lazyCriticalSectionLockC hold(engineLock);
+        awaitStartupLocked();
         if (!cachedEngine) {
             if (!bindCoreExport("mzComGetEngineRemote", &engineExportSlot)) {
-                out.release();
+                engineOut.release();
+                if (engineIface) engineIface->release();
                 return 1;
             }
             auto generic = reinterpret_cast<void (*)()>(std::atomic_ref<FARPROC>(engineExportSlot).load());
             auto engineExport = reinterpret_cast<mzEngineExportF>(generic);
             mzComPtrT<mzIUnknown> temporary;
             if (engineExport(temporary.cell()) != 0 || !temporary) {
-                out.release();
+                engineOut.release();
+                if (engineIface) engineIface->release();
                 return 1;
             }
             cachedEngine = static_cast<mzIComEngineRemote*>(temporary.get());
@@ -115,14 +146,34 @@ unsigned mzComGetEngineRemote(mzComPtrT<mzIComEngine>& out) {
                 cleanupRegistered = true;
             }
             boundNow = cachedEngine;
+            // Other threads wait from here until the start-up has run.
+            InterlockedExchange(&startupThread, LONG(GetCurrentThreadId()));
         }
-        out.release();
-        if (cachedEngine->QueryInterface(IID_mzIComEngine(), out.cell()) != 0) out.release();
+        engineOut = cachedEngine;
+        if (engineIface) {
+            engineIface->release();
+            if (cachedEngine->QueryInterface(IID_mzIComEngine(), engineIface->cell()) != 0) engineIface->release();
+        }
     }
-    // Outside the lock: the engine runs the module's inits now, and they may
-    // call the engine themselves.
-    if (boundNow) boundNow->attachServerState(mzComServerStateBlock());
+    if (boundNow) {
+        // Outside the lock: the engine runs the module's inits now, and they
+        // may call the engine themselves. Only then do other threads go on.
+        struct startupDoneC {
+            ~startupDoneC() {
+                lazyCriticalSectionLockC hold(engineLock);
+                InterlockedExchange(&startupThread, 0);
+            }
+        } done;
+        boundNow->attachServerState(mzComServerStateBlock());
+    }
     return 0;
+}
+
+}  // namespace
+
+unsigned mzComGetEngineRemote(mzComPtrT<mzIComEngine>& out) {
+    mzComPtrT<mzIComEngineRemote> engine;
+    return bindEngine(engine, &out);
 }
 
 unsigned mzComCreateObject(const mzIIDS& classId, const mzIIDS& iid, mzIUnknown** cell) {
@@ -438,6 +489,7 @@ bool mzComProcessTerminating() {
 
 unsigned mzComStartServer(unsigned mode) {
     lazyCriticalSectionLockC hold(engineLock);
+    awaitStartupLocked();
     ++startCount;
     mzComPtrT<mzIComEngine> engine;
     if (mzComGetEngineRemote(engine) != 0 || startCount != 1 || !engine) return 1;
@@ -446,6 +498,7 @@ unsigned mzComStartServer(unsigned mode) {
 
 unsigned mzComStopServer() {
     lazyCriticalSectionLockC hold(engineLock);
+    awaitStartupLocked();
     if (startCount == 0) return 1;
     int was = startCount--;
     if (was != 1 || !cachedEngine) return 1;

@@ -22,6 +22,14 @@
 // (target, second, third) writes the target file as the line
 // "part <OutFormat> <OutVersion>" and answers 1, unless the answer table
 // (object "handler") says otherwise; every call is journaled.
+//
+// A connection whose last reference has gone is not freed: it lets go of
+// its owner and options and stays in memory marked released, so that a
+// call that still reaches it (a client calling through a pointer it holds
+// no reference on) is counted ("callsOnReleased") instead of running in
+// freed memory. A test can make every call on a connection take a while
+// (tcTestRemoteCadCallDelay), as a call into a busy catalog does.
+#include <atomic>
 #include <mutex>
 
 #include "xchgComponents.h"
@@ -43,6 +51,9 @@ struct simulatorS {
     int activateDelay = 0;
     std::vector<HANDLE> threads;
     std::vector<std::string> answers;
+    std::vector<connectionC*> released;  // kept, never freed
+    int callsOnReleased = 0;
+    int callDelay = 0;  // milliseconds every call on a connection takes
 };
 
 simulatorS& simulator() {
@@ -99,21 +110,47 @@ public:
         index_ = int(simulator().made.size());
         simulator().made.push_back(this);
     }
-    ~connectionC() override {
-        if (owner_) owner_->Release();
-        options_->Release();
-    }
+    ~connectionC() override = default;
 
-    int AddRef() override { return InterlockedIncrement(&count_); }
+    int AddRef() override {
+        noteIfReleased();
+        return InterlockedIncrement(&count_);
+    }
     int Release() override {
         LONG n;
         {
             std::lock_guard<std::mutex> hold(simulator().lock);
             n = InterlockedDecrement(&count_);
-            if (n == 0) simulator().made[size_t(index_)] = nullptr;
+            if (n < 0) ++simulator().callsOnReleased;
+            if (n == 0) {
+                simulator().made[size_t(index_)] = nullptr;
+                simulator().released.push_back(this);
+            }
         }
-        if (n == 0) delete this;
+        if (n == 0) retire();
         return int(n);
+    }
+
+    // A call that begins or ends in a released connection is counted.
+    unsigned invokeByName(const mzStringCellS* name, unsigned flags, const mzVariantArrayCellS* arguments,
+                          mzVariantCellS* result, mzIUnknown** exception) override {
+        noteIfReleased();
+        int delay;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            delay = simulator().callDelay;
+        }
+        if (delay > 0) Sleep(DWORD(delay));
+        unsigned rc = serviceObjectC::invokeByName(name, flags, arguments, result, exception);
+        noteIfReleased();
+        return rc;
+    }
+
+    // Counts a use of a connection whose last reference has gone.
+    void noteIfReleased() {
+        if (!released_.load()) return;
+        std::lock_guard<std::mutex> hold(simulator().lock);
+        ++simulator().callsOnReleased;
     }
 
     // What a server application needs for a callback, read under the
@@ -137,6 +174,24 @@ protected:
                   std::wstring& error) override;
 
 private:
+    // What the destructor would let go of; the memory stays.
+    void retire() {
+        mzIUnknown* owner = nullptr;
+        mzIUnknown* options = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            released_.store(true);
+            owner = owner_;
+            options = options_;
+            owner_ = nullptr;
+            options_ = nullptr;
+        }
+        if (owner) owner->Release();
+        if (options) options->Release();
+    }
+    unsigned callLive(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
+                      mzVariantCellS* result, std::wstring& error);
+
     std::wstring* textProperty(const std::wstring& name) {
         if (sameNoCase(name, L"CadName")) return &cadName_;
         if (sameNoCase(name, L"CadDesc")) return &cadDesc_;
@@ -149,6 +204,7 @@ private:
     }
 
     volatile LONG count_ = 0;
+    std::atomic<bool> released_{false};
     std::mutex lock_;
     int index_ = 0;
     bool registered_ = false;
@@ -259,8 +315,18 @@ int startServerThread(int index, const std::wstring& actions, int delay) {
 // ---------------------------------------------------------------------------
 // The connection's calls.
 
+// A call in a released connection does nothing (invokeByName counts it).
 unsigned connectionC::call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
                            mzVariantCellS* result, std::wstring& error) {
+    if (released_.load()) {
+        error = L"the connection was released";
+        return 1;
+    }
+    return callLive(name, flags, arguments, result, error);
+}
+
+unsigned connectionC::callLive(const std::wstring& name, unsigned flags, const callArgumentsC& arguments,
+                               mzVariantCellS* result, std::wstring& error) {
     std::wstring answer;
     if (flags & 4) {
         if (arguments.count() != 1) {
@@ -282,7 +348,10 @@ unsigned connectionC::call(const std::wstring& name, unsigned flags, const callA
         return 0;
     }
     if (flags & 2) {
-        if (sameNoCase(name, L"Options")) return setResultObject(result, options_);
+        if (sameNoCase(name, L"Options")) {
+            std::lock_guard<std::mutex> hold(lock_);
+            return setResultObject(result, options_);
+        }
         std::lock_guard<std::mutex> hold(lock_);
         if (sameNoCase(name, L"Owner")) return setResultObject(result, owner_);
         if (std::wstring* property = textProperty(name)) return setResultString(result, *property);
@@ -363,12 +432,21 @@ __declspec(dllexport) int tcTestRemoteCadCount(const char* which) {
         made = teskcore::simulator().made;
     }
     if (w == "made") return int(made.size());
+    if (w == "callsOnReleased") {
+        std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+        return teskcore::simulator().callsOnReleased;
+    }
     if (w != "registered") return -1;
     int n = 0;
     // Counted under the lock again, so that no connection goes meanwhile.
     std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
     for (teskcore::connectionC* connection : teskcore::simulator().made) n += connection && connection->registered();
     return n;
+}
+
+__declspec(dllexport) void tcTestRemoteCadCallDelay(int milliseconds) {
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    teskcore::simulator().callDelay = milliseconds;
 }
 
 __declspec(dllexport) int tcTestRemoteCadFire(int index, const char* actions, int delay) {

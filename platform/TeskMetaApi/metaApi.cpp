@@ -15,7 +15,28 @@ using namespace metatree;
 
 namespace {
 
-thread_local std::string lastError;
+// The calling thread's last error text, in a slot of the system's
+// thread-local storage that DllMain empties when a thread ends. Not a
+// thread_local object: one with a destructor makes the C++ runtime keep
+// its thread-exit destructors under a key of the threads library, and the
+// deletion of that key when the library is unloaded at process exit waited
+// for ever after several threads had used it.
+DWORD lastErrorSlot = TlsAlloc();
+
+std::string& lastErrorText() {
+    auto* text = static_cast<std::string*>(TlsGetValue(lastErrorSlot));
+    if (!text) {
+        text = new std::string();
+        TlsSetValue(lastErrorSlot, text);
+    }
+    return *text;
+}
+
+void dropLastErrorText() {
+    if (lastErrorSlot == TLS_OUT_OF_INDEXES) return;
+    delete static_cast<std::string*>(TlsGetValue(lastErrorSlot));
+    TlsSetValue(lastErrorSlot, nullptr);
+}
 
 std::string utf8(const std::wstring& w) {
     if (w.empty()) return {};
@@ -61,18 +82,18 @@ constexpr LONGLONG kMaxFileBytes = 1LL << 30;
 metaNodeS* loadTree(const std::wstring& path) {
     std::string where = "file '" + utf8(path) + "': ";
     if (path.empty()) {
-        lastError = "no file name given";
+        lastErrorText() = "no file name given";
         return nullptr;
     }
     fileHandleC file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.h == INVALID_HANDLE_VALUE) {
-        lastError = where + "cannot be opened (error " + std::to_string(GetLastError()) + ")";
+        lastErrorText() = where + "cannot be opened (error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.h, &size) || size.QuadPart > kMaxFileBytes) {
-        lastError = where + "too large or unreadable";
+        lastErrorText() = where + "too large or unreadable";
         return nullptr;
     }
     std::string bytes(size_t(size.QuadPart), '\0');
@@ -83,7 +104,7 @@ metaNodeS* loadTree(const std::wstring& path) {
         total += done;
     }
     if (total != bytes.size()) {
-        lastError = where + "cannot be read";
+        lastErrorText() = where + "cannot be read";
         return nullptr;
     }
     size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -91,14 +112,14 @@ metaNodeS* loadTree(const std::wstring& path) {
     if (bytes.size() > start) {
         int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + start, int(bytes.size() - start), nullptr, 0);
         if (n <= 0) {
-            lastError = where + "is not UTF-8 text";
+            lastErrorText() = where + "is not UTF-8 text";
             return nullptr;
         }
         text.resize(size_t(n));
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + start, int(bytes.size() - start), text.data(), n);
     }
-    metaNodeS* root = parseText(text, lastError);
-    if (!root) lastError = where + lastError;
+    metaNodeS* root = parseText(text, lastErrorText());
+    if (!root) lastErrorText() = where + lastErrorText();
     return root;
 }
 
@@ -190,7 +211,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned parseText(const mzStringCellS& text, metaNodeH* out) override {
         if (!out) return 1;
         *out = nullptr;
-        metaNodeS* root = metatree::parseText(readCell(text), lastError);
+        metaNodeS* root = metatree::parseText(readCell(text), lastErrorText());
         return root ? handOut(root, out) : 1;
     }
     unsigned unused10() override { return missing(10); }
@@ -546,6 +567,18 @@ __declspec(dllexport) int tmTestCopyCallCount() { return copyCalls.load(); }
 __declspec(dllexport) int tmTestGetNextCallCount() { return nextCalls.load(); }
 __declspec(dllexport) int tmTestGetApiCallCount() { return apiExportCalls.load(); }
 __declspec(dllexport) int tmTestMaxNestingDepth() { return kMaxNesting; }
-__declspec(dllexport) const char* tmTestLastErrorText() { return lastError.c_str(); }
+__declspec(dllexport) const char* tmTestLastErrorText() { return lastErrorText().c_str(); }
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_THREAD_DETACH) dropLastErrorText();
+    // At process exit (reserved set) other threads are gone without their
+    // detach: their texts go with the process.
+    if (reason == DLL_PROCESS_DETACH && !reserved) {
+        dropLastErrorText();
+        TlsFree(lastErrorSlot);
+        lastErrorSlot = TLS_OUT_OF_INDEXES;
+    }
+    return TRUE;
+}
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 
 #include "mzComEngine.h"
 #include "proxyFactory.h"
+#include "raceTestHelpers.h"
 #include "remoteCadConnection.h"
 #include "xchgTestHelpers.h"
 
@@ -65,6 +66,7 @@ int marshallerRecord(const char* which) {
 // gives them.
 class testTargetC : public remoteCadConnectionCallbackC {
 public:
+    ~testTargetC() override { detachCallbacks(); }  // the operations use the members below
     int onInsert(mzIDispatchC handler) override {
         ++inserts;
         insertThread = GetCurrentThreadId();
@@ -104,6 +106,7 @@ public:
 class slowTargetC : public remoteCadConnectionCallbackC {
 public:
     slowTargetC(HANDLE entered, std::atomic<bool>* finished) : entered(entered), finished(finished) {}
+    ~slowTargetC() override { detachCallbacks(); }
     int onInsert(mzIDispatchC) override {
         std::atomic<bool>* done = finished;
         SetEvent(entered);
@@ -507,4 +510,151 @@ TEST_F(RemoteWait, TheDirectExportWritesTheChosenPart) {
         EXPECT_EQ(connectionCount("registered"), 0) << c.name;
         settle();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Threads of the catalog racing the add-in.
+
+namespace {
+
+// A free-threaded connection (connection index) and the owner reference the
+// catalog keeps.
+struct racedConnectionS {
+    int index = -1;
+    ProxyPtrT<TeskCadXchg::ownerTargetC> owner;
+};
+
+template <class T>
+racedConnectionS connectFreeThreaded(T& target) {
+    racedConnectionS raced;
+    raced.index = connectionCount("made");
+    EXPECT_TRUE(target.initCadConnection(mzComStringC("SE"), mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                         mzComStringC("1"), 1));
+    raced.owner = target.getOwnerTarget();
+    return raced;
+}
+
+// A connection with state of its own, which its insert reads before and
+// after a pause: an insert that runs once that state is gone, or that runs
+// the base class's operation instead (answer 1), is a fault.
+class statefulTargetC : public remoteCadConnectionCallbackC {
+public:
+    explicit statefulTargetC(std::atomic<int>* faults) : faults(faults), label("derived part") {}
+    ~statefulTargetC() override {
+        detachCallbacks();
+        alive.store(false);
+        label.assign("destroyed");
+    }
+    int onInsert(mzIDispatchC) override {
+        if (!alive.load()) ++*faults;
+        SwitchToThread();
+        if (!alive.load() || label != "derived part") ++*faults;
+        return 5;
+    }
+
+private:
+    std::atomic<bool> alive{true};
+    std::atomic<int>* faults;
+    std::string label;
+};
+
+}  // namespace
+
+TEST_F(RemoteConnection, EndingAConnectionWhileOtherThreadsCallThroughItFreesNothingInUse) {
+    // Seven threads call through the connection (the five calls that read
+    // it, and the wait) while the eighth ends it; the stand-in counts every
+    // call that reaches a connection object after its last reference went.
+    racetest::watchdogC watchdog("the rounds of calls racing the end of the connection", 100000);
+    std::wstring file = testsupport::scratchDir(L"remote-race") + L"\\part.par";
+    mzComStringC target(testsupport::narrow(file).c_str());
+    mzIDispatchC handler = mzIDispatchC::createByName("scripting.dictionary");
+    // Calls into the catalog take a while, so that the end meets calls in
+    // flight.
+    auto callDelay = standInExport<void (*)(int)>("tcTestRemoteCadCallDelay");
+    ASSERT_TRUE(callDelay);
+    callDelay(1);
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+        testTargetC connection;
+        ASSERT_TRUE(connection.connect(1));
+        std::atomic<int> waitResult{-2};
+        racetest::runTogether(8, [&](int i) {
+            if (i == 0) {
+                Sleep(DWORD(1 + round % 4));
+                connection.terminateCadConnection();
+                return;
+            }
+            if (i == 1) {
+                handlersT handlers{&connection};
+                waitResult = remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(handlers);
+                return;
+            }
+            for (int n = 0; n < 20; ++n) {
+                switch ((n + i) % 5) {
+                    case 0: connection.connected(); break;
+                    case 1: connection.getOutFormat(); break;
+                    case 2: connection.getOutVersion(); break;
+                    case 3: connection.exportFile(handler, target); break;
+                    default: connection.addOption(mzComStringC("Quality"), mzComVariantC(n)); break;
+                }
+            }
+        });
+        ASSERT_EQ(connectionCount("callsOnReleased"), 0) << "round " << round << ": a call ran in a freed connection";
+        ASSERT_EQ(waitResult.load(), -1) << "round " << round;
+        ASSERT_FALSE(connection.getConnection());
+        ASSERT_EQ(connection.connected(), 0);
+    }
+    callDelay(0);
+    EXPECT_EQ(connectionCount("registered"), 0);
+}
+
+TEST_F(RemoteConnection, NoCallOfTheCatalogRunsInATargetBeingDestroyed) {
+    // Seven catalog threads call "InsertHandler" on the owner target of a
+    // free-threaded connection while the eighth destroys the target: each
+    // call runs in the complete object (5) or finds the connection ended
+    // (0), never in destroyed state and never in the base class's operation.
+    racetest::watchdogC watchdog("the rounds of calls racing the destruction of their target", 100000);
+    mzComVariantArrayC handler = dispatchPackArguments(mzIDispatchC::createByName("scripting.dictionary"));
+    constexpr int kRounds = 40;
+    std::atomic<int> faults{0};
+    int handled = 0, refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto* target = new statefulTargetC(&faults);
+        racedConnectionS raced = connectFreeThreaded(*target);
+        ASSERT_TRUE(raced.owner);
+        std::atomic<int> answeredFive{0}, answeredZero{0}, answeredOther{0};
+        racetest::runTogether(8, [&](int i) {
+            if (i == 0) {
+                Sleep(DWORD(round % 3));
+                delete target;
+                return;
+            }
+            for (int n = 0; n < 200; ++n) {
+                mzComVariantC result;
+                if (callOwner(raced.owner.get(), "InsertHandler", handler, result) != 0) {
+                    ++answeredOther;
+                    continue;
+                }
+                int answer = intOf(result);
+                if (answer == 0) {
+                    ++answeredZero;
+                    break;  // ended: every later call answers 0 as well
+                }
+                if (answer == 5)
+                    ++answeredFive;
+                else
+                    ++answeredOther;
+            }
+        });
+        ASSERT_EQ(faults.load(), 0) << "round " << round << ": an insert ran in a destroyed target";
+        ASSERT_EQ(answeredOther.load(), 0) << "round " << round << ": an insert ran the base class's operation";
+        handled += answeredFive.load();
+        refused += answeredZero.load();
+        mzComVariantC late;
+        ASSERT_EQ(callOwner(raced.owner.get(), "InsertHandler", handler, late), 0u);
+        EXPECT_EQ(intOf(late), 0);
+    }
+    // Both outcomes were met: the calls did race the destruction.
+    EXPECT_GT(handled, 0);
+    EXPECT_GT(refused, 0);
 }

@@ -4,6 +4,7 @@
 // deadlines and the unload cleanup of the engine binding.
 #include "mzComEngine.h"
 
+#include <atomic>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "mzComEngineInternal.h"
 #include "moduleRegistry.h"
 #include "mzComServerState.h"
+#include "raceTestHelpers.h"
 
 using namespace enginetest;
 
@@ -364,4 +366,92 @@ TEST(Engine, TheUnloadCleanupMakesNoEngineCallWhileTheProcessTerminates) {
     EXPECT_EQ(engineCounter("disconnects"), 1);
     EXPECT_EQ(engineCounter("refs"), refs);
     EXPECT_FALSE(mzComProcessTerminating());
+}
+
+// ---------------------------------------------------------------------------
+// The first binding seen by several threads at once.
+
+namespace {
+
+std::atomic<int> liveStartupWidgets{0};
+class startupWidgetC : public mzComDispatchBaseC {
+public:
+    startupWidgetC() { ++liveStartupWidgets; }
+    ~startupWidgetC() override { --liveStartupWidgets; }
+    unsigned invokeByName(const mzComStringC&, unsigned, const mzComVariantArrayC&, mzComVariantC&,
+                          mzComPtrT<mzIException>&) override {
+        return 1;
+    }
+};
+
+unsigned makeStartupWidget(mzComDefaultClassFactory*, mzIUnknown*, mzIUnknown** cell) {
+    return (new startupWidgetC())->QueryInterface(IID_mzIUnknown(), cell);
+}
+
+// The module's class registration at start-up, as the proxy factory makes
+// it: slow enough that other threads ask the engine meanwhile, and reaching
+// the engine itself from the start-up thread.
+class slowClassRegistrationC : public mzComServerStateEventC {
+public:
+    slowClassRegistrationC() : mzComServerStateEventC(100) { initIfServerRunning(); }
+    unsigned serverInit() override {
+        Sleep(15);
+        factory = new mzComDefaultClassFactory();
+        factory->addCreator(mzIIDS("velarix.startupwidget"), &makeStartupWidget);
+        registered = mzComRegisterClassObject(static_cast<mzIClassFactory*>(factory.get()), &cookie) == 0;
+        ++inits;
+        return 0;
+    }
+    unsigned serverDone() override {
+        if (registered) mzComRevokeClassObject(cookie);
+        registered = false;
+        factory = mzComObjPtrT<mzComDefaultClassFactory>();
+        return 0;
+    }
+    mzComObjPtrT<mzComDefaultClassFactory> factory;
+    unsigned cookie = 0;
+    bool registered = false;
+    std::atomic<int> inits{0};
+};
+
+}  // namespace
+
+TEST(EngineThreads, NoThreadIsHandedTheEngineBeforeTheModulesStartUpHasRun) {
+    // Round 0 is the first use in this process; before each later round the
+    // binding is dropped (by the unload cleanup, or by the last stop when a
+    // thread started the server), so that the engine is bound again while
+    // eight threads ask for a class that the start-up registers.
+    racetest::watchdogC watchdog("the rounds of the first engine binding", 90000);
+    slowClassRegistrationC registration;
+    constexpr int kRounds = 40;
+    constexpr int kThreads = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool withStart = round % 2 == 1;
+        std::atomic<int> created{0}, failed{0}, startResult{-1};
+        racetest::runTogether(kThreads, [&](int i) {
+            if (withStart && i == 0) {
+                startResult = int(mzComStartServer(1));  // waits for a start-up another thread runs
+                return;
+            }
+            mzComPtrT<mzIDispatch> widget;
+            if (mzComCreateObjectByName("velarix.startupwidget", widget) == 0 && widget)
+                ++created;
+            else
+                ++failed;
+        });
+        const int askers = withStart ? kThreads - 1 : kThreads;
+        ASSERT_EQ(failed.load(), 0) << "round " << round << ": threads went on before the start-up had registered";
+        ASSERT_EQ(created.load(), askers) << "round " << round;
+        ASSERT_EQ(registration.inits.load(), round + 1) << "round " << round << ": the start-up runs once per binding";
+        if (withStart) {
+            ASSERT_EQ(startResult.load(), 0) << "round " << round;
+            ASSERT_EQ(mzComStopServer(), 0u);
+        } else {
+            runEngineCleanupForTesting();
+        }
+        ASSERT_FALSE(engineBoundForTesting());
+        ASSERT_FALSE(registration.registered);
+    }
+    EXPECT_EQ(liveStartupWidgets.load(), 0);
+    EXPECT_EQ(engineCounter("classObjects"), 0);
 }
