@@ -3,6 +3,7 @@
 // preparation of the pick, and the common base's insertion, clean-up and
 // pattern-number list.
 #include "placementStrategiesClasses.h"
+#include "placementStrategiesPatterns.h"
 #include "placementStrategiesPrivate.h"
 
 #include "TeskCadComm.h"
@@ -126,20 +127,28 @@ unsigned SEBaseStrategy::clearNums() {
     });
 }
 
-unsigned SEBaseStrategy::isDuplicateEdge(int patternNum, int featureNum, int edgeNum) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "isDuplicateEdge( patternNum, featureNum, edgeNum )", 5000, [&]() -> unsigned {
-        for (const auto& r : patternNums_)
+unsigned isDuplicateEdge(const std::vector<patternNumS>& patternNums, int patternNum, int featureNum, int edgeNum) {
+    return logTracedFrameT(kSource, "isDuplicateEdge", __LINE__, "isDuplicateEdge( patternNum, featureNum, edgeNum )", 5000, [&]() -> unsigned {
+        for (const auto& r : patternNums)
             if (r.patternNum == patternNum && r.featureNum == featureNum && r.edgeNum == edgeNum) return 1;
         return 0;
     });
 }
 
-unsigned SEBaseStrategy::isDuplicateFace(int patternNum, int featureNum, int faceNum) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "isDuplicateFace( patternNum, featureNum, faceNum )", 5000, [&]() -> unsigned {
-        for (const auto& r : patternNums_)
+unsigned isDuplicateFace(const std::vector<patternNumS>& patternNums, int patternNum, int featureNum, int faceNum) {
+    return logTracedFrameT(kSource, "isDuplicateFace", __LINE__, "isDuplicateFace( patternNum, featureNum, faceNum )", 5000, [&]() -> unsigned {
+        for (const auto& r : patternNums)
             if (r.patternNum == patternNum && r.featureNum == featureNum && r.faceNum == faceNum) return 1;
         return 0;
     });
+}
+
+unsigned SEBaseStrategy::isDuplicateEdge(int patternNum, int featureNum, int edgeNum) {
+    return PlacementStrategies::isDuplicateEdge(patternNums_, patternNum, featureNum, edgeNum);
+}
+
+unsigned SEBaseStrategy::isDuplicateFace(int patternNum, int featureNum, int faceNum) {
+    return PlacementStrategies::isDuplicateFace(patternNums_, patternNum, featureNum, faceNum);
 }
 
 // --- what the cylinder and point strategies share -------------------------------------

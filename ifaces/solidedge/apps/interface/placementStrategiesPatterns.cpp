@@ -83,11 +83,8 @@ long numberInFeature(IDispatch* feature, IDispatch* geometry, pickKindE kind) {
 }
 
 bool isDuplicate(const patternNumListT& nums, int patternNum, int featureNum, int number, pickKindE kind) {
-    for (const patternNumS& n : nums)
-        if (n.patternNum == patternNum && n.featureNum == featureNum &&
-            (kind == pickKindE::edge ? n.edgeNum : n.faceNum) == number)
-            return true;
-    return false;
+    return (kind == pickKindE::edge ? isDuplicateEdge(nums, patternNum, featureNum, number)
+                                    : isDuplicateFace(nums, patternNum, featureNum, number)) != 0;
 }
 
 unsigned seekAndDestroyDuplicates(patternNumListT& patternNums, mySelectorC::objectListT& objects,

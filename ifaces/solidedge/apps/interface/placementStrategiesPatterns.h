@@ -29,6 +29,11 @@ typedef std::vector<patternNumS> patternNumListT;
 // pick } and { pattern, occurrence, -1, feature, face, pick }. A pick on no
 // pattern stays and gets no record. Always 0; on a COM error the records and
 // removals made so far stay.
+// Whether a record holds the pattern, feature and edge (face) number; each
+// runs in its trace frame, as the strategy's members of the same names.
+unsigned isDuplicateEdge(const patternNumListT& patternNums, int patternNum, int featureNum, int edgeNum);
+unsigned isDuplicateFace(const patternNumListT& patternNums, int patternNum, int featureNum, int faceNum);
+
 unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points);
 unsigned seekAndDestroyDuplicateFaces(patternNumListT& patternNums, mySelectorC::objectListT& objects,

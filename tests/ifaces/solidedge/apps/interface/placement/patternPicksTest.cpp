@@ -217,7 +217,8 @@ TEST_F(PatternPicks, NoPickOnAPatternGivesZeroWithoutAQuestion) {
 }
 
 // Each of the four runs inside its trace frame: what it logs of its own
-// work lies between the frame's Enter and Leave records, and an exception
+// work (the duplicate check of the second pick, the pattern's elements)
+// lies between the frame's Enter and Leave records, and an exception
 // leaving it is logged at 40000 inside the frame.
 TEST_F(PatternPicks, EachFunctionRunsInItsTraceFrameAndLogsAnExceptionInside) {
     const std::string failed = "5000 usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed";
@@ -230,8 +231,8 @@ TEST_F(PatternPicks, EachFunctionRunsInItsTraceFrameAndLogsAnExceptionInside) {
         std::function<void()> run;
     };
     const caseS cases[] = {
-        {"seekAndDestroyDuplicateEdges()", {}, false, [&] { seekAndDestroyDuplicateEdges(nums, objects, points); }},
-        {"seekAndDestroyDuplicateFaces()", {}, true, [&] { seekAndDestroyDuplicateFaces(nums, objects, points); }},
+        {"seekAndDestroyDuplicateEdges()", {"5000 Enter Frame isDuplicateEdge( patternNum, featureNum, edgeNum )"}, false, [&] { seekAndDestroyDuplicateEdges(nums, objects, points); }},
+        {"seekAndDestroyDuplicateFaces()", {"5000 Enter Frame isDuplicateFace( patternNum, featureNum, faceNum )"}, true, [&] { seekAndDestroyDuplicateFaces(nums, objects, points); }},
         {"usePatternsEdgeSelection(placementManager)", {"5000 Enter Frame getAllEdges( currentEdges, pattern )", failed}, false,
          [&] { EXPECT_EQ(usePatternsEdgeSelection(objects, refused), -1); }},
         {"usePatternsFaceSelection(placementManager)", {"5000 Enter Frame getAllCones( currentFaces, pattern )", failed}, true,
