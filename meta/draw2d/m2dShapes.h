@@ -360,9 +360,10 @@ double vectorDot2d(const point2dS& a, const point2dS& b);
 matrix3x3S rotationMatrix2d(double degrees);
 void setMatrixTranslation2d(matrix3x3S& matrix, const point2dS& p);
 
-// Gives up one hold of a lock entered count times: the count drops by one,
-// and the lock is left when that was the last hold. A count of 0 or less
-// (the lock not held through it) is left as it is and leaves nothing.
+// Gives up one of the count holds of a lock that was entered once for them:
+// the count drops by one, and the lock is left when that was the last hold.
+// A count of 0 or less (nothing held through it) stays as it is and leaves
+// nothing.
 void releaseCountedLock(lazyCriticalSectionC& lock, int& count);
 
 // A list of node views kept in blocks of 8. A new list is empty; a copy holds
