@@ -277,3 +277,8 @@ void setMatrixTranslation2d(matrix3x3S& matrix, const point2dS& p) {
     matrix.m[6] = p.x;
     matrix.m[7] = p.y;
 }
+
+void releaseCountedLock(lazyCriticalSectionC& lock, int& count) {
+    if (count <= 0) return;
+    if (count-- == 1) lock.leave();
+}

@@ -14,6 +14,8 @@
 // x*r0 + y*r1 + r2, a 4x4 maps (x, y, z) to x*r0 + y*r1 + z*r2 + r3.
 #pragma once
 
+#include "baseRuntime.h"
+#include "blockArray.h"
 #include "metaKeys.h"
 #include "mBaseShapes2d.h"
 #include "mDocument.h"
@@ -357,3 +359,15 @@ double vectorDot2d(const point2dS& a, const point2dS& b);
 // 3x3 matrix set from a point.
 matrix3x3S rotationMatrix2d(double degrees);
 void setMatrixTranslation2d(matrix3x3S& matrix, const point2dS& p);
+
+// Gives up one of the count holds of a lock that was entered once for them:
+// the count drops by one, and the lock is left when that was the last hold.
+// A count of 0 or less (nothing held through it) stays as it is and leaves
+// nothing.
+void releaseCountedLock(lazyCriticalSectionC& lock, int& count);
+
+// A list of node views kept in blocks of 8. A new list is empty; a copy holds
+// as many views, each copy-assigned from the other's: a view that owns its
+// node owns a copy of it in the new list, a view that shares its node shares
+// it there too.
+typedef blockArrayT<metaObjectC, 8> m2dNodeViewListT;

@@ -255,11 +255,20 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     seCom::call(seCom::callObject(models, kItem, {seCom::i4(1)}), kModelUpdate, {seCom::missing()});
     fitFirstWindowView(part);
 
+    // Every answer of the save but S_OK (a success code such as S_FALSE, a
+    // failing HRESULT, an exception of the call) is the saving error, which
+    // the user is shown; the call helper raises the failures before the
+    // result could be compared.
     HRESULT saved = S_OK;
+    bool raised = false;
     seCom::argsT saveArgs{seCom::bstr(target.toStdWString().c_str())};
     for (int i = 0; i < 8; ++i) saveArgs.push_back(seCom::missing());
-    seCom::invoke(part, kSaveAs, DISPATCH_METHOD, saveArgs, &saved);
-    if (saved != S_OK) throw errorC(mzComStringC("Error while saving part: ") + target);
+    try {
+        seCom::invoke(part, kSaveAs, DISPATCH_METHOD, saveArgs, &saved);
+    } catch (const _com_error&) {
+        raised = true;
+    }
+    if (raised || saved != S_OK) throw errorC(mzComStringC("Error while saving part: ") + target);
 
     if (optionNumber(creationOptionText(options, "PopulateMembers")) != 0) populateMembers(members, folder);
 

@@ -380,11 +380,13 @@ seCom::dispatchPtrT SECone::CreateDefaultFeature(const m3dParamFeatureInstanceC&
         b.keyPoints(l2, 1, l3, 0);
         b.keyPoints(l3, 1, l1, 0);
         b.close();
-        seCom::dispatchPtrT axis = b.axisOf(b.lineFrom(0, h, 0, 0));
+        seCom::dispatchPtrT axisLine = b.lineFrom(0, h, 0, 0);
         b.groundedOrigin();
         seCom::dispatchPtrT radius = b.dimensionOn(l2), height = b.dimensionOn(l1);
         b.registerDimensions({{radius, L"_R"}, {height, L"_H"}});
-        b.revolve(axis, 2, 2 * kPi);
+        // The axis is taken from its line only for the revolve, once the
+        // dimensions have joined the family.
+        b.revolve(b.axisOf(axisLine), 2, 2 * kPi);
         b.nameBody(b.lastBody(kRevolvedIid));
         return {};
     });
@@ -401,13 +403,13 @@ seCom::dispatchPtrT SECylinder::CreateDefaultFeature(const m3dParamFeatureInstan
         b.pair(kPerpendicular, l[2], l[3]);
         b.close();
         seCom::dispatchPtrT axisLine = b.lineFrom(0, h, 0, 0);
-        seCom::dispatchPtrT axis = b.axisOf(axisLine);
         b.pair(kColinear, l[1], axisLine);
         b.groundedOrigin();
         seCom::dispatchPtrT height = b.distanceBetween(l[0], r, h, l[2], 0, 0);
         seCom::dispatchPtrT radius = b.distanceBetween(l[1], 0, h, l[3], r, 0);
         b.registerDimensions({{height, L"_H"}, {radius, L"_R"}});
-        b.revolve(axis, 2, 2 * kPi);
+        // As for the cone: the axis is taken at the revolve.
+        b.revolve(b.axisOf(axisLine), 2, 2 * kPi);
         b.nameBody(b.lastBody(kRevolvedIid));
         return {};
     });

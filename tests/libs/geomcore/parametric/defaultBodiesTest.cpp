@@ -62,10 +62,11 @@ TEST_F(DefaultBodies, ConeCallsTheProfileRelationsDimensionsAndRevolveInOrder) {
                       L"Visible(false)", L"Add()", L"Add(RefPlane RefPlane_4)", L"Visible(false)", L"Add(0, 8, 0, 0)",
                       L"Add(0, 0, 3, 0)", L"AddKeypoint(Line2d 1, 1, Line2d 2, 0, -1)", L"Add(3, 0, 0, 8)",
                       L"AddKeypoint(Line2d 2, 1, Line2d 3, 0, -1)", L"AddKeypoint(Line2d 3, 1, Line2d 1, 0, -1)", L"End(1)",
-                      L"Add(0, 8, 0, 0)", L"SetAxisOfRevolution(Line2d 4)", L"Add(0, 0)", L"AddGround(Point2d 1, missing)",
+                      L"Add(0, 8, 0, 0)", L"Add(0, 0)", L"AddGround(Point2d 1, missing)",
                       L"AddLength(Line2d 2)", L"AddLength(Line2d 1)", L"Name(\"Tip_2_R\")", L"Name(\"Tip_2_H\")",
                       L"DisplayDimension(true)", L"DisplayDimension(true)", L"AddFamilyVariable(Dimension Tip_2_R)",
-                      L"AddFamilyVariable(Dimension Tip_2_H)", L"Item(1)", L"Item(1)", L"FeatureName(\"Tip 2\")"}));
+                      L"AddFamilyVariable(Dimension Tip_2_H)", L"SetAxisOfRevolution(Line2d 4)", L"Item(1)", L"Item(1)",
+                      L"FeatureName(\"Tip 2\")"}));
     linesT revolve = argsOf(L"AddFiniteRevolvedProtrusion");
     ASSERT_EQ(revolve.size(), 1u);
     EXPECT_NE(revolve[0].find(L"Line2d 4, 1, 13, 2, 6.2831853071795862, null object, 1, 44, 44, 0, null object, 1"),
@@ -150,6 +151,55 @@ TEST_F(DefaultBodies, TheSphereAndCylinderRelationsAndTheTorusAxis) {
     linesT circles = argsOf(L"Add");
     EXPECT_NE(std::find(circles.begin(), circles.end(), L"7, 0, 2"), circles.end());
     EXPECT_NE(std::find(circles.begin(), circles.end(), L"0, 0, 0, 0.01"), circles.end());
+}
+
+// The cone and the cylinder take their revolution axis at the revolve,
+// after their dimensions joined the family; the sphere takes it from its
+// line at once, before the line's relations.
+TEST_F(DefaultBodies, TheRevolutionAxisIsTakenWhereEachKindNeedsIt) {
+    struct caseS {
+        featureS feature;
+        std::wstring axisLine;
+        bool atOnce;
+    };
+    const caseS cases[] = {
+        {{"Tip", "Cone", {3, 8}, 0, {}}, L"Line2d 4", false},
+        {{"Pin", "Cylinder", {2, 5}, 0, {}}, L"Line2d 5", false},
+        {{"Ball", "Sphere", {4}, 0, {}}, L"Line2d 2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feature.type);
+        metaObjectC tree = metatest::parsed(paramText({c.feature}).c_str());
+        buildDefaults(tree);
+        const auto entries = seJournalC::instance().entries();
+        auto first = [&](const wchar_t* member) {
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].member == member) return long(i);
+            return -1L;
+        };
+        auto last = [&](const wchar_t* member) {
+            for (size_t i = entries.size(); i > 0; --i)
+                if (entries[i - 1].member == member) return long(i - 1);
+            return -1L;
+        };
+        EXPECT_EQ(argsOf(L"SetAxisOfRevolution"), (linesT{c.axisLine}));
+        long axis = first(L"SetAxisOfRevolution"), revolve = first(L"AddFiniteRevolvedProtrusion");
+        long family = last(L"AddFamilyVariable"), relation = first(L"AddKeypoint");
+        ASSERT_GE(axis, 0);
+        ASSERT_GE(family, 0);
+        EXPECT_LT(axis, revolve);
+        if (c.atOnce) {
+            EXPECT_LT(axis, relation);
+            EXPECT_LT(axis, family);
+        } else {
+            EXPECT_GT(axis, family);
+            EXPECT_GT(axis, last(L"AddColinear"));  // the cylinder's axis relation comes first (none for the cone)
+        }
+        // The revolve turns about the axis taken.
+        linesT revolves = argsOf(L"AddFiniteRevolvedProtrusion");
+        ASSERT_EQ(revolves.size(), 1u);
+        EXPECT_NE(revolves[0].find(c.axisLine + L", 1, 13, 2, "), std::wstring::npos) << narrow(revolves[0]);
+    }
 }
 
 TEST_F(DefaultBodies, TheCuboidDepthJoinsOnlyAsAnExtentAndNeedsADimension) {

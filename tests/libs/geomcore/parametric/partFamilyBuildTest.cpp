@@ -41,6 +41,15 @@ protected:
         CloseHandle(f);
     }
     size_t documentCount() { return app->documents()->count(); }
+    // A text argument as the journal shows it, without its quotes and escapes.
+    static std::wstring unquoted(const std::wstring& shown) {
+        std::wstring out;
+        for (size_t i = 1; i + 1 < shown.size(); ++i) {
+            if (shown[i] == L'\\' && i + 2 < shown.size()) ++i;
+            out += shown[i];
+        }
+        return out;
+    }
     // The value vectors of the document (what a rescale changes).
     static metaTreePtrT paramtestVectors(metaObjectC& tree) { return tree.findChild(metatest::str("PFEATVECS")); }
     size_t warnings() {
@@ -234,6 +243,59 @@ TEST_F(PartFamilyBuild, FailuresAnswerZeroWithTheirMessage) {
         EXPECT_EQ(create(tree), 1);
         EXPECT_EQ(argsOf(L"Status"), (linesT{L"0"}));
         EXPECT_EQ(argsOf(L"Populate").size(), 0u);
+    }
+}
+
+// Every answer of the save but S_OK is the saving error with the part's
+// path, one warning and the part left open; a failure of any other call
+// (here during the bodies) answers 0 without a message or a warning.
+TEST_F(PartFamilyBuild, EveryFailedSaveIsTheSavingErrorAndOtherFailuresStaySilent) {
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        HRESULT hr;
+        const wchar_t* description;  // a description makes the call answer DISP_E_EXCEPTION
+        bool savingError;
+    };
+    const caseS cases[] = {
+        {L"PartDocument", L"SaveAs", E_FAIL, L"", true},
+        {L"PartDocument", L"SaveAs", E_ACCESSDENIED, L"the disk is full", true},
+        {L"PartDocument", L"SaveAs", S_FALSE, L"", true},
+        {L"", L"SetAxisOfRevolution", E_FAIL, L"", false},
+        {L"Models", L"AddFiniteRevolvedProtrusion", E_FAIL, L"no revolve", false},
+    };
+    std::wstring folder = pool(L"saves");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(std::wstring(c.member) + L" " + std::to_wstring(long(c.hr)) + L" " + c.description));
+        DeleteFileW((folder + L"\\family.par").c_str());
+        metaObjectC tree = family(folder);
+        creation.message = mzComStringC("");
+        creation.documentNames = blockArrayT<mzComStringC, 8>();
+        fail(c.objectClass, c.member, c.hr, 1, c.description);
+        clearJournal();
+        enginetest::clearLog();
+        size_t docs = documentCount();
+
+        EXPECT_EQ(create(tree), 0);
+        EXPECT_TRUE(names().empty());
+        EXPECT_EQ(documentCount(), docs + 1);  // the new part stays open, unsaved
+        EXPECT_FALSE(fileThere(folder + L"\\family.par"));
+        if (c.savingError) {
+            linesT saves = argsOf(L"SaveAs");
+            ASSERT_EQ(saves.size(), 1u);
+            std::wstring path = saves[0].substr(0, saves[0].find(L", "));
+            ASSERT_GE(path.size(), 2u);
+            path = unquoted(path);
+            EXPECT_NE(path.find(L"family.par"), std::wstring::npos) << narrow(path);
+            EXPECT_EQ(creation.message.toStdWString(), L"Error while saving part: " + path);
+            EXPECT_EQ(warnings(), 1u);
+            EXPECT_TRUE(logHas("Source=Create Document"));
+        } else {
+            EXPECT_EQ(argsOf(L"SaveAs").size(), 0u);
+            EXPECT_EQ(creation.message.toStdWString(), L"");
+            EXPECT_EQ(warnings(), 0u);
+        }
+        seJournalC::instance().clearFailures();
     }
 }
 
