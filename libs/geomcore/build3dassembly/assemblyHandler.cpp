@@ -111,6 +111,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, m3dAsmC& ass, mDocume
             if (negativePart(member)) continue;
             double matrix[16];
             member.getMatrix(matrix);
+            checkFiniteNumbers(matrix, 16, itemText(mzComStringC("MEMBER"), memberNames[size_t(i)]));
             orthonormalizeMatrix4x4(matrix);
             seCom::doubleArrayC placement(matrix, 16);
             SE_LOG(5000, mzComStringC("Add Member: ") + memberNames[size_t(i)]);

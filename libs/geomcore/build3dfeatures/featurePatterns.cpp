@@ -216,8 +216,7 @@ void meta3dComPatternC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT patternNode = node.getParent();
         if (!patternNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        seCom::needObject(part);
+        gen3dPartC* part = partContextOf(data, key);
         buildPattern(patternNode, part);
     });
 }

@@ -209,6 +209,32 @@ TEST_F(HostRoad, ACatalogButtonConvertsAFixturePartAndPlacesItIntoTheOpenAssembl
     }
 }
 
+// A catalog file whose part is followed at the top of the tree by a plane:
+// the conversion fails with the message that names the plane, the button's
+// script receives it, and the host goes on with the session's next steps
+// and leaves as it should.
+TEST_F(HostRoad, AConversionOfAPlaneBesideThePartFailsAndLeavesTheHostRunning) {
+    const std::wstring folder = testsupport::scratchDir(L"addin-host-road\\plane-beside");
+    const std::wstring parts = folder + L"\\parts", meta = folder + L"\\beside.meta";
+    CreateDirectoryW(parts.c_str(), nullptr);
+    DeleteFileW((parts + L"\\p.par").c_str());
+    {
+        std::ofstream out(testsupport::narrow(meta), std::ios::binary);
+        out << "PART { NAME { \"p\" } CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"filename\" } VAL { \"p.par\" } } } } }\n"
+               "PLANE { NAME { \"P0\" } TYP { XY } }\n";
+    }
+    const reportS run = runHost("plane-beside", {insertPartAction(meta, parts)},
+                                {L"new assembly", L"command 31", L"show", L"engine", L"quit"});
+    EXPECT_EQ(run.exitCode, 0u) << run.all();
+    const int pressed = run.find("step 2: command 31");
+    const int shown = run.find("step 3: show", pressed);
+    ASSERT_TRUE(pressed > 0 && shown > pressed) << run.all();
+    EXPECT_GE(run.find("item outside a part: PLANE", pressed), 0) << run.all();
+    EXPECT_LT(run.find("sehost: engine script record converted "), 0) << run.all();
+    EXPECT_GT(run.find("step 4: engine", shown), shown) << run.all();
+    EXPECT_GT(run.find("sehost: shutting down", shown), shown) << run.all();
+}
+
 struct failureS {
     const char* name;
     const wchar_t* engineSwitch;
