@@ -189,8 +189,9 @@ void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
         SE_LOG(5000, mzComStringC("Checkpoint"));
         gen3dTargetS target = targetOfOptions(opts);
         SE_LOG(5000, mzComStringC("Assemblyname from callback: ") + target.fullName);
+        // Before the name is looked up: a device "exists" as a file would.
+        checkTargetFileName(creationOptionText(opts, "FileName"));
         if (!targetPresent(local.creation->application, target)) {
-            checkTargetFileName(creationOptionText(opts, "FileName"));
             buildAssembly(reader, node, ass, opts, local, target);
         }
         local.creation->documentNames.pushBack(target.fullName);
