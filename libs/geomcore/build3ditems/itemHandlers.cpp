@@ -22,9 +22,10 @@ void checkElement(genSketchDataC& sketch, const mzComStringC& key, std::initiali
     checkFiniteNumbers(values.begin(), values.size(), key + " in " + itemText(sketch.getKey(), sketch.getName()));
 }
 
-void checkPoints(genSketchDataC& sketch, const mzComStringC& key, std::initializer_list<point2dS> points, double extra = 0) {
+void checkPoints(genSketchDataC& sketch, const mzComStringC& key, std::initializer_list<point2dS> points,
+                 std::initializer_list<double> more = {}) {
     for (const point2dS& p : points) checkElement(sketch, key, {p.x, p.y});
-    checkElement(sketch, key, {extra});
+    checkElement(sketch, key, more);
 }
 
 // Every child from the first on through the reader; the live enumerator
@@ -76,7 +77,7 @@ void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
         m3dCircleC circle(node.getParent(), 0);
-        checkPoints(sketch, key, {circle.getCenter()}, circle.getRadius());
+        checkPoints(sketch, key, {circle.getCenter()}, {circle.getRadius()});
         sketch.addCircle(circle);
     });
 }
