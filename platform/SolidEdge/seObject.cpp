@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include "seObject.h"
@@ -196,9 +197,12 @@ HRESULT seCallC::longArg(size_t i, long& out) const {
     if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
     return variantToLong(*args[i], out);
 }
+// A number that is not finite is refused as the document's file refuses
+// it: nothing a call keeps could be read again.
 HRESULT seCallC::doubleArg(size_t i, double& out) const {
     if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
-    return variantToDouble(*args[i], out);
+    HRESULT hr = variantToDouble(*args[i], out);
+    return SUCCEEDED(hr) && !std::isfinite(out) ? E_INVALIDARG : hr;
 }
 HRESULT seCallC::boolArg(size_t i, bool& out) const {
     if (i >= args.size()) return DISP_E_PARAMNOTFOUND;
@@ -209,7 +213,11 @@ HRESULT seCallC::stringArg(size_t i, std::wstring& out) const {
     return variantToString(*args[i], out);
 }
 HRESULT seCallC::longValue(long& out) const { return value ? variantToLong(*value, out) : DISP_E_PARAMNOTFOUND; }
-HRESULT seCallC::doubleValue(double& out) const { return value ? variantToDouble(*value, out) : DISP_E_PARAMNOTFOUND; }
+HRESULT seCallC::doubleValue(double& out) const {
+    if (!value) return DISP_E_PARAMNOTFOUND;
+    HRESULT hr = variantToDouble(*value, out);
+    return SUCCEEDED(hr) && !std::isfinite(out) ? E_INVALIDARG : hr;
+}
 HRESULT seCallC::boolValue(bool& out) const { return value ? variantToBool(*value, out) : DISP_E_PARAMNOTFOUND; }
 HRESULT seCallC::stringValue(std::wstring& out) const {
     return value ? variantToString(*value, out) : DISP_E_PARAMNOTFOUND;

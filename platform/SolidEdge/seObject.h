@@ -44,8 +44,9 @@ public:
 
     // DISP_E_BADPARAMCOUNT unless min <= count <= max.
     HRESULT needArgs(size_t min, size_t max) const;
-    // Conversions; DISP_E_PARAMNOTFOUND for a missing argument and
-    // DISP_E_TYPEMISMATCH for one that does not convert.
+    // Conversions; DISP_E_PARAMNOTFOUND for a missing argument,
+    // DISP_E_TYPEMISMATCH for one that does not convert and E_INVALIDARG
+    // for a number that is not finite (the document's file holds none).
     HRESULT longArg(size_t i, long& out) const;
     HRESULT doubleArg(size_t i, double& out) const;
     HRESULT boolArg(size_t i, bool& out) const;

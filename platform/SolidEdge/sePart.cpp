@@ -64,6 +64,7 @@ bool readDoubles(seCallC& c, size_t i, std::vector<double>& out) {
         if (vt == VT_R8) {
             double d = 0;
             SafeArrayGetElement(a, &k, &d);
+            if (!std::isfinite(d)) return false;
             out.push_back(d);
         } else if (vt == VT_VARIANT) {
             VARIANT e;
@@ -72,6 +73,7 @@ bool readDoubles(seCallC& c, size_t i, std::vector<double>& out) {
             double d = 0;
             variantToDouble(e, d);
             VariantClear(&e);
+            if (!std::isfinite(d)) return false;
             out.push_back(d);
         } else {
             return false;
@@ -634,6 +636,13 @@ IDispatch* refPlaneObject(seDocumentC* d, size_t index) {
     });
 }
 
+// A plane the document's file can hold: finite, with a normal and a U.
+bool usablePlaneFrame(const seFrameS& f) {
+    for (const seVec3& v : {f.o, f.n, f.u})
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    return length(f.n) > 0 && length(f.u) > 0;
+}
+
 IDispatch* addRefPlane(seDocumentC* d, seFrameS frame) {
     auto& planes = d->state().model.refPlanes;
     planes.push_back({frame, L"RefPlane_" + std::to_wstring(planes.size() + 1), true});
@@ -811,6 +820,7 @@ const seClassS& refPlanesClass() {
              if (FAILED(c.doubleArg(1, distance)) || FAILED(c.longArg(2, side))) return DISP_E_TYPEMISMATCH;
              seFrameS f = parent;
              f.o = parent.o + ((side == 1 ? -1.0 : 1.0) * distance) * parent.n;
+             if (!usablePlaneFrame(f)) return E_INVALIDARG;
              c.returnObject(addRefPlane(d, f));
              return S_OK;
          }},
@@ -831,7 +841,9 @@ const seClassS& refPlanesClass() {
                  u = systemAxis(system->system(), (row + 1) % 3);  // x after z
                  perpendicular = u - dot(u, n) * n;
              }
-             c.returnObject(addRefPlane(d, seFrameS::of(start, n, perpendicular)));
+             seFrameS f = seFrameS::of(start, n, perpendicular);
+             if (!usablePlaneFrame(f)) return E_INVALIDARG;
+             c.returnObject(addRefPlane(d, f));
              return S_OK;
          }},
     }};

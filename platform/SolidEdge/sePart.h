@@ -33,8 +33,9 @@ class seDocumentC;
 // member that does not fit the document's type answers
 // DISP_E_MEMBERNOTFOUND.
 std::vector<seMemberS> modelDocumentMembers();
-// The doubles of an array argument (by value or by reference), and a new
-// array of doubles written into a by-reference argument.
+// The doubles of an array argument (by value or by reference; false when
+// one is not finite), and a new array of doubles written into a
+// by-reference argument.
 bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
 // A double written into a by-reference argument.

@@ -111,6 +111,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, m3dAsmC& ass, mDocume
             if (negativePart(member)) continue;
             double matrix[16];
             member.getMatrix(matrix);
+            checkFiniteNumbers(matrix, 16, itemText(mzComStringC("MEMBER"), memberNames[size_t(i)]));
             orthonormalizeMatrix4x4(matrix);
             seCom::doubleArrayC placement(matrix, 16);
             SE_LOG(5000, mzComStringC("Add Member: ") + memberNames[size_t(i)]);
@@ -188,8 +189,9 @@ void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
         SE_LOG(5000, mzComStringC("Checkpoint"));
         gen3dTargetS target = targetOfOptions(opts);
         SE_LOG(5000, mzComStringC("Assemblyname from callback: ") + target.fullName);
+        // Before the name is looked up: a device "exists" as a file would.
+        checkTargetFileName(creationOptionText(opts, "FileName"));
         if (!targetPresent(local.creation->application, target)) {
-            checkTargetFileName(creationOptionText(opts, "FileName"));
             buildAssembly(reader, node, ass, opts, local, target);
         }
         local.creation->documentNames.pushBack(target.fullName);

@@ -78,17 +78,22 @@ int adjustableOption(gen3dPartC* part) {
     return part->getCreationOptions().getSetting(mzComStringC("adjustable"), 0).getInt(0);
 }
 
-void buildBodyFeature(metaTreePtrT node, void* data, int isBaseFeature) {
+void buildBodyFeature(metaTreePtrT node, void* data, const mzComStringC& key, int isBaseFeature) {
     metaTreePtrT featureNode = node.getParent();
     if (!featureNode) return;
-    gen3dPartC* part = static_cast<gen3dPartC*>(data);
+    gen3dPartC* part = partContextOf(data, key);
     int makeAdjustable = adjustableOption(part);
     m3dFeatBodyC body(featureNode, 0);
+    mzComStringC item = itemText(key, body.getName());
     if (body.isExtrude()) {
         m3dFeatExtrudeC extrusion(featureNode, 0);
+        const double numbers[2] = {extrusion.getFirstParam(), extrusion.getDraftAngle()};
+        checkFiniteNumbers(numbers, 2, item);
         buildExtrudeFeat(extrusion, part, isBaseFeature, makeAdjustable);
     } else {
         m3dFeatRotateC revolution(featureNode, 0);
+        const double angle = revolution.getFirstParam();
+        checkFiniteNumbers(&angle, 1, item);
         buildRotateFeat(revolution, part, isBaseFeature, makeAdjustable);
     }
     if (isBaseFeature) part->noModelYet = 0;
@@ -119,11 +124,11 @@ struct featureStartS {
 }  // namespace
 
 void meta3dComFeatBaseC::execute(metaReaderC&, metaTreePtrT node, void* data) {
-    GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, 1); });
+    GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, key, 1); });
 }
 
 void meta3dComFeatCutC::execute(metaReaderC&, metaTreePtrT node, void* data) {
-    GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, 0); });
+    GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, key, 0); });
 }
 
 void collectProfiles(IDispatch* profiles, SAFEARRAY*& out) {

@@ -88,6 +88,10 @@ dispatchPtrT linearProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPatte
     m[8] = m[1] * m[6] - m[2] * m[5];
     m[9] = m[2] * m[4] - m[0] * m[6];
     m[10] = m[0] * m[5] - m[1] * m[4];
+    const mzComStringC item = itemText(m3dFeatPatternC::typeKey(), pattern.getName());
+    checkFrameMatrix(m, item);
+    const double spacings[2] = {linear.spacing1(), linear.spacing2()};
+    checkFiniteNumbers(spacings, 2, item);
     dispatchPtrT coordinateSystem;
     dispatchPtrT plane = createRefPlaneFromMatrix(part->partDocument, m, coordinateSystem);
     coordinateSystem = nullptr;
@@ -121,6 +125,11 @@ dispatchPtrT linearProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPatte
 dispatchPtrT circularProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPatternGeomCircleC& circle) {
     double sketchMatrix[16];
     pattern.getPatternSketch().getMatrix(sketchMatrix);
+    const mzComStringC item = itemText(m3dFeatPatternC::typeKey(), pattern.getName());
+    checkFrameMatrix(sketchMatrix, item);
+    const double circleNumbers[5] = {circle.centre().x, circle.centre().y, circle.points()[0].x, circle.points()[0].y,
+                                     circle.stepAngle()};
+    checkFiniteNumbers(circleNumbers, 5, item);
     dispatchPtrT coordinateSystem;
     dispatchPtrT plane = createRefPlaneFromMatrix(part->partDocument, sketchMatrix, coordinateSystem);
     coordinateSystem = nullptr;
@@ -216,8 +225,7 @@ void meta3dComPatternC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT patternNode = node.getParent();
         if (!patternNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        seCom::needObject(part);
+        gen3dPartC* part = partContextOf(data, key);
         buildPattern(patternNode, part);
     });
 }

@@ -85,8 +85,7 @@ void meta3dComFeatSweepC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT sweepNode = node.getParent();
         if (!sweepNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        seCom::needObject(part);
+        gen3dPartC* part = partContextOf(data, key);
         m3dFeatSweepC sweep(sweepNode, 0);
         blockArrayT<mzComStringC, 8> names;
         sweep.getSketchList().getStrings(names);

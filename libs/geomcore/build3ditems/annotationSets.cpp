@@ -115,8 +115,7 @@ void meta3dComAnnotationSetsC::execute(metaReaderC&, metaTreePtrT node, void* da
             SE_LOG(5000, mzComStringC("AnnotationSets found: 0"));
             return;
         }
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        seCom::needObject(part);
+        gen3dPartC* part = partContextOf(data, key);
         m3dAnnotationSetsC sets(setsNode, 0);
         int count = sets.getCount();
         SE_LOG(5000, mzComStringC("AnnotationSets found: ") + mzComStringC::number(count));

@@ -138,8 +138,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader, node, data)", 5000, [&]() {
         metaTreePtrT blendNode = node.getParent();
         if (!blendNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        seCom::needObject(part);
+        gen3dPartC* part = partContextOf(data, key);
         m3dFeatBlendC blend(blendNode, 0);
         dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, kModels), 1);
 
@@ -178,6 +177,8 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         if (blend.hasChamfer()) {
             m3dFeatBlendChamferC chamfer = blend.getChamfer();
             double setback1 = chamfer.getOffset1(), setback2 = chamfer.getOffset2();
+            const double setbacks[2] = {setback1, setback2};
+            checkFiniteNumbers(setbacks, 2, itemText(key, blend.getName()));
             if (std::fabs(setback1 - setback2) < 1e-10) {
                 addEqualChamfer(model, edges, setback1);
                 return;
@@ -195,6 +196,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             for (const auto& group : byFace) addUnequalChamfer(model, group.first, group.second, setback1, setback2);
         } else if (blend.hasRound()) {
             double radius = blend.getRound().getRadius();
+            checkFiniteNumbers(&radius, 1, itemText(key, blend.getName()));
             dispatchPtrT round = seCom::callObject(seCom::getObject(model, kRounds), kAddRound,
                                                    {seCom::i4(long(edges.size())), edgeArray(edges), doubleArray(radius, edges.size()),
                                                     seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing()});

@@ -16,8 +16,7 @@ void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT node, void* data)
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT connectNode = node.getParent();
         if (!connectNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
-        seCom::needObject(part);
+        gen3dPartC* part = partContextOf(data, key);
         m3dConnectionsC connections(connectNode, 0);
         int count = connections.getCount();
         for (int i = 0; i < count; ++i) {
@@ -26,6 +25,7 @@ void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT node, void* data)
             SE_LOG(5000, mzComStringC("Connection Point: ") + name);
             double matrix[16];
             point.getMatrix(matrix);
+            checkFrameMatrix(matrix, itemText(metaObjectC(point.getTreePtr(), 0).getKey(), name));
             seCom::dispatchPtrT system = addCoordinateSystem(part->partDocument, matrix);
             seCom::needObject(system.GetInterfacePtr());
             seCom::put(system, kCoordinateSystemName, seCom::bstr((name + "_SYS").toBstr()));

@@ -15,10 +15,20 @@ namespace {
 
 constexpr DISPID kDocumentName = 18, kVisible = 10;
 
-gen3dPartC* partOf(void* data) {
-    gen3dPartC* part = static_cast<gen3dPartC*>(data);
-    seCom::needObject(part);
-    return part;
+// The numbers a hole is made of, before the hole functions hand them on.
+void checkDrillingNumbers(m3dFeatDrillingC& drilling, const mzComStringC& key) {
+    double values[14];
+    drilling.getStartPoint(values);
+    drilling.getDirection(values + 3);
+    values[6] = drilling.getDepth();
+    values[7] = drilling.getDiameter();
+    values[8] = drilling.getCounterboreDepth();
+    values[9] = drilling.getCounterboreDiameter();
+    values[10] = drilling.getCountersinkDepth();
+    values[11] = drilling.getCountersinkAngle();
+    values[12] = drilling.getConeAngle();
+    values[13] = drilling.getSinkAngle();
+    checkFiniteNumbers(values, 14, itemText(key, drilling.getName()));
 }
 
 }  // namespace
@@ -42,8 +52,9 @@ void meta3dComFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT drillingNode = node.getParent();
         if (!drillingNode) return;
-        gen3dPartC* part = partOf(data);
+        gen3dPartC* part = partContextOf(data, key);
         m3dFeatDrillingC drilling(drillingNode, 0);
+        checkDrillingNumbers(drilling, key);
         dispatchPtrT coordinateSystem;
         dispatchPtrT plane = createDrilling(drilling, part->partDocument, coordinateSystem);
         coordinateSystem = nullptr;
@@ -77,8 +88,9 @@ void meta3dComNegFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* d
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT drillingNode = node.getParent();
         if (!drillingNode) return;
-        gen3dPartC* part = partOf(data);
+        gen3dPartC* part = partContextOf(data, key);
         m3dFeatDrillingC drilling(drillingNode, 0);
+        checkDrillingNumbers(drilling, key);
         if (!isDrillingConstructable(m3dFeatDrillingC(drilling, 0))) {
             replaceDrilling(part, drilling);
             return;

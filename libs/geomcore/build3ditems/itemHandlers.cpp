@@ -1,6 +1,8 @@
 // The walks of a part's item list and of a sketch loop, and the sketch
 // elements, which the current sketch builder of the part build context
 // adds to the open profile.
+#include <initializer_list>
+
 #include "TeskCadCommLog.h"
 #include "gen3dHandlers.h"
 #include "gen3dPart.h"
@@ -13,6 +15,17 @@ genSketchDataC& currentSketchOf(void* data, const mzComStringC& key) {
     gen3dPartC* part = static_cast<gen3dPartC*>(data);
     if (!part || !part->currentSketch) throw errorC(mzComStringC("sketch element outside a sketch: ") + key);
     return *part->currentSketch;
+}
+
+// The 2D numbers of a sketch element before they reach the profile.
+void checkElement(genSketchDataC& sketch, const mzComStringC& key, std::initializer_list<double> values) {
+    checkFiniteNumbers(values.begin(), values.size(), key + " in " + itemText(sketch.getKey(), sketch.getName()));
+}
+
+void checkPoints(genSketchDataC& sketch, const mzComStringC& key, std::initializer_list<point2dS> points,
+                 std::initializer_list<double> more = {}) {
+    for (const point2dS& p : points) checkElement(sketch, key, {p.x, p.y});
+    checkElement(sketch, key, more);
 }
 
 // Every child from the first on through the reader; the live enumerator
@@ -46,6 +59,7 @@ void meta3dComLineC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
         m3dLineC line(node.getParent(), 0);
+        checkPoints(sketch, key, {line.getStartPoint(), line.getEndPoint()});
         sketch.addLine(line, 0);
     });
 }
@@ -54,6 +68,7 @@ void meta3dComCenterLineC::execute(metaReaderC&, metaTreePtrT node, void* data) 
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
         m3dLineC line(node.getParent(), 0);
+        checkPoints(sketch, key, {line.getStartPoint(), line.getEndPoint()});
         sketch.addLine(line, 1);
     });
 }
@@ -62,6 +77,7 @@ void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
         m3dCircleC circle(node.getParent(), 0);
+        checkPoints(sketch, key, {circle.getCenter()}, {circle.getRadius()});
         sketch.addCircle(circle);
     });
 }
@@ -70,6 +86,7 @@ void meta3dComArcC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
         m3dArcC arc(node.getParent(), 0);
+        checkPoints(sketch, key, {arc.getStartPoint(), arc.getMidPoint(), arc.getEndPoint()});
         sketch.addArc(arc);
     });
 }

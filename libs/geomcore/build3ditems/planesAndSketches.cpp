@@ -40,17 +40,28 @@ struct sketchNodeS {
     int fixSketches = 0;
     int useFeatSketches = 0;
 
-    sketchNodeS(metaTreePtrT node, void* data) : part(static_cast<gen3dPartC*>(data)), sketch(node, 0) {
+    sketchNodeS(metaTreePtrT node, void* data, const mzComStringC& key)
+        : part(partContextOf(data, key)), sketch(node, 0) {
         mDocumentCreationOptionsC options = part->getCreationOptions();
         SE_LOG(5000, mzComStringC("Sketch: ") + sketch.getName());
+        // The matrix places the sketch's points in every profile.
+        double matrix[16];
+        sketch.getMatrix(matrix);
+        checkFiniteNumbers(matrix, 16, itemText(key, sketch.getName()));
         fixSketches = optionValue(options, "fixSketches");
         useFeatSketches = optionValue(options, "useFeatSketches");
     }
 };
 
+// A sketch as the number checks name it: its key and name.
+mzComStringC sketchItem(m3dSketchBaseC& sketch) {
+    return itemText(metaObjectC(sketch.getTreePtr(), 0).getKey(), m3dSketchC(sketch.getTreePtr(), 0).getName());
+}
+
 dispatchPtrT planeFromMatrix(gen3dPartC* part, m3dSketchBaseC& sketch) {
     double m[16];
     sketch.getMatrix(m);
+    checkFrameMatrix(m, sketchItem(sketch));
     dispatchPtrT coordinateSystem;
     return createRefPlaneFromMatrix(part->partDocument, m, coordinateSystem);
 }
@@ -61,7 +72,7 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         metaTreePtrT planeNode = node.getParent();
         if (!planeNode) return;
-        gen3dPartC* part = static_cast<gen3dPartC*>(data);
+        gen3dPartC* part = partContextOf(data, key);
         m3dPlaneC plane(planeNode, 0);
         SE_LOG(5000, mzComStringC("Plane: ") + plane.getName());
         double matrix[16];
@@ -85,6 +96,7 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             if (!plane.getOffsetDefinition(flip, distance, parentName)) throw errorC(mzComStringC("plane not found: "));
             sePlaneDataC* parent = part->findPlaneData(parentName);
             if (!parent) throw errorC(mzComStringC("plane not found: ") + parentName);
+            checkFiniteNumbers(&distance, 1, itemText(key, plane.getName()));
             if (std::fabs(distance) < 1e-6) {
                 chosen = parent->refPlane;
             } else {
@@ -99,6 +111,7 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                                             seCom::missing(), seCom::missing(), seCom::i4(0), seCom::missing()});
             }
         } else {
+            checkFrameMatrix(matrix, itemText(key, plane.getName()));
             dispatchPtrT coordinateSystem;
             chosen = createRefPlaneFromMatrix(part->partDocument, matrix, coordinateSystem);
         }
@@ -113,7 +126,7 @@ void meta3dComSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* dat
     GEN3D_EXECUTE_FRAME({
         metaTreePtrT sketchNode = node.getParent();
         if (!sketchNode) return;
-        sketchNodeS s(sketchNode, data);
+        sketchNodeS s(sketchNode, data, key);
         dispatchPtrT refPlane;
         sePlaneDataC* plane = nullptr;
         getSketchPlane(s.sketch, s.part, refPlane, plane, false);
@@ -138,6 +151,8 @@ void getSketchPlane(m3dSketchBaseC& sketch, gen3dPartC* part, dispatchPtrT& refP
                             return;
                         }
                         point3dS p = on.getFacePoint(), n = on.getFaceDirection();
+                        const double facePoint[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+                        checkFiniteNumbers(facePoint, 6, sketchItem(sketch));
                         // Before the first body there is no face to find:
                         // the sketch's matrix places it.
                         dispatchPtrT face;
@@ -199,7 +214,7 @@ void meta3dComNegSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* 
     GEN3D_EXECUTE_FRAME({
         metaTreePtrT sketchNode = node.getParent();
         if (!sketchNode) return;
-        sketchNodeS s(sketchNode, data);
+        sketchNodeS s(sketchNode, data, key);
         dispatchPtrT refPlanes = refPlanesOf(s.part);
         dispatchPtrT system = getPlacementCoordinateSystem();
         mzComStringC name = s.sketch.getSketchOn().getPlaneName();

@@ -349,13 +349,18 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT node, void* data
     GEN3D_EXECUTE_FRAME({
         m3dMatesC mates(node ? node.getParent() : metaTreePtrT(), 0);
         if (!mates.getTreePtr()) return;
+        // Only the assembly handler runs its own MATES node, with its build
+        // context: anywhere else the node stands outside an assembly.
+        auto* context = static_cast<gen3dAsmC*>(data);
+        metaTreePtrT assemblyNode = mates.getAssembly().getTreePtr();
+        if (!context || !isAssemblyNode(assemblyNode) || context->assembly.getTreePtr() != assemblyNode)
+            throw errorC(mzComStringC("node outside an assembly: ") + key);
         mDocumentCreationOptionsC opts = mates.getAssembly().getCreationOptions();
         bool numeric = false;
         int use = creationOptionText(opts, "useAsmMates").toInt(&numeric);
         if (!numeric || use == 0) return;
         logTracedFrameT(__FILE__, __func__, __LINE__, "create mates", 5000, [&]() {
-            auto* context = static_cast<gen3dAsmC*>(data);
-            IDispatch* document = context ? context->document.GetInterfacePtr() : nullptr;
+            IDispatch* document = context->document.GetInterfacePtr();
             seCom::needObject(document);
             seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
             std::vector<matrixT> placed;

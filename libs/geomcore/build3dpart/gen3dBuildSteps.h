@@ -23,6 +23,10 @@ bool targetPresent(IDispatch* application, const gen3dTargetS& target);
 // A "FileName" that is rooted (a drive, a UNC name, a leading separator),
 // holds a colon or has a ".." component would be written outside the
 // target folder: errorC "file name leaves the target folder: " + the name.
+// A component that Windows reserves for a device (CON, PRN, AUX, NUL,
+// COM1-COM9, LPT1-LPT9, any case, with or without an extension, trailing
+// dots or blanks) would reach the device instead of a file: errorC
+// "file name names a device: " + the name.
 void checkTargetFileName(const mzComStringC& fileName);
 
 // Runs a creation callback ("DocBeforeCreate", "DocAfterCreate") with the

@@ -223,10 +223,11 @@ void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
         gen3dTargetS target = targetOfOptions(opts);
         SE_LOG(5000, mzComStringC("PartName from callback: ") + target.fullName);
 
+        // Before the name is looked up: a device "exists" as a file would.
+        checkTargetFileName(creationOptionText(opts, "FileName"));
         if (!targetPresent(local.creation->application, target) && !part.isNegative()) {
             // A document found open is the user's (or an open assembly's):
             // it is left as it is, without a call.
-            checkTargetFileName(creationOptionText(opts, "FileName"));
             seCom::dispatchPtrT document;
             buildPart(reader, node, part, opts, local, target, document);
             if (document)

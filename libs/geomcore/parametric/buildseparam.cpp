@@ -190,12 +190,13 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     folder.makeDirectory();  // a failure shows as the save failure
     mzComStringC target = (folder + fileName).toString();
     SE_LOG(5000, mzComStringC("Partname from callback: ") + target);
+    // Before the file is looked for: a device "exists" as a file would.
+    checkTargetFileName(fileName);
     if (TeskCadSystem::fileExists(target)) {
         SE_LOG(5000, mzComStringC("fileExists: ") + target);
         ctrl.documentNames.pushBack(target);
         return 1;
     }
-    checkTargetFileName(fileName);
 
     mzComStringC templateName = creationOptionText(options, "TemplateName");
     seCom::dispatchPtrT documents = seCom::getObject(ctrl.application, kDocuments);

@@ -1,5 +1,7 @@
 #include "gen3dHandlers.h"
 
+#include <cmath>
+
 #include "annotationSets.h"
 
 #include "m3dAnnotation.h"
@@ -15,6 +17,7 @@
 #include "m3dPart.h"
 #include "m3dSketchShapes.h"
 #include "seCreate3d.h"
+#include "seErrors.h"
 
 meta3dComItemsC::meta3dComItemsC() : myMetaComC(m3dPartItemsC::typeKey()) {}
 meta3dComAssC::meta3dComAssC() : myMetaComC(m3dAsmC::typeKey()) {}
@@ -35,6 +38,32 @@ meta3dComFeatSweepC::meta3dComFeatSweepC() : myMetaComC(m3dFeatSweepC::typeKey()
 meta3dComFeatDrillingC::meta3dComFeatDrillingC() : myMetaComC(m3dFeatDrillingC::typeKey()) {}
 meta3dComFeatDrillingHistoryC::meta3dComFeatDrillingHistoryC() : myMetaComC(m3dFeatAlternateHistoryC::typeKey()) {}
 meta3dComFeatBlendC::meta3dComFeatBlendC() : myMetaComC(m3dFeatBlendC::typeKey()) {}
+
+gen3dPartC* partContextOf(void* data, const mzComStringC& key) {
+    if (!data) throw errorC(mzComStringC("item outside a part: ") + key);
+    return static_cast<gen3dPartC*>(data);
+}
+
+void checkFiniteNumbers(const double* values, size_t count, const mzComStringC& item) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) throw errorC(mzComStringC("not a finite number: ") + item);
+}
+
+void checkFrameMatrix(const double matrix[16], const mzComStringC& item) {
+    checkFiniteNumbers(matrix, 16, item);
+    const double* u = matrix;
+    const double* n = matrix + 8;
+    double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    double cx = u[1] * n[2] - u[2] * n[1], cy = u[2] * n[0] - u[0] * n[2], cz = u[0] * n[1] - u[1] * n[0];
+    // U along the normal leaves no direction in the plane.
+    if (lu == 0 || ln == 0 || std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * lu * ln)
+        throw errorC(mzComStringC("degenerate frame: ") + item);
+}
+
+mzComStringC itemText(const mzComStringC& key, const mzComStringC& name) {
+    return name.isEmpty() ? key : key + " " + name;
+}
 
 void registerGen3dHandlers(metaReaderC& reader) {
     reader.addHandler(new meta3dComItemsC());

@@ -51,6 +51,24 @@ GEN3D_HANDLER(meta3dComFeatBlendC)
 
 #undef GEN3D_HANDLER
 
+// The part build context of a handler that builds into a part: its data
+// pointer. A node that stands outside a part (beside the part at the top
+// of the tree, or below a node that runs its children without one) has
+// none: errorC "item outside a part: " followed by the node's key.
+class gen3dPartC;
+gen3dPartC* partContextOf(void* data, const mzComStringC& key);
+
+// The numbers of an item read from the tree, checked before a geometry
+// call takes them; item is the node's key and name ("PLANE P1").
+// A NaN or an infinity: errorC "not a finite number: " + item.
+void checkFiniteNumbers(const double* values, size_t count, const mzComStringC& item);
+// A placement matrix (row vectors) that is to become a frame: its numbers
+// finite, and a normal (row 2) and a U direction (row 0) that is not along
+// the normal; errorC "degenerate frame: " + item otherwise.
+void checkFrameMatrix(const double matrix[16], const mzComStringC& item);
+// The key and the name of an item, as the two checks name it.
+mzComStringC itemText(const mzComStringC& key, const mzComStringC& name);
+
 // The annotation-set handler, with its face colours and texts, stands in
 // build3ditems/annotationSets.h.
 class meta3dComAnnotationSetsC;

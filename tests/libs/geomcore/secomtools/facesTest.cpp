@@ -1,7 +1,9 @@
 // Face, edge and plane searches on parts built in the stand-in, circles in
 // one plane, coordinate systems and reference planes from a matrix, the base
-// coordinate system and profile coordinates.
+// coordinate system and profile coordinates; the numbers the stand-in's
+// calls refuse as its file does.
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -255,4 +257,43 @@ TEST_F(Faces, ProfileCoordinatesOfAYzProfileAndANullProfile) {
     toProfileDirection(profile, shifted, d);
     EXPECT_NEAR(d[0], 0, 1e-12);
     EXPECT_NEAR(d[1], 3, 1e-12);
+}
+
+// What the document's file could not hold again is refused by the calls
+// that would keep it: a number that is not finite, and a plane without a
+// normal; no reference plane is added by any of them.
+TEST_F(Faces, NonFiniteNumbersAndPlanesWithoutANormalAreRefusedAndNothingIsKept) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    seCom::dispatchPtrT part = newPart();
+    seCom::dispatchPtrT planes = seCom::getObject(part, did::partDocument::RefPlanes);
+    seCom::dispatchPtrT xy = seCom::objectOf(seCom::invoke(planes, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    seCom::dispatchPtrT profile = profileOn(part, 1);
+    struct caseS {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"matrix with a NaN", [&] {
+             double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, 0, 0, 1};
+             seCom::dispatchPtrT system;
+             createRefPlaneFromMatrix(part, m, system);
+         }},
+        {"all-zero matrix", [&] {
+             double m[16] = {0};
+             seCom::dispatchPtrT system;
+             createRefPlaneFromMatrix(part, m, system);
+         }},
+        {"offset at a NaN distance", [&] {
+             seCom::call(planes, did::refPlanes::AddParallelByDistance,
+                         {seCom::disp(xy), seCom::r8(nan), seCom::i4(2), seCom::missing(), seCom::missing(), seCom::i4(0),
+                          seCom::missing()});
+         }},
+        {"line to infinity", [&] { line(profile, 0, 0, inf, 0); }},
+        {"circle of a NaN radius", [&] { circle(profile, 0, 0, nan); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.call(), _com_error);
+    }
+    EXPECT_EQ(seCom::toLong(seCom::get(planes, did::refPlanes::Count)), 3);
 }

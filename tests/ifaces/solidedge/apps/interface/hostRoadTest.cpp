@@ -209,6 +209,36 @@ TEST_F(HostRoad, ACatalogButtonConvertsAFixturePartAndPlacesItIntoTheOpenAssembl
     }
 }
 
+// A catalog file whose part is followed at the top of the tree by a plane:
+// the conversion fails with the message that names the plane, the button's
+// script receives it, and the host goes on with the session's next steps
+// and leaves as it should.
+TEST_F(HostRoad, AConversionOfAPlaneBesideThePartFailsAndLeavesTheHostRunning) {
+    const std::wstring folder = testsupport::scratchDir(L"addin-host-road\\plane-beside");
+    const std::wstring parts = folder + L"\\parts", meta = folder + L"\\beside.meta";
+    CreateDirectoryW(parts.c_str(), nullptr);
+    DeleteFileW((parts + L"\\p.par").c_str());
+    {
+        std::ofstream out(testsupport::narrow(meta), std::ios::binary);
+        out << "PART { NAME { \"p\" } CREAOPTS { CREAOPTSETS { CREAOPTSET { KEY { \"filename\" } VAL { \"p.par\" } } } } }\n"
+               "PLANE { NAME { \"P0\" } TYP { XY } }\n";
+    }
+    // The button's script keeps what the conversion answered.
+    const std::wstring action = L"menu-action:31|Set args = Application.CreateObject(\"scripting.dictionary\")\n"
+                                L"args.Add \"source\", \"" + meta + L"\"\nargs.Add \"target\", \"" + parts + L"\"\n"
+                                L"result = Application.ConvertFile(args)\n"
+                                L"test.Record \"converted \" & result & \" \" & args.Item(\"errorMsg\")\n";
+    const reportS run = runHost("plane-beside", {action}, {L"new assembly", L"command 31", L"show", L"engine", L"quit"});
+    EXPECT_EQ(run.exitCode, 0u) << run.all();
+    const int pressed = run.find("step 2: command 31");
+    const int shown = run.find("step 3: show", pressed);
+    ASSERT_TRUE(pressed > 0 && shown > pressed) << run.all();
+    EXPECT_GE(run.find("sehost: engine script record converted 0 item outside a part: PLANE"), 0) << run.all();
+    EXPECT_EQ(run.count("engine call ExecuteMenu(int:31) failed"), 0) << run.all();
+    EXPECT_GT(run.find("step 4: engine", shown), shown) << run.all();
+    EXPECT_GT(run.find("sehost: shutting down", shown), shown) << run.all();
+}
+
 struct failureS {
     const char* name;
     const wchar_t* engineSwitch;
