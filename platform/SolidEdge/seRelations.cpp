@@ -316,6 +316,16 @@ void seRelations3dC::restore() {
 relationS& seRelation3dC::data() const { return owner->relations[index]; }
 void seRelation3dC::changed() { owner->solve(index); }
 
+// Test control: with VELARIX_STANDIN_FLIP_PLANAR set in the environment a
+// planar relation takes the opposite sense (a mate is solved and checked as
+// an align, and the other way round). A deliberately wrong solver, to show
+// which tests notice it; never set in a normal run.
+bool planarAligned(const relationS& r) {
+    wchar_t value[8];
+    bool flipped = GetEnvironmentVariableW(L"VELARIX_STANDIN_FLIP_PLANAR", value, 8) > 0;
+    return r.aligned != flipped;
+}
+
 // The relations that move occurrences.
 bool isSolved(kindE kind) { return kind == kindE::planar || kind == kindE::axial || kind == kindE::point; }
 
@@ -331,7 +341,7 @@ bool seRelations3dC::satisfied(const relationS& r) const {
     if (!worldFrame(r.ref1.get(), f1, a1) || !worldFrame(r.ref2.get(), f2, a2)) return true;
     if (r.kind == kindE::planar) {
         double c = dot(f1.n, f2.n);
-        if (std::fabs(c - (r.aligned ? 1.0 : -1.0)) > kTolerance) return false;
+        if (std::fabs(c - (planarAligned(r) ? 1.0 : -1.0)) > kTolerance) return false;
         double d = dot(f2.o - f1.o, f1.n);
         if (r.range) return d >= r.low - kTolerance && d <= r.high + kTolerance;
         return !r.fixed || std::fabs(d - r.offset) < kTolerance;
@@ -400,7 +410,7 @@ void seRelations3dC::moveFor(const relationS& r, long mover, bool secondMoves) {
     double* m = doc->occurrenceRecords()[size_t(mover)].matrix;
     double turn[9];
     seVec3 target = fixedFrame.n;
-    if (r.kind == kindE::planar ? !r.aligned : dot(moving.n, fixedFrame.n) < 0) target = -1.0 * target;
+    if (r.kind == kindE::planar ? !planarAligned(r) : dot(moving.n, fixedFrame.n) < 0) target = -1.0 * target;
     turnBetween(moving.n, target, turn);
     applyWorld(m, turn, moving.o, {0, 0, 0});
     worldFrame(movingRef, moving, a);

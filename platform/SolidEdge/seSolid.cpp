@@ -836,13 +836,19 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
     }
     a = unit(a);
 
-    // Angle 0 is the side of the axis the profile lies on.
+    // Angle 0 is the side of the axis the profile lies on. An arc's ends
+    // may both lie on the axis (a half circle turned into a ball): its point
+    // between them tells the side then.
     seVec3 u;
     for (const auto& loop : loops)
         for (const auto& e : loop) {
-            seVec3 d = pf.at(e.x1, e.y1) - at;
-            seVec3 radial = d - dot(d, a) * a;
-            if (length(u) == 0 && length(radial) > seCoincidence) u = unit(radial);
+            std::vector<seVec3> points = {pf.at(e.x1, e.y1)};
+            if (e.kind == seElement2dS::kindE::arc) points.push_back(pf.at(e.xm, e.ym));
+            for (seVec3 p : points) {
+                seVec3 d = p - at;
+                seVec3 radial = d - dot(d, a) * a;
+                if (length(u) == 0 && length(radial) > seCoincidence) u = unit(radial);
+            }
         }
     if (length(u) == 0) {
         f.status = seFeatureFailed;

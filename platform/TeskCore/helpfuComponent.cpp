@@ -140,22 +140,26 @@ protected:
             int number = 0;
             described.push_back(describe(arguments, i, &text, &number));
             if (i < 3) {
-                texts[i] = text;
+                texts[i] = std::move(text);
                 numbers[i] = number;
             }
         }
+        // The digest of the text's UTF-8 bytes: its description without
+        // "string:".
+        uint8_t digest[16];
+        if (!described.empty()) {
+            const std::string& first = described[0];
+            const size_t skip = first.rfind("string:", 0) == 0 ? 7 : first.size();
+            md5C md5;
+            md5.update(reinterpret_cast<const uint8_t*>(first.data()) + skip, first.size() - skip);
+            md5.finish(digest);
+        }
         {
             std::lock_guard<std::mutex> hold(recordLock);
-            lastArguments = described;
+            lastArguments = std::move(described);
             ++callCount;
         }
         if (failCalls || count != 3 || texts[1].empty() || numbers[2] < 0 || !result) return 1;
-
-        std::string bytes = narrowText(texts[0]);
-        md5C md5;
-        md5.update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        uint8_t digest[16];
-        md5.finish(digest);
         std::wstring answer;
         for (int i = 0; i < 16 && i < numbers[2]; ++i) answer += texts[1][digest[i] % texts[1].size()];
 

@@ -38,8 +38,8 @@ const char* internedName(const std::string& name) {
 
 class standInExceptionC final : public exceptionShapeI {
 public:
-    standInExceptionC(const std::wstring& source, const std::wstring& description)
-        : source_(source), description_(description) {}
+    standInExceptionC(const std::wstring& source, const std::wstring& description, int code)
+        : source_(source), description_(description), code_(code) {}
 
     unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
         if (!cell) return 1;
@@ -65,7 +65,7 @@ public:
     unsigned setInner(mzIUnknown*) override { return 0; }
     unsigned getCode(int* out) override {
         if (!out) return 1;
-        *out = 1;
+        *out = code_;
         return 0;
     }
 
@@ -73,7 +73,16 @@ private:
     volatile LONG count_ = 0;
     std::wstring source_;
     std::wstring description_;
+    int code_;
 };
+
+// The code and source a failing call raised (raiseCallException).
+struct raisedS {
+    bool set = false;
+    int code = 1;
+    std::wstring source;
+};
+thread_local raisedS raised;
 
 }  // namespace
 
@@ -125,6 +134,15 @@ bool callFails(const std::string& operation) {
     return failingCalls.count(lowered(operation)) != 0;
 }
 
+// Whether a switch names a call of the operation by its first argument
+// ("operation:argument"): only then is the argument read for the switches.
+bool callFailsByArgument(const std::string& operation) {
+    std::lock_guard<std::mutex> hold(switchLock);
+    const std::string prefix = lowered(operation) + ":";
+    auto at = failingCalls.lower_bound(prefix);
+    return at != failingCalls.end() && at->compare(0, prefix.size(), prefix) == 0;
+}
+
 void callHook(const std::string& operation) {
     tcTestServiceHookF current;
     {
@@ -134,8 +152,13 @@ void callHook(const std::string& operation) {
     if (current) current(operation.c_str());
 }
 
+std::wstring journalCut(const std::wstring& text) {
+    if (text.size() <= kJournalTextLimit) return text;
+    return text.substr(0, kJournalTextLimit) + L"...(" + std::to_wstring(text.size()) + L" characters)";
+}
+
 void journalCall(const std::string& operation, const void* object, const std::wstring& arguments, unsigned result) {
-    recordEngineCall(internedName(operation), object, arguments, result);
+    recordEngineCall(internedName(operation), object, journalCut(arguments), result);
 }
 
 std::wstring objectText(mzIUnknown* object) {
@@ -174,11 +197,9 @@ std::wstring valueText(mzVarH value) {
         return text;
     }
     case 4: {
-        mzStringCellS cell{nullptr};
-        variants->getString(value, &cell);
-        std::wstring text = cellText(&cell);
-        theStringService()->release(&cell.handle);
-        return text;
+        // Read in place: a long text is journaled cut.
+        const std::wstring* text = stringText(heldString(value));
+        return text ? journalCut(*text) : std::wstring();
     }
     case 5: {
         mzVariantArrayCellS list{nullptr};
@@ -202,21 +223,14 @@ std::wstring valueText(mzVarH value) {
 // ---------------------------------------------------------------------------
 // Arguments and results.
 
+// The caller's list outlives the call: its values are read in place, not
+// copied (a long text in an argument costs nothing to pass).
 callArgumentsC::callArgumentsC(const mzVariantArrayCellS* list) {
     if (!list || !list->handle) return;
-    unsigned size = 0;
-    theVariantArrayService()->size(list->handle, &size);
-    for (unsigned i = 0; i < size; ++i) {
-        mzVarH value = nullptr;
-        if (theVariantArrayService()->getElement(list->handle, int(i), &value) != 0) value = nullptr;
-        values_.push_back(value);
-    }
+    if (const std::vector<mzVarH>* elements = listElements(list->handle)) values_ = *elements;
 }
 
-callArgumentsC::~callArgumentsC() {
-    for (mzVarH& value : values_)
-        if (value) theVariantService()->release(&value);
-}
+callArgumentsC::~callArgumentsC() = default;
 
 int callArgumentsC::kind(int i) const {
     if (i < 0 || i >= count()) return -1;
@@ -227,10 +241,9 @@ int callArgumentsC::kind(int i) const {
 
 bool callArgumentsC::text(int i, std::wstring& out) const {
     if (kind(i) != 4) return false;
-    mzStringCellS cell{nullptr};
-    if (theVariantService()->getString(values_[size_t(i)], &cell) != 0) return false;
-    out = cellText(&cell);
-    theStringService()->release(&cell.handle);
+    const std::wstring* text = stringText(heldString(values_[size_t(i)]));
+    if (!text) return false;
+    out = *text;
     return true;
 }
 
@@ -323,9 +336,15 @@ void storeObject(mzIUnknown** cell, mzIUnknown* p) {
     if (old) old->Release();
 }
 
-void storeException(mzIUnknown** cell, const std::wstring& source, const std::wstring& description) {
+void storeException(mzIUnknown** cell, const std::wstring& source, const std::wstring& description, int code) {
     if (!cell) return;
-    storeObject(cell, new standInExceptionC(source, description));
+    storeObject(cell, new standInExceptionC(source, description, code));
+}
+
+void raiseCallException(int code, const std::wstring& source) {
+    raised.set = true;
+    raised.code = code;
+    raised.source = source;
 }
 
 // ---------------------------------------------------------------------------
@@ -363,12 +382,14 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
     std::wstring error;
     unsigned rc;
     std::wstring first;
-    if (callFails(operation) || (values.text(0, first) && callFails(operation + ":" + narrowText(first)))) {
+    if (callFails(operation) ||
+        (callFailsByArgument(operation) && values.text(0, first) && callFails(operation + ":" + narrowText(first)))) {
         rc = 1;
         error = method + L" failed";
     } else {
         // A call that throws fails like any other: the count above must
         // come down again.
+        raised = raisedS{};
         try {
             rc = call(method, flags, values, result, error);
         } catch (...) {
@@ -377,8 +398,16 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
         }
         if (rc != 0 && error.empty()) error = method + L" failed";
     }
-    if (rc != 0) storeException(exception, source_, error);
-    journalCall(operation, this, values.journalText(), rc);
+    raisedS own = raised;
+    raised = raisedS{};
+    if (rc != 0) {
+        if (own.set)
+            storeException(exception, own.source.empty() ? source_ : own.source, error, own.code);
+        else
+            storeException(exception, source_, error);
+    }
+    // Each argument's text is cut on its own (valueText).
+    recordEngineCall(internedName(operation), this, values.journalText(), rc);
     if (--count_ == 0 && owned && !permanent_) delete this;
     return rc;
 }

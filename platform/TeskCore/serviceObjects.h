@@ -57,10 +57,18 @@ mzIUnknown* newPlaceDialogCommand(const std::wstring& name);
 bool callFails(const std::string& operation);
 // Runs the test hook for the call; called while the call runs.
 void callHook(const std::string& operation);
+// Texts longer than this are journaled as their first kJournalTextLimit
+// characters followed by "...(<length> characters)": a call that carries a
+// long text (the whole text of a large meta tree) costs the journal no more
+// than a short one. The components that keep what they were given for the
+// tests (the digest component's arguments) keep it whole.
+constexpr size_t kJournalTextLimit = 4096;
+std::wstring journalCut(const std::wstring& text);
 // Records the call in the engine's call log.
 void journalCall(const std::string& operation, const void* object, const std::wstring& arguments, unsigned result);
 
-// The text of a value in the journal's form (see tcEngineCallS).
+// The text of a value in the journal's form (see tcEngineCallS); a string
+// longer than kJournalTextLimit is cut (journalCut).
 std::wstring valueText(mzVarH value);
 std::wstring objectText(mzIUnknown* object);
 
@@ -111,7 +119,13 @@ unsigned setResultObject(mzVariantCellS* result, mzIUnknown* object);
 unsigned setResultStrings(mzVariantCellS* result, const std::vector<std::wstring>& texts);
 
 // A failed call's exception (code 1) into the caller's cell.
-void storeException(mzIUnknown** cell, const std::wstring& source, const std::wstring& description);
+void storeException(mzIUnknown** cell, const std::wstring& source, const std::wstring& description, int code = 1);
+
+// A call that fails for a reason with its own code and source (a script's
+// error number and source) names them here before it returns; the
+// exception of the failed call then carries them instead of 1 and the
+// object's source. Kept for the calling thread's current call only.
+void raiseCallException(int code, const std::wstring& source);
 
 // Stores p with an added reference into an out cell, releasing what it held.
 void storeObject(mzIUnknown** cell, mzIUnknown* p);
@@ -119,7 +133,8 @@ void storeObject(mzIUnknown** cell, mzIUnknown* p);
 // An object of the stand-in called by name: answers "mzIUnknown" and
 // "mzIDispatch". Each call is looked up in the test switches, passed to the
 // hook, run by call() and journaled under the name it was called by; a
-// failed call leaves an exception whose source is the object's source text.
+// failed call leaves an exception whose source is the object's source text
+// and whose code is 1, unless the call raised its own (raiseCallException).
 // A permanent object lives until the process ends; the others are deleted
 // when their count returns to 0.
 class serviceObjectC : public dispatchLikeI {

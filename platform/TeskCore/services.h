@@ -52,6 +52,14 @@ mzIResolverService* theResolverService();
 std::wstring cellText(const mzStringCellS* cell);
 unsigned setCellText(mzStringCellS* cell, const std::wstring& text);
 
+// The text behind a string handle (null for a null handle), and the string
+// a variant holds (null when it holds another kind): both without a copy,
+// valid while the handle lives unchanged.
+const std::wstring* stringText(mzStrH h);
+mzStrH heldString(mzVarH h);
+// The elements of a variant list in place (null for a null handle).
+const std::vector<mzVarH>* listElements(mzVarArrH h);
+
 // The bytes behind a binary handle (null for a null handle), and a new
 // binary handle holding the given bytes.
 std::vector<uint8_t>* binaryBytes(mzBinH h);

@@ -535,4 +535,6 @@ mzIStringService* theStringService() {
 
 int liveStringCount() { return liveStrings.load(); }
 
+const std::wstring* stringText(mzStrH h) { return h ? &static_cast<tcString*>(h)->text : nullptr; }
+
 }  // namespace teskcore

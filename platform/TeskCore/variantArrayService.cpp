@@ -203,4 +203,6 @@ mzIVariantArrayService* theVariantArrayService() {
     return &service;
 }
 
+const std::vector<mzVarH>* listElements(mzVarArrH h) { return h ? &list(h)->elements : nullptr; }
+
 }  // namespace teskcore

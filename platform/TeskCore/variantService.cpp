@@ -804,6 +804,11 @@ mzIVariantService* theVariantService() {
 
 mzIUnknown* newScriptSymbol() { return new scriptSymbolC; }
 
+mzStrH heldString(mzVarH h) {
+    if (!h || var(h)->value.kind != kString) return nullptr;
+    return var(h)->value.s;
+}
+
 }  // namespace teskcore
 
 extern "C" {

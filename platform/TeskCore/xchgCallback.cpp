@@ -9,9 +9,12 @@
 // joined by "|").
 //
 // The callback's outcome: a script that fails (Err.Raise, a syntax or run
-// error) fails the call with the script's description and line; a script
-// that ran test.Raise fails the call with the raised text, its result value
-// still handed back; otherwise the call answers the value of "Result".
+// error) fails the call with the script's description and line, and its
+// exception carries the script's error number (Err.Number: the low word of
+// a VBScript error code) and source (Err.Source, else the engine's kind of
+// error); a script that ran test.Raise fails the call with the raised text
+// (code 1, the service's source), its result value still handed back;
+// otherwise the call answers the value of "Result".
 #include "scriptTestItem.h"
 #include "xchgComponents.h"
 
@@ -133,7 +136,12 @@ unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* re
     unsigned rc = 0;
     std::wstring raised;
     if (!ok) {
-        error = host.error().text();
+        const scriptErrorS& failure = host.error();
+        error = failure.text();
+        // VBScript's own errors and those of Err.Raise come as control
+        // facility codes holding Err.Number in their low word.
+        int number = HRESULT_FACILITY(failure.code) == FACILITY_CONTROL ? int(HRESULT_CODE(failure.code)) : int(failure.code);
+        if (FAILED(failure.code)) raiseCallException(number, failure.source);
         rc = 1;
     } else {
         setResultValue(result, value.handle);

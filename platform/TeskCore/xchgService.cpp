@@ -4,17 +4,25 @@
 // The exchange service answers its requests from the answer table
 // (object "xchg"; each answers 1 by default): "StartFlushlynDialog",
 // "CloseFlushlynDialog", "ExportFileFromNerrowdesk", "NativeCheckin",
-// "postProcessNativeCheckin", "startShapeSeek". "GetServerApplicationWrapper"
-// (application) answers a new wrapper object unless the table says
-// otherwise. "ExecuteCallback" (code, dictionary) runs the callback code
-// (xchgCallback.cpp).
+// "postProcessNativeCheckin", "startShapeSeek". These requests hand their
+// work to the catalog's own programs and leave nothing here that a later
+// call reads back; the add-in takes only the truth of the answer, and the
+// catalog answers 1 for a request it carried out. A test gives another
+// answer through the table (0, empty, a text) or makes the call fail
+// (tcTestServiceFail). "GetServerApplicationWrapper" (application) answers
+// a new wrapper object unless the table says otherwise. "ExecuteCallback"
+// (code, dictionary) runs the callback code (xchgCallback.cpp).
 //
 // The meta option service completes the creation options of a meta
 // document: "SetupObject" (meta object) and "SetupObjectWithConfigName"
 // (meta object, configuration name) read the node the meta object wraps
 // and journal it as "<method>.node" ("node:<hex>", "node:none" when the
 // object wraps none, "node:no meta object" when it is no catalog meta
-// object); they answer from the table (object "metaoption"), 1 by default.
+// object), and the second the configuration name it was given as
+// "SetupObjectWithConfigName.config"; they answer from the table (object
+// "metaoption"), 1 by default: the catalog's answer once it has set the
+// options up. The settings a catalog would put into the options are put by
+// the tests themselves.
 #include "xchgComponents.h"
 
 namespace teskcore {
@@ -80,6 +88,11 @@ protected:
         mzIUnknown* object = arguments.object(0);
         journalCall(narrowText(name) + ".node", this, nodeText(object), 0);
         if (object) object->Release();
+        std::wstring configuration;
+        if (named) {
+            if (!arguments.text(1, configuration)) configuration = L"kind:" + std::to_wstring(arguments.kind(1));
+            journalCall(narrowText(name) + ".config", this, configuration, 0);
+        }
         return xchgAnswer("metaoption", name, L"int:1", result);
     }
 };

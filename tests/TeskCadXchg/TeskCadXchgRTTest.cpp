@@ -182,7 +182,8 @@ TEST_F(CreationCallback, TheShowingFormShowsAFailedCallbackOnce) {
     linesT shown = callLines({"showException"});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("showException(bad (line 1", 0), 0u) << shown[0];
-    EXPECT_NE(shown[0].find("|iface.xchgservice"), std::string::npos) << shown[0];
+    // The script's own source is shown.
+    EXPECT_NE(shown[0].find("|cb|"), std::string::npos) << shown[0];
 
     servicetest::clearCalls();
     EXPECT_TRUE(TeskCadXchg::executeCallbackShowError(mzComStringC("Result = False"), tree.getTreePtr(),

@@ -96,6 +96,7 @@ inline constexpr DISPID UpdateAll = 1021;   // by name
 inline constexpr DISPID SelectSet = 39;
 inline constexpr DISPID PhysicalProperties = 16388;
 inline constexpr DISPID Queries = 24594;
+inline constexpr DISPID Relations3d = 16386;
 inline constexpr DISPID CreateReference3d = 38;  // (occurrence, VARIANT object): a reference through the occurrence
 }  // namespace assemblyDocument
 namespace queries {
@@ -413,6 +414,20 @@ inline constexpr DISPID Item = 0;
 inline constexpr DISPID Count = 3;
 inline constexpr DISPID AddWithMatrix = 6;  // (file name, SAFEARRAY of 16 by reference)
 }  // namespace occurrences
+namespace relations3d {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 3;
+inline constexpr DISPID AddGround = 4;     // (occurrence)
+inline constexpr DISPID AddPlanar = 5;     // (reference, reference, VARIANT_BOOL aligned, two arrays of three)
+inline constexpr DISPID AddAxial = 6;      // (reference, reference, VARIANT_BOOL)
+inline constexpr DISPID AddTangent = 1090;  // (reference, reference, two arrays, double, 16-bit int)
+inline constexpr DISPID AddPoint = 1094;    // (reference, point kind, reference)
+}  // namespace relations3d
+namespace relation3d {
+inline constexpr DISPID FixedOffset = 12;
+inline constexpr DISPID Offset = 13;
+inline constexpr DISPID Delete = 1070;
+}  // namespace relation3d
 namespace occurrence {
 inline constexpr DISPID PartDocument = 7;
 inline constexpr DISPID Subassembly = 10;

@@ -3,12 +3,14 @@
 // names.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
 #include "engineTestHelpers.h"
 #include "mDocumentName.h"
 #include "metaTestHelpers.h"
+#include "tesk/engineService.h"
 
 using metatest::parsed;
 
@@ -146,4 +148,73 @@ TEST(MetaDocumentName, WithoutShortNameOrDigestTheNamesAreUniqueInTheProcess) {
     }
     // Reading the short name left an empty SHORTNAME behind.
     EXPECT_EQ(metatest::childKeys(tree), "NAME SHORTNAME");
+}
+
+TEST(MetaDocumentName, TheDigestsOfALongMemberChainTakeNoTimeInTheEngineJournal) {
+    helpfuS helpfu;
+    ASSERT_TRUE(helpfu.complete());
+    auto callCount = enginetest::standInExport<tcTestEngineCallCountF>("tcTestEngineCallCount");
+    auto callAt = enginetest::standInExport<tcTestEngineCallF>("tcTestEngineCall");
+    auto clearCalls = enginetest::standInExport<tcTestEngineCallClearF>("tcTestEngineCallClear");
+    ASSERT_TRUE(callCount && callAt && clearCalls);
+    // An assembly whose members each hold the next: about 69 KB of text.
+    std::string text;
+    const int depth = 300;
+    for (int i = 0; i < depth; ++i)
+        text += "ASSEMBLY { NAME { \"member " + std::to_string(i) + " of a long chain of members " + std::string(160, 'x') +
+                "\" } MEMBER { ";
+    text += "PART { NAME { \"last\" } }";
+    for (int i = 0; i < depth; ++i) text += " } }";
+    metaObjectC tree = parsed(text.c_str());
+    ASSERT_GT(tree.getText(1, 0).length(), 60000);
+    // Every document of the chain, outermost first.
+    std::vector<metaTreePtrT> documents;
+    for (metaTreePtrT node = tree.getTreePtr(); node;) {
+        documents.push_back(node);
+        metaTreePtrT member = metaObjectC(node, 0).findChild(metatest::str("MEMBER"));
+        node = member ? metaObjectC(member, 0).getChildAt(0) : metaTreePtrT();
+    }
+    ASSERT_EQ(documents.size(), size_t(depth + 1));
+    auto secondsSince = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // What reading the texts alone takes on this machine now.
+    auto start = std::chrono::steady_clock::now();
+    size_t characters = 0;
+    for (metaTreePtrT node : documents) characters += size_t(metaObjectC(node, 0).getText(1, 0).length());
+    double reading = secondsSince(start);
+
+    // Each document named as a member document is: the digest of its own
+    // subtree.
+    clearCalls();
+    int before = helpfu.calls();
+    start = std::chrono::steady_clock::now();
+    for (metaTreePtrT node : documents) {
+        std::string name = mDocumentC(node, 0).getNameLimited(16).toStdString();
+        EXPECT_TRUE(name == "last" || isDigest(name, 16)) << name;
+    }
+    double naming = secondsSince(start);
+    EXPECT_EQ(helpfu.calls(), before + depth);
+    // The innermost assembly's text reached the digest whole.
+    EXPECT_EQ(std::string(helpfu.argument(0)), "string:" + metaObjectC(documents[depth - 1], 0).getText(1, 0).toStdString());
+    // The journal keeps a long text cut, with its length: the outermost
+    // document's comes first.
+    std::vector<std::wstring> journaled;
+    for (int i = 0, n = callCount(); i < n; ++i) {
+        tcEngineCallS call{};
+        ASSERT_EQ(callAt(i, &call), 0);
+        if (std::string(call.operation ? call.operation : "") == "MD5Calculate") journaled.push_back(call.text ? call.text : L"");
+    }
+    ASSERT_EQ(journaled.size(), size_t(depth));
+    const std::wstring& first = journaled[0];
+    const std::wstring tail = L" characters)|abcdefghijklmnopqrstuvwxyz0123456789|int:16";
+    EXPECT_EQ(first.find(L"...("), 4096u) << testsupport::narrow(first.substr(0, 40));
+    ASSERT_GT(first.size(), tail.size());
+    EXPECT_EQ(first.substr(first.size() - tail.size()), tail);
+    EXPECT_GT(std::stoul(first.substr(4100)), 60000ul);
+    for (const auto& arguments : journaled) EXPECT_LT(arguments.size(), 4200u);
+    // Naming took seconds more than reading while the journal and the call
+    // copied every text whole; now little more than reading them, also on a
+    // loaded machine (the bound scales with what reading takes here).
+    EXPECT_LT(naming, 3 * reading + 1.0) << characters << " characters read in " << reading << " s, named in " << naming << " s";
 }

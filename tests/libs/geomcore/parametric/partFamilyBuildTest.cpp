@@ -299,6 +299,37 @@ TEST_F(PartFamilyBuild, EveryFailedSaveIsTheSavingErrorAndOtherFailuresStaySilen
     }
 }
 
+TEST_F(PartFamilyBuild, TheOptionsAreSetUpUnderTheVelarixConfigurationAndAFailedSetUpIsShownAndStopsTheBuild) {
+    std::wstring folder = pool(L"setup");
+    seCom::put(application(), 18, seCom::vbool(true));
+    {
+        metaObjectC tree = family(folder, "setup.par");
+        DeleteFileW((folder + L"\\setup.par").c_str());
+        servicetest::clearCalls();
+        EXPECT_EQ(create(tree), 1) << creation.message.toStdString();
+        EXPECT_EQ(servicetest::callLines({"SetupObjectWithConfigName.config"}),
+                  (std::vector<std::string>{"SetupObjectWithConfigName.config(velarix)"}));
+    }
+    // The catalog refuses: its exception is shown, then the build stops
+    // with its own message and warning before any document is made.
+    {
+        metaObjectC tree = family(folder, "refused.par");
+        DeleteFileW((folder + L"\\refused.par").c_str());
+        size_t documentsBefore = documentCount();
+        servicetest::failCall("SetupObjectWithConfigName");
+        servicetest::clearCalls();
+        enginetest::clearLog();
+        EXPECT_EQ(create(tree), 0);
+        servicetest::failCall("SetupObjectWithConfigName", false);
+        EXPECT_EQ(creation.message, mzComStringC("SEParametricDocumentC: Couldn't setup creation options"));
+        EXPECT_EQ(servicetest::countCalls("showException"), 1);
+        EXPECT_EQ(warnings(), 1u);
+        EXPECT_EQ(documentCount(), documentsBefore);
+        EXPECT_FALSE(fileThere(folder + L"\\refused.par"));
+        EXPECT_TRUE(flag18());
+    }
+}
+
 TEST_F(PartFamilyBuild, FileNamesStayInTheFolderAndMemberNamesBecomeSafeFileNames) {
     std::wstring folder = pool(L"unsafe");
     for (const char* name : {"..\\out.par", "C:\\elsewhere\\x.par", "\\root.par", "sub\\..\\..\\x.par"}) {

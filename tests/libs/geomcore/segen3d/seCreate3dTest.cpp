@@ -213,21 +213,50 @@ TEST_F(Create3d, TheCallbacksRunAroundTheWalkBetweenTheCallsOf94) {
 
 TEST_F(Create3d, ACallbackAbortWithAnExceptionBecomesTheMessageAndIsThrownOn) {
     if (!scriptsRun()) GTEST_SKIP() << skipReason;
-    setOption("AppAfterCreate", "test.Raise \"bad option\"\nResult = False");
-    try {
-        run();
-        FAIL() << "no exception";
-    } catch (const mzComPtrT<mzIException>& e) {
-        ASSERT_TRUE(e);
-        int code = 0;
-        mzComStringC source;
-        e->getCode(code);
-        e->getSource(source);
-        EXPECT_EQ(exceptionText(e), mzComStringC("bad option"));
-        EXPECT_EQ(creation.message, mzComStringC::number(code, 10) + ": bad option, " + source);
+    struct caseS {
+        const char* name;
+        const char* key;
+        const char* code;
+        int number;              // of the exception that reaches the caller
+        const char* source;      // "" for the exchange service's own
+        const char* description;  // its start
+        linesT dispatched;
+    } cases[] = {
+        {"raised by the test item after the walk", "AppAfterCreate", "test.Raise \"bad option\"\nResult = False", 1, "",
+         "bad option", {"PART", "ASSEMBLY"}},
+        {"the script's own error before the walk", "AppBeforeCreate",
+         "Result = True\nErr.Raise 1000, \"catalog check\", \"no licence\"", 1000, "catalog check", "no licence (line 2", {}},
+        {"the script's own error after the walk", "AppAfterCreate", "Err.Raise vbObjectError + 7, \"after\", \"late\"",
+         int(0x80040007), "after", "late (line 1", {"PART", "ASSEMBLY"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree = metatest::parsed("PART { NAME { \"bolt\" } MTYP { \"NEG\" } }\nASSEMBLY { NAME { \"frame\" } }\nDRAWING { }");
+        nameOnly(tree);
+        setOption(c.key, c.code);
+        creation.message = mzComStringC();
+        enginetest::clearLog();
+        try {
+            run();
+            ADD_FAILURE() << "no exception";
+        } catch (const mzComPtrT<mzIException>& e) {
+            ASSERT_TRUE(e);
+            int code = 0;
+            mzComStringC source;
+            e->getCode(code);
+            e->getSource(source);
+            EXPECT_EQ(code, c.number);
+            if (*c.source) {
+                EXPECT_EQ(source, mzComStringC(c.source));
+            } else {
+                EXPECT_EQ(source, mzComStringC("iface.xchgservice"));
+            }
+            EXPECT_EQ(exceptionText(e).toStdString().rfind(c.description, 0), 0u) << exceptionText(e).toStdString();
+            EXPECT_EQ(creation.message, mzComStringC::number(code, 10) + ": " + exceptionText(e) + ", " + source);
+        }
+        EXPECT_EQ(dispatched(), c.dispatched);
+        EXPECT_TRUE(flag(did::application::Interactive));
     }
-    EXPECT_EQ(dispatched(), (linesT{"PART", "ASSEMBLY"}));
-    EXPECT_TRUE(flag(did::application::Interactive));
 }
 
 TEST_F(Create3d, ACallbackAbortWithoutAnExceptionDispatchesNothingAndTakesTheLastRow) {
