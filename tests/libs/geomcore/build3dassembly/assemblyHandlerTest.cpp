@@ -3,6 +3,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builderFixture.h"
 #include "gen3dHandlers.h"
 #include "m3dDocument.h"
@@ -147,6 +149,30 @@ TEST_F(AssemblyHandler, OpenEmptyAndBrokenAssemblies) {
         EXPECT_EQ(creation.message, mzComStringC(c.second));
         EXPECT_FALSE(there("top.asm"));
     }
+}
+
+// Solid Edge answers the new assembly with an object that is no assembly
+// document: the build ends with the translated key, whose accent reaches
+// the translation whole (the engine gives every key back as its text).
+TEST_F(AssemblyHandler, NoAssemblyDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKey) {
+    buildTree("");
+    set(tree.getTreePtr(), "TemplateName", "missing.asm");
+    sestandin::seFailureS other;
+    other.objectClass = L"Documents";
+    other.member = L"Add";
+    other.mode = sestandin::seFailureS::modeE::value;
+    VARIANT v;
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = docs.get();
+    other.value = sestandin::seVariantC(v);
+    seJournalC::instance().addFailure(other);
+    enginetest::clearLog();
+    EXPECT_EQ(run(), 0);
+    const std::wstring expected = L"Erstellen vom Dokument top.asm mit ausgew\u00e4hlter Vorlage missing.asm fehlgeschlagen.";
+    EXPECT_EQ(creation.message.toStdWString(), expected);
+    const std::vector<std::wstring> log = enginetest::logWideLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + expected), log.end());
+    EXPECT_FALSE(there("top.asm"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // saved and reopened part, and the roads that build nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builderFixture.h"
 #include "gen3dHandlers.h"
 #include "m3dDocument.h"
@@ -146,6 +148,29 @@ TEST_F(PartHandler, FailuresOfTheBuild) {
     set("DocBeforeCreate", "Result = False");
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(creation.message, mzComStringC("part before create abort"));
+    EXPECT_FALSE(fileThere());
+}
+
+// Solid Edge answers the new document with an object that is no part
+// document: the build ends with the translated key, whose accent reaches
+// the translation whole (the engine gives every key back as its text).
+TEST_F(PartHandler, NoPartDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKey) {
+    set("TemplateName", "missing.par");
+    sestandin::seFailureS other;
+    other.objectClass = L"Documents";
+    other.member = L"Add";
+    other.mode = sestandin::seFailureS::modeE::value;
+    VARIANT v;
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = docs.get();
+    other.value = sestandin::seVariantC(v);
+    seJournalC::instance().addFailure(other);
+    enginetest::clearLog();
+    EXPECT_EQ(run(), 0);
+    const std::wstring expected = L"Erstellen von Dokument plate.par mit ausgew\u00e4hlter Vorlage missing.par fehlgeschlagen.";
+    EXPECT_EQ(creation.message.toStdWString(), expected);
+    const std::vector<std::wstring> log = enginetest::logWideLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + expected), log.end());
     EXPECT_FALSE(fileThere());
 }
 
