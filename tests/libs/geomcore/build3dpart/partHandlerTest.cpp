@@ -155,7 +155,10 @@ TEST_F(PartHandler, FailuresOfTheBuild) {
 // document: the build ends with the translated key, whose accent reaches
 // the translation whole (the engine gives every key back as its text).
 TEST_F(PartHandler, NoPartDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKey) {
-    set("TemplateName", "missing.par");
+    // A template on disk: Solid Edge is asked to add a document from it.
+    const std::wstring templateFile = folder + L"\\chosen.par";
+    CloseHandle(CreateFileW(templateFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    set("TemplateName", narrow(templateFile));
     sestandin::seFailureS other;
     other.objectClass = L"Documents";
     other.member = L"Add";
@@ -165,13 +168,16 @@ TEST_F(PartHandler, NoPartDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKe
     V_DISPATCH(&v) = docs.get();
     other.value = sestandin::seVariantC(v);
     seJournalC::instance().addFailure(other);
+    clearJournal();
     enginetest::clearLog();
     EXPECT_EQ(run(), 0);
-    const std::wstring expected = L"Erstellen von Dokument plate.par mit ausgew\u00e4hlter Vorlage missing.par fehlgeschlagen.";
+    const std::wstring expected = L"Erstellen von Dokument plate.par mit ausgew\u00e4hlter Vorlage " + templateFile + L" fehlgeschlagen.";
     EXPECT_EQ(creation.message.toStdWString(), expected);
+    EXPECT_EQ(entriesOf(L"Add").size(), 1u);
     const std::vector<std::wstring> log = enginetest::logWideLines();
     EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + expected), log.end());
     EXPECT_FALSE(fileThere());
+    DeleteFileW(templateFile.c_str());
 }
 
 }  // namespace
