@@ -108,10 +108,12 @@ mzComStringC textResult(const mzComVariantC& value) {
     return text;
 }
 
+// The German texts are wide: they reach the translation with every
+// character they hold, whatever the system's code page.
 struct choiceTextsS {
-    const char* question;
-    const char* yesText;
-    const char* noText;
+    const wchar_t* question;
+    const wchar_t* yesText;
+    const wchar_t* noText;
     const char* yesIcon;
     const char* noIcon;
 };
@@ -162,6 +164,10 @@ void transformPoint(const double p[3], const double m[16], double out[3]) {
 }  // namespace
 
 mzComStringC translateCadLibText(const char* text) {
+    return mzComStringC(text).translate(mzComStringC(kTranslationModule));
+}
+
+mzComStringC translateCadLibText(const wchar_t* text) {
     return mzComStringC(text).translate(mzComStringC(kTranslationModule));
 }
 
@@ -324,16 +330,17 @@ bool cadPlacementManager2C::isDialogLocked() {
 }
 
 unsigned cadPlacementManager2C::DisplayQueryFillPatternsDialog(int& option) {
-    static const choiceTextsS texts = {"Möchten Sie das Muster mit Instanzen füllen?", "Das Muster mit Instanzen füllen",
-                                       "Instanzen nur an gewählten Positionen erstellen",
+    static const choiceTextsS texts = {L"M\u00f6chten Sie das Muster mit Instanzen f\u00fcllen?",
+                                       L"Das Muster mit Instanzen f\u00fcllen",
+                                       L"Instanzen nur an gew\u00e4hlten Positionen erstellen",
                                        ":cadassist_place/fill_pattern_24x24.png",
                                        ":cadassist_place/fill_selected_24x24.png"};
     return askChoice(scriptingRoot_, texts, option);
 }
 
 unsigned cadPlacementManager2C::askCreateHoles(int& option) {
-    static const choiceTextsS texts = {"Möchten Sie in der Baugruppe Bohrlöcher erzeugen?", "Bohrungen erzeugen",
-                                       "Bohrungen nicht erzeugen", ":dlgchoice/choice.png", ":dlgchoice/choice.png"};
+    static const choiceTextsS texts = {L"M\u00f6chten Sie in der Baugruppe Bohrl\u00f6cher erzeugen?", L"Bohrungen erzeugen",
+                                       L"Bohrungen nicht erzeugen", ":dlgchoice/choice.png", ":dlgchoice/choice.png"};
     return askChoice(scriptingRoot_, texts, option);
 }
 

@@ -93,6 +93,9 @@ private:
 
 // The translation of a German user text in the module "DarOdoZiziro_do".
 mzComStringC translateCadLibText(const char* text);
+// The same for a text beyond ASCII (the 8-bit form is read in the system's
+// code page).
+mzComStringC translateCadLibText(const wchar_t* text);
 
 class cadPlacementManager2C : public proxyObjectC {
 public:

@@ -20,6 +20,7 @@ velarix_install_missing() {
   [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xauth >/dev/null || need+=(xauth)
+  command -v python3 >/dev/null || need+=(python3)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
   if [ ${#need[@]} -gt 0 ]; then
     echo "== installing: ${need[*]}"

@@ -266,15 +266,33 @@ TEST_F(PlaceManagerDialog, TheChoiceDialogsAskYesOrNo) {
     dialog.clearJournal();
     manager->askCreateHoles(option);
     const linesT holes = dialog.journal();
-    EXPECT_EQ(patterns, (linesT{"command DisplayChoiceDialog2 #2", "set Title=string:Bauteil platzieren",
-                                "set SidePanelText=string:Möchten Sie das Muster mit Instanzen füllen?",
-                                "set NoOKCancel=int:0", "set AllowPersistence=int:0", "set Persistence=int:0",
-                                "set Options=list:2", "set OptionTexts=list:2", "set OptionIcons=list:2", "execute",
-                                "get Option"}));
+    const std::vector<std::wstring> holesTexts[] = {dialog.texts("Title"), dialog.texts("SidePanelText"),
+                                                    dialog.texts("OptionTexts"), dialog.texts("OptionIcons")};
+    ASSERT_GT(patterns.size(), 2u);
+    EXPECT_EQ(patterns[2].rfind("set SidePanelText=string:", 0), 0u) << patterns[2];
+    linesT sequence = patterns;
+    sequence[2] = "set SidePanelText";
+    EXPECT_EQ(sequence, (linesT{"command DisplayChoiceDialog2 #2", "set Title=string:Bauteil platzieren",
+                                "set SidePanelText", "set NoOKCancel=int:0", "set AllowPersistence=int:0",
+                                "set Persistence=int:0", "set Options=list:2", "set OptionTexts=list:2",
+                                "set OptionIcons=list:2", "execute", "get Option"}));
     ASSERT_EQ(holes.size(), patterns.size());
     for (size_t i = 0; i < holes.size(); ++i)
         if (i != 0 && i != 2) EXPECT_EQ(holes[i], patterns[i]);
-    EXPECT_EQ(holes[2], "set SidePanelText=string:Möchten Sie in der Baugruppe Bohrlöcher erzeugen?");
+
+    // The texts as the dialog receives them, wide: the German keys with
+    // their accents (the engine translates every key to itself).
+    typedef std::vector<std::wstring> textsT;
+    EXPECT_EQ(holesTexts[0], textsT{L"Bauteil platzieren"});
+    EXPECT_EQ(holesTexts[1], textsT{L"M\u00f6chten Sie in der Baugruppe Bohrl\u00f6cher erzeugen?"});
+    EXPECT_EQ(holesTexts[2], (textsT{L"Bohrungen erzeugen", L"Bohrungen nicht erzeugen"}));
+    EXPECT_EQ(holesTexts[3], (textsT{L":dlgchoice/choice.png", L":dlgchoice/choice.png"}));
+    manager->DisplayQueryFillPatternsDialog(option);
+    EXPECT_EQ(dialog.texts("SidePanelText"), textsT{L"M\u00f6chten Sie das Muster mit Instanzen f\u00fcllen?"});
+    EXPECT_EQ(dialog.texts("OptionTexts"), (textsT{L"Das Muster mit Instanzen f\u00fcllen",
+                                                   L"Instanzen nur an gew\u00e4hlten Positionen erstellen"}));
+    EXPECT_EQ(dialog.texts("OptionIcons"), (textsT{L":cadassist_place/fill_pattern_24x24.png",
+                                                   L":cadassist_place/fill_selected_24x24.png"}));
 
     struct caseS {
         mzComVariantC answer;

@@ -156,6 +156,12 @@ public:
         return out;
     }
     int commandsMade() const { return state_->commandsMade; }
+    // The texts last set for a parameter, wide: one for a text, one per
+    // element for a list (an element that is no text gives an empty one).
+    std::vector<std::wstring> texts(const std::string& parameter) const {
+        auto found = state_->texts.find(parameter);
+        return found == state_->texts.end() ? std::vector<std::wstring>() : found->second;
+    }
 
     // The dialog's state.
     const std::map<std::string, mzComVariantC>& configuration() const { return state_->configuration; }
@@ -196,6 +202,7 @@ public:
 private:
     struct stateS {
         std::vector<std::string> journal;
+        std::map<std::string, std::vector<std::wstring>> texts;
         std::map<std::string, std::string> options;
         std::map<std::string, mzComVariantC> answers, executeReplies, placed, target, configuration;
         std::map<std::string, bool> refused;
@@ -220,6 +227,19 @@ private:
             if (name == "SetParameter") {
                 state->journal.push_back("set " + key.toStdString() + "=" + describe(arguments[1]));
                 (*parameters)[key.toStdString()] = arguments[1];
+                std::vector<std::wstring>& texts = state->texts[key.toStdString()];
+                texts.clear();
+                mzComStringC text;
+                mzComVariantArrayC list;
+                if (arguments[1].getString(&text) == 0) {
+                    texts.push_back(text.toStdWString());
+                } else if (arguments[1].getArray(&list) == 0) {
+                    for (int i = 0; i < list.size(); ++i) {
+                        mzComStringC element;
+                        list[i].getString(&element);
+                        texts.push_back(element.toStdWString());
+                    }
+                }
                 result = mzComVariantC(0);
                 return 0;
             }

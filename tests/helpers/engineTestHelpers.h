@@ -86,6 +86,21 @@ inline std::vector<std::string> logLines() {
     return lines;
 }
 
+// The texts of the captured records with every character they hold (the
+// log service keeps them as UTF-8), each as L"<level> <text>".
+inline std::vector<std::wstring> logWideLines() {
+    std::vector<std::wstring> lines;
+    for (const auto& r : logRecords()) {
+        std::wstring text(r.text.size(), L'\0');
+        int n = r.text.empty() ? 0
+                               : MultiByteToWideChar(CP_UTF8, 0, r.text.data(), int(r.text.size()), &text[0],
+                                                     int(text.size()));
+        text.resize(size_t(n));
+        lines.push_back(std::to_wstring(r.level) + L" " + text);
+    }
+    return lines;
+}
+
 inline void clearLog() {
     if (auto fn = standInExport<void (*)()>("tcTestLogClear")) fn();
 }

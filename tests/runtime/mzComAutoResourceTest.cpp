@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -328,10 +329,9 @@ TEST(AutoResource, EachBundleHoldsOneCatalogPerLanguageInTheDirectoryTranslation
         std::vector<std::tuple<std::string, std::string, std::u16string>> lookUps;
     };
     const bundleCaseS bundles[] = {
-        {&velarixCadLibraryBundle, "DarOdoZiziro_do", 5,
+        {&velarixCadLibraryBundle, "DarOdoZiziro_do", 7,
          {{"en", "Bauteil platzieren", u"Place part"},
-          {"en", "M\xf6" "chten Sie das Muster mit Instanzen f\xfc" "llen?",
-           u"Do you want to fill the pattern with instances?"},
+          {"en", "M\xf6" "chten Sie das Muster mit Instanzen f\xfc" "llen?", u"Fill pattern with instances?"},
           {"ru", "Bauteil platzieren", u"Разместить деталь"}}},
         {&velarixAddinBundle, "velarix", 42,
          {{"en", "Datei existiert bereits", u"File already exists"},
@@ -402,6 +402,119 @@ TEST(AutoResource, EachBundleHoldsOneCatalogPerLanguageInTheDirectoryTranslation
         EXPECT_EQ(call.result, 0u);
     }
     stopServer();
+}
+
+namespace {
+
+struct sourceAndEnglishS {
+    const wchar_t* source;
+    const wchar_t* english;
+};
+
+// The add-in's own messages (domain "velarix"): German source, English.
+const sourceAndEnglishS kAddinMessages[] = {
+    {L"%1 wurde nicht gefunden", L"%1 was not found"},
+    {L"Aktiver Dokumenttyp wird nicht unterst\u00fctzt", L"Type of active document is not supported"},
+    {L"Bohrungsteil ist schreibgesch\u00fctzt", L"Drilling part is write protected"},
+    {L"Das selektierte Bauteil ist schreibgesch\u00fctzt", L"A write protected part was selected"},
+    {L"Datei existiert bereits", L"File already exists"},
+    {L"Dokument konnte nicht geschlossen werden", L"Could not close document"},
+    {L"Dokument konnte nicht gespeichert werden", L"Could not save document"},
+    {L"Dokument mit der Maus platzieren", L"Place document with mouse"},
+    {L"Ein ung\u00fcltiger Verbindungspunkt wurde selektiert", L"Invalid connection point was selected"},
+    {L"Erstellen vom Dokument %1 mit ausgew\u00e4hlter Vorlage %2 fehlgeschlagen.",
+     L"Could not create document %1 with template %2."},
+    {L"Erstellen von Dokument %1 mit ausgew\u00e4hlter Vorlage %2 fehlgeschlagen.",
+     L"Could not create document %1 with template %2."},
+    {L"Es d\u00fcrfen keine Referenz Ebenen selektiert werden", L"No reference planes may be selected"},
+    {L"Es konnte kein Dokument angelegt werden", L"Could not create new document"},
+    {L"Es werden keine synchronen Bauteile unterst\u00fctzt", L"Synchronous documents are not supported"},
+    {L"Es wurde keine zylindrische Fl\u00e4che am eingef\u00fcgten Teil gefunden",
+     L"No cylindrical face was found in the inserted document"},
+    {L"Es wurde keine zylindrische Fl\u00e4che am selektierten Teil gefunden",
+     L"No cylindrical face was found in the selected document"},
+    {L"Fehler bei der Erstellung von Geometrie: %1", L"Error while creating geometry: %1"},
+    {L"Fehler beim \u00d6ffnen der Datei %1. Stellen Sie sicher ob das Format *.%2 unterst\u00fctzt wird",
+     L"Error while open document %1. Please ensure that %2 is a supported format"},
+    {L"Fehler in Quorvane Addin", L"Error in Quorvane Addin"},
+    {L"Fehler w\u00e4hrend der Generierung", L"Error in Generation"},
+    {L"Fehlerhaftes Dokument wurde \u00fcbergeben", L"Comitted document was corrupt"},
+    {L"Generierung von %1 ist fehlgeschlagen", L"Could not create %1"},
+    {L"Kein Zugriff auf Feature bei schnellen Mustern", L"Can\u00b4t access occurrence, seems to be a fast pattern"},
+    {L"MaterialName: %1 ist nicht in der MaterialTabelle vorhanden",
+     L"Material name: %1 could not be found in material table"},
+    {L"Muster kann nicht erstellt werden", L"Failed to create pattern"},
+    {L"Physikalische Eigenschaften k\u00f6nnen nicht angewendet werden", L"Can not apply physical properties"},
+    {L"Punkt Beziehungen konnten nicht erstellt werden.", L"Can not create connect relations"},
+    {L"Synchrone Dokumente werden nicht unterst\u00fctzt", L"Synchronous documents are not supported"},
+    {L"Tangentiale Beziehungen konnten nicht erstellt werden", L"Can not create tangent relations"},
+    {L"Template f\u00fcr Foreign Feature wurde nicht gefunden: %1", L"Could not find template for foreign feature: %1"},
+    {L"Unbekannt", L"Unknown"},
+    {L"Verkn\u00fcpfungen k\u00f6nnen nicht erstellt werden", L"Unable to create constraints"},
+};
+
+// The place-manager dialog's texts (domain "DarOdoZiziro_do").
+const sourceAndEnglishS kPlaceDialogTexts[] = {
+    {L"Bauteil platzieren", L"Place part"},
+    {L"M\u00f6chten Sie das Muster mit Instanzen f\u00fcllen?", L"Fill pattern with instances?"},
+    {L"Das Muster mit Instanzen f\u00fcllen", L"Fill pattern with instances"},
+    {L"Instanzen nur an gew\u00e4hlten Positionen erstellen", L"Create instances only at selected locations"},
+    {L"M\u00f6chten Sie in der Baugruppe Bohrl\u00f6cher erzeugen?", L"Create holes in the assembly document?"},
+    {L"Bohrungen erzeugen", L"Create Drillings"},
+};
+
+// The catalogs keep their source texts in Latin-1, one byte a character.
+std::string latin1(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        EXPECT_LE(unsigned(c), 0xffu) << "not a Latin-1 text";
+        out += char(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+std::wstring wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::map<std::string, catalogS> catalogsOf(const mzResourceBundleS& bundle, const std::string& domain) {
+    std::map<std::string, catalogS> catalogs;
+    for (const fileS& f : translationFiles(bundle))
+        catalogs[f.name.substr(domain.size() + 1, f.name.size() - domain.size() - 4)] = readCatalog(f.data);
+    return catalogs;
+}
+
+}  // namespace
+
+// Every message reads back from the compiled catalogs letter for letter:
+// the English text through the hash table of the English catalog, and a
+// translation of its own in every other target language.
+TEST(AutoResource, EveryMessageReadsBackFromTheCompiledCatalogsAsWritten) {
+    struct bundleCaseS {
+        const mzResourceBundleS* bundle;
+        std::string domain;
+        std::vector<sourceAndEnglishS> messages;
+    };
+    const bundleCaseS bundles[] = {
+        {&velarixAddinBundle, "velarix", {std::begin(kAddinMessages), std::end(kAddinMessages)}},
+        {&velarixCadLibraryBundle, "DarOdoZiziro_do", {std::begin(kPlaceDialogTexts), std::end(kPlaceDialogTexts)}},
+    };
+    for (const bundleCaseS& bc : bundles) {
+        SCOPED_TRACE(bc.domain);
+        std::map<std::string, catalogS> catalogs = catalogsOf(*bc.bundle, bc.domain);
+        ASSERT_EQ(catalogs.size(), std::size(kLanguages));
+        for (const sourceAndEnglishS& m : bc.messages) {
+            const std::string source = latin1(m.source);
+            EXPECT_EQ(wide(lookUp(catalogs["en"], source)), std::wstring(m.english)) << source;
+            for (const char* language : kLanguages) {
+                if (std::string(language) == "de" || std::string(language) == "en") continue;
+                const std::u16string translation = lookUp(catalogs[language], source);
+                EXPECT_NE(translation, u"<missing>") << language << " " << source;
+                EXPECT_FALSE(translation.empty()) << language << " " << source;
+            }
+        }
+    }
+    // The answer "No" of the holes question has no entry anywhere.
+    for (const auto& [language, catalog] : catalogsOf(velarixCadLibraryBundle, "DarOdoZiziro_do"))
+        EXPECT_EQ(lookUp(catalog, "Bohrungen nicht erzeugen"), u"<missing>") << language;
 }
 
 // ---------------------------------------------------------------------------

@@ -96,7 +96,7 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, m3dAsmC& ass, mDocume
     createAsmDocFromTemplate(mzComStringC("SolidEdge.AssemblyDocument"), templateName,
                              ass.getAsmPrefs().getDesignUnitBase(nullptr), documents, document);
     if (!document) {
-        mzComStringC message = translateAddinString("Erstellen vom Dokument %1 mit ausgewählter Vorlage %2 fehlgeschlagen.")
+        mzComStringC message = translateAddinString(L"Erstellen vom Dokument %1 mit ausgew\u00e4hlter Vorlage %2 fehlgeschlagen.")
                                    .arg(creationOptionText(opts, "FileName"))
                                    .arg(templateName);
         SE_LOG(5000, message);

@@ -96,7 +96,7 @@ bool restoreWhenMoved(IDispatch* document, IDispatch* relations, IDispatch* occu
 }
 
 mzComStringC invalidPath(IDispatch* document, int n, const char* tail) {
-    return mzComStringC::fromBstr(seCom::toText(seCom::get(document, did::document::Name))) + " doesn´t have " +
+    return mzComStringC::fromBstr(seCom::toText(seCom::get(document, did::document::Name))) + mzComStringC(L" doesn\u00b4t have ") +
            mzComStringC::number(n, 10) + tail;
 }
 

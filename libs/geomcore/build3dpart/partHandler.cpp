@@ -126,7 +126,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
     runCreationCallback(opts, "DocBeforeCreate", part.getTreePtr(), document, "part before create abort");
     idle();
     if (!document) {
-        mzComStringC message = translateAddinString("Erstellen von Dokument %1 mit ausgewählter Vorlage %2 fehlgeschlagen.")
+        mzComStringC message = translateAddinString(L"Erstellen von Dokument %1 mit ausgew\u00e4hlter Vorlage %2 fehlgeschlagen.")
                                    .arg(creationOptionText(opts, "FileName"))
                                    .arg(templateName);
         SE_LOG(5000, message);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "metaObjMatrix.h"
+#include "m3dDocumentDisplay.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
@@ -17,9 +17,6 @@ const char* const kNamedViewIso = "iso";
 namespace {
 
 namespace did = solidedge::dispid;
-
-const char* kDisplayKey = "DOCDISPPLAY";
-const char* kMatrixKey = "MAT";
 
 // The view of the document's first window, or null (with the reason logged
 // when logMissing).
@@ -53,9 +50,11 @@ dispatchPtrT idleAndFirstWindowView(IDispatch* doc, bool logMissing, dispatchPtr
 
 }  // namespace
 
-bool hasDocumentDisplay(const metaObjectC& documentNode) { return documentNode.hasChild(mzComStringC(kDisplayKey)); }
+bool hasDocumentDisplay(const metaObjectC& documentNode) { return m3dDocumentDisplayC::isPresentIn(documentNode); }
 
-bool hasDisplayMatrix(const metaObjectC& displayNode) { return displayNode.hasChild(mzComStringC(kMatrixKey)); }
+bool hasDisplayMatrix(const metaObjectC& displayNode) {
+    return m3dDocumentDisplayC(displayNode.getTreePtr(), 0).hasMatrix();
+}
 
 void applyViewInformation(IDispatch* doc, const m3dDocumentC& metaDoc, bool fit) {
     dispatchPtrT application;
@@ -73,11 +72,11 @@ void applyViewInformation(IDispatch* doc, const m3dDocumentC& metaDoc, bool fit)
 int applyDocumentDisplay(IDispatch* view, const m3dDocumentC& metaDoc) {
     metaObjectC document(metaDoc.getTreePtr(), 0);
     if (!hasDocumentDisplay(document)) return 0;
-    metaObjectC display(document.findChild(mzComStringC(kDisplayKey)), 0);
+    m3dDocumentDisplayC display = m3dDocumentDisplayC::findIn(document);
     if (!hasDisplayMatrix(display)) return 0;
-    metaObjMatrix4x4C matrix(display.findChild(mzComStringC(kMatrixKey)), 0);
+    // Any length but 16 reads as the identity.
     double m[16];
-    matrix.getMatrix4x4(m, nullptr);
+    display.getMatrix4x4(m, nullptr);
 
     seCom::call(view, did::view::BeginCameraDynamics);
     long c = 0;

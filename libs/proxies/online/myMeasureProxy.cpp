@@ -24,7 +24,7 @@ mzComStringC text(const char* key) {
 }
 
 mzComStringC unsupportedDocument() {
-    return translateAddinString("Aktiver Dokumenttyp wird nicht unterstützt") + ".";
+    return translateAddinString(L"Aktiver Dokumenttyp wird nicht unterst\u00fctzt") + ".";
 }
 
 // The locate filter entries of a kind of pickable objects.

@@ -149,7 +149,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             if (!cylinder) {
                 logText(__LINE__, "no cylindrical face found");
                 cleanSelAndDelPart(inserted, kNextPickFilter);
-                showStatus(application, translateAddinString("Es wurde keine zylindrische Fläche am selektierten Teil gefunden"));
+                showStatus(application, translateAddinString(L"Es wurde keine zylindrische Fl\u00e4che am selektierten Teil gefunden"));
                 return 0;
             }
             if (!plane) {
@@ -175,7 +175,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
 
             dispatchT cpOcc, insPlane;
             if (getPlaneFromParams(occDoc, cpOcc, placement, pointName, axisName, insPlane) != 0) {
-                showStatus(application, translateAddinString("Verknüpfungen können nicht erstellt werden"));
+                showStatus(application, translateAddinString(L"Verkn\u00fcpfungen k\u00f6nnen nicht erstellt werden"));
                 break;
             }
             if (!cpOcc) cpOcc = inserted;
@@ -195,7 +195,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             if (getCylinderFromAxisAndOffset(cpOcc, cpAxisArray.array.get(), cpOffsetArray.array.get(), insCylinder) != 0) {
                 logText(__LINE__, "no cylindrical face found for inserted part");
                 cleanSelAndDelPart(inserted, kNextPickFilter);
-                showStatus(application, translateAddinString("Es wurde keine zylindrische Fläche am eingefügten Teil gefunden"));
+                showStatus(application, translateAddinString(L"Es wurde keine zylindrische Fl\u00e4che am eingef\u00fcgten Teil gefunden"));
                 return 0;
             }
             dispatchT insCylinderRef;

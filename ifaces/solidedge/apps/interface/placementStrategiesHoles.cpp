@@ -353,7 +353,7 @@ bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDo
         m3dFeatDrillingC drilling;
         if (!dependentMember(placed, memberIndex, member, drilling)) {
             HOLES_LOG(mzComStringC("Inconsistent connection point selected"));
-            setStatusText(manager->getApplication(), translateAddinString("Ein ungültiger Verbindungspunkt wurde selektiert"));
+            setStatusText(manager->getApplication(), translateAddinString(L"Ein ung\u00fcltiger Verbindungspunkt wurde selektiert"));
             return false;
         }
         if (!drilling.isValid()) {
@@ -476,7 +476,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
         try {
             if (isWriteProtected(drillDocument)) {
                 HOLES_LOG(mzComStringC("Doc to drill is write protected"));
-                mzComStringC text = TeskCadXchg::translateCadLibText("Das selektierte Bauteil ist schreibgeschützt");
+                mzComStringC text = TeskCadXchg::translateCadLibText(L"Das selektierte Bauteil ist schreibgesch\u00fctzt");
                 seCom::put(manager->getApplication(), kApplicationPrompt, seCom::bstr(text.toStdWString().c_str()));
                 return false;
             }
@@ -573,7 +573,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
             orderedModeling(foundDocument);
             if (isWriteProtected(foundDocument)) {
                 HOLES_LOG(mzComStringC("Dependent doc to drill is write protected"));
-                setStatusText(manager->getApplication(), translateAddinString("Bohrungsteil ist schreibgeschützt"));
+                setStatusText(manager->getApplication(), translateAddinString(L"Bohrungsteil ist schreibgesch\u00fctzt"));
                 return true;
             }
 

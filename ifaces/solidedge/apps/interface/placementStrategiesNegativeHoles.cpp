@@ -170,7 +170,7 @@ bool SEBaseStrategy::refuseSynchronousPart(IDispatch* application) {
     m->UnlockUI();
     m->NotifyPlacementFinished(0);
     m->setSelectionFilter(16);
-    setStatusText(application, TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+    setStatusText(application, TeskCadXchg::translateCadLibText(L"Synchrone Dokumente werden nicht unterst\u00fctzt"));
     return true;
 }
 
@@ -213,7 +213,7 @@ unsigned SEBaseStrategy::insertFeatureWithPoint(cadPlacementC& placement, mzComS
             dispatchT face;
             if (findPlaneWithPoint(partDoc, o, face) != 0 || !face) {
                 SE_LOG(5000, mzComStringC("The selected object wasn't a plane, could be a reference plane."));
-                setStatusText(run.application, TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
+                setStatusText(run.application, TeskCadXchg::translateCadLibText(L"Es d\u00fcrfen keine Referenz Ebenen selektiert werden"));
                 return true;
             }
             return buildAtPick(*this, run, placement, partDoc, face, o, 20, result);

@@ -73,9 +73,9 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
             // A reference that names no occurrence cannot be tied either.
             dispatchT referenceOccurrence = reference ? seCom::getObject(reference, kReferenceOccurrence) : dispatchT();
             if (!referenceOccurrence) {
-                SE_LOG(5000, mzComStringC("the selected object wasn\u00b4t a plane, may be a ref plane"));
+                SE_LOG(5000, mzComStringC(L"the selected object wasn\u00b4t a plane, may be a ref plane"));
                 cleanSelAndDelPart(inserted, 20);
-                setStatusText(application, TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
+                setStatusText(application, TeskCadXchg::translateCadLibText(L"Es d\u00fcrfen keine Referenz Ebenen selektiert werden"));
                 return 0;
             }
             dispatchT selOcc = resolveReferenceObject(referenceOccurrence);
@@ -95,7 +95,7 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
 
             dispatchT cpOcc, insPlane;
             if (getPlaneFromParams(occDoc, cpOcc, placement, pointName, axisName, insPlane) != 0) {
-                setStatusText(application, translateAddinString("Verknüpfungen können nicht erstellt werden"));
+                setStatusText(application, translateAddinString(L"Verkn\u00fcpfungen k\u00f6nnen nicht erstellt werden"));
                 break;
             }
             if (!cpOcc) cpOcc = inserted;

@@ -3,6 +3,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builderFixture.h"
 #include "gen3dHandlers.h"
 #include "m3dDocument.h"
@@ -147,6 +149,36 @@ TEST_F(AssemblyHandler, OpenEmptyAndBrokenAssemblies) {
         EXPECT_EQ(creation.message, mzComStringC(c.second));
         EXPECT_FALSE(there("top.asm"));
     }
+}
+
+// Solid Edge answers the new assembly with an object that is no assembly
+// document: the build ends with the translated key, whose accent reaches
+// the translation whole (the engine gives every key back as its text).
+TEST_F(AssemblyHandler, NoAssemblyDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKey) {
+    buildTree("");
+    // A template on disk: Solid Edge is asked to add a document from it.
+    const std::wstring templateFile = folder + L"\\chosen.asm";
+    CloseHandle(CreateFileW(templateFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    set(tree.getTreePtr(), "TemplateName", narrow(templateFile).c_str());
+    sestandin::seFailureS other;
+    other.objectClass = L"Documents";
+    other.member = L"Add";
+    other.mode = sestandin::seFailureS::modeE::value;
+    VARIANT v;
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = docs.get();
+    other.value = sestandin::seVariantC(v);
+    seJournalC::instance().addFailure(other);
+    clearJournal();
+    enginetest::clearLog();
+    EXPECT_EQ(run(), 0);
+    const std::wstring expected = L"Erstellen vom Dokument top.asm mit ausgew\u00e4hlter Vorlage " + templateFile + L" fehlgeschlagen.";
+    EXPECT_EQ(creation.message.toStdWString(), expected);
+    EXPECT_EQ(entriesOf(L"Add").size(), 1u);
+    const std::vector<std::wstring> log = enginetest::logWideLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + expected), log.end());
+    EXPECT_FALSE(there("top.asm"));
+    DeleteFileW(templateFile.c_str());
 }
 
 }  // namespace

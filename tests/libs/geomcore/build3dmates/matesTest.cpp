@@ -3,7 +3,9 @@
 // ranged and rotational mates, and the member paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "builderFixture.h"
 #include "gen3dHandlers.h"
@@ -199,15 +201,37 @@ TEST_F(Mates, MemberPathsSelectOccurrencesOrFail) {
     makeTree(mate("TRANSZ", "VALUE { 0 }", "\"CPA@1\" \"CPB@0\""));
     run();
     EXPECT_TRUE(entriesOf(L"AddPlanar").empty());
-    // A number beyond the occurrences ends the build.
+    // A number beyond the occurrences ends the build, through the look-up
+    // of the occurrence and through the removal of the ground relations
+    // alike; the text keeps its accent whatever the code page.
     makeTree(mate("TRANSZ", "VALUE { 0 }", "\"CPA@1\" \"CPB@3\""));
-    try {
-        run();
-        ADD_FAILURE() << "no error";
-    } catch (const errorC& e) {
-        EXPECT_EQ(e.code, 50);
-        std::string name = narrow(std::wstring(seCom::toText(seCom::get(assembly, did::document::Name))));
-        EXPECT_EQ(e.text.toStdString(), name + " doesn´t have 3 Occurrences. Invalid mate path.");
+    const std::wstring name(seCom::toText(seCom::get(assembly, did::document::Name)));
+    struct caseS {
+        const char* what;
+        std::function<void()> call;
+        const wchar_t* tail;
+    };
+    const caseS cases[] = {
+        {"the build", [&]() { run(); }, L" Occurrences. Invalid mate path."},
+        {"the ground relations",
+         [&]() {
+             memberPathC path(mzComStringC("CPB@3"));
+             removeGroundMates(assembly, path);
+         },
+         L" occurrences. Invalid mate path."},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.what);
+        enginetest::clearLog();
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const errorC& e) {
+            EXPECT_EQ(e.code, 50);
+            EXPECT_EQ(e.text.toStdWString(), name + L" doesn\u00b4t have 3" + c.tail);
+        }
+        const std::vector<std::wstring> log = enginetest::logWideLines();
+        EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + name + L" doesn\u00b4t have 3" + c.tail), log.end());
     }
     EXPECT_DOUBLE_EQ(adjustMateAngle(200, 1), 20);
     EXPECT_DOUBLE_EQ(adjustMateAngle(30, 1), 210);

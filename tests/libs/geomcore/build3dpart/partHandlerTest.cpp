@@ -2,6 +2,8 @@
 // saved and reopened part, and the roads that build nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builderFixture.h"
 #include "gen3dHandlers.h"
 #include "m3dDocument.h"
@@ -147,6 +149,35 @@ TEST_F(PartHandler, FailuresOfTheBuild) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(creation.message, mzComStringC("part before create abort"));
     EXPECT_FALSE(fileThere());
+}
+
+// Solid Edge answers the new document with an object that is no part
+// document: the build ends with the translated key, whose accent reaches
+// the translation whole (the engine gives every key back as its text).
+TEST_F(PartHandler, NoPartDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKey) {
+    // A template on disk: Solid Edge is asked to add a document from it.
+    const std::wstring templateFile = folder + L"\\chosen.par";
+    CloseHandle(CreateFileW(templateFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    set("TemplateName", narrow(templateFile));
+    sestandin::seFailureS other;
+    other.objectClass = L"Documents";
+    other.member = L"Add";
+    other.mode = sestandin::seFailureS::modeE::value;
+    VARIANT v;
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = docs.get();
+    other.value = sestandin::seVariantC(v);
+    seJournalC::instance().addFailure(other);
+    clearJournal();
+    enginetest::clearLog();
+    EXPECT_EQ(run(), 0);
+    const std::wstring expected = L"Erstellen von Dokument plate.par mit ausgew\u00e4hlter Vorlage " + templateFile + L" fehlgeschlagen.";
+    EXPECT_EQ(creation.message.toStdWString(), expected);
+    EXPECT_EQ(entriesOf(L"Add").size(), 1u);
+    const std::vector<std::wstring> log = enginetest::logWideLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + expected), log.end());
+    EXPECT_FALSE(fileThere());
+    DeleteFileW(templateFile.c_str());
 }
 
 }  // namespace

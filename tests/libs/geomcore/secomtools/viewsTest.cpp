@@ -2,6 +2,8 @@
 // camera, else the named view "iso" is shown; fits.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "m3dDocument.h"
 #include "metaTestHelpers.h"
 #include "seModel.h"
@@ -72,6 +74,31 @@ TEST_F(Views, TheDisplayMatrixTurnsTheCameraAboutItsTarget) {
     EXPECT_EQ(view().camera.c, 7);
     for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(view().camera.d[i], expected[i]) << i;
     EXPECT_TRUE(view().namedView.empty());
+}
+
+// A display matrix of any length but 16 reads as the identity: the eye goes
+// to the target minus the distance along z, the up direction is the
+// identity's diagonal. The tree is read, never added to.
+TEST_F(Views, AMatrixOfAnyOtherLengthTurnsTheCameraAsTheIdentity) {
+    for (const char* values : {"0 0 -1 0 0 1 0 0 1 0 0 0 0 0 0", "0 0 -1 0 0 1 0 0 1 0 0 0 0 0 0 1 5", "2"}) {
+        SCOPED_TRACE(values);
+        sestandin::seCameraS& camera = view().camera;
+        camera.c = 3;
+        double start[16] = {4, 0, 3, 0, 0, 0, 0, 0, 1, 11, 12, 13, 14, 15, 16, 17};
+        std::copy(start, start + 16, camera.d);
+        metaObjectC tree = metatest::parsed((std::string("PART { DOCDISPPLAY { MAT { ") + values + " } } }").c_str());
+        const std::string before = metatest::textOf(tree.getTreePtr());
+        applyViewInformation(doc, m3dDocumentC(tree.getTreePtr(), 0), true);
+        double expected[16] = {0, 0, -5, 0, 0, 0, 1, 1, 1, 11, 12, 13, 14, 15, 16, 17};
+        for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(view().camera.d[i], expected[i]) << i;
+        EXPECT_TRUE(view().namedView.empty());
+        EXPECT_EQ(metatest::textOf(tree.getTreePtr()), before);
+    }
+    metaObjectC bare = metatest::parsed("PART { NAME { \"p\" } DOCDISPPLAY { } }");
+    const std::string before = metatest::textOf(bare.getTreePtr());
+    applyViewInformation(doc, m3dDocumentC(bare.getTreePtr(), 0), true);
+    EXPECT_EQ(view().namedView, L"iso");
+    EXPECT_EQ(metatest::textOf(bare.getTreePtr()), before) << "no display child or matrix is made";
 }
 
 TEST_F(Views, AMissingWindowEndsTheCallWithItsLogLine) {

@@ -546,7 +546,7 @@ TEST_F(MeasureObject, RefusesToStartOrEndInAPart) {
     mzComVariantC untouched(7);
     EXPECT_EQ(measure->measureEnd(untouched), 1u);
     EXPECT_EQ(intOf(untouched), 7);
-    EXPECT_EQ(app->statusText(), translateAddinString("Aktiver Dokumenttyp wird nicht unterstützt").toStdWString() + L".");
+    EXPECT_EQ(app->statusText(), translateAddinString(L"Aktiver Dokumenttyp wird nicht unterst\u00fctzt").toStdWString() + L".");
 }
 
 // In an assembly the distance object measures with the assembly's own

@@ -229,12 +229,12 @@ TEST_F(ApplyDrillingsTest, WhatStopsTheRoadAndWhatItLeaves) {
         bool result;
         size_t pickedHoles, belowHoles, pickedConstructions;
         double offset;
-        const char* prompt;  // the picked-part text into the prompt line; null: untouched
-        const char* status;  // the add-in text through the status line; null: untouched
+        const wchar_t* prompt;  // the picked-part text into the prompt line; null: untouched
+        const wchar_t* status;  // the add-in text through the status line; null: untouched
     };
     const caseS cases[] = {
         {"the picked part is write protected", placedAssembly(bothDrillings()), kIntoThePlate, true, false, false, false, 0, 0, 0,
-         0, "Das selektierte Bauteil ist schreibgeschützt", nullptr},
+         0, L"Das selektierte Bauteil ist schreibgesch\u00fctzt", nullptr},
         {"one negative member only", placedAssembly(drillingMember("5 5 5", "0 0 -1", 5, 2)), kIntoThePlate, false, false,
          false, false, 1, 0, 1, 0, nullptr, nullptr},
         // The connection point 1 below the top, its axis out of the plate:
@@ -245,7 +245,7 @@ TEST_F(ApplyDrillingsTest, WhatStopsTheRoadAndWhatItLeaves) {
                                                             drillingMember("5 5 1", "0 0 -1", 5, 2)),
          kIntoThePlate, false, false, false, true, 1, 0, 1, 0, nullptr, nullptr},
         {"the found part is write protected", placedAssembly(bothDrillings()), kIntoThePlate, false, true, false, true, 1, 0, 1,
-         0, nullptr, "Bohrungsteil ist schreibgeschützt"},
+         0, nullptr, L"Bohrungsteil ist schreibgesch\u00fctzt"},
         {"a dependent drilling of diameter 0", placedAssembly(drillingMember("5 5 5", "0 0 -1", 5, 2) +
                                                               drillingMember("5 5 0", "0 0 -1", 5, 0)),
          kIntoThePlate, false, false, false, false, 1, 0, 1, 0, nullptr, nullptr},
@@ -494,8 +494,8 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
         size_t systems;
         double secondZ, secondAxisZ;  // the second system's origin (z) and Z axis (z)
         size_t holes;
-        const char* status;  // add-in text through the status line
-        const char* prompt;  // catalog text into the prompt line
+        const wchar_t* status;  // add-in text through the status line
+        const wchar_t* prompt;  // catalog text into the prompt line
         bool synchronous = false;  // a synchronous part document (type 8, modelling mode 1)
     };
     const std::string cpMember = drillingMember("5 5 5", "0 0 -1", 5, 2);
@@ -505,10 +505,10 @@ TEST_F(ApplyDrillingsTest, TheDependentHoleStartsItsDepthAwayTurnedWhenTheDirect
         {"the directions differ: not turned", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1}, true, false, 2, -5, -1, 1, nullptr, nullptr},
         {"no other negative member", cpMember, kIntoThePlate, false, false, 0, 0, 0, 0,
-         "Ein ungültiger Verbindungspunkt wurde selektiert", nullptr},
+         L"Ein ung\u00fcltiger Verbindungspunkt wurde selektiert", nullptr},
         {"the other member has no drilling",
          cpMember + "MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } PART { MTYP { NEG } ITEMS { } } } ", kIntoThePlate, false,
-         false, 0, 0, 0, 0, nullptr, "Msg_placement_027"},
+         false, 0, 0, 0, 0, nullptr, L"Msg_placement_027"},
         {"a synchronous part: turned ordered and tied all the same", cpMember + drillingMember("5 5 0", "0 0 -1", 5, 2),
          kIntoThePlate, true, false, 2, -5, 1, 1, nullptr, nullptr, true},
     };

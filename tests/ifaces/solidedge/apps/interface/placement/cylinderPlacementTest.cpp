@@ -499,13 +499,13 @@ TEST_F(CylinderPlacement, EachRefusalEndsWithItsResultAndDialogState) {
         {"second pick straight", "", "", "", false, false, {pickE::hole, pickE::straight}, 0, false, {1},
          resource("Msg_placement_010"), 1, true},
         {"second pick on no cylinder", "", "", "", false, false, {pickE::hole, pickE::dome}, 0, false, {1},
-         translateAddinString("Es wurde keine zylindrische Fläche am selektierten Teil gefunden"), 1, true},
+         translateAddinString(L"Es wurde keine zylindrische Fl\u00e4che am selektierten Teil gefunden"), 1, true},
         {"second circle in no plane", "", "", "", false, false, {pickE::hole, pickE::stepped}, 0, false, {1},
          resource("Msg_3dExport_003"), 1, true},
         {"no connection point plane", "", "", "KX,Nut", false, false, {pickE::hole, pickE::hole}, 0, false, {1},
-         translateAddinString("Verknüpfungen können nicht erstellt werden"), 1, false},
+         translateAddinString(L"Verkn\u00fcpfungen k\u00f6nnen nicht erstellt werden"), 1, false},
         {"no bolt cylinder on the axis", "", "", "", false, true, {pickE::hole}, 0, false, {1},
-         translateAddinString("Es wurde keine zylindrische Fläche am eingefügten Teil gefunden"), 0, false},
+         translateAddinString(L"Es wurde keine zylindrische Fl\u00e4che am eingef\u00fcgten Teil gefunden"), 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -758,7 +758,7 @@ TEST_F(CylinderPlacement, ANegativePartIsCutIntoAnOrderedPartOnlyAndNeverInserte
         EXPECT_EQ(strategy->patternNums().empty(), !c.built);
         if (!c.built) {
             EXPECT_EQ(filter(), (std::vector<long>{16}));
-            EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+            EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText(L"Synchrone Dokumente werden nicht unterst\u00fctzt"));
         }
         strategy->clearNums();
     }

@@ -139,7 +139,7 @@ TEST_F(NegativeInsertion, APointOffAnyPlanarFaceIsSkippedAndTheOthersAreBuilt) {
     ASSERT_EQ(systems.size(), 2u);
     expectFrame(systems[0], {0, 0, 1}, {12, 2, 5});
     expectFrame(systems[1], {0, 0, 1}, {18, 8, 5});
-    EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
+    EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText(L"Es d\u00fcrfen keine Referenz Ebenen selektiert werden"));
     EXPECT_TRUE(setoolstest::logHas("The selected object wasn't a plane, could be a reference plane."));
     EXPECT_EQ(dialog.successes(), (std::vector<int>{1}));
     EXPECT_TRUE(manager->getSelectedObjects().empty());

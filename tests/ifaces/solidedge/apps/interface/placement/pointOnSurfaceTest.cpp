@@ -1,6 +1,7 @@
 // The point-on-surface placement: occurrences on picked points of faces
 // of the active assembly, each tied to its face by a planar relation, and
 // a negative part cut into the active part instead.
+#include <algorithm>
 #include <cmath>
 
 #include "TeskCadCommDialogs.h"
@@ -129,7 +130,7 @@ TEST_F(PointOnSurface, ANegativePartInASynchronousPartBuildsNothingAndAnOrderedO
         if (!c.built) {
             EXPECT_TRUE(strategy->patternNums().empty());
             EXPECT_EQ(filter(), (std::vector<long>{16}));
-            EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText("Synchrone Dokumente werden nicht unterstützt"));
+            EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText(L"Synchrone Dokumente werden nicht unterst\u00fctzt"));
             EXPECT_TRUE(setoolstest::logHas("sync doc are not supported"));
             EXPECT_EQ(dialogCommands(), (std::vector<std::string>{"UnlockPlaceManagerDialog", "NotifyPlacementFinished"}));
         } else {
@@ -210,7 +211,11 @@ TEST_F(PointOnSurface, ASecondPickThatIsNoReferenceIsRefusedAndTheFirstPlacement
     EXPECT_EQ(relationCount(), relations + 1);
     EXPECT_EQ(sestandin::relationHolds(relation(relations + 1)), 1);
     EXPECT_EQ(filter(), (std::vector<long>{20}));
-    EXPECT_EQ(statusText(), TeskCadXchg::translateCadLibText("Es dürfen keine Referenz Ebenen selektiert werden"));
+    // The texts with their characters (the translation gives back the key).
+    EXPECT_EQ(statusText().toStdWString(), L"Es d\u00fcrfen keine Referenz Ebenen selektiert werden");
+    const std::vector<std::wstring> log = enginetest::logWideLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), L"5000 the selected object wasn\u00b4t a plane, may be a ref plane"),
+              log.end());
     EXPECT_TRUE(manager->getSelectedObjects().empty());
     EXPECT_FALSE(dialog.locked());
     EXPECT_EQ(dialog.successes(), (std::vector<int>{1}));
