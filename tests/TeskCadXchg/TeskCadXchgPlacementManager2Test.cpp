@@ -272,8 +272,11 @@ TEST_F(PlaceManagerDialog, TheChoiceDialogsAskYesOrNo) {
                                 "set Options=list:2", "set OptionTexts=list:2", "set OptionIcons=list:2", "execute",
                                 "get Option"}));
     ASSERT_EQ(holes.size(), patterns.size());
-    for (size_t i = 0; i < holes.size(); ++i)
-        if (i != 0 && i != 2) EXPECT_EQ(holes[i], patterns[i]);
+    for (size_t i = 0; i < holes.size(); ++i) {
+        if (i != 0 && i != 2) {
+            EXPECT_EQ(holes[i], patterns[i]);
+        }
+    }
     EXPECT_EQ(holes[2], "set SidePanelText=string:Möchten Sie in der Baugruppe Bohrlöcher erzeugen?");
 
     struct caseS {
