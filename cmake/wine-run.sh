@@ -9,16 +9,29 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 : "${DISPLAY:=${VELARIX_DISPLAY:-}}"
 [ -n "$DISPLAY" ] && export DISPLAY
-# A program that wrote nothing at all never got to run (Wine at times ends a
-# process start on a busy machine before the program's first line): such a
-# start is made again, twice at most. Whatever the program wrote is passed
-# on once it has ended, with its exit code.
+# Wine at times ends a process start on a busy machine before the program's
+# first line: such a start is made again, twice at most. A start counts as
+# never made only when the program wrote nothing at all and did not make the
+# file named in VELARIX_RUN_STARTED, which every test program makes before
+# main (platform/testsupport/runStart.cpp): a program that ran and crashed
+# before writing anything is reported with its exit code, never run again.
+# Whatever the program wrote is passed on once it has ended, with its exit
+# code.
 out=$(mktemp "${TMPDIR:-/tmp}/velarix-run.XXXXXX") || exec wine "$@"
-trap 'rm -f "$out"' EXIT
+started="$out.started"
+trap 'rm -f "$out" "$started"' EXIT
+export VELARIX_RUN_STARTED="Z:${started//\//\\}"
 for attempt in 1 2 3; do
+  rm -f "$started"
   wine "$@" >"$out" 2>&1
   rc=$?
   [ -s "$out" ] && break
+  if [ -e "$started" ]; then
+    echo "wine-run: $1 ended with exit code $rc and wrote nothing" >&2
+    [ "$rc" -ne 0 ] || rc=1
+    break
+  fi
+  [ "$attempt" -lt 3 ] && echo "wine-run: $1 never started (exit code $rc): starting it again" >&2
 done
 cat "$out"
 exit "$rc"

@@ -119,4 +119,20 @@ LRESULT CALLBACK messageBoxCatcherC::hookProc(int code, WPARAM wParam, LPARAM lP
     return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
 }
 
+int answerWaitingCalls() {
+    const DWORD thread = GetCurrentThreadId();
+    int answered = 0;
+    // The apartment's window is a message-only window of this class.
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"OleMainThreadWndClass", nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, L"OleMainThreadWndClass", nullptr)) {
+        if (GetWindowThreadProcessId(window, nullptr) != thread) continue;
+        MSG message;
+        while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+            ++answered;
+        }
+    }
+    return answered;
+}
+
 }  // namespace testsupport

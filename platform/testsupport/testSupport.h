@@ -23,6 +23,14 @@ HMODULE loadTarvennLibrary(const wchar_t* name);
 std::string narrow(const std::wstring& w);
 std::wstring widen(const std::string& s);
 
+// Answers the calls of other apartments and programs that wait in the
+// calling thread's queue (COM posts each to the apartment's own window,
+// e.g. another program's drag reaching a drop target of this one) and
+// dispatches nothing else; the number answered. A test that ends its
+// apartment calls it first and pumps no message after OleUninitialize: a
+// waiting call dispatched then finds no apartment and crashes inside COM.
+int answerWaitingCalls();
+
 // Catches every message box that the calling thread opens while the catcher
 // lives, records its owner, caption, text and the type bits it shows
 // (buttons, help button, icon, default button; see shownBox.h) and closes

@@ -277,8 +277,11 @@ TEST_F(PlaceManagerDialog, TheChoiceDialogsAskYesOrNo) {
                                 "set Persistence=int:0", "set Options=list:2", "set OptionTexts=list:2",
                                 "set OptionIcons=list:2", "execute", "get Option"}));
     ASSERT_EQ(holes.size(), patterns.size());
-    for (size_t i = 0; i < holes.size(); ++i)
-        if (i != 0 && i != 2) EXPECT_EQ(holes[i], patterns[i]);
+    for (size_t i = 0; i < holes.size(); ++i) {
+        if (i != 0 && i != 2) {
+            EXPECT_EQ(holes[i], patterns[i]);
+        }
+    }
 
     // The texts as the dialog receives them, wide: the German keys with
     // their accents (the engine translates every key to itself).

@@ -11,6 +11,7 @@
 #include "dispatchCall.h"
 #include "seModel.h"
 #include "solidedge/seDispIds.h"
+#include "testSupport.h"
 
 namespace setest {
 
@@ -26,6 +27,9 @@ protected:
         docs.reset();
         app->shutdown();
         app.reset();
+        // The views' drop targets are gone; calls of other programs that
+        // reached them before are answered while the apartment still is.
+        testsupport::answerWaitingCalls();
         OleUninitialize();
     }
     // Documents.Add with a program id and the further arguments.

@@ -66,9 +66,13 @@ protected:
             made->Release();
         }
     }
+    // The test's own messages are pumped while its windows and its
+    // apartment are there: the base ends the apartment, after which no
+    // message may be dispatched (a call waiting for the apartment would
+    // crash inside COM).
     void TearDown() override {
-        connectedAddInFixtureC::TearDown();
         pumpMessages();
+        connectedAddInFixtureC::TearDown();
     }
     // UI/UseActiveXFlushlyn: null for none.
     void option(const char* value) {
