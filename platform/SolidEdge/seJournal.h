@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seVariant.h"
@@ -77,6 +78,19 @@ struct seFailureS {
     // A failure with a description reaches the caller as DISP_E_EXCEPTION
     // with EXCEPINFO (scode = hr) and as the thread's error info.
     std::wstring description;
+
+    // A failure whose call answers the given object instead of its own.
+    static seFailureS answering(std::wstring objectClass, std::wstring member, IDispatch* object) {
+        seFailureS f;
+        f.objectClass = std::move(objectClass);
+        f.member = std::move(member);
+        f.mode = modeE::value;
+        VARIANT v;
+        V_VT(&v) = VT_DISPATCH;
+        V_DISPATCH(&v) = object;
+        f.value = seVariantC(v);
+        return f;
+    }
 };
 
 class seJournalC {

@@ -160,15 +160,7 @@ TEST_F(AssemblyHandler, NoAssemblyDocumentFromTheTemplateEndsTheBuildWithTheTran
     const std::wstring templateFile = folder + L"\\chosen.asm";
     CloseHandle(CreateFileW(templateFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     set(tree.getTreePtr(), "TemplateName", narrow(templateFile).c_str());
-    sestandin::seFailureS other;
-    other.objectClass = L"Documents";
-    other.member = L"Add";
-    other.mode = sestandin::seFailureS::modeE::value;
-    VARIANT v;
-    V_VT(&v) = VT_DISPATCH;
-    V_DISPATCH(&v) = docs.get();
-    other.value = sestandin::seVariantC(v);
-    seJournalC::instance().addFailure(other);
+    seJournalC::instance().addFailure(sestandin::seFailureS::answering(L"Documents", L"Add", docs.get()));
     clearJournal();
     enginetest::clearLog();
     EXPECT_EQ(run(), 0);

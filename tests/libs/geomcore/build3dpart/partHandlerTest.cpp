@@ -159,15 +159,7 @@ TEST_F(PartHandler, NoPartDocumentFromTheTemplateEndsTheBuildWithTheTranslatedKe
     const std::wstring templateFile = folder + L"\\chosen.par";
     CloseHandle(CreateFileW(templateFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     set("TemplateName", narrow(templateFile));
-    sestandin::seFailureS other;
-    other.objectClass = L"Documents";
-    other.member = L"Add";
-    other.mode = sestandin::seFailureS::modeE::value;
-    VARIANT v;
-    V_VT(&v) = VT_DISPATCH;
-    V_DISPATCH(&v) = docs.get();
-    other.value = sestandin::seVariantC(v);
-    seJournalC::instance().addFailure(other);
+    seJournalC::instance().addFailure(sestandin::seFailureS::answering(L"Documents", L"Add", docs.get()));
     clearJournal();
     enginetest::clearLog();
     EXPECT_EQ(run(), 0);

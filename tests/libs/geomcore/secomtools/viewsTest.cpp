@@ -119,15 +119,7 @@ TEST_F(Views, AMissingWindowEndsTheCallWithItsLogLine) {
     seJournalC::instance().clearFailures();
 
     // A first window that is no window: the other log line, no further call.
-    sestandin::seFailureS other;
-    other.objectClass = L"Windows";
-    other.member = L"Item";
-    other.mode = sestandin::seFailureS::modeE::value;
-    VARIANT v;
-    V_VT(&v) = VT_DISPATCH;
-    V_DISPATCH(&v) = docs.get();
-    other.value = sestandin::seVariantC(v);
-    seJournalC::instance().addFailure(other);
+    seJournalC::instance().addFailure(sestandin::seFailureS::answering(L"Windows", L"Item", docs.get()));
     enginetest::clearLog();
     clearJournal();
     applyViewInformation(doc, m3dDocumentC(tree.getTreePtr(), 0), true);

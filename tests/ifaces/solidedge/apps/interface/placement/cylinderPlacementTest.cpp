@@ -23,6 +23,7 @@
 #include "cadNativeTypes.h"
 #include "m3dParamLocation.h"
 #include "negativeHolesFixture.h"
+#include "featurePatternFixture.h"
 #include "placeDialogStandIn.h"
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesCylinder.h"
@@ -572,25 +573,7 @@ protected:
     void SetUp() override {
         CylinderPlacement::SetUp();
         dispatchPtrT part = holedPlate({{5, 5, 2}, {18.5, 8.5, 1}});
-        auto* doc = dynamic_cast<sestandin::seDocumentC*>(sestandin::seObjectC::fromUnknown(part));
-        ASSERT_NE(doc, nullptr);
-        using namespace sestandin;
-        sePartModelS& m = doc->state().model;
-        ASSERT_EQ(m.features.size(), 3u);
-        seProfileS places = m.profiles[size_t(m.features[1].profiles.at(0))];
-        places.set = ++m.profileSets;
-        places.pattern.kind = seProfilePatternS::kindE::rectangular;
-        places.pattern.x = 3, places.pattern.y = 3, places.pattern.width = 4, places.pattern.height = 4;
-        places.pattern.count1 = 3, places.pattern.count2 = 1, places.pattern.spacing1 = 5, places.pattern.spacing2 = 5;
-        places.pattern.elements = {0};
-        m.profiles.push_back(places);
-        seFeatureS pattern;
-        pattern.kind = seFeatureS::kindE::pattern;
-        pattern.name = L"Pattern 1";
-        pattern.patternProfile = int(m.profiles.size() - 1);
-        pattern.patternSources = {1};
-        m.features.push_back(pattern);
-        doc->modelChanged();
+        ASSERT_NO_FATAL_FAILURE(placementtest::repeatSecondFeatureThreeTimes(part));
         plateFile = save(part, L"patterned.par");
         dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC(boltFile().c_str())));
         newAssembly();

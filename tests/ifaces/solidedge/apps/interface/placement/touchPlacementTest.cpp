@@ -11,6 +11,7 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "cadNativeTypes.h"
+#include "featurePatternFixture.h"
 #include "placeDialogStandIn.h"
 #include "placementStrategiesClasses.h"
 #include "seApplicationUtils.h"
@@ -394,25 +395,7 @@ protected:
         circle(hole, 5, 5, 2);
         seCom::callObject(seCom::getObject(model, did::model::ExtrudedCutouts), did::features::AddExtruded, extrusionArgs(hole, 2, 5));
         releaseProfiles();
-        auto* doc = dynamic_cast<sestandin::seDocumentC*>(sestandin::seObjectC::fromUnknown(part));
-        ASSERT_NE(doc, nullptr);
-        using namespace sestandin;
-        sePartModelS& m = doc->state().model;
-        ASSERT_EQ(m.features.size(), 2u);
-        seProfileS places = m.profiles[size_t(m.features[1].profiles.at(0))];
-        places.set = ++m.profileSets;
-        places.pattern.kind = seProfilePatternS::kindE::rectangular;
-        places.pattern.x = 3, places.pattern.y = 3, places.pattern.width = 4, places.pattern.height = 4;
-        places.pattern.count1 = 3, places.pattern.count2 = 1, places.pattern.spacing1 = 5, places.pattern.spacing2 = 5;
-        places.pattern.elements = {0};
-        m.profiles.push_back(places);
-        seFeatureS pattern;
-        pattern.kind = seFeatureS::kindE::pattern;
-        pattern.name = L"Pattern 1";
-        pattern.patternProfile = int(m.profiles.size() - 1);
-        pattern.patternSources = {1};
-        m.features.push_back(pattern);
-        doc->modelChanged();
+        ASSERT_NO_FATAL_FAILURE(placementtest::repeatSecondFeatureThreeTimes(part));
         plateFile = save(part, L"patterned.par");
         placing(save(turnedPart(), L"knob.par"));
     }
