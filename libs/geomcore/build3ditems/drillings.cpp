@@ -17,8 +17,8 @@ namespace {
 constexpr DISPID kDocumentName = 18, kVisible = 10;
 
 // The numbers a hole is made of, before the hole functions hand them on,
-// and, where the hole is placed by its own frame, its direction, from which
-// that frame is built.
+// and, where the hole is placed by a frame of its own, its direction, from
+// which that frame is built.
 void checkDrillingNumbers(m3dFeatDrillingC& drilling, const mzComStringC& key, bool framed) {
     double values[14];
     drilling.getStartPoint(values);
@@ -59,7 +59,8 @@ void meta3dComFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data
         if (!drillingNode) return;
         gen3dPartC* part = partContextOf(data, key);
         m3dFeatDrillingC drilling(drillingNode, 0);
-        checkDrillingNumbers(drilling, key, true);
+        // Only a hole that is made is placed by a frame around its direction.
+        checkDrillingNumbers(drilling, key, isDrillingConstructable(m3dFeatDrillingC(drilling, 0)));
         dispatchPtrT coordinateSystem;
         dispatchPtrT plane = createDrilling(drilling, part->partDocument, coordinateSystem);
         coordinateSystem = nullptr;

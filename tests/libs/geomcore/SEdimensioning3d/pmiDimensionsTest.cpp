@@ -220,6 +220,30 @@ TEST_F(pmiTestC, APartDimensionOfLengthZeroIsDeletedAndAPartWithoutDimensionsGet
     EXPECT_FALSE(logHas("failed"));
 }
 
+// A record with a place that is not a number (a point of the dimension or
+// the place of its text) ends the part's dimensions before anything is put
+// there: no coordinate system, no dimension, the failure logged.
+TEST_F(pmiTestC, APlaceThatIsNotFiniteEndsThePartsDimensionsBeforeAnythingIsMade) {
+    struct caseS {
+        const char* name;
+        const char* p1;
+        const char* p2;
+        const char* textAt;
+    } cases[] = {
+        {"first point", "#nan 0 0", "0 8 0", "3 12 0"},
+        {"second point", "0 0 0", "0 #inf 0", "3 12 0"},
+        {"text", "0 0 0", "0 8 0", "3 #nan 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seCom::dispatchPtrT part = plate(false);
+        addPart(part, withDimensions("PART", dimension("VERTICAL", "A", c.p1, "B", c.p2, "8", c.textAt)));
+        EXPECT_TRUE(logHas("add_dimensions_part failed"));
+        EXPECT_EQ(countOf(calls({L"CoordinateSystems"}), L"Add method"), 0u);
+        EXPECT_TRUE(calls({L"PMIDimensions"}).empty());
+    }
+}
+
 class pmiAssemblyTestC : public pmiTestC {
 protected:
     void TearDown() override {
@@ -283,6 +307,15 @@ TEST_F(pmiAssemblyTestC, ARecordWhosePlaneCannotBeReadEndsAloneAndNoDimensionsNo
     EXPECT_EQ(countOf(d, L"Shown put(true)"), 1u);
     EXPECT_EQ(countOf(d, L"BreakPosition put(2)"), 2u);
     EXPECT_FALSE(logHas("failed"));
+
+    // A point that is not a number ends the call before its system is made;
+    // a text place that is not, only its record.
+    addAssembly(assembly, withDimensions("ASSEMBLY", dimension("VERTICAL", "X", "0 0 #nan", "Y", "0 8 0", "8", "3 12 0")));
+    EXPECT_EQ(countOf(calls({L"CoordinateSystems"}), L"Add method"), 0u);
+    addAssembly(assembly, withDimensions("ASSEMBLY", dimension("VERTICAL", "X", "0 0 0", "Y", "0 8 0", "8", "3 #inf 0") + " " +
+                                                         dimension("HORIZONTAL", "X", "0 0 0", "Y", "8 0 0", "8", "3 12 0")));
+    EXPECT_EQ(countOf(dimensionCalls(), L"Shown put(true)"), 1u);
+    EXPECT_EQ(countOf(calls({L"PMIDimensionSetup"}), L"SetElement method(0,"), 1u);
 
     seCom::dispatchPtrT empty(add(L"SolidEdge.AssemblyDocument").get());
     addAssembly(empty, "ASSEMBLY { }");
