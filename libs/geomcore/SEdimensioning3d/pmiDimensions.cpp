@@ -190,8 +190,8 @@ void idle(IDispatch* document) {
     seCom::call(application, kIdle);
 }
 
-// A place of a dimension record, before a coordinate system or the text is
-// put there: not finite, the record fails naming the dimension.
+// A point of a dimension record, before a coordinate system is put there:
+// not finite, the record fails naming the dimension.
 void checkRecordPlace(const vecT& place) {
     const double values[3] = {place.x, place.y, place.z};
     checkFiniteNumbers(values, 3, mzComStringC("ANNOCUSTDIMP2P"));
@@ -324,7 +324,6 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
             seCom::needObject(systems.GetInterfacePtr());
             dispatchPtrT first = find_csys_by_name(systems, csys_name_from_ref(record.ref1_name));
             dispatchPtrT second = find_csys_by_name(systems, csys_name_from_ref(record.ref2_name));
-            checkRecordPlace(record.text_position);
             if (!first) checkRecordPlace(record.point1);
             if (!second) checkRecordPlace(record.point2);
             if (!first) {
@@ -373,7 +372,6 @@ void add_dimensions_assy(const m3dAsmC& assembly, metaTreePtrT, seCom::dispatchP
             seCom::put(first, kCsysVisible, seCom::vbool(false));
             seCom::put(second, kCsysVisible, seCom::vbool(false));
             try {
-                checkRecordPlace(record.text_position);
                 AddDimensions_assy(record, first, second, firstOccurrence, secondOccurrence, record.text_position, pmi, document,
                                    record.type, record.text, created);
             } catch (...) {

@@ -241,6 +241,8 @@ TEST_F(Mates, NumbersThatAreNotFiniteFailNamingTheMate) {
             ADD_FAILURE() << "no error";
         } catch (const errorC& e) {
             EXPECT_EQ(e.text.toStdString(), c.message);
+        } catch (...) {
+            ADD_FAILURE() << "another error";
         }
         EXPECT_TRUE(entriesOf(c.relation).empty());
     }
