@@ -192,8 +192,8 @@ void idle(IDispatch* document) {
 
 // A point of a dimension record, before a coordinate system is put there:
 // not finite, the record fails naming the dimension.
-void checkRecordPlace(const vecT& place) {
-    const double values[3] = {place.x, place.y, place.z};
+void checkRecordPoint(const vecT& point) {
+    const double values[3] = {point.x, point.y, point.z};
     checkFiniteNumbers(values, 3, mzComStringC("ANNOCUSTDIMP2P"));
 }
 
@@ -324,8 +324,8 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
             seCom::needObject(systems.GetInterfacePtr());
             dispatchPtrT first = find_csys_by_name(systems, csys_name_from_ref(record.ref1_name));
             dispatchPtrT second = find_csys_by_name(systems, csys_name_from_ref(record.ref2_name));
-            if (!first) checkRecordPlace(record.point1);
-            if (!second) checkRecordPlace(record.point2);
+            if (!first) checkRecordPoint(record.point1);
+            if (!second) checkRecordPoint(record.point2);
             if (!first) {
                 first = create_csys_at_point(pmiDocumentE::part, document, record.point1, created);
                 seCom::put(first, kCsysVisible, seCom::vbool(false));
@@ -365,8 +365,8 @@ void add_dimensions_assy(const m3dAsmC& assembly, metaTreePtrT, seCom::dispatchP
             secondPath.reset();
             dispatchPtrT first = find_csys_in_occurrence(document, firstOccurrence, firstPath, record.ref1_name);
             dispatchPtrT second = find_csys_in_occurrence(document, secondOccurrence, secondPath, record.ref2_name);
-            if (!first) checkRecordPlace(record.point1);
-            if (!second) checkRecordPlace(record.point2);
+            if (!first) checkRecordPoint(record.point1);
+            if (!second) checkRecordPoint(record.point2);
             if (!first) first = create_csys_at_point(pmiDocumentE::assembly, document, record.point1, created);
             if (!second) second = create_csys_at_point(pmiDocumentE::assembly, document, record.point2, created);
             seCom::put(first, kCsysVisible, seCom::vbool(false));
