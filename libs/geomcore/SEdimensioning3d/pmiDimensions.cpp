@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gen3dHandlers.h"
 #include "matesHandler.h"
 #include "seLog.h"
 #include "solidedge/seIds.h"
@@ -189,6 +190,13 @@ void idle(IDispatch* document) {
     seCom::call(application, kIdle);
 }
 
+// A point of a dimension record, before a coordinate system is put there:
+// not finite, the record fails naming the dimension.
+void checkRecordPoint(const vecT& point) {
+    const double values[3] = {point.x, point.y, point.z};
+    checkFiniteNumbers(values, 3, mzComStringC("ANNOCUSTDIMP2P"));
+}
+
 }  // namespace
 
 dimensionDirectionsS dimension_directions(const dim_data_st& record) {
@@ -316,6 +324,8 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
             seCom::needObject(systems.GetInterfacePtr());
             dispatchPtrT first = find_csys_by_name(systems, csys_name_from_ref(record.ref1_name));
             dispatchPtrT second = find_csys_by_name(systems, csys_name_from_ref(record.ref2_name));
+            if (!first) checkRecordPoint(record.point1);
+            if (!second) checkRecordPoint(record.point2);
             if (!first) {
                 first = create_csys_at_point(pmiDocumentE::part, document, record.point1, created);
                 seCom::put(first, kCsysVisible, seCom::vbool(false));
@@ -355,6 +365,8 @@ void add_dimensions_assy(const m3dAsmC& assembly, metaTreePtrT, seCom::dispatchP
             secondPath.reset();
             dispatchPtrT first = find_csys_in_occurrence(document, firstOccurrence, firstPath, record.ref1_name);
             dispatchPtrT second = find_csys_in_occurrence(document, secondOccurrence, secondPath, record.ref2_name);
+            if (!first) checkRecordPoint(record.point1);
+            if (!second) checkRecordPoint(record.point2);
             if (!first) first = create_csys_at_point(pmiDocumentE::assembly, document, record.point1, created);
             if (!second) second = create_csys_at_point(pmiDocumentE::assembly, document, record.point2, created);
             seCom::put(first, kCsysVisible, seCom::vbool(false));

@@ -1,5 +1,6 @@
 #include "TeskCadCommLog.h"
 #include "bodyFeatures.h"
+#include "gen3dHandlers.h"
 #include "seLog.h"
 #include "seHoles.h"
 #include "seThreads.h"
@@ -14,12 +15,28 @@ constexpr DISPID kThreadInfo = 16412, kThreadText = 39, kHoleDataSize = 25, kThr
 constexpr DISPID kDeleteThread = 16404;
 constexpr GUID kIID_ThreadInfo = {0x0FD1A8BF, 0xE221, 0x11CE, {0x81, 0xB1, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
+// The sizes the hole data is given and the points its face and edge are
+// searched at.
+void checkThreadNumbers(m3dAnnotationThreadC& thread, const mzComStringC& item) {
+    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
+    double values[9] = {spec.getDiameter(), spec.getFeatureDiameter(), spec.getLength()};
+    spec.getFeatureDiameterStartPoint(values + 3);
+    spec.getFeatureDiameterEndPoint(values + 6);
+    checkFiniteNumbers(values, 9, item);
+}
+
 }  // namespace
 
 void buildFeatureThreads(gen3dPartC* part, m3dFeatBodyC& feature) {
     m3dAnnotationSetThreadC threads = feature.getAnnotationSetThread();
     int count = threads.getChildCount();
-    for (int i = 0; i < count; ++i) buildNativeThread(part, m3dAnnotationThreadC(threads.getChildAt(i), 0));
+    for (int i = 0; i < count; ++i) {
+        m3dAnnotationThreadC thread(threads.getChildAt(i), 0);
+        const mzComStringC threadKey = metaObjectC(thread.getTreePtr(), 0).getKey();
+        const mzComStringC featureKey = metaObjectC(feature.getTreePtr(), 0).getKey();
+        checkThreadNumbers(thread, threadKey + mzComStringC(" in ") + itemText(featureKey, feature.getName()));
+        buildNativeThread(part, thread);
+    }
 }
 
 int buildNativeThread(gen3dPartC* part, m3dAnnotationThreadC thread) {

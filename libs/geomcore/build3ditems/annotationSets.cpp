@@ -1,5 +1,7 @@
 #include "annotationSets.h"
 
+#include <cmath>
+
 #include "TeskCadCommLog.h"
 #include "blends.h"
 #include "featureColors.h"
@@ -51,6 +53,11 @@ void readFaceStyles(gen3dPartC* part, meta3dComAnnotationSetsC::faceStyleMapT& s
 
 }  // namespace
 
+void checkAnnotationPlace(const vectorC3d<double>& point, const vectorC3d<double>& normal) {
+    const double values[6] = {point.x, point.y, point.z, normal.x, normal.y, normal.z};
+    checkFiniteNumbers(values, 6, mzComStringC("ANNOTATIONFACE in ANNOTATIONSETS"));
+}
+
 meta3dComAnnotationSetsC::meta3dComAnnotationSetsC() : myMetaComC(m3dAnnotationSetsC::typeKey()) {}
 
 dispatchPtrT meta3dComAnnotationSetsC::findFaceAtAnnotation(dispatchPtrT& model, const vectorC3d<double>& point,
@@ -62,6 +69,13 @@ void meta3dComAnnotationSetsC::addColorAnnots(gen3dPartC* part, vectorC3d<double
                                               vectorC3d<double> normal, faceStyleMapT& styles,
                                               dispatchPtrT& faceStyles, colorEntryListT& entries) {
     SE_LOG(5000, mzComStringC("Valid face color, search SolidEdge face"));
+    checkAnnotationPlace(point, normal);
+    // No style can hold a colour that is not a number: it is skipped as a
+    // style that cannot be made.
+    if (!std::isfinite(color.x) || !std::isfinite(color.y) || !std::isfinite(color.z)) {
+        SE_LOG(5000, mzComStringC("Face color is not finite, skipped"));
+        return;
+    }
     dispatchPtrT face = findFaceAtAnnotation(part->model, point, normal);
     if (!face) return;
     SE_LOG(5000, mzComStringC("SolidEdge face found"));

@@ -43,8 +43,12 @@ public:
                                      seCom::dispatchPtrT& out);
 };
 
+// A face annotation's point and normal, before they reach the face search:
+// a number that is not finite fails the build naming the annotation.
+void checkAnnotationPlace(const vectorC3d<double>& point, const vectorC3d<double>& normal);
 // The normal times half the bounding box's diagonal ("BBOX3D"), or times
-// 0.5 without a box.
+// 0.5 without a box; a corner that is not finite fails the build naming
+// the box.
 vectorC3d<double> annotationTextOffset(gen3dPartC* part, const vectorC3d<double>& normal);
 // The coordinate system at the point whose x axis is the direction, y the
 // vector (1, 1, 1) made perpendicular to it ((0, 0, 1) when that comes out

@@ -6,6 +6,7 @@
 #include "TeskCadWinCOM.h"
 #include "TeskCadXchg.h"
 #include "planesAndSketches.h"
+#include "seErrors.h"
 #include "seHoles.h"
 #include "seLog.h"
 
@@ -15,8 +16,10 @@ namespace {
 
 constexpr DISPID kDocumentName = 18, kVisible = 10;
 
-// The numbers a hole is made of, before the hole functions hand them on.
-void checkDrillingNumbers(m3dFeatDrillingC& drilling, const mzComStringC& key) {
+// The numbers a hole is made of, before the hole functions hand them on,
+// and, where the hole is placed by a frame of its own, its direction, from
+// which that frame is built.
+void checkDrillingNumbers(m3dFeatDrillingC& drilling, const mzComStringC& key, bool framed) {
     double values[14];
     drilling.getStartPoint(values);
     drilling.getDirection(values + 3);
@@ -28,7 +31,9 @@ void checkDrillingNumbers(m3dFeatDrillingC& drilling, const mzComStringC& key) {
     values[11] = drilling.getCountersinkAngle();
     values[12] = drilling.getConeAngle();
     values[13] = drilling.getSinkAngle();
-    checkFiniteNumbers(values, 14, itemText(key, drilling.getName()));
+    mzComStringC item = itemText(key, drilling.getName());
+    checkFiniteNumbers(values, 14, item);
+    if (framed && values[3] == 0 && values[4] == 0 && values[5] == 0) throw errorC(mzComStringC("degenerate frame: ") + item);
 }
 
 }  // namespace
@@ -54,7 +59,8 @@ void meta3dComFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data
         if (!drillingNode) return;
         gen3dPartC* part = partContextOf(data, key);
         m3dFeatDrillingC drilling(drillingNode, 0);
-        checkDrillingNumbers(drilling, key);
+        // Only a hole that is made is placed by a frame around its direction.
+        checkDrillingNumbers(drilling, key, isDrillingConstructable(m3dFeatDrillingC(drilling, 0)));
         dispatchPtrT coordinateSystem;
         dispatchPtrT plane = createDrilling(drilling, part->partDocument, coordinateSystem);
         coordinateSystem = nullptr;
@@ -90,7 +96,8 @@ void meta3dComNegFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* d
         if (!drillingNode) return;
         gen3dPartC* part = partContextOf(data, key);
         m3dFeatDrillingC drilling(drillingNode, 0);
-        checkDrillingNumbers(drilling, key);
+        // Placed by the placement's coordinate system, not by its direction.
+        checkDrillingNumbers(drilling, key, false);
         if (!isDrillingConstructable(m3dFeatDrillingC(drilling, 0))) {
             replaceDrilling(part, drilling);
             return;

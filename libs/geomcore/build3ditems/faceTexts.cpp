@@ -64,6 +64,8 @@ vectorC3d<double> annotationTextOffset(gen3dPartC* part, const vectorC3d<double>
         double a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
         corners.getPoint(0).getPoint3d(a, nullptr);
         corners.getPoint(1).getPoint3d(b, nullptr);
+        checkFiniteNumbers(a, 3, m3dBoundingBoxC::typeKey());
+        checkFiniteNumbers(b, 3, m3dBoundingBoxC::typeKey());
         factor = 0.5 * length({b[0] - a[0], b[1] - a[1], b[2] - a[2]});
     }
     vectorC3d<double> out;
@@ -94,6 +96,7 @@ int meta3dComAnnotationSetsC::create3DTextAttribute(mRCClassInstancePropertyC& p
     mzComStringC name = property.getName();
     name.caseFold();
     if (!(name == mzComStringC("text"))) return 0;
+    checkAnnotationPlace(point, normal);
     dispatchPtrT model = part->model;
     dispatchPtrT document = partDocumentOf(model);
     seCom::needObject(document.GetInterfacePtr());

@@ -148,6 +148,17 @@ bool hasTiltOrSwivel(m3dMateListT& group) {
     return false;
 }
 
+// The numbers a mate hands to its relation, its range's with them when it
+// is ranged: not finite, the build fails naming the mate by its key and
+// its connection points.
+void checkMateNumbers(m3dMateTransZC& mate, std::vector<double> values, const mzComStringC& f, const mzComStringC& t) {
+    if (isMateRangeFree(mate)) {
+        values.push_back(mate.getMinValue());
+        values.push_back(mate.getMaxValue());
+    }
+    checkFiniteNumbers(values.data(), values.size(), metaObjectC(mate.getTreePtr(), 0).getKey() + " " + f + "<->" + t);
+}
+
 void buildTransZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, sideS& a, sideS& b,
                  m3dConnPointC& from, m3dConnPointC& to) {
     double v = getMateOffset(mate);
@@ -155,6 +166,7 @@ void buildTransZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, sid
     double fm[16], tm[16];
     from.getMatrix(fm);
     to.getMatrix(tm);
+    checkMateNumbers(mate, {v, fm[12], fm[13], fm[14], tm[12], tm[13], tm[14]}, from.getName(), to.getName());
     seCom::doubleArrayC fromPoint{fm[12], fm[13], fm[14]};
     seCom::doubleArrayC toPoint{tm[12], tm[13], tm[14]};
     rebuild(top, a, a.plane4);
@@ -192,6 +204,7 @@ void buildRotateZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, si
         return;
     }
     double angle = getMateOffset(mate);
+    checkMateNumbers(mate, {angle, mate.getValue()}, f, t);
     rebuild(top, a, a.plane6);
     rebuild(top, b, b.plane6);
     seCom::dispatchPtrT angular;

@@ -55,6 +55,16 @@ protected:
         clearJournal();
         enginetest::clearLog();
     }
+    // Whether a number that is not finite reached the CAD system in a call.
+    static bool nonFiniteNumberPassed() {
+        for (const auto& e : sestandin::seJournalC::instance().entries())
+            for (const auto& a : e.args) {
+                VARTYPE type = a.vt & VT_TYPEMASK;
+                if ((type == VT_R8 || type == VT_R4) && (a.value.find(L"nan") != std::wstring::npos || a.value.find(L"inf") != std::wstring::npos))
+                    return true;
+            }
+        return false;
+    }
     void addPart(IDispatch* part, const std::string& text) {
         fresh(text);
         seCom::dispatchPtrT doc(part);
@@ -220,6 +230,30 @@ TEST_F(pmiTestC, APartDimensionOfLengthZeroIsDeletedAndAPartWithoutDimensionsGet
     EXPECT_FALSE(logHas("failed"));
 }
 
+// A record with a point that is not a number ends the part's dimensions
+// before anything is put there: no coordinate system, no dimension, no
+// such number passed on, the failure logged.
+TEST_F(pmiTestC, APointThatIsNotFiniteEndsThePartsDimensionsBeforeAnythingIsMade) {
+    struct caseS {
+        const char* name;
+        const char* p1;
+        const char* p2;
+        const char* textAt;
+    } cases[] = {
+        {"first point", "#nan 0 0", "0 8 0", "3 12 0"},
+        {"second point", "0 0 0", "0 #inf 0", "3 12 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seCom::dispatchPtrT part = plate(false);
+        addPart(part, withDimensions("PART", dimension("VERTICAL", "A", c.p1, "B", c.p2, "8", c.textAt)));
+        EXPECT_TRUE(logHas("add_dimensions_part failed"));
+        EXPECT_EQ(countOf(calls({L"CoordinateSystems"}), L"Add method"), 0u);
+        EXPECT_TRUE(calls({L"PMIDimensions"}).empty());
+        EXPECT_FALSE(nonFiniteNumberPassed());
+    }
+}
+
 class pmiAssemblyTestC : public pmiTestC {
 protected:
     void TearDown() override {
@@ -283,6 +317,17 @@ TEST_F(pmiAssemblyTestC, ARecordWhosePlaneCannotBeReadEndsAloneAndNoDimensionsNo
     EXPECT_EQ(countOf(d, L"Shown put(true)"), 1u);
     EXPECT_EQ(countOf(d, L"BreakPosition put(2)"), 2u);
     EXPECT_FALSE(logHas("failed"));
+
+    // A point that is not a number ends the call before a system is made.
+    for (const char* points : {"0 0 #nan|0 8 0", "0 0 0|#inf 8 0"}) {
+        SCOPED_TRACE(points);
+        std::string text(points);
+        std::string p1 = text.substr(0, text.find('|')), p2 = text.substr(text.find('|') + 1);
+        addAssembly(assembly, withDimensions("ASSEMBLY", dimension("VERTICAL", "X", p1.c_str(), "Y", p2.c_str(), "8", "3 12 0")));
+        EXPECT_EQ(countOf(calls({L"CoordinateSystems"}), L"Add method"), 0u);
+        EXPECT_TRUE(dimensionCalls().empty());
+        EXPECT_FALSE(nonFiniteNumberPassed());
+    }
 
     seCom::dispatchPtrT empty(add(L"SolidEdge.AssemblyDocument").get());
     addAssembly(empty, "ASSEMBLY { }");

@@ -238,6 +238,44 @@ TEST_F(Mates, MemberPathsSelectOccurrencesOrFail) {
     EXPECT_DOUBLE_EQ(adjustMateAngle(30, 2), 30);
 }
 
+// A number that is not finite where a mate hands it to its relation (its
+// offset or angle, a bound of its range, the place of a connection point)
+// fails the build naming the mate before the relation is made.
+TEST_F(Mates, NumbersThatAreNotFiniteFailNamingTheMate) {
+    struct caseS {
+        const char* name;
+        std::string mates;
+        const char* matB;
+        const char* message;
+        const wchar_t* relation;  // not made
+    };
+    const caseS cases[] = {
+        {"offset", mate("TRANSZ", "VALUE { #nan }"), kFlipped, "not a finite number: TRANSZ CPA<->CPB", L"AddPlanar"},
+        {"bound of the range", mate("TRANSZ", "FREEVAL { 2 } MINVAL { 0 } MAXVAL { #inf }"), kFlipped,
+         "not a finite number: TRANSZ CPA<->CPB", L"AddPlanar"},
+        {"connection point", mate("TRANSZ", "VALUE { 0 }"), "1 0 0 0 0 -1 0 0 0 0 -1 0 #nan 0 0 1",
+         "not a finite number: TRANSZ CPA<->CPB", L"AddPlanar"},
+        {"angle", mate("ROTATEZ", "VALUE { #inf }"), kIdentity, "not a finite number: ROTATEZ CPA<->CPB", L"AddAngular"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeTree(c.mates, c.matB);
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const errorC& e) {
+            EXPECT_EQ(e.text.toStdString(), c.message);
+        } catch (...) {
+            ADD_FAILURE() << "another error";
+        }
+        EXPECT_TRUE(entriesOf(c.relation).empty());
+    }
+    // The same mates with finite numbers are made.
+    makeTree(mate("TRANSZ", "FREEVAL { 2 } MINVAL { 0 } MAXVAL { 5 }"));
+    run();
+    EXPECT_EQ(entriesOf(L"AddPlanar").size(), 1u);
+}
+
 TEST_F(Mates, AMateOfMembersTheTreeDoesNotHoldHasNoOrientationAndARotationFails) {
     // The CAD assembly has two more occurrences than the tree has members;
     // their parts hold a system named for the empty connection point.

@@ -45,6 +45,31 @@ std::string connectText(const std::string& matrix) {
 const char* const kDrilling =
     "DRILLING { NAME { \"D1\" } STARTPOINT { 10 5 4 } DIRECTION { 0 0 -1 } DIAMETER { 4 } DEPTH { 4 } }";
 
+// A face annotation of the plate with a colour or a text ("FACD" holds the
+// class record as quoted text).
+std::string faceAnnotation(const std::string& place, const std::string& record) {
+    std::string quoted;
+    for (char c : record) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return "ANNOTATIONSETS { ANNOTATIONSETFACE { ANNOTATIONFACE { " + place + " FACD { \"" + quoted + "\" } } } }";
+}
+std::string colourRecord(const char* red) {
+    return std::string("RCCINS { NAME { \"sys_faceattributecolor\" } RCIPL { RCIPD { NAME { \"r\" } VALUE { ") + red + " } } } }";
+}
+const char* const kTextRecord =
+    "RCCINS { NAME { \"sys_faceattributetext\" } RCIPL { RCIPS { NAME { \"text\" } VALUE { \"side\" } } } }";
+const char* const kFront = "POINT3D { 10 0 2 } VEC3D { 0 -1 0 }";
+
+// The plate with the cut "C1" of a circle and a pattern of it from the
+// base position to the points, on a pattern sketch of the matrix.
+std::string patternedPlate(const char* base, const char* points, const std::string& matrix) {
+    return plateTree(sketchText("S2", "PLANE { \"P0\" }", "LOOP { CIRCLE { POINT { 5 5 } RAD { 1 } } }") + " " +
+                     featureText("CUT", "C1", "2 0 0") + " FEATPATTERN { NAME { \"FP\" } FPBASEFEAT { NAME { \"C1\" } POINT3D { " +
+                     base + " } } FPSKETCH { FPSKETCHPOINTS { " + points + " } MAT { " + matrix + " } } }");
+}
+
 struct treeCaseS {
     const char* name;
     std::string tree;
@@ -143,7 +168,8 @@ TEST_F(MisplacedItems, AnItemBesideThePartFailsTheBuildNamingItsKey) {
 // Numbers read from the tree that no geometry can be made of: a NaN or an
 // infinity where a handler hands numbers to a geometry call, and a matrix
 // that gives no frame. The build fails naming the item; the body colour
-// has a failure path of its own (a warning) and the part is built.
+// has a failure path of its own (a warning), a face colour that is not a
+// number is skipped as a style that cannot be made, and the part is built.
 TEST_F(MisplacedItems, NonFiniteNumbersAndDegenerateFramesFailTheBuildNamingTheItem) {
     const std::string nanShift = "1 0 0 0 0 1 0 0 0 0 1 0 #nan 0 0 1";
     const std::string zero = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
@@ -176,6 +202,35 @@ TEST_F(MisplacedItems, NonFiniteNumbersAndDegenerateFramesFailTheBuildNamingTheI
         {"drilling at a NaN depth",
          plateTree("DRILLING { NAME { \"D1\" } STARTPOINT { 10 5 4 } DIRECTION { 0 0 -1 } DIAMETER { 4 } DEPTH { #nan } }"),
          "not a finite number: DRILLING D1"},
+        {"drilling without a direction",
+         plateTree("DRILLING { NAME { \"D1\" } STARTPOINT { 10 5 4 } DIRECTION { 0 0 0 } DIAMETER { 4 } DEPTH { 4 } }"),
+         "degenerate frame: DRILLING D1"},
+        {"thread of a NaN length",
+         plateTree(sketchText("S2", "PLANE { \"P0\" }", "LOOP { CIRCLE { POINT { 5 5 } RAD { 2 } } }") +
+                   " BASE { NAME { \"B2\" } TYP { EXTRUDE } USED { \"S2\" } PARAM { 8 0 0 } ANNOTATIONSETS { ANNOTATIONSETTHREAD { "
+                   "ANNOTATIONTHREAD { THDESC { \"M4\" } ANNOTATIONTHREADSPEC { ANNOTATIONCYLTHREADSPEC { THDIA { 4 } THFEATDIA { 4 } "
+                   "THLEN { #nan } ANNOFTDIASTARTPNT { 7 5 0 } ANNOFTDIAENDPNT { 7 5 8 } } } } } } }"),
+         "not a finite number: ANNOTATIONTHREAD in BASE B2"},
+        // A grid from the origin that the all-zero sketch gives the base; three
+        // places of a circle about (10, 5), whose sketch has a NaN in a column
+        // the base's place and the grid do not read.
+        {"grid on an all-zero pattern sketch matrix", patternedPlate("5 5 0", "POINT { 10 0 } POINT { 0 10 }", zero),
+         "degenerate frame: FEATPATTERN FP"},
+        {"circle on a pattern sketch matrix with a NaN",
+         patternedPlate("13 5 0", "POINT { 10 8 } POINT { 7 5 }", "1 0 0 0 0 1 0 0 0 0 1 #nan 0 0 0 1"),
+         "not a finite number: FEATPATTERN FP"},
+        {"the patterned plate", patternedPlate("13 5 0", "POINT { 10 8 } POINT { 7 5 }", kIdentity), nullptr},
+        {"coloured face annotation at a NaN point",
+         plateTree("", faceAnnotation("POINT3D { #nan 0 2 } VEC3D { 0 -1 0 }", colourRecord("255"))),
+         "not a finite number: ANNOTATIONFACE in ANNOTATIONSETS"},
+        {"face text along an infinite normal",
+         plateTree("", faceAnnotation("POINT3D { 10 0 2 } VEC3D { 0 #inf 0 }", kTextRecord)),
+         "not a finite number: ANNOTATIONFACE in ANNOTATIONSETS"},
+        {"face text offset by a box at infinity",
+         plateTree("", "BBOX3D { POINTS3D { POINT3D { 0 0 0 } POINT3D { #inf 8 0 } } } " + faceAnnotation(kFront, kTextRecord)),
+         "not a finite number: BBOX3D"},
+        {"face colour NaN", plateTree("", faceAnnotation(kFront, colourRecord("#nan"))), nullptr},
+        {"face text", plateTree("", faceAnnotation(kFront, kTextRecord)), nullptr},
         {"body colour NaN", "PART { NAME { \"p\" } RGBCOLOR { #nan 0 0 } ITEMS { PLANE { NAME { \"P0\" } TYP { XY } } " +
                                 sketchText("S1", "PLANE { \"P0\" }") + " " + featureText("BASE", "B1") + " } }",
          nullptr},
