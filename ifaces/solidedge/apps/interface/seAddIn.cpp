@@ -72,7 +72,7 @@ CSEAddIn::~CSEAddIn() {
     m_modelSavedEvent.release();
     m_modelChangedEvent.release();
     m_application = nullptr;
-    if (m_addIn) m_addIn->Release();
+    m_addIn = nullptr;
 }
 
 HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
@@ -114,11 +114,7 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
         MessageBoxA(nullptr, "Error in initAddin", "Quorvane error", MB_OK);
         return S_FALSE;
     }
-    if (addInInstance != m_addIn) {
-        if (addInInstance) addInInstance->AddRef();
-        if (m_addIn) m_addIn->Release();
-        m_addIn = addInInstance;
-    }
+    m_addIn = addInInstance;
     if (!application) return E_POINTER;
     IDispatch* app = nullptr;
     check(application->QueryInterface(fw::IID_Application, reinterpret_cast<void**>(&app)));
@@ -145,12 +141,10 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
     seCom::put(m_addIn, 3, seCom::bstr(L"\nQuorvane"));
     seCom::put(m_addIn, 8, seCom::vbool(true));
 
-    HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&m_commands);
-    if (FAILED(hr)) {
-        m_commands = nullptr;
-        return hr;
-    }
-    m_commands->AddRef();
+    ATL::CComObject<CCommands>* commands = nullptr;
+    HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&commands);
+    if (FAILED(hr)) return hr;
+    m_commands = commands;
 
     fw::ISEAddIn* seAddIn = nullptr;
     hr = addInInstance->QueryInterface(fw::IID_ISEAddIn, reinterpret_cast<void**>(&seAddIn));
@@ -168,8 +162,9 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
 
     initScriptingProxies();
 
-    check(ATL::CComObject<CEdgeBarController>::CreateInstance(&m_edgeBarController));
-    m_edgeBarController->AddRef();
+    ATL::CComObject<CEdgeBarController>* controller = nullptr;
+    check(ATL::CComObject<CEdgeBarController>::CreateInstance(&controller));
+    m_edgeBarController = controller;
     fw::ISEAddInEx* addInEx = nullptr;
     check(m_addIn->QueryInterface(fw::IID_ISEAddInEx, reinterpret_cast<void**>(&addInEx)));
     hr = m_edgeBarController->attach(addInEx);
@@ -236,12 +231,10 @@ HRESULT CSEAddIn::disconnectionRoad() {
         }
         if (m_edgeBarController) {
             m_edgeBarController->detach();
-            m_edgeBarController->Release();
             m_edgeBarController = nullptr;
         }
         if (m_commands) {
             m_commands->UnadviseFromEvents();
-            m_commands->Release();
             m_commands = nullptr;
         }
     }

@@ -107,7 +107,7 @@ private:
     void initScriptingProxies();
     void cleanUpScriptingProxies();
 
-    IDispatch* m_addIn = nullptr;
+    seCom::dispatchPtrT m_addIn;
     seCom::dispatchPtrT m_application;
     int m_state = 0;
     myDragDropHandlerS* m_dropHandler = nullptr;
@@ -116,8 +116,10 @@ private:
     int m_geometricVersion = 0;
     BSTR m_documentName = nullptr;
     std::map<std::wstring, long> m_commandIds;
-    ATL::CComObject<CEdgeBarController>* m_edgeBarController = nullptr;
-    ATL::CComObject<CCommands>* m_commands = nullptr;
+    template <class Object>
+    using heldObjectT = _com_ptr_t<_com_IIID<ATL::CComObject<Object>, &IID_IUnknown>>;
+    heldObjectT<CEdgeBarController> m_edgeBarController;
+    heldObjectT<CCommands> m_commands;
     // Whether "RegisterCadInstance" ran in this connection.
     bool m_instanceRegistered = false;
 };
