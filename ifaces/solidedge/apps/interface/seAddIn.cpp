@@ -14,7 +14,10 @@
 #include "seCommands.h"
 #include "seEdgeBarController.h"
 #include "seplacementmanager.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace fw = SolidEdgeFramework;
 using TeskCadProxies::SE::SEEventManagerProxyC;
@@ -134,12 +137,12 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
         return S_OK;
     }
 
-    long mainWindow = seCom::toLong(seCom::get(m_application, 28));
+    long mainWindow = seCom::toLong(seCom::get(m_application, did::application::hWnd));
     TeskCadComm::setUIParentWindow(int64_t(LONG_PTR(TeskCadWin::toWindowHandle(int(mainWindow)))));
 
-    seCom::put(m_addIn, 5, seCom::i4(long(clock())));
-    seCom::put(m_addIn, 3, seCom::bstr(L"\nQuorvane"));
-    seCom::put(m_addIn, 8, seCom::vbool(true));
+    seCom::put(m_addIn, did::addIn::GuiVersion, seCom::i4(long(clock())));
+    seCom::put(m_addIn, did::addIn::Description, seCom::bstr(L"\nQuorvane"));
+    seCom::put(m_addIn, did::addIn::Visible, seCom::vbool(true));
 
     ATL::CComObject<CCommands>* commands = nullptr;
     HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&commands);
@@ -285,8 +288,8 @@ HRESULT CSEAddIn::EVT_AfterActiveDocumentChange(const mzComStringC&) {
     if (!m_application) return 0;
     seCom::dispatchPtrT document;
     try {
-        if (std::wstring(_bstr_t(seCom::get(m_application, 3))) == L"Application") return 0;
-        document = seCom::getObject(m_application, 2);
+        if (std::wstring(_bstr_t(seCom::get(m_application, did::application::Name))) == L"Application") return 0;
+        document = seCom::getObject(m_application, did::application::ActiveDocument);
     } catch (const _com_error&) {
         return 0;
     }
@@ -311,9 +314,9 @@ HRESULT CSEAddIn::EVT_AfterCommandRun(long commandId) {
     if (!m_application) return 0;
     seCom::dispatchPtrT document;
     try {
-        document = seCom::getObject(m_application, 2);
+        document = seCom::getObject(m_application, did::application::ActiveDocument);
         if (!document) return 0;
-        if (std::wstring(_bstr_t(seCom::get(m_application, 3))) == L"Application") return 0;
+        if (std::wstring(_bstr_t(seCom::get(m_application, did::application::Name))) == L"Application") return 0;
     } catch (const _com_error&) {
         return 0;
     }
@@ -327,7 +330,7 @@ HRESULT CSEAddIn::EVT_AfterCommandRun(long commandId) {
         if (helper.getProperty(document, "Name", name) != 0) return 0;
         bool same = m_documentName && name.length() > 0 && wcscmp(static_cast<const wchar_t*>(name), m_documentName) == 0;
         if (!same) return 0;
-        int candidate = int(seCom::toLong(seCom::get(m_application, 76)));
+        int candidate = int(seCom::toLong(seCom::get(m_application, did::application::ActiveDocumentType)));
         long version = 0;
         if (helper.getProperty(document, "GeometricVersion", version) == 0) candidate = int(version);
         if (candidate != m_geometricVersion) {
@@ -350,7 +353,7 @@ HRESULT CSEAddIn::EVT_AfterWindowActivate(IDispatch* window) {
     IDispatch* seWindow = nullptr;
     if (FAILED(window->QueryInterface(fw::IID_Window, reinterpret_cast<void**>(&seWindow))) || !seWindow) return 0;
     seCom::dispatchPtrT held(seWindow, false);
-    HWND handle = TeskCadWin::toWindowHandle(int(seCom::toLong(seCom::get(held, 16392))));
+    HWND handle = TeskCadWin::toWindowHandle(int(seCom::toLong(seCom::get(held, did::window::hWnd))));
     HWND child = GetWindow(handle, GW_CHILD);
     m_dropHandler = new myDragDropHandlerS(child);
     m_dropHandler->registerFormatHandler(mzComStringC("TESK_EXPORT"));

@@ -4,6 +4,9 @@
 #include "mySelector.h"
 #include "seAddInShared.h"
 #include "seCommands.h"
+#include "solidedge/seDispIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace fw = SolidEdgeFramework;
 
@@ -213,7 +216,7 @@ HRESULT CLocateCommand::OnMouseEvent4(short button, short, double, double, doubl
 void startLocateCommand(seCom::dispatchPtrT application, mySelectorC* selector) {
     _variant_t result;
     try {
-        result = seCom::call(application, 78, {seCom::i4(kLocateCommandKind)});
+        result = seCom::call(application, did::application::CreateCommand, {seCom::i4(kLocateCommandKind)});
     } catch (const _com_error&) {
         return;
     }
@@ -249,5 +252,5 @@ void stopLocateCommand(seCom::dispatchPtrT application) {
     command->Release();
     runningLocateCommand = nullptr;
     seCom::needObject(application.GetInterfacePtr());
-    seCom::call(application, 79, {seCom::i4(45000)});
+    seCom::call(application, did::application::StartCommand, {seCom::i4(45000)});
 }
