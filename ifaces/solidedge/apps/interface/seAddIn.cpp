@@ -205,7 +205,8 @@ void CSEAddIn::initScriptingProxies() {
 
 // --- Environments -----------------------------------------------------------------------
 
-HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment, short firstTime) {
+HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment,
+                                             VARIANT_BOOL firstTime) {
     logFrameC frame("dmaddin", __func__, __LINE__, "OnConnectToEnvironemnt", 5000);
     return solidEdgeEntry("raw_OnConnectToEnvironment", [&]() -> HRESULT {
         if (m_state == 2) return CreateUserInterface(environmentCategory, environment, firstTime);

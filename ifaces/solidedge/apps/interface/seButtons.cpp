@@ -63,7 +63,7 @@ struct arrayHolderS {
 
 }  // namespace
 
-HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* environment, short firstTime) {
+HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* environment, VARIANT_BOOL firstTime) {
     logFrameC frame("dmaddin", __func__, __LINE__, "CreateUserInterface", 5000);
     if (!environment) return E_POINTER;
     IDispatch* envRaw = nullptr;
