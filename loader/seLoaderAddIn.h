@@ -13,6 +13,7 @@
 #include <oaidl.h>
 
 #include "atlcom.h"
+#include "seAddInForwarding.h"
 #include "solidedge/seInterfaces.h"
 
 // {06549BB2-AC05-47C1-BDF2-88D824473B40}
@@ -53,7 +54,7 @@ bool connectFirst(IDispatch* addIns, const wchar_t* classIdText, bool connect);
 
 class CCommands;
 
-class CSEAddIn : public SolidEdgeFramework::ISolidEdgeAddIn,
+class CSEAddIn : public solidEdgeAddInForwardT<CSEAddIn>,
                  public ISupportErrorInfo,
                  public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                  public ATL::CComCoClass<CSEAddIn, &CLSID_SEAddIn> {
@@ -63,15 +64,7 @@ public:
 
     HRESULT _InternalQueryInterface(REFIID iid, void** out);
 
-    STDMETHOD(OnConnection)(IDispatch* application, long connectMode, IDispatch* addInInstance) override {
-        return raw_OnConnection(application, connectMode, addInInstance);
-    }
-    STDMETHOD(OnConnectToEnvironment)(BSTR environmentCategory, IDispatch* environment,
-                                      VARIANT_BOOL firstTime) override {
-        return raw_OnConnectToEnvironment(environmentCategory, environment, firstTime);
-    }
-    STDMETHOD(OnDisconnection)(long disconnectMode) override { return raw_OnDisconnection(disconnectMode); }
-
+    // ISolidEdgeAddIn hands these on unchanged.
     HRESULT raw_OnConnection(IDispatch* application, long connectMode, IDispatch* addInInstance);
     HRESULT raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment, VARIANT_BOOL firstTime);
     HRESULT raw_OnDisconnection(long disconnectMode);

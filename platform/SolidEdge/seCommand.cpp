@@ -239,19 +239,19 @@ seHighlightSetC::seHighlightSetC(seHighlightSetsC* owner) : seObjectC(classInfoO
 const seClassS& seHighlightSetC::classInfoOf() {
     using H = seHighlightSetC;
     static const seClassS cls{L"HighlightSet", GUID_NULL, {}, {
-        {L"AddItem", 1, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"AddItem", did::highlightSet::AddItem, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              const VARIANT& v = c.arg(0);
              if (V_VT(&v) != VT_DISPATCH || !V_DISPATCH(&v)) return E_INVALIDARG;
              static_cast<H&>(o).items.emplace_back(V_DISPATCH(&v));
              return S_OK;
          }},
-        longField<H>(L"Color", 8, &H::color),
-        {L"Draw", 5, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+        longField<H>(L"Color", did::highlightSet::Color, &H::color),
+        {L"Draw", did::highlightSet::Draw, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              ++static_cast<H&>(o).draws;
              return S_OK;
          }},
-        {L"Delete", 6, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+        {L"Delete", did::highlightSet::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              auto& self = static_cast<H&>(o);
              if (self.owner) self.owner->remove(&self);
              return S_OK;
@@ -269,9 +269,9 @@ seHighlightSetsC::~seHighlightSetsC() {
 const seClassS& seHighlightSetsC::classInfoOf() {
     using S = seHighlightSetsC;
     static const seClassS cls{L"HighlightSets", GUID_NULL, {}, {
-        S::itemMember(0),
-        S::countMember(3),
-        {L"Add", 4, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        S::itemMember(did::highlightSets::Item),
+        S::countMember(did::highlightSets::Count),
+        {L"Add", did::highlightSets::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& self = static_cast<S&>(o);
              auto set = makeObject<seHighlightSetC>(&self);
              self.sets.push_back(set);
@@ -299,7 +299,7 @@ seHighlightSetsC* highlightSetsOf(seDocumentC* document) {
 
 std::vector<seMemberS> highlightDocumentMembers() {
     return {
-        {L"HighlightSets", 77, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"HighlightSets", did::document::HighlightSets, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = static_cast<seDocumentC&>(o);
              // Parts and assemblies, synchronous ones too.
              const long t = d.type();

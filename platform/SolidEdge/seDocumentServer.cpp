@@ -8,13 +8,13 @@
 
 #include "seMeasuring.h"
 #include "seModel.h"
+#include "solidedge/seDispIds.h"
 
 namespace sestandin {
 
 namespace {
 
-constexpr DISPID kApplicationDocumentServer = 102;
-constexpr DISPID kCheckInDocuments = 0x60010001;
+namespace did = solidedge::dispid;
 
 // {4A1D7C2E-93B5-4F0C-8E61-2D5B7A9C3F10}
 const GUID kDocumentServerIid = {0x4A1D7C2E, 0x93B5, 0x4F0C, {0x8E, 0x61, 0x2D, 0x5B, 0x7A, 0x9C, 0x3F, 0x10}};
@@ -30,7 +30,7 @@ public:
             kDocumentServerIid,
             {},
             {
-                {L"CheckInDocumentsToTeamCenterServer", kCheckInDocuments,
+                {L"CheckInDocumentsToTeamCenterServer", did::documentServer::CheckInDocuments,
                  seMethod, [](seObjectC& o, seCallC& c) { return static_cast<seDocumentServerC&>(o).checkIn(c); }},
             }};
         return cls;
@@ -80,7 +80,7 @@ seDocumentServerS& documentServerOf(const seApplicationC* app) {
 
 std::vector<seMemberS> applicationDocumentServerMembers() {
     return {
-        {L"DocumentServer", kApplicationDocumentServer, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"DocumentServer", did::application::DocumentServer, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto server = makeObject<seDocumentServerC>(&static_cast<seApplicationC&>(o));
              c.returnObject(server->dispatch());
              return S_OK;

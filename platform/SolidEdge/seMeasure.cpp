@@ -21,16 +21,13 @@
 #include "seMeasuring.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "solidedge/seDispIds.h"
 
 namespace sestandin {
 
 namespace {
 
-constexpr DISPID kMinimumDistance = 24583;
-constexpr DISPID kNormalDistance = 24604;
-constexpr DISPID kPartDistance = 24695;
-constexpr DISPID kPartNormalDistance = 24706;
-constexpr DISPID kMeasureDistance = 24700;
+namespace did = solidedge::dispid;
 
 bool isPart(const seDocumentC& d) {
     return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
@@ -210,15 +207,15 @@ HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
 
 std::vector<seMemberS> documentMeasureMembers() {
     return {
-        {L"MinimumDistance", kMinimumDistance, seMethod,
+        {L"MinimumDistance", did::assemblyDocument::MinimumDistance, seMethod,
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, false); }},
-        {L"NormalDistance", kNormalDistance, seMethod,
+        {L"NormalDistance", did::assemblyDocument::NormalDistance, seMethod,
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, true); }},
-        {L"PartDistance", kPartDistance, seMethod,
+        {L"PartDistance", did::partDocument::PartDistance, seMethod,
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); }},
-        {L"PartNormalDistance", kPartNormalDistance, seMethod,
+        {L"PartNormalDistance", did::partDocument::PartNormalDistance, seMethod,
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); }},
-        {L"MeasureDistance", kMeasureDistance, seMethod, measureDistanceMember},
+        {L"MeasureDistance", did::assemblyDocument::MeasureDistance, seMethod, measureDistanceMember},
     };
 }
 

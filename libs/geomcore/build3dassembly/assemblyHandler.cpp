@@ -93,8 +93,8 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, m3dAsmC& ass, mDocume
     seCom::dispatchPtrT documents = seCom::getObject(application, did::application::Documents);
     mzComStringC templateName = creationOptionText(opts, "TemplateName");
     seCom::dispatchPtrT document;
-    createAsmDocFromTemplate(mzComStringC("SolidEdge.AssemblyDocument"), templateName,
-                             ass.getAsmPrefs().getDesignUnitBase(nullptr), documents, document);
+    createDocFromTemplate(SolidEdgeAssembly::IID_AssemblyDocument, mzComStringC("SolidEdge.AssemblyDocument"),
+                          templateName, ass.getAsmPrefs().getDesignUnitBase(nullptr), documents, document);
     if (!document) {
         mzComStringC message = translateAddinString(L"Erstellen vom Dokument %1 mit ausgew\u00e4hlter Vorlage %2 fehlgeschlagen.")
                                    .arg(creationOptionText(opts, "FileName"))
@@ -171,14 +171,6 @@ void orthonormalizeMatrix4x4(double m[16]) {
     m[8] = m[1] * m[6] - m[2] * m[5];
     m[9] = m[2] * m[4] - m[0] * m[6];
     m[10] = m[0] * m[5] - m[1] * m[4];
-}
-
-void createAsmDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName, double designUnitBase,
-                              IDispatch* documents, seCom::dispatchPtrT& out) {
-    out = nullptr;
-    seCom::dispatchPtrT created;
-    createNewDocFromTemplate(progId, templateName, designUnitBase, documents, created);
-    if (created) out = seCom::queryDispatch(created, SolidEdgeAssembly::IID_AssemblyDocument);
 }
 
 void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT node, void*) {

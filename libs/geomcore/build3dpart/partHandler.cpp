@@ -118,8 +118,8 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
     if (foreign.isValid() && foreign.keyEquals(m3dFeatForeignC::typeKey())) {
         meta3dComPartC::openForeignFeature(documents, part, mzComPathC(templateName), document);
     } else {
-        createPartDocFromTemplate(mzComStringC("SolidEdge.PartDocument"), templateName,
-                                  part.getPartDocPrefs().getDesignUnitBase(nullptr), documents, document);
+        createDocFromTemplate(SolidEdgePart::IID_PartDocument, mzComStringC("SolidEdge.PartDocument"), templateName,
+                              part.getPartDocPrefs().getDesignUnitBase(nullptr), documents, document);
     }
 
     idle();
@@ -206,14 +206,6 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
 }
 
 }  // namespace
-
-void createPartDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName, double designUnitBase,
-                               IDispatch* documents, seCom::dispatchPtrT& out) {
-    out = nullptr;
-    seCom::dispatchPtrT created;
-    createNewDocFromTemplate(progId, templateName, designUnitBase, documents, created);
-    if (created) out = seCom::queryDispatch(created, SolidEdgePart::IID_PartDocument);
-}
 
 void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
     GEN3D_EXECUTE_FRAME({

@@ -31,6 +31,9 @@ _com_error errorOf(HRESULT hr, EXCEPINFO& info) {
         SysFreeString(info.bstrHelpFile);
         return _com_error(hr, error, false);
     }
+    // The texts are the caller's to free, a help file without a description
+    // as well.
+    SysFreeString(info.bstrHelpFile);
     IErrorInfo* error = nullptr;
     if (GetErrorInfo(0, &error) != S_OK) error = nullptr;
     return _com_error(hr, error, false);
@@ -232,7 +235,12 @@ doubleArrayC::doubleArrayC(const double* values, unsigned count) {
     array_ = SafeArrayCreateVector(VT_R8, 0, count);
     if (!array_) throw _com_error(E_OUTOFMEMORY);
     double* data = nullptr;
-    check(SafeArrayAccessData(array_, reinterpret_cast<void**>(&data)));
+    HRESULT hr = SafeArrayAccessData(array_, reinterpret_cast<void**>(&data));
+    if (FAILED(hr)) {
+        // A constructor that raises runs no destructor: the array goes here.
+        reset();
+        check(hr);
+    }
     std::copy(values, values + count, data);
     SafeArrayUnaccessData(array_);
 }

@@ -54,6 +54,15 @@ void createNewDocFromTemplate(const mzComStringC& progId, const mzComStringC& te
     if (!useTemplate) applyDesignUnitBase(out, designUnitBase);
 }
 
+void createDocFromTemplate(const IID& documentInterface, const mzComStringC& progId,
+                           const mzComStringC& templateName, double designUnitBase, IDispatch* documents,
+                           dispatchPtrT& out) {
+    out = nullptr;
+    dispatchPtrT created;
+    createNewDocFromTemplate(progId, templateName, designUnitBase, documents, created);
+    if (created) out = seCom::queryDispatch(created, documentInterface);
+}
+
 void applyDesignUnitBase(IDispatch* document, double designUnitBase) {
     dispatchPtrT unit = lengthUnit(document);
     long value = seCom::toLong(seCom::get(unit, 2));

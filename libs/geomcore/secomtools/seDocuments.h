@@ -22,6 +22,12 @@ class m3dAnnotationThreadSpecificationC;
 // fails.
 void createNewDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateFile, double designUnitBase,
                               IDispatch* documents, seCom::dispatchPtrT& out);
+// The same document asked for the document interface (the part or the
+// assembly document's); out stays empty when the template gave no document
+// with that interface.
+void createDocFromTemplate(const IID& documentInterface, const mzComStringC& progId,
+                           const mzComStringC& templateName, double designUnitBase, IDispatch* documents,
+                           seCom::dispatchPtrT& out);
 // Unit 0 for exactly 25.4, else 17; nothing is written when it already is.
 void applyDesignUnitBase(IDispatch* document, double designUnitBase);
 bool isDocumentInInch(IDispatch* document);

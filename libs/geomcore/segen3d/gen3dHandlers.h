@@ -113,15 +113,8 @@ public:
     static void checkPatterns(const m3dPartC& part);
 };
 
-// A new part (assembly) document from the template as its part (assembly)
-// document interface; out stays empty when the template gave no document
-// of that kind.
-void createPartDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName, double designUnitBase,
-                               IDispatch* documents, seCom::dispatchPtrT& out);
 // Rows 0 and 1 made unit length, row 2 their cross product; the rest kept.
 void orthonormalizeMatrix4x4(double m[16]);
-void createAsmDocFromTemplate(const mzComStringC& progId, const mzComStringC& templateName, double designUnitBase,
-                              IDispatch* documents, seCom::dispatchPtrT& out);
 
 // The trace frame every execute runs in: "execute(reader,node,data)" at 5000.
 #define GEN3D_EXECUTE_FRAME(body) \

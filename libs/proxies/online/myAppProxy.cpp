@@ -15,6 +15,9 @@
 #include "mySelectionProxy.h"
 #include "seplacementmanager.h"
 #include "seApplicationUtils.h"
+#include "solidedge/seDispIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -38,9 +41,6 @@ std::atomic<unsigned> runningCookie{0};
 
 constexpr int kCadVersion = 107;
 
-// Solid Edge's document server: Application 102, its check-in method.
-constexpr DISPID kDocumentServer = 102;
-constexpr DISPID kCheckInDocuments = 0x60010001;
 
 // The component "iface.solidedge" told the Application when it does not
 // know Solid Edge yet; null (with a trace) when it cannot be made.
@@ -135,13 +135,14 @@ int myAppProxy::uploadAndCheckin(const mzComStringC& fileName) {
     }
     int checkedIn = 0;
     try {
-        seCom::call(application, 94);
-        seCom::dispatchPtrT server = seCom::getObject(application, kDocumentServer);
+        seCom::call(application, did::application::DoIdle);
+        seCom::dispatchPtrT server = seCom::getObject(application, did::application::DocumentServer);
         VARIANT list;
         V_VT(&list) = VT_ARRAY | VT_VARIANT | VT_BYREF;
         V_ARRAYREF(&list) = &files;
         HRESULT answer = S_OK;
-        seCom::invoke(server, kCheckInDocuments, DISPATCH_METHOD, {_variant_t(list), seCom::vbool(false)}, &answer);
+        seCom::invoke(server, did::documentServer::CheckInDocuments, DISPATCH_METHOD,
+                      {_variant_t(list), seCom::vbool(false)}, &answer);
         if (answer == S_OK) checkedIn = 1;
         else ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed!"));
     } catch (const _com_error& e) {
@@ -171,7 +172,7 @@ unsigned myAppProxy::OnApplicationInitialized() {
 
 unsigned myAppProxy::showMessageBox(const mzStringCellS* text, int type, int* result) {
     if (!application) _com_issue_error(E_POINTER);
-    long handle = seCom::toLong(seCom::get(application, 28));
+    long handle = seCom::toLong(seCom::get(application, did::application::hWnd));
     HWND owner = TeskCadWin::toWindowHandle(int(handle));
     mzComStringC message = text ? mzComStringC(mzComStringC::fromCell(*text)) : mzComStringC();
     std::wstring caption = translateAddinString("Quorvane").toStdWString();

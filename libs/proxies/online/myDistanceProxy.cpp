@@ -5,18 +5,14 @@
 #include "cadProxyFamily.h"
 #include "proxyFactory.h"
 #include "seAddInShared.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace {
 
 proxyAutoRegisterT<myDistanceProxyC> registerMyDistanceProxy;
 
-// The document methods: the part's own distance and normal distance, the
-// assembly's minimum distance and normal distance.
-constexpr DISPID kPartDistance = 24695;
-constexpr DISPID kPartNormalDistance = 24706;
-constexpr DISPID kAssemblyMinimumDistance = 24583;
-constexpr DISPID kAssemblyNormalDistance = 24604;
+namespace did = solidedge::dispid;
 
 constexpr double kFailed = -1.0;
 
@@ -83,12 +79,12 @@ double myDistanceProxyC::measure(const mzIDispatchC& a, const mzIDispatchC& b, b
     }
     seCom::dispatchPtrT objectA(first, false), objectB(second, false);
 
-    seCom::dispatchPtrT document = seCom::getObject(application_, 2);
+    seCom::dispatchPtrT document = seCom::getObject(application_, did::application::ActiveDocument);
     DISPID method = 0;
     if (seCom::dispatchPtrT part = seCom::queryDispatch(document, SolidEdgePart::IID_PartDocument))
-        method = normal ? kPartNormalDistance : kPartDistance;
+        method = normal ? did::partDocument::PartNormalDistance : did::partDocument::PartDistance;
     else if (seCom::dispatchPtrT assembly = seCom::queryDispatch(document, SolidEdgeAssembly::IID_AssemblyDocument))
-        method = normal ? kAssemblyNormalDistance : kAssemblyMinimumDistance;
+        method = normal ? did::assemblyDocument::NormalDistance : did::assemblyDocument::MinimumDistance;
     if (!method) {
         ADDIN_LOG(5000, mzComStringC("illegal document type"));
         return kFailed;

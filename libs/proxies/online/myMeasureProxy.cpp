@@ -10,13 +10,12 @@
 #include "seApplicationUtils.h"
 #include "seDocuments.h"
 #include "seLocateCommand.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace {
 
-constexpr DISPID kActiveDocument = 2;
-constexpr DISPID kMinimumDistance = 24583;
-constexpr DISPID kMeasureDistance = 24700;
+namespace did = solidedge::dispid;
 
 // The catalog's text of a message key.
 mzComStringC text(const char* key) {
@@ -65,7 +64,7 @@ double minimumDistance(const seCom::dispatchPtrT& assembly, const seCom::dispatc
                        const seCom::dispatchPtrT& b) {
     double distance = 0;
     pointArrayS pointA, pointB;
-    seCom::call(assembly, kMinimumDistance,
+    seCom::call(assembly, did::assemblyDocument::MinimumDistance,
                 {seCom::disp(a), seCom::disp(b), seCom::doubleRef(&distance), seCom::arrayRef(&pointA.array),
                  seCom::arrayRef(&pointB.array)});
     return distance;
@@ -77,7 +76,7 @@ double measuredDistance(const seCom::dispatchPtrT& assembly, const seCom::dispat
                         const seCom::dispatchPtrT& b) {
     double distance = 0, x = 0, y = 0, z = 0;
     pointArrayS pointA, pointB;
-    seCom::call(assembly, kMeasureDistance,
+    seCom::call(assembly, did::assemblyDocument::MeasureDistance,
                 {seCom::disp(a), seCom::disp(b), seCom::i4(1), seCom::doubleRef(&distance), seCom::doubleRef(&x),
                  seCom::doubleRef(&y), seCom::doubleRef(&z), seCom::arrayRef(&pointA.array),
                  seCom::arrayRef(&pointB.array)});
@@ -126,7 +125,7 @@ unsigned myMeasureProxyC::measureDistanceChainStart(const mzComStringC&, int min
     maximum_ = maximum;
     kind_ = kind;
     if (!m_application) return 1;
-    seCom::dispatchPtrT document = seCom::getObject(m_application, kActiveDocument);
+    seCom::dispatchPtrT document = seCom::getObject(m_application, did::application::ActiveDocument);
     if (!document) {
         setStatusText(m_application, unsupportedDocument());
         return 1;
@@ -152,7 +151,7 @@ unsigned myMeasureProxyC::measureEnd(mzComVariantC& result) {
     logFrameC frame(__FILE__, __func__, __LINE__, "measureDistanceChain", 5000);
     mzComVariantArrayC distances;
     if (!m_application) return 1;
-    seCom::dispatchPtrT document = seCom::getObject(m_application, kActiveDocument);
+    seCom::dispatchPtrT document = seCom::getObject(m_application, did::application::ActiveDocument);
     seCom::dispatchPtrT assembly = seCom::queryDispatch(document, SolidEdgeAssembly::IID_AssemblyDocument);
     if (!assembly) {
         setStatusText(m_application, unsupportedDocument());
@@ -190,7 +189,7 @@ unsigned myMeasureProxyC::measureEnd(mzComVariantC& result) {
 
 void myMeasureProxyC::orderChain() {
     if (m_objects.empty()) return;
-    seCom::dispatchPtrT document = m_application ? seCom::getObject(m_application, kActiveDocument)
+    seCom::dispatchPtrT document = m_application ? seCom::getObject(m_application, did::application::ActiveDocument)
                                                  : seCom::dispatchPtrT();
     seCom::dispatchPtrT assembly = seCom::queryDispatch(document, SolidEdgeAssembly::IID_AssemblyDocument);
     if (!assembly) seCom::check(E_POINTER);

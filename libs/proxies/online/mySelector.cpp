@@ -4,11 +4,13 @@
 #include "seAddInShared.h"
 #include "seDocuments.h"
 #include "seplacementmanager.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace {
 
 constexpr long kHighlightColour = 0xFF0000;
+namespace did = solidedge::dispid;
 
 // The IUnknown of an object (COM identity), released by the holder.
 IUnknown* identityOf(IDispatch* object) {
@@ -95,20 +97,20 @@ void mySelectorC::clearSelectionQuietly(const char* where) noexcept {
 void mySelectorC::DisplaySelection() {
     logFrameC frame("dmaddin", __func__, __LINE__, "DisplaySelection", 5000);
     seCom::needObject(m_application.GetInterfacePtr());
-    int type = int(seCom::toLong(seCom::get(m_application, 76)));
-    seCom::dispatchPtrT active = seCom::getObject(m_application, 2);
+    int type = int(seCom::toLong(seCom::get(m_application, did::application::ActiveDocumentType)));
+    seCom::dispatchPtrT active = seCom::getObject(m_application, did::application::ActiveDocument);
     seCom::dispatchPtrT document = seCom::queryDispatch(
         active, isAssemblyType(type) ? SolidEdgeAssembly::IID_AssemblyDocument : SolidEdgePart::IID_PartDocument);
     if (!document) _com_issue_error(E_POINTER);
-    seCom::dispatchPtrT sets = seCom::getObject(document, 77);
-    long count = seCom::toLong(seCom::get(sets, 3));
+    seCom::dispatchPtrT sets = seCom::getObject(document, did::document::HighlightSets);
+    long count = seCom::toLong(seCom::get(sets, did::highlightSets::Count));
     for (long k = count; k >= 1; --k) {
-        seCom::dispatchPtrT set = seCom::callObject(sets, 0, {seCom::i4(k)});
-        seCom::call(set, 6);
+        seCom::dispatchPtrT set = seCom::callObject(sets, did::highlightSets::Item, {seCom::i4(k)});
+        seCom::call(set, did::highlightSet::Delete);
     }
     if (m_objects.empty()) return;
-    seCom::dispatchPtrT set = seCom::callObject(sets, 4);
-    for (auto& object : m_objects) seCom::call(set, 1, {seCom::disp(object)});
-    seCom::put(set, 8, seCom::i4(kHighlightColour));
-    seCom::call(set, 5);
+    seCom::dispatchPtrT set = seCom::callObject(sets, did::highlightSets::Add);
+    for (auto& object : m_objects) seCom::call(set, did::highlightSet::AddItem, {seCom::disp(object)});
+    seCom::put(set, did::highlightSet::Color, seCom::i4(kHighlightColour));
+    seCom::call(set, did::highlightSet::Draw);
 }

@@ -37,6 +37,7 @@ inline constexpr DISPID StartCommand = 79;
 inline constexpr DISPID GetGlobalParameter = 83;  // (Long number, VARIANT* value)
 inline constexpr DISPID SetGlobalParameter = 84;  // (Long number, VARIANT value)
 inline constexpr DISPID DoIdle = 94;
+inline constexpr DISPID DocumentServer = 102;  // the document management server
 inline constexpr DISPID Quit = 1001;
 inline constexpr DISPID Visible = 1002;
 }  // namespace application
@@ -70,6 +71,7 @@ inline constexpr DISPID Windows = 1005;
 inline constexpr DISPID DocumentWindows = 48;
 inline constexpr DISPID UpdateDocument = 1;            // no arguments (parts and assemblies)
 inline constexpr DISPID UpdateModel = 24614;          // no arguments
+inline constexpr DISPID HighlightSets = 77;  // parts and assemblies
 }  // namespace document
 
 // Part and assembly documents (the model; the stand-in's tests use these by name).
@@ -89,6 +91,9 @@ inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
 inline constexpr DISPID FamilyMembers = 24687;
 inline constexpr DISPID UpdateFamily = 5032;
 inline constexpr DISPID ModelingMode = 24753;  // 1 synchronous, 2 ordered
+// (a, b, distance, point a, point b) and (a, b, five doubles, optional)
+inline constexpr DISPID PartDistance = 24695;
+inline constexpr DISPID PartNormalDistance = 24706;
 }  // namespace partDocument
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
@@ -98,6 +103,11 @@ inline constexpr DISPID PhysicalProperties = 16388;
 inline constexpr DISPID Queries = 24594;
 inline constexpr DISPID Relations3d = 16386;
 inline constexpr DISPID CreateReference3d = 38;  // (occurrence, VARIANT object): a reference through the occurrence
+// (a, b, distance, point a, point b), (a, b, five doubles, optional) and
+// (a, b, x, y, z, point a, point b)
+inline constexpr DISPID MinimumDistance = 24583;
+inline constexpr DISPID NormalDistance = 24604;
+inline constexpr DISPID MeasureDistance = 24700;
 }  // namespace assemblyDocument
 namespace queries {
 inline constexpr DISPID Query = 10;
@@ -116,6 +126,20 @@ inline constexpr DISPID Count = 3;
 inline constexpr DISPID Add = 4;
 inline constexpr DISPID RemoveAll = 6;
 }  // namespace selectSet
+namespace highlightSets {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 3;
+inline constexpr DISPID Add = 4;
+}  // namespace highlightSets
+namespace highlightSet {
+inline constexpr DISPID AddItem = 1;  // (object)
+inline constexpr DISPID Draw = 5;
+inline constexpr DISPID Delete = 6;
+inline constexpr DISPID Color = 8;
+}  // namespace highlightSet
+namespace documentServer {
+inline constexpr DISPID CheckInDocuments = 0x60010001;  // (file list by reference, VARIANT_BOOL)
+}  // namespace documentServer
 namespace reference {
 inline constexpr DISPID Object = 4;
 inline constexpr DISPID Parent = 7;  // the occurrence the reference sees through
@@ -226,6 +250,7 @@ inline constexpr DISPID ExtrudedCutouts = 10;
 inline constexpr DISPID RevolvedCutouts = 11;
 inline constexpr DISPID Document = 48;
 inline constexpr DISPID Body = 49;
+inline constexpr DISPID EventSource = 52;  // IUnknown: the source of the recompute events
 inline constexpr DISPID ComputePhysicalProperties = 36;             // (density, accuracy, by reference ...)
 inline constexpr DISPID ComputePhysicalPropertiesWithDensity = 103;  // the same arguments
 inline constexpr DISPID Heal = 126;                                  // (VARIANT_BOOL, VARIANT_BOOL)

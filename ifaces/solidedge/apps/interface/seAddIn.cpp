@@ -14,7 +14,10 @@
 #include "seCommands.h"
 #include "seEdgeBarController.h"
 #include "seplacementmanager.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace fw = SolidEdgeFramework;
 using TeskCadProxies::SE::SEEventManagerProxyC;
@@ -72,7 +75,7 @@ CSEAddIn::~CSEAddIn() {
     m_modelSavedEvent.release();
     m_modelChangedEvent.release();
     m_application = nullptr;
-    if (m_addIn) m_addIn->Release();
+    m_addIn = nullptr;
 }
 
 HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
@@ -114,11 +117,7 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
         MessageBoxA(nullptr, "Error in initAddin", "Quorvane error", MB_OK);
         return S_FALSE;
     }
-    if (addInInstance != m_addIn) {
-        if (addInInstance) addInInstance->AddRef();
-        if (m_addIn) m_addIn->Release();
-        m_addIn = addInInstance;
-    }
+    m_addIn = addInInstance;
     if (!application) return E_POINTER;
     IDispatch* app = nullptr;
     check(application->QueryInterface(fw::IID_Application, reinterpret_cast<void**>(&app)));
@@ -138,19 +137,17 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
         return S_OK;
     }
 
-    long mainWindow = seCom::toLong(seCom::get(m_application, 28));
+    long mainWindow = seCom::toLong(seCom::get(m_application, did::application::hWnd));
     TeskCadComm::setUIParentWindow(int64_t(LONG_PTR(TeskCadWin::toWindowHandle(int(mainWindow)))));
 
-    seCom::put(m_addIn, 5, seCom::i4(long(clock())));
-    seCom::put(m_addIn, 3, seCom::bstr(L"\nQuorvane"));
-    seCom::put(m_addIn, 8, seCom::vbool(true));
+    seCom::put(m_addIn, did::addIn::GuiVersion, seCom::i4(long(clock())));
+    seCom::put(m_addIn, did::addIn::Description, seCom::bstr(L"\nQuorvane"));
+    seCom::put(m_addIn, did::addIn::Visible, seCom::vbool(true));
 
-    HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&m_commands);
-    if (FAILED(hr)) {
-        m_commands = nullptr;
-        return hr;
-    }
-    m_commands->AddRef();
+    ATL::CComObject<CCommands>* commands = nullptr;
+    HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&commands);
+    if (FAILED(hr)) return hr;
+    m_commands = commands;
 
     fw::ISEAddIn* seAddIn = nullptr;
     hr = addInInstance->QueryInterface(fw::IID_ISEAddIn, reinterpret_cast<void**>(&seAddIn));
@@ -168,8 +165,9 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
 
     initScriptingProxies();
 
-    check(ATL::CComObject<CEdgeBarController>::CreateInstance(&m_edgeBarController));
-    m_edgeBarController->AddRef();
+    ATL::CComObject<CEdgeBarController>* controller = nullptr;
+    check(ATL::CComObject<CEdgeBarController>::CreateInstance(&controller));
+    m_edgeBarController = controller;
     fw::ISEAddInEx* addInEx = nullptr;
     check(m_addIn->QueryInterface(fw::IID_ISEAddInEx, reinterpret_cast<void**>(&addInEx)));
     hr = m_edgeBarController->attach(addInEx);
@@ -207,7 +205,8 @@ void CSEAddIn::initScriptingProxies() {
 
 // --- Environments -----------------------------------------------------------------------
 
-HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment, short firstTime) {
+HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment,
+                                             VARIANT_BOOL firstTime) {
     logFrameC frame("dmaddin", __func__, __LINE__, "OnConnectToEnvironemnt", 5000);
     return solidEdgeEntry("raw_OnConnectToEnvironment", [&]() -> HRESULT {
         if (m_state == 2) return CreateUserInterface(environmentCategory, environment, firstTime);
@@ -236,12 +235,10 @@ HRESULT CSEAddIn::disconnectionRoad() {
         }
         if (m_edgeBarController) {
             m_edgeBarController->detach();
-            m_edgeBarController->Release();
             m_edgeBarController = nullptr;
         }
         if (m_commands) {
             m_commands->UnadviseFromEvents();
-            m_commands->Release();
             m_commands = nullptr;
         }
     }
@@ -292,8 +289,8 @@ HRESULT CSEAddIn::EVT_AfterActiveDocumentChange(const mzComStringC&) {
     if (!m_application) return 0;
     seCom::dispatchPtrT document;
     try {
-        if (std::wstring(_bstr_t(seCom::get(m_application, 3))) == L"Application") return 0;
-        document = seCom::getObject(m_application, 2);
+        if (std::wstring(_bstr_t(seCom::get(m_application, did::application::Name))) == L"Application") return 0;
+        document = seCom::getObject(m_application, did::application::ActiveDocument);
     } catch (const _com_error&) {
         return 0;
     }
@@ -318,9 +315,9 @@ HRESULT CSEAddIn::EVT_AfterCommandRun(long commandId) {
     if (!m_application) return 0;
     seCom::dispatchPtrT document;
     try {
-        document = seCom::getObject(m_application, 2);
+        document = seCom::getObject(m_application, did::application::ActiveDocument);
         if (!document) return 0;
-        if (std::wstring(_bstr_t(seCom::get(m_application, 3))) == L"Application") return 0;
+        if (std::wstring(_bstr_t(seCom::get(m_application, did::application::Name))) == L"Application") return 0;
     } catch (const _com_error&) {
         return 0;
     }
@@ -334,7 +331,7 @@ HRESULT CSEAddIn::EVT_AfterCommandRun(long commandId) {
         if (helper.getProperty(document, "Name", name) != 0) return 0;
         bool same = m_documentName && name.length() > 0 && wcscmp(static_cast<const wchar_t*>(name), m_documentName) == 0;
         if (!same) return 0;
-        int candidate = int(seCom::toLong(seCom::get(m_application, 76)));
+        int candidate = int(seCom::toLong(seCom::get(m_application, did::application::ActiveDocumentType)));
         long version = 0;
         if (helper.getProperty(document, "GeometricVersion", version) == 0) candidate = int(version);
         if (candidate != m_geometricVersion) {
@@ -357,7 +354,7 @@ HRESULT CSEAddIn::EVT_AfterWindowActivate(IDispatch* window) {
     IDispatch* seWindow = nullptr;
     if (FAILED(window->QueryInterface(fw::IID_Window, reinterpret_cast<void**>(&seWindow))) || !seWindow) return 0;
     seCom::dispatchPtrT held(seWindow, false);
-    HWND handle = TeskCadWin::toWindowHandle(int(seCom::toLong(seCom::get(held, 16392))));
+    HWND handle = TeskCadWin::toWindowHandle(int(seCom::toLong(seCom::get(held, did::window::hWnd))));
     HWND child = GetWindow(handle, GW_CHILD);
     m_dropHandler = new myDragDropHandlerS(child);
     m_dropHandler->registerFormatHandler(mzComStringC("TESK_EXPORT"));

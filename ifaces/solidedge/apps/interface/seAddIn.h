@@ -19,6 +19,7 @@
 #include "TeskCadWinDragDrop.h"
 #include "atlcom.h"
 #include "cadProxies.h"
+#include "seAddInForwarding.h"
 #include "seAddInShared.h"
 #include "seCall.h"
 #include "seOccurrences.h"
@@ -30,7 +31,7 @@ inline constexpr CLSID CLSID_SEAddIn = {0xB6EB5901, 0xE978, 0x11D0, {0xB9, 0xE9,
 class CCommands;
 class CEdgeBarController;
 
-class CSEAddIn : public SolidEdgeFramework::ISolidEdgeAddIn,
+class CSEAddIn : public solidEdgeAddInForwardT<CSEAddIn>,
                  public ISupportErrorInfo,
                  public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                  public ATL::CComCoClass<CSEAddIn, &CLSID_SEAddIn> {
@@ -47,18 +48,9 @@ public:
 
     HRESULT _InternalQueryInterface(REFIID iid, void** out);
 
-    // ISolidEdgeAddIn.
-    STDMETHOD(OnConnection)(IDispatch* application, long connectMode, IDispatch* addInInstance) override {
-        return raw_OnConnection(application, connectMode, addInInstance);
-    }
-    STDMETHOD(OnConnectToEnvironment)(BSTR environmentCategory, IDispatch* environment,
-                                      VARIANT_BOOL firstTime) override {
-        return raw_OnConnectToEnvironment(environmentCategory, environment, firstTime);
-    }
-    STDMETHOD(OnDisconnection)(long disconnectMode) override { return raw_OnDisconnection(disconnectMode); }
-
+    // ISolidEdgeAddIn hands these on unchanged.
     HRESULT raw_OnConnection(IDispatch* application, long connectMode, IDispatch* addInInstance);
-    HRESULT raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment, short firstTime);
+    HRESULT raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment, VARIANT_BOOL firstTime);
     HRESULT raw_OnDisconnection(long disconnectMode);
 
     // ISupportErrorInfo: S_FALSE for every interface.
@@ -69,7 +61,7 @@ public:
     seCom::dispatchPtrT& GetEdgeApp();
 
     // The buttons of one environment from the catalog's menu service.
-    HRESULT CreateUserInterface(BSTR environmentCategory, IDispatch* environment, short firstTime);
+    HRESULT CreateUserInterface(BSTR environmentCategory, IDispatch* environment, VARIANT_BOOL firstTime);
 
     // Handlers of the Solid Edge events; each does nothing and answers 0
     // while eventsEnabled is 0.
@@ -107,7 +99,7 @@ private:
     void initScriptingProxies();
     void cleanUpScriptingProxies();
 
-    IDispatch* m_addIn = nullptr;
+    seCom::dispatchPtrT m_addIn;
     seCom::dispatchPtrT m_application;
     int m_state = 0;
     myDragDropHandlerS* m_dropHandler = nullptr;
@@ -116,8 +108,10 @@ private:
     int m_geometricVersion = 0;
     BSTR m_documentName = nullptr;
     std::map<std::wstring, long> m_commandIds;
-    ATL::CComObject<CEdgeBarController>* m_edgeBarController = nullptr;
-    ATL::CComObject<CCommands>* m_commands = nullptr;
+    template <class Object>
+    using heldObjectT = _com_ptr_t<_com_IIID<ATL::CComObject<Object>, &IID_IUnknown>>;
+    heldObjectT<CEdgeBarController> m_edgeBarController;
+    heldObjectT<CCommands> m_commands;
     // Whether "RegisterCadInstance" ran in this connection.
     bool m_instanceRegistered = false;
 };

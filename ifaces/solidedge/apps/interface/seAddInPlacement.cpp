@@ -3,7 +3,10 @@
 #include "TeskCadCommLog.h"
 #include "TeskCadSystem.h"
 #include "seAddIn.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+
+namespace did = solidedge::dispid;
 
 OccurrenceProps pendingPlacement;
 
@@ -37,9 +40,9 @@ void CSEAddIn::preparePlacementI(const mzComStringC& fileName, OccurrenceProps p
     pendingPlacement.fileName = fileName;
     seCom::dispatchPtrT app = currentApplication();
     if (!app) _com_issue_error(E_POINTER);
-    seCom::call(app, 94);
-    seCom::call(app, 79, {seCom::i4(solidedge::commandPlacePart)});
-    seCom::call(app, 94);
+    seCom::call(app, did::application::DoIdle);
+    seCom::call(app, did::application::StartCommand, {seCom::i4(solidedge::commandPlacePart)});
+    seCom::call(app, did::application::DoIdle);
 }
 
 HRESULT CSEAddIn::EVT_OnPlacePartUI(BSTR* fileName, BSTR* configuration, OccurrenceProps& props) {

@@ -9,7 +9,10 @@
 #include "TeskCadCommMenu.h"
 #include "seAddIn.h"
 #include "seApplicationUtils.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace fw = SolidEdgeFramework;
 
@@ -60,14 +63,14 @@ struct arrayHolderS {
 
 }  // namespace
 
-HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* environment, short firstTime) {
+HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* environment, VARIANT_BOOL firstTime) {
     logFrameC frame("dmaddin", __func__, __LINE__, "CreateUserInterface", 5000);
     if (!environment) return E_POINTER;
     IDispatch* envRaw = nullptr;
     HRESULT hr = environment->QueryInterface(fw::IID_Environment, reinterpret_cast<void**>(&envRaw));
     if (FAILED(hr)) return hr;
     seCom::dispatchPtrT env(envRaw, false);
-    const std::wstring name(_bstr_t(seCom::get(env, 5)));
+    const std::wstring name(_bstr_t(seCom::get(env, did::environment::Name)));
 
     TeskCadComm::cadIfaceUIC menu = TeskCadComm::getCadIfaceUI();
     const int buttonStyle = GetGlobalOptionWithDefault(mzComStringC("UI"), mzComStringC("ButtonStyle"), mzComStringC("4")).toInt();
@@ -153,8 +156,8 @@ HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* envir
             if (FAILED(hr)) return hr;
             if (!button) continue;
             seCom::dispatchPtrT held(button, false);
-            seCom::put(held, 0x10030007, seCom::i4(buttonStyle));
-            seCom::call(held, 0x1001001C, {seCom::bstr(b.icon.c_str())});
+            seCom::put(held, did::commandBarButton::Style, seCom::i4(buttonStyle));
+            seCom::call(held, did::commandBarButton::SetImageFile, {seCom::bstr(b.icon.c_str())});
         }
     }
     return S_OK;

@@ -9,7 +9,10 @@
 #include "seAddIn.h"
 #include "seApplicationUtils.h"
 #include "seDocuments.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -115,14 +118,14 @@ void CCommands::SetAddInObject(sefw::ISEAddIn* addIn) {
 
 void CCommands::SetDocumentObject(IDispatch* document) {
     if (m_modelRecomputeEvents && m_model) {
-        seCom::dispatchPtrT source = seCom::getObject(m_model, 52);
+        seCom::dispatchPtrT source = seCom::getObject(m_model, did::model::EventSource);
         disconnectSink(m_modelRecomputeEvents, source);
     }
-    seCom::dispatchPtrT models = seCom::getObject(document, 24681);
-    seCom::dispatchPtrT model = seCom::callObject(models, 0, {seCom::i4(1)});
+    seCom::dispatchPtrT models = seCom::getObject(document, did::partDocument::Models);
+    seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
     if (m_model) m_model->Release();
     m_model = model.Detach();
-    seCom::dispatchPtrT source = seCom::getObject(m_model, 52);
+    seCom::dispatchPtrT source = seCom::getObject(m_model, did::model::EventSource);
     connectSink(m_modelRecomputeEvents, source);
 }
 
@@ -139,7 +142,7 @@ void CCommands::UnadviseFromEvents() {
         seCom::dispatchPtrT source;
         if (m_model) {
             try {
-                source = seCom::getObject(m_model, 52);
+                source = seCom::getObject(m_model, did::model::EventSource);
             } catch (const _com_error&) {
             }
         }
@@ -219,7 +222,7 @@ HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* located
             if (ids) SafeArrayDestroy(ids);
             return E_OUTOFMEMORY;
         }
-        seCom::dispatchPtrT document = seCom::getObject(currentAddIn->GetEdgeApp(), 2);
+        seCom::dispatchPtrT document = seCom::getObject(currentAddIn->GetEdgeApp(), did::application::ActiveDocument);
         bool assembly = isAssemblyType(int(TeskCadWin::getDispatchType(document)));
         TeskCadComm::menuListC list =
             CCommands::menu().getMenuListForEnvironment(mzComStringC(assembly ? "asm,context" : "part,context"));

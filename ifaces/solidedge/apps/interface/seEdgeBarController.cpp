@@ -2,17 +2,14 @@
 
 #include "TeskCadXchg.h"
 #include "seAddInShared.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace fw = SolidEdgeFramework;
 
 namespace {
 
-constexpr DISPID kActiveDocument = 2;
-constexpr DISPID kDocumentApplication = 3;
-constexpr DISPID kApplicationDocuments = 21;
-constexpr DISPID kDocumentsCount = 3;
-constexpr DISPID kApplicationInteractive = 29;
+namespace did = solidedge::dispid;
 
 constexpr long kPageResourceId = 1;
 constexpr long kPageOptions = 2;
@@ -31,11 +28,11 @@ IDispatch* edgeBarForm(IDispatch* document) {
 class interactiveOffC {
 public:
     explicit interactiveOffC(IDispatch* application) : application_(application) {
-        seCom::put(application_, kApplicationInteractive, seCom::vbool(false));
+        seCom::put(application_, did::application::Interactive, seCom::vbool(false));
     }
     ~interactiveOffC() {
         try {
-            seCom::put(application_, kApplicationInteractive, seCom::vbool(true));
+            seCom::put(application_, did::application::Interactive, seCom::vbool(true));
         } catch (const _com_error& e) {
             ADDIN_LOG(40000, mzComStringC("making the application interactive again failed: 0x") +
                                  mzComStringC::number(int(e.Error()), 16));
@@ -153,7 +150,7 @@ fw::ISEAddInEdgeBarEx* CEdgeBarController::edgeBar() {
 
 HRESULT CEdgeBarController::createPage(IDispatch* document) {
     if (!document) return E_FAIL;
-    seCom::dispatchPtrT application = seCom::getObject(document, kDocumentApplication);
+    seCom::dispatchPtrT application = seCom::getObject(document, did::document::Application);
     if (!application) return E_FAIL;
     interactiveOffC making(application);
 
@@ -213,9 +210,9 @@ HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
     if (!form) return E_FAIL;
     seCom::dispatchPtrT held(form, false);
     return solidEdgeEntry("RemovePage", [&] {
-        seCom::dispatchPtrT application = seCom::getObject(form, kDocumentApplication);
-        seCom::dispatchPtrT documents = seCom::getObject(application, kApplicationDocuments);
-        seCom::get(documents, kDocumentsCount);
+        seCom::dispatchPtrT application = seCom::getObject(form, did::document::Application);
+        seCom::dispatchPtrT documents = seCom::getObject(application, did::application::Documents);
+        seCom::get(documents, did::documents::Count);
         return S_OK;
     });
 }
@@ -235,7 +232,8 @@ int CEdgeBarController::StartFlushlyn(IDispatch* application) {
         GetGlobalOptionWithDefault(mzComStringC("UI"), mzComStringC("UseActiveXFlushlyn"), mzComStringC("0")).toInt();
     if (useView == 0) return TeskCadXchg::startFlushlynDialog() ? 1 : 0;
 
-    seCom::dispatchPtrT active = application ? seCom::getObject(application, kActiveDocument) : seCom::dispatchPtrT();
+    seCom::dispatchPtrT active =
+        application ? seCom::getObject(application, did::application::ActiveDocument) : seCom::dispatchPtrT();
     IDispatch* form = edgeBarForm(active);
     if (!form) {
         TeskCadXchg::startFlushlynDialog();

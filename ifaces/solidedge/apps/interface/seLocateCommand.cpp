@@ -4,6 +4,9 @@
 #include "mySelector.h"
 #include "seAddInShared.h"
 #include "seCommands.h"
+#include "solidedge/seDispIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace fw = SolidEdgeFramework;
 
@@ -11,7 +14,7 @@ CLocateCommand* runningLocateCommand = nullptr;
 
 namespace {
 
-constexpr long kLocateCommandKind = 2;
+constexpr long kLocateCommandKind = CCommand::kMouseAndWindowEvents;
 
 template <class Sink>
 HRESULT makeSink(ATL::CComObject<Sink>*& sink) {
@@ -45,7 +48,7 @@ CCommand::~CCommand() {
 }
 
 HRESULT CCommand::SetCommandObject(IUnknown* command) {
-    m_commandObject = command;
+    m_commandObject.Attach(command);  // the caller's reference passes to the command
     HRESULT hr = makeSink(m_commandEvents);
     if (FAILED(hr)) return hr;
     m_commandEvents->owner = this;
@@ -54,7 +57,7 @@ HRESULT CCommand::SetCommandObject(IUnknown* command) {
 
     hr = m_commandObject->QueryInterface(fw::IID_ISECommand, reinterpret_cast<void**>(&m_command));
     if (FAILED(hr)) m_command = nullptr;
-    if (kind != 2 || !m_command) return hr;
+    if (kind != kMouseAndWindowEvents || !m_command) return hr;
 
     IUnknown* mouse = nullptr;
     if (SUCCEEDED(m_command->get_Mouse(&mouse)) && mouse) {
@@ -93,18 +96,9 @@ void CCommand::UnadviseFromEvents() {
 }
 
 void CCommand::ReleaseObjects() {
-    if (m_command) {
-        m_command->Release();
-        m_command = nullptr;
-    }
-    if (m_mouse) {
-        m_mouse->Release();
-        m_mouse = nullptr;
-    }
-    if (m_commandObject) {
-        m_commandObject->Release();
-        m_commandObject = nullptr;
-    }
+    m_command = nullptr;
+    m_mouse = nullptr;
+    m_commandObject = nullptr;
 }
 
 int CCommand::heldSinks() const {
@@ -205,7 +199,7 @@ HRESULT CLocateCommand::OnMouseEvent4(short button, short, double, double, doubl
         long found = 0;
         double x = 0, y = 0, z = 0;
         if (m_mouse)
-            raiseOnFailure(static_cast<fw::ISEMouseEx*>(m_mouse)->PointOnGraphic(&found, &x, &y, &z),
+            raiseOnFailure(static_cast<fw::ISEMouseEx*>(m_mouse.GetInterfacePtr())->PointOnGraphic(&found, &x, &y, &z),
                            fw::IID_ISEMouseEx);
         if (armed && selector) selector->AddSelection(located, int(button), x, y, z, window);
     } catch (const _com_error& e) {
@@ -222,7 +216,7 @@ HRESULT CLocateCommand::OnMouseEvent4(short button, short, double, double, doubl
 void startLocateCommand(seCom::dispatchPtrT application, mySelectorC* selector) {
     _variant_t result;
     try {
-        result = seCom::call(application, 78, {seCom::i4(kLocateCommandKind)});
+        result = seCom::call(application, did::application::CreateCommand, {seCom::i4(kLocateCommandKind)});
     } catch (const _com_error&) {
         return;
     }
@@ -258,5 +252,5 @@ void stopLocateCommand(seCom::dispatchPtrT application) {
     command->Release();
     runningLocateCommand = nullptr;
     seCom::needObject(application.GetInterfacePtr());
-    seCom::call(application, 79, {seCom::i4(45000)});
+    seCom::call(application, did::application::StartCommand, {seCom::i4(45000)});
 }

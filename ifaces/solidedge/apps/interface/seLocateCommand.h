@@ -95,16 +95,26 @@ public:
     virtual HRESULT OnMouseEvent6(short, short, double, double, double, IDispatch*, long, IDispatch*) { return 0; }
     virtual HRESULT OnWindowEvent1(IDispatch*, IDispatch*, UINT, WPARAM, LPARAM, LRESULT*) { return 0; }
 
+    // The kind of every command of the add-in: mouse and command-window
+    // events as well as the command events.
+    static constexpr long kMouseAndWindowEvents = 2;
+
     CCommands* owner = nullptr;
-    long kind = 2;  // 2: mouse and command-window events as well
+    long kind = kMouseAndWindowEvents;
 
     // How many sinks the command holds (for the tests).
     int heldSinks() const;
 
 protected:
-    IUnknown* m_commandObject = nullptr;
-    SolidEdgeFramework::ISECommand* m_command = nullptr;
-    SolidEdgeFramework::ISEMouse* m_mouse = nullptr;
+    typedef _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> unknownPtrT;
+    typedef _com_ptr_t<_com_IIID<SolidEdgeFramework::ISECommand, &SolidEdgeFramework::IID_ISECommand>> commandPtrT;
+    typedef _com_ptr_t<_com_IIID<SolidEdgeFramework::ISEMouse, &SolidEdgeFramework::IID_ISEMouse>> mousePtrT;
+
+    unknownPtrT m_commandObject;
+    commandPtrT m_command;
+    // Asked for once as ISEMouse; the point query of the extended mouse
+    // interface goes through the same pointer.
+    mousePtrT m_mouse;
     ATL::CComObject<XCommandEvents>* m_commandEvents = nullptr;
     ATL::CComObject<XMouseEvents>* m_mouseEvents = nullptr;
     ATL::CComObject<XWindowEvents>* m_windowEvents = nullptr;

@@ -18,7 +18,10 @@
 #include "seErrors.h"
 #include "seGen2d.h"
 #include "seOccurrences.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
+
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -66,7 +69,7 @@ int underErrorHandling(F&& body) {
 seCom::dispatchPtrT activeAssembly(seCom::dispatchPtrT& app) {
     app = currentApplication();
     if (!app) _com_issue_error(E_POINTER);
-    seCom::dispatchPtrT document = seCom::getObject(app, 2);
+    seCom::dispatchPtrT document = seCom::getObject(app, did::application::ActiveDocument);
     return seCom::queryDispatch(document, SolidEdgeAssembly::IID_AssemblyDocument);
 }
 

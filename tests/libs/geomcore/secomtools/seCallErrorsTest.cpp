@@ -1,0 +1,152 @@
+// The error of a failed call: the callee's texts become the error's
+// description and source, and every text the callee handed over is freed,
+// whichever of them it filled.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <string>
+
+#include "seCall.h"
+
+namespace {
+
+// Counts the task allocator's blocks alive that were made while it was
+// registered (the texts of a call live there once the text cache is off).
+class liveBlocksC : public IMallocSpy {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+        static const GUID spyId = {0x0000001d, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, spyId)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+    void* STDMETHODCALLTYPE PostAlloc(void* block) override {
+        if (block) ++live;
+        return block;
+    }
+    void* STDMETHODCALLTYPE PreFree(void* block, BOOL spied) override {
+        if (block && spied) --live;
+        return block;
+    }
+    void STDMETHODCALLTYPE PostFree(BOOL) override {}
+    SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** request, BOOL) override {
+        *request = block;
+        return size;
+    }
+    void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) override { return block; }
+    void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) override { return block; }
+    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
+    void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) override { return block; }
+    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
+    void STDMETHODCALLTYPE PreHeapMinimize() override {}
+    void STDMETHODCALLTYPE PostHeapMinimize() override {}
+
+    int live = 0;
+};
+
+// An object whose every call fails with DISP_E_EXCEPTION and the texts set.
+class failingObjectC : public IDispatch {
+public:
+    const wchar_t* description = nullptr;
+    const wchar_t* source = nullptr;
+    const wchar_t* helpFile = nullptr;
+    HRESULT code = E_FAIL;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO* info,
+                                     UINT*) override {
+        if (!info) return code;
+        *info = EXCEPINFO{};
+        info->scode = code;
+        if (description) info->bstrDescription = SysAllocString(description);
+        if (source) info->bstrSource = SysAllocString(source);
+        if (helpFile) info->bstrHelpFile = SysAllocString(helpFile);
+        return DISP_E_EXCEPTION;
+    }
+};
+
+// Turns the process's text cache off, so that every text is a block of the
+// task allocator; false when the system offers no switch.
+bool textCacheOff() {
+    HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
+    auto off = automation ? reinterpret_cast<void(WINAPI*)()>(
+                                reinterpret_cast<void*>(GetProcAddress(automation, "SetOaNoCache")))
+                          : nullptr;
+    if (!off) return false;
+    off();
+    return true;
+}
+
+std::wstring text(const _bstr_t& b) { return b.length() ? std::wstring(static_cast<const wchar_t*>(b)) : L""; }
+
+}  // namespace
+
+TEST(CallErrors, TheCalleesTextsBecomeTheErrorAndAreAllFreed) {
+    if (!textCacheOff()) GTEST_SKIP() << "no switch for the text cache";
+    struct caseS {
+        const wchar_t* description;
+        const wchar_t* source;
+        const wchar_t* helpFile;
+    };
+    const caseS cases[] = {
+        {L"no document", L"Part", L"part.chm"},
+        {L"no document", nullptr, nullptr},
+        {nullptr, L"Part", nullptr},
+        {nullptr, nullptr, L"part.chm"},  // a help file alone
+        {nullptr, nullptr, nullptr},
+    };
+    // Static: a spy that cannot be revoked while a block it saw is alive is
+    // still called later.
+    static liveBlocksC blocks;
+    ASSERT_EQ(CoRegisterMallocSpy(&blocks), S_OK);
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(std::string("description ") + (c.description ? "set" : "empty") + ", source " +
+                     (c.source ? "set" : "empty") + ", help file " + (c.helpFile ? "set" : "empty"));
+        failingObjectC object;
+        object.description = c.description;
+        object.source = c.source;
+        object.helpFile = c.helpFile;
+        object.code = E_ACCESSDENIED;
+        SetErrorInfo(0, nullptr);
+
+        const int before = blocks.live;
+        bool raised = false;
+        try {
+            seCom::call(&object, 7, {seCom::i4(1)});
+        } catch (const _com_error& e) {
+            raised = true;
+            EXPECT_EQ(e.Error(), E_ACCESSDENIED);
+            EXPECT_EQ(text(e.Description()), c.description ? c.description : L"");
+            EXPECT_EQ(text(e.Source()), c.source ? c.source : L"");
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(blocks.live, before) << "a text of the callee is left alive";
+    }
+    EXPECT_EQ(CoRevokeMallocSpy(), S_OK);
+}
