@@ -5,6 +5,7 @@
 // construction and references, symbol references (cycles included), and the
 // safe arrays of doubles. Every case checks that no variant, list or symbol
 // of the core library stand-in outlives it.
+#include "allocationCounter.h"
 #include "mzComDispatch.h"
 
 #include <objbase.h>
@@ -662,45 +663,6 @@ TEST_F(DispatchClientTest, ResolveSymbolRefFailsOnCyclesAndOverlongChains) {
 
 namespace dispatchtest {
 
-// Counts the task allocator's blocks alive (safe arrays live there).
-class allocationCounterC : public IMallocSpy {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        static const GUID unknownId = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-        static const GUID spyId = {0x0000001d, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-        if (IsEqualGUID(id, unknownId) || IsEqualGUID(id, spyId)) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
-    void* STDMETHODCALLTYPE PostAlloc(void* block) override {
-        if (block) ++live;
-        return block;
-    }
-    void* STDMETHODCALLTYPE PreFree(void* block, BOOL spied) override {
-        if (block && spied) --live;
-        return block;
-    }
-    void STDMETHODCALLTYPE PostFree(BOOL) override {}
-    SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** request, BOOL) override {
-        *request = block;
-        return size;
-    }
-    void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) override { return block; }
-    void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) override { return block; }
-    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
-    void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) override { return block; }
-    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
-    void STDMETHODCALLTYPE PreHeapMinimize() override {}
-    void STDMETHODCALLTYPE PostHeapMinimize() override {}
-
-    int live = 0;
-};
 
 // "count values" of a safe array, or what is wrong with its shape.
 std::string safeArrayText(SAFEARRAY* array) {
@@ -722,7 +684,7 @@ std::string safeArrayText(SAFEARRAY* array) {
 }  // namespace dispatchtest
 
 TEST(DoubleSafeArrays, MakingAnArrayTwiceReplacesTheFirst) {
-    allocationCounterC counter;
+    testhelpers::allocationCounterC counter;
     ASSERT_EQ(CoRegisterMallocSpy(&counter), S_OK);
 
     double matrix[16];

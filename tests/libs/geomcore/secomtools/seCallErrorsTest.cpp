@@ -9,49 +9,11 @@
 
 #include <string>
 
+#include "allocationCounter.h"
 #include "seCall.h"
 
 namespace {
 
-// Counts the task allocator's blocks alive that were made while it was
-// registered (the texts of a call live there once the text cache is off).
-class liveBlocksC : public IMallocSpy {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        static const GUID spyId = {0x0000001d, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, spyId)) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
-    void* STDMETHODCALLTYPE PostAlloc(void* block) override {
-        if (block) ++live;
-        return block;
-    }
-    void* STDMETHODCALLTYPE PreFree(void* block, BOOL spied) override {
-        if (block && spied) --live;
-        return block;
-    }
-    void STDMETHODCALLTYPE PostFree(BOOL) override {}
-    SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** request, BOOL) override {
-        *request = block;
-        return size;
-    }
-    void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) override { return block; }
-    void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) override { return block; }
-    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
-    void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) override { return block; }
-    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
-    void STDMETHODCALLTYPE PreHeapMinimize() override {}
-    void STDMETHODCALLTYPE PostHeapMinimize() override {}
-
-    int live = 0;
-};
 
 // An object whose every call fails with DISP_E_EXCEPTION and the texts set.
 class failingObjectC : public IDispatch {
@@ -123,7 +85,7 @@ TEST(CallErrors, TheCalleesTextsBecomeTheErrorAndAreAllFreed) {
     };
     // Static: a spy that cannot be revoked while a block it saw is alive is
     // still called later.
-    static liveBlocksC blocks;
+    static testhelpers::allocationCounterC blocks;
     ASSERT_EQ(CoRegisterMallocSpy(&blocks), S_OK);
     for (const caseS& c : cases) {
         SCOPED_TRACE(std::string("description ") + (c.description ? "set" : "empty") + ", source " +
