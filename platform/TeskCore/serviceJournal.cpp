@@ -77,10 +77,13 @@ private:
 };
 
 // The code and source a failing call raised (raiseCallException).
+// The record is trivially destructible, and the source lives in the
+// running call's frame: a thread-local object with a destructor makes the
+// C++ runtime keep a thread key whose removal at unload can wait for good.
 struct raisedS {
     bool set = false;
     int code = 1;
-    std::wstring source;
+    std::wstring* source = nullptr;
 };
 thread_local raisedS raised;
 
@@ -344,7 +347,7 @@ void storeException(mzIUnknown** cell, const std::wstring& source, const std::ws
 void raiseCallException(int code, const std::wstring& source) {
     raised.set = true;
     raised.code = code;
-    raised.source = source;
+    if (raised.source) *raised.source = source;
 }
 
 // ---------------------------------------------------------------------------
@@ -382,6 +385,9 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
     std::wstring error;
     unsigned rc;
     std::wstring first;
+    std::wstring raisedSource;
+    raisedS outer = raised;
+    raised = raisedS{};
     if (callFails(operation) ||
         (callFailsByArgument(operation) && values.text(0, first) && callFails(operation + ":" + narrowText(first)))) {
         rc = 1;
@@ -389,7 +395,7 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
     } else {
         // A call that throws fails like any other: the count above must
         // come down again.
-        raised = raisedS{};
+        raised.source = &raisedSource;
         try {
             rc = call(method, flags, values, result, error);
         } catch (...) {
@@ -399,10 +405,10 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
         if (rc != 0 && error.empty()) error = method + L" failed";
     }
     raisedS own = raised;
-    raised = raisedS{};
+    raised = outer;
     if (rc != 0) {
         if (own.set)
-            storeException(exception, own.source.empty() ? source_ : own.source, error, own.code);
+            storeException(exception, raisedSource.empty() ? source_ : raisedSource, error, own.code);
         else
             storeException(exception, source_, error);
     }

@@ -560,10 +560,7 @@ private:
 
 }  // namespace
 
-// Kept off: on the merged tree the program at times crashes during the
-// rounds (a write through a null pointer while calls are delayed) or does
-// not exit after them; the cause is still to be found.
-TEST_F(RemoteConnection, DISABLED_EndingAConnectionWhileOtherThreadsCallThroughItFreesNothingInUse) {
+TEST_F(RemoteConnection, EndingAConnectionWhileOtherThreadsCallThroughItFreesNothingInUse) {
     // Seven threads call through the connection (the five calls that read
     // it, and the wait) while the eighth ends it; the stand-in counts every
     // call that reaches a connection object after its last reference went.
