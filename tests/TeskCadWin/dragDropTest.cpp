@@ -427,18 +427,25 @@ TEST(DropHandler, ThePointerFollowerCountsTheEdgesAsInside) {
     TeskCadWin::dragDropHandlerC follower(window);
     sestandin::pointerTurnC turn;
     bool done = false;
-    SetCursorPos(rect.left + 20, rect.top + 20);
+    // The pointer reaches its new place through the X server: on a busy
+    // machine a moment after SetCursorPos returns.
+    auto moveTo = [](int x, int y) {
+        SetCursorPos(x, y);
+        POINT at{};
+        for (int i = 0; i < 200 && (!GetCursorPos(&at) || at.x != x || at.y != y); ++i) Sleep(5);
+    };
+    moveTo(rect.left + 20, rect.top + 20);
     EXPECT_EQ(follower.step(done), TeskCadWin::dragDropHandlerC::stateOutside);  // the first step only starts
     EXPECT_EQ(follower.step(done), TeskCadWin::dragDropHandlerC::stateInside);
     EXPECT_EQ(follower.step(done), TeskCadWin::dragDropHandlerC::stateInside);
-    SetCursorPos(rect.right, rect.bottom);
+    moveTo(rect.right, rect.bottom);
     POINT at{};
     GetCursorPos(&at);
     if (at.x == rect.right && at.y == rect.bottom) {
         EXPECT_EQ(follower.inside(), 1);
         EXPECT_EQ(follower.step(done), TeskCadWin::dragDropHandlerC::stateInside);
     }
-    SetCursorPos(rect.left - 10, rect.top - 10);
+    moveTo(rect.left - 10, rect.top - 10);
     EXPECT_EQ(follower.inside(), 0);
     EXPECT_EQ(follower.step(done), TeskCadWin::dragDropHandlerC::stateOutside);
     DestroyWindow(window);
