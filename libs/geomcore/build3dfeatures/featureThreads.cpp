@@ -18,10 +18,10 @@ constexpr GUID kIID_ThreadInfo = {0x0FD1A8BF, 0xE221, 0x11CE, {0x81, 0xB1, 0x08,
 // The sizes the hole data is given and the points its face and edge are
 // searched at.
 void checkThreadNumbers(m3dAnnotationThreadC& thread, const mzComStringC& item) {
-    m3dAnnotationThreadSpecificationC spec = thread.getThreadSpecification();
-    double values[9] = {spec.getDiameter(), spec.getFeatureDiameter(), spec.getLength()};
-    spec.getFeatureDiameterStartPoint(values + 3);
-    spec.getFeatureDiameterEndPoint(values + 6);
+    m3dAnnotationThreadSpecificationC threadData = thread.getThreadSpecification();
+    double values[9] = {threadData.getDiameter(), threadData.getFeatureDiameter(), threadData.getLength()};
+    threadData.getFeatureDiameterStartPoint(values + 3);
+    threadData.getFeatureDiameterEndPoint(values + 6);
     checkFiniteNumbers(values, 9, item);
 }
 
