@@ -72,20 +72,6 @@ protected:
         return out;
     }
 
-    // A cylinder of radius 4 from z = 0 to 6 turned about z (on ZX, whose
-    // 2D point (u, v) stands at (u, 0, -v)), from +x towards +y by the angle.
-    seCom::dispatchPtrT turnedCylinder(double angle = 2 * kPi) {
-        seCom::dispatchPtrT part = newPart();
-        seCom::dispatchPtrT profile = profileOn(part, 3);
-        line(profile, 0, 0, 4, 0);
-        line(profile, 4, 0, 4, -6);
-        line(profile, 4, -6, 0, -6);
-        seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -6);
-        seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                          revolutionArgs(profile, a, 1, angle));
-        releaseProfiles();
-        return part;
-    }
     // A torus of ring 5 and radius 1 about z at z = 3.
     seCom::dispatchPtrT torusPart() {
         seCom::dispatchPtrT part = newPart();

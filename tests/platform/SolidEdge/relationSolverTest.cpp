@@ -63,18 +63,7 @@ protected:
         seCom::dispatchPtrT part;
         switch (kind) {
             case partE::block: part = plate(false); break;  // 20 x 10 x 5
-            case partE::cylinder: {                         // radius 4, z 0 to 6 about z
-                part = newPart();
-                seCom::dispatchPtrT profile = profileOn(part, 3);
-                line(profile, 0, 0, 4, 0);
-                line(profile, 4, 0, 4, -6);
-                line(profile, 4, -6, 0, -6);
-                seCom::dispatchPtrT a = axis(profile, 0, 0, 0, -6);
-                seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
-                                  revolutionArgs(profile, a, 1, 2 * kPi));
-                releaseProfiles();
-                break;
-            }
+            case partE::cylinder: part = turnedCylinder(); break;  // radius 4, z 0 to 6 about z
             case partE::cone: part = conePart(0.5); break;  // radius 2 at z 0 to 4 at z 4, its axis from z 4 to 0
             case partE::ball: part = turnedPart(); break;   // a half sphere of radius 2 about (0, 0, 8)
         }
