@@ -1,6 +1,69 @@
 #include "seJournal.h"
 
+#include <shellapi.h>
+
+#include <cwchar>
+
 namespace sestandin {
+
+namespace {
+
+// With VELARIX_STANDIN_JOURNAL naming a folder, every finished entry is also
+// appended to a file of that folder, one per program and command line, as its
+// text without the sequence number. Two runs of the same programs can then be
+// compared line for line (the order of calls included).
+class journalDumpC {
+public:
+    static journalDumpC& instance() {
+        static journalDumpC dump;
+        return dump;
+    }
+    void write(const seJournalEntryS& entry) {
+        if (file_ == INVALID_HANDLE_VALUE) return;
+        std::wstring line = entry.text();
+        size_t space = line.find(L' ');
+        if (space != std::wstring::npos) line.erase(0, space + 1);
+        line += L"\n";
+        int n = WideCharToMultiByte(CP_UTF8, 0, line.data(), int(line.size()), nullptr, 0, nullptr, nullptr);
+        std::string bytes(size_t(n > 0 ? n : 0), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, line.data(), int(line.size()), bytes.data(), n, nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(mutex_);
+        DWORD written = 0;
+        WriteFile(file_, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    }
+
+private:
+    journalDumpC() {
+        wchar_t folder[MAX_PATH];
+        DWORD n = GetEnvironmentVariableW(L"VELARIX_STANDIN_JOURNAL", folder, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return;
+        // The file's name: the program's name and its arguments, with every
+        // character a file name cannot hold replaced.
+        std::wstring name;
+        int argc = 0;
+        LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+        for (int i = 0; argv && i < argc; ++i) {
+            std::wstring arg = argv[i];
+            if (i == 0) {
+                size_t slash = arg.find_last_of(L"\\/");
+                if (slash != std::wstring::npos) arg.erase(0, slash + 1);
+            }
+            if (!name.empty()) name += L"_";
+            name += arg;
+        }
+        if (argv) LocalFree(argv);
+        for (wchar_t& c : name)
+            if (c < 32 || std::wcschr(L"\\/:*?\"<>| ", c)) c = L'_';
+        if (name.size() > 180) name.resize(180);
+        std::wstring path = std::wstring(folder) + L"\\" + name + L".journal";
+        file_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    std::mutex mutex_;
+};
+
+}  // namespace
 
 const wchar_t* callKindName(seCallKindE kind) {
     switch (kind) {
@@ -106,6 +169,7 @@ void seJournalC::finish(size_t index, HRESULT result, const std::wstring& result
         e.injected = injected;
         e.finished = true;
         listener = listener_;
+        journalDumpC::instance().write(e);
         if (listener) copy = e;
     }
     if (listener) listener(copy);

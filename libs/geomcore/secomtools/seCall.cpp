@@ -193,6 +193,19 @@ dispatchPtrT queryDispatch(IUnknown* object, const IID& iid) {
     return dispatchPtrT(static_cast<IDispatch*>(found), false);
 }
 
+bool sameObject(IUnknown* a, IUnknown* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    IUnknown* ia = nullptr;
+    IUnknown* ib = nullptr;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ia));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ib));
+    bool same = ia && ia == ib;
+    if (ia) ia->Release();
+    if (ib) ib->Release();
+    return same;
+}
+
 dispatchPtrT objectOf(const _variant_t& result) {
     VARTYPE vt = V_VT(&result);
     if (vt == VT_DISPATCH) return dispatchPtrT(V_DISPATCH(&result));
@@ -280,5 +293,97 @@ std::vector<double> doubleArrayC::values() const {
 longArrayC::~longArrayC() {
     if (array_) SafeArrayDestroy(array_);
 }
+
+// --- calls by name ------------------------------------------------------
+
+namespace byName {
+
+HRESULT invoke(IDispatch* object, const wchar_t* name, WORD kind, const argsT& args, _variant_t* result) {
+    if (!object) return E_POINTER;
+    OLECHAR* names[1] = {const_cast<OLECHAR*>(name ? name : L"")};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (hr != S_OK) return FAILED(hr) ? hr : DISP_E_UNKNOWNNAME;
+    std::vector<VARIANTARG> reversed(args.rbegin(), args.rend());
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, UINT(reversed.size()), 0};
+    bool isPut = (kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    if (isPut) {
+        params.rgdispidNamedArgs = &putId;
+        params.cNamedArgs = 1;
+    }
+    _variant_t answer;
+    EXCEPINFO info = {};
+    UINT argError = 0;
+    try {
+        hr = object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, kind, &params, isPut ? nullptr : &answer, &info,
+                            &argError);
+    } catch (...) {
+        hr = DISP_E_EXCEPTION;
+    }
+    if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    if (hr == S_OK && result) *result = answer;
+    return hr;
+}
+
+dispatchPtrT getObject(IDispatch* object, const wchar_t* name, const argsT& args) {
+    _variant_t r;
+    if (!get(object, name, r, args)) return {};
+    return objectOf(r);
+}
+
+dispatchPtrT callObject(IDispatch* object, const wchar_t* name, const argsT& args) {
+    _variant_t r;
+    if (!call(object, name, r, args)) return {};
+    return objectOf(r);
+}
+
+namespace {
+// The result of a read changed to the type; false when either fails.
+bool readAs(IDispatch* object, const wchar_t* name, const argsT& args, VARTYPE vt, _variant_t& out) {
+    _variant_t r;
+    if (!get(object, name, r, args)) return false;
+    return SUCCEEDED(VariantChangeType(&out, &r, 0, vt));
+}
+}  // namespace
+
+bool getLong(IDispatch* object, const wchar_t* name, long& out, const argsT& args) {
+    _variant_t r;
+    if (!readAs(object, name, args, VT_I4, r)) return false;
+    out = V_I4(&r);
+    return true;
+}
+
+bool getDouble(IDispatch* object, const wchar_t* name, double& out, const argsT& args) {
+    _variant_t r;
+    if (!readAs(object, name, args, VT_R8, r)) return false;
+    out = V_R8(&r);
+    return true;
+}
+
+bool getText(IDispatch* object, const wchar_t* name, _bstr_t& out, const argsT& args) {
+    _variant_t r;
+    if (!readAs(object, name, args, VT_BSTR, r)) return false;
+    out = _bstr_t(V_BSTR(&r), true);
+    return true;
+}
+
+long count(IDispatch* collection) {
+    long n = 0;
+    return getLong(collection, L"Count", n) ? n : 0;
+}
+
+dispatchPtrT item(IDispatch* collection, long index) { return callObject(collection, L"Item", {i4(index)}); }
+
+bool flag(IDispatch* object, const wchar_t* name) {
+    _variant_t r;
+    if (!readAs(object, name, {}, VT_BOOL, r)) return false;
+    return V_BOOL(&r) != VARIANT_FALSE;
+}
+
+}  // namespace byName
 
 }  // namespace seCom

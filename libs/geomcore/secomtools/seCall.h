@@ -1,14 +1,25 @@
-// Calls of the CAD system's members by dispatch id.
+// Calls of the CAD system's members.
 //
 // One layer over IDispatch::Invoke: a member is called as a method, read,
 // written or written by reference, with its arguments in declaration order
-// as typed VARIANTs (the helpers below make each kind). A failing HRESULT
-// raises _com_error carrying the callee's description (from EXCEPINFO, or
-// from the thread's error info); a null object raises E_POINTER.
+// as typed VARIANTs (the helpers below make each kind). It has two forms:
 //
-//   seVariantT r = seCom::get(doc, 24681);               // models
-//   seCom::call(app, 94);                                // no arguments
-//   seCom::call(face, 233, {seCom::i4(1), seCom::arrayRef(&params), seCom::arrayRef(&points)});
+// - By dispatch id (seCom::call, get, put, ...): a failing HRESULT raises
+//   _com_error carrying the callee's description (from EXCEPINFO, or from
+//   the thread's error info); a null object raises E_POINTER.
+//
+//     _variant_t r = seCom::get(doc, dispid::partDocument::Models);
+//     seCom::call(app, dispid::application::DoIdle);
+//
+// - By name (seCom::byName): the name is looked up with GetIDsOfNames and
+//   the member invoked with the system's default locale. Such a call reports
+//   failure by its result only (false, 0, a null object; a null object
+//   called is a failed call), and the caller's next call that needs the
+//   result fails in its turn. Only an object result that cannot be asked
+//   for its interface for another reason than E_NOINTERFACE raises.
+//
+//     seCom::dispatchPtrT occurrences = seCom::byName::getObject(doc, L"Occurrences");
+//     for (long i = 1, n = seCom::byName::count(occurrences); i <= n; ++i) ...
 #pragma once
 
 #include <windows.h>
@@ -74,6 +85,9 @@ inline dispatchPtrT callObject(IDispatch* object, DISPID id, const argsT& args =
 IUnknown* query(IUnknown* object, const IID& iid);
 dispatchPtrT queryDispatch(IUnknown* object, const IID& iid);
 
+// The same object: equal pointers or one COM identity.
+bool sameObject(IUnknown* a, IUnknown* b);
+
 // Raises _com_error with the HRESULT when it fails.
 void check(HRESULT hr);
 // Raises _com_error(E_POINTER) for a null object.
@@ -121,5 +135,51 @@ public:
 private:
     SAFEARRAY* array_ = nullptr;
 };
+
+// Members called by name; see the head of this file.
+namespace byName {
+
+// The call's HRESULT: the lookup's when the name is not known, else the
+// invocation's; E_POINTER for a null object, DISP_E_EXCEPTION when an
+// exception escaped the object's Invoke. The result goes into result when
+// it is given.
+HRESULT invoke(IDispatch* object, const wchar_t* name, WORD kind, const argsT& args, _variant_t* result = nullptr);
+
+// A read or a method call; true when it answered S_OK, with its result in
+// out (any other answer, a success code too, is a failed call).
+inline bool get(IDispatch* object, const wchar_t* name, _variant_t& out, const argsT& args = {}) {
+    return invoke(object, name, DISPATCH_PROPERTYGET, args, &out) == S_OK;
+}
+inline bool call(IDispatch* object, const wchar_t* name, _variant_t& out, const argsT& args = {}) {
+    return invoke(object, name, DISPATCH_METHOD, args, &out) == S_OK;
+}
+// A method call whose result is not wanted; true when it succeeded.
+inline bool call(IDispatch* object, const wchar_t* name, const argsT& args = {}) {
+    return invoke(object, name, DISPATCH_METHOD, args) == S_OK;
+}
+// A property write; true when it succeeded.
+inline bool put(IDispatch* object, const wchar_t* name, const _variant_t& value) {
+    return invoke(object, name, DISPATCH_PROPERTYPUT, {value}) == S_OK;
+}
+
+// The object a read or a method call answers: null when the call failed or
+// answered no object; see objectOf for a result of another kind.
+dispatchPtrT getObject(IDispatch* object, const wchar_t* name, const argsT& args = {});
+dispatchPtrT callObject(IDispatch* object, const wchar_t* name, const argsT& args = {});
+
+// A read as a number, Boolean or text: false (out unchanged) when the call
+// failed or its result does not convert.
+bool getLong(IDispatch* object, const wchar_t* name, long& out, const argsT& args = {});
+bool getDouble(IDispatch* object, const wchar_t* name, double& out, const argsT& args = {});
+bool getText(IDispatch* object, const wchar_t* name, _bstr_t& out, const argsT& args = {});
+
+// A collection's "Count"; 0 when it cannot be read.
+long count(IDispatch* collection);
+// A collection's "Item" method with a 1-based index (VT_I4); null when it fails.
+dispatchPtrT item(IDispatch* collection, long index);
+// A Boolean property; false when it cannot be read.
+bool flag(IDispatch* object, const wchar_t* name);
+
+}  // namespace byName
 
 }  // namespace seCom
