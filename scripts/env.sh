@@ -74,7 +74,8 @@ velarix_start_session() {
   export DISPLAY=":$display"
   export VELARIX_DISPLAY="$DISPLAY"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-  wineserver -p
+  # A server left running (by a run that was stopped) serves this session too.
+  wineserver -p 2>/dev/null || true
   trap velarix_end_session EXIT
   # Start Wine's background processes (services, desktop) now, detached from
   # our pipes: started by a test they would hold its output open.
