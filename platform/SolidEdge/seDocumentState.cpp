@@ -432,6 +432,10 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
                 if (!parseDouble(w[i], v)) return fail(L"not a number: " + w[i]);
                 numbers.push_back(v);
             }
+            if (numbers.size() != seRelationRecordSize)
+                return fail(L"a relation of " + std::to_wstring(numbers.size()) + L" numbers");
+            if (numbers[0] != std::floor(numbers[0]) || numbers[0] < 0 || numbers[0] >= seRelationKinds)
+                return fail(L"a relation of no known kind: " + w[1]);
             state.relations.push_back(std::move(numbers));
         } else if (isDraftKey(key)) {
             std::wstring why;

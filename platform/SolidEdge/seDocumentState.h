@@ -98,6 +98,10 @@ struct seAssemblyPatternS {
     std::vector<long> members;      // the occurrences the pattern added
 };
 
+// The form of a relation record of an assembly's file (seRelations.cpp).
+inline constexpr size_t seRelationRecordSize = 26;
+inline constexpr int seRelationKinds = 6;
+
 struct seDocumentStateS {
     long type = 1;  // solidedge::documentTypeE
     long status = 0;
@@ -111,7 +115,8 @@ struct seDocumentStateS {
     std::vector<seOccurrencePlacementS> placements;
     std::vector<seAssemblyPatternS> assemblyPatterns;  // assemblies only
     // An assembly's relations, one record of numbers each, as the relations
-    // write them before the file is written (seRelations.cpp).
+    // write them before the file is written (seRelations.cpp): seRelationRecordSize
+    // numbers, the first the kind (0 to seRelationKinds - 1).
     std::vector<std::vector<double>> relations;
     sePartModelS model;  // planes, coordinate systems, profiles, features (seSolid.h)
     seDraftS draft;      // draft documents only

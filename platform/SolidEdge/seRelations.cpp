@@ -37,6 +37,9 @@
 // Touch placement gains: "AddPoint" (reference, 16-bit or 32-bit kind,
 // reference) a point relation between two sphere faces, solved by moving
 // the occurrence so that the centres coincide.
+//
+// A planar relation takes two planes, an axial one two axes and a point
+// relation two spheres; another pair is refused with E_INVALIDARG.
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -241,7 +244,8 @@ seRelations3dC* relationsOf(seDocumentC* d) {
 // reference this file cannot name (one through a nested occurrence) is not
 // written, nor is a deleted one.
 
-constexpr size_t kRecordSize = 26;
+constexpr size_t kRecordSize = seRelationRecordSize;
+static_assert(int(kindE::point) + 1 == seRelationKinds, "every kind of relation has its number in the file");
 
 bool writeReference(seDocumentC* doc, seObjectC* object, std::vector<double>& out) {
     if (!object) {
@@ -290,7 +294,7 @@ void seRelations3dC::store() const {
 
 void seRelations3dC::restore() {
     for (const auto& n : doc->state().relations) {
-        if (n.size() != kRecordSize || n[0] < 0 || n[0] > double(int(kindE::tangent))) continue;
+        if (n.size() != kRecordSize || n[0] < 0 || n[0] >= double(seRelationKinds)) continue;
         relationS r;
         r.kind = kindE(int(n[0]));
         r.grounded = long(n[1]);
@@ -456,7 +460,23 @@ void seRelations3dC::solve(size_t index) {
         }
 }
 
+// Whether the references can carry a relation of the kind: two planes a
+// planar relation, two axes (cylinders, cones, straight edges) an axial
+// one, two spheres a point relation. Another pair is refused, so that a
+// relation that could never hold is not reported as holding.
+bool fitsRelation(const relationS& r) {
+    if (r.kind == kindE::point) {
+        seVec3 c;
+        return worldSphereCentreOf(r.ref1.get(), c) && worldSphereCentreOf(r.ref2.get(), c);
+    }
+    seFrameS f;
+    bool a1 = false, a2 = false;
+    if (!worldFrame(r.ref1.get(), f, a1) || !worldFrame(r.ref2.get(), f, a2)) return false;
+    return r.kind == kindE::planar ? !a1 && !a2 : a1 && a2;
+}
+
 HRESULT seRelations3dC::add(seCallC& c, relationS r) {
+    if (isSolved(r.kind) && !fitsRelation(r)) return E_INVALIDARG;
     relations.push_back(r);
     size_t index = relations.size() - 1;
     solve(index);

@@ -31,13 +31,21 @@ struct prxMetaBaseI : mzIUnknown {
 // objects: "xchg" (iface.xchgservice), "metaoption" (iface.metaoptionservice),
 // "metafactory" (the meta object factory; its "Create" also takes "plain":
 // an object without "prxMetaBaseI"), "progress" (the factory and its
-// progress objects), "nerrowdesk" (the part data manager with
-// "MainWindow", "Widget", "ActiveDocument", "Export" and
-// "OpenProjectFileByMident"), "host" (dllhost64.application), "remotecad"
+// progress objects), "nerrowdesk" (the part data manager: any of its
+// members; the member still does what it was asked, only its answer is
+// replaced), "host" (dllhost64.application), "remotecad"
 // (the remote connection) and "handler" (the export handler the simulated
 // server hands to "InsertHandler": "write" writes the target and answers
 // 1, the default).
 typedef void (*tcTestXchgAnswerF)(const char* key, const char* value);
+
+// What the part data manager keeps: "project" (the identifier of the
+// project "OpenProjectFileByMident" opened last, "" for none), "window"
+// ("normal", "raised" by "RaiseWindow", "lowered" by the widget's "lower"),
+// "active" ("1" once "activateApplication" was called, else "0"),
+// "exported" (the files "Export" and "ExportFile" wrote, joined by "|");
+// null for another name. Valid until the next call.
+typedef const wchar_t* (*tcTestNerrowdeskStateF)(const char* what);
 
 // The simulated server applications of the remote connections.
 // - How many server applications a registered connection reports

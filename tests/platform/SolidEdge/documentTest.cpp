@@ -204,6 +204,15 @@ TEST_F(Documents, TemplatesAndUnreadableFilesFailCleanly) {
         "placement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 adjustable 0 made 0\n",
         "sedocument 1\ntype assembly\noccurrence \"a.par\"\nplacement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 adjustable 2 made 0\n",
         "sedocument 1\ntype assembly\noccurrence \"a.par\"\nplacement 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 x adjustable 0 made 0\n",
+        // An assembly pattern of an occurrence the file does not hold.
+        "sedocument 1\ntype assembly\nassemblypattern \"P\" 0 1 0 1 0 occurrences 1 0 members 0\n",
+        // Relations: a number short, of no known kind, not a number.
+        "sedocument 1\ntype assembly\nrelation3d 1 -1 1 0 1 0 0 0 0 0 0 0 0 0 0 1 0 1 1 0 -1 0 -1 -1 0\n",
+        "sedocument 1\ntype assembly\nrelation3d 6 -1 1 0 1 0 0 0 0 0 0 0 0 0 0 1 0 1 1 0 -1 0 -1 -1 0 -1\n",
+        "sedocument 1\ntype assembly\nrelation3d 1.5 -1 1 0 1 0 0 0 0 0 0 0 0 0 0 1 0 1 1 0 -1 0 -1 -1 0 -1\n",
+        "sedocument 1\ntype assembly\nrelation3d 1 -1 1 x 1 0 0 0 0 0 0 0 0 0 0 1 0 1 1 0 -1 0 -1 -1 0 -1\n",
+        // A drawing sheet in a part.
+        "sedocument 1\ntype part\nsheet 0.297 0.21\n",
         "sedocument 1\ntype part\nsurprise 1\n",
         "sedocument 1\0type part\n",
     };

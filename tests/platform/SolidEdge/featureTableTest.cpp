@@ -271,6 +271,12 @@ TEST(StandInFeatures, EachFeatureKindBuildsTheFacesEdgesAndVolumeWorkedOutByHand
         {"a counterbore deeper than the hole", plateWith([](sePartModelS& m) {
              addHole(m, {{5, 5}}, 34, 2, 0.5, {{11, 4}, {12, 1}});
          }), seFeatureFailed, {6}, 12, 200, {}},
+        {"a counterbore with a V bottom of 120 degrees", plateWith([](sePartModelS& m) {
+             addHole(m, {{5, 5}}, 34, 2, 1, {{11, 4}, {12, 0.5}}, {{L"VBottomDimType", L"146"}, {L"BottomAngle", L"120"}});
+         }), seFeatureBuilt, {7, 2, 1}, 16, 200 - 2.5 * kPi - kPi / (3 * std::sqrt(3.0)), {{5, 5}, {5, 5}}},
+        {"a countersink deeper than the hole", plateWith([](sePartModelS& m) {
+             addHole(m, {{5, 5}}, 35, 2, 0.5, {{13, 4}, {14, 90}});
+         }), seFeatureFailed, {6}, 12, 200, {}},
         {"a hole without points", plateWith([](sePartModelS& m) { addHole(m, {}, 33, 2, 1); }), seFeatureFailed, {6}, 12, 200, {}},
         {"two simple holes of one feature", plateWith([](sePartModelS& m) { addHole(m, {{2, 2}, {7, 3}}, 33, 2, 1); }),
          seFeatureBuilt, {8, 2}, 16, 200 - 2 * kPi, {{2, 2}, {7, 3}}},

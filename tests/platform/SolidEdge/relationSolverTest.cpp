@@ -1,7 +1,9 @@
 // The CAD stand-in's relation solver on its own: sets of relations between
 // the faces of two occurrences against the occurrence matrices worked out
-// by hand, and the relations that cannot hold reported as not holding with
-// their occurrence left where it was.
+// by hand, the relations that cannot hold reported as not holding with
+// their occurrence left where it was, the pairs of faces that cannot carry
+// a relation refused, and every set the same once the assembly has gone
+// through its file.
 #include <cmath>
 #include <functional>
 #include <map>
@@ -28,6 +30,9 @@ matrixT shifted(double x, double y, double z, matrixT turn = {1, 0, 0, 0, 1, 0, 
 enum class partE { block, cylinder, cone, ball };
 enum class relationE { mate, align, axial, tangent, point };
 
+// The holds of a relation the assembly refused to make.
+constexpr int kRefused = -2;
+
 struct relationRowS {
     relationE kind;
     vectorC3d<double> onA, onB;  // a point of each face in its part's coordinates
@@ -41,7 +46,7 @@ struct solverRowS {
     bool groundA, groundB;
     std::vector<relationRowS> relations;
     matrixT expectedA, expectedB;
-    std::vector<int> holds;  // relationHolds of each relation
+    std::vector<int> holds;  // relationHolds of each relation, kRefused when it was not made
 };
 
 class RelationSolver : public toolsFixtureC {
@@ -98,31 +103,45 @@ protected:
         ADD_FAILURE() << "no face at " << p.x << " " << p.y << " " << p.z;
         return nullptr;
     }
+    // The relation made, or null when the assembly refused it.
     seCom::dispatchPtrT relate(seCom::dispatchPtrT relations, const relationRowS& r) {
         seCom::dispatchPtrT a = faceReference(1, r.onA), b = faceReference(2, r.onB);
         seCom::doubleArrayC p1{0, 0, 0}, p2{0, 0, 0};
         seCom::dispatchPtrT made;
-        switch (r.kind) {
-            case relationE::mate:
-            case relationE::align:
-                made = seCom::callObject(relations, did::relations3d::AddPlanar,
-                                         {seCom::disp(a), seCom::disp(b), seCom::vbool(r.kind == relationE::align),
-                                          seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref())});
-                break;
-            case relationE::axial:
-                made = seCom::callObject(relations, did::relations3d::AddAxial, {seCom::disp(a), seCom::disp(b), seCom::vbool(false)});
-                break;
-            case relationE::tangent:
-                made = seCom::callObject(relations, did::relations3d::AddTangent,
-                                         {seCom::disp(a), seCom::disp(b), seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref()),
-                                          seCom::r8(0), seCom::i2(1)});
-                break;
-            case relationE::point:
-                made = seCom::callObject(relations, did::relations3d::AddPoint, {seCom::disp(a), seCom::i4(1), seCom::disp(b)});
-                break;
+        try {
+            switch (r.kind) {
+                case relationE::mate:
+                case relationE::align:
+                    made = seCom::callObject(relations, did::relations3d::AddPlanar,
+                                             {seCom::disp(a), seCom::disp(b), seCom::vbool(r.kind == relationE::align),
+                                              seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref())});
+                    break;
+                case relationE::axial:
+                    made = seCom::callObject(relations, did::relations3d::AddAxial, {seCom::disp(a), seCom::disp(b), seCom::vbool(false)});
+                    break;
+                case relationE::tangent:
+                    made = seCom::callObject(relations, did::relations3d::AddTangent,
+                                             {seCom::disp(a), seCom::disp(b), seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref()),
+                                              seCom::r8(0), seCom::i2(1)});
+                    break;
+                case relationE::point:
+                    made = seCom::callObject(relations, did::relations3d::AddPoint, {seCom::disp(a), seCom::i4(1), seCom::disp(b)});
+                    break;
+            }
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_INVALIDARG);
+            return nullptr;
         }
         if (made && r.offset != 0) seCom::put(made, did::relation3d::Offset, seCom::r8(r.offset));
         return made;
+    }
+    // relationHolds of every relation of the assembly, the ground ones too.
+    std::vector<int> everyHolds() {
+        seCom::dispatchPtrT relations = seCom::getObject(assembly, did::assemblyDocument::Relations3d);
+        std::vector<int> out;
+        for (long i = 1; i <= seCom::toLong(seCom::get(relations, did::relations3d::Count)); ++i)
+            out.push_back(sestandin::relationHolds(seCom::callObject(relations, did::relations3d::Item, {seCom::i4(i)})));
+        return out;
     }
 
     std::wstring folder;
@@ -140,6 +159,7 @@ TEST_F(RelationSolver, EachSetOfRelationsPlacesTheOccurrencesWhereTheyWereWorked
     // The block's faces: top z 5, bottom z 0, the sides x 20 and x 0.
     const vectorC3d<double> top{10, 5, 5}, bottom{10, 5, 0}, side20{20, 5, 2.5}, side0{0, 5, 2.5};
     const vectorC3d<double> mantle{4, 0, 3}, coneFace{3, 0, 2}, sphere{0, 0, 10};
+    const vectorC3d<double> cylinderTop{1, 1, 6}, ballFloor{1, 0, 0};  // planar faces of the cylinder and the half ball
     using R = relationE;
     const solverRowS rows[] = {
         {"a mate puts the bottom on the top", partE::block, shifted(30, 0, 0), true, false,
@@ -179,6 +199,14 @@ TEST_F(RelationSolver, EachSetOfRelationsPlacesTheOccurrencesWhereTheyWereWorked
         {"an over-constrained set that agrees holds", partE::block, shifted(30, 0, 0), true, false,
          {{R::mate, top, bottom}, {R::mate, top, bottom}, {R::align, top, top, 5}, {R::mate, side20, side0}}, I,
          shifted(20, 0, 5), {1, 1, 1, 1}},
+        {"a point relation of the sphere and a flat face is refused", partE::ball, shifted(10, 5, 1), true, false,
+         {{R::point, sphere, ballFloor}}, I, shifted(10, 5, 1), {kRefused}},
+        {"an axial relation of planes is refused", partE::block, shifted(30, 0, 0), true, false,
+         {{R::axial, top, bottom}}, I, shifted(30, 0, 0), {kRefused}},
+        {"a mate of a plane and a cylinder is refused", partE::cylinder, shifted(10, 5, 3), true, false,
+         {{R::mate, cylinderTop, mantle}}, I, shifted(10, 5, 3), {kRefused}},
+        {"a refused relation leaves the set as it was", partE::block, shifted(30, 0, 0), true, false,
+         {{R::mate, top, bottom}, {R::axial, side20, side0}}, I, shifted(30, 0, 5), {1, kRefused}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -197,9 +225,21 @@ TEST_F(RelationSolver, EachSetOfRelationsPlacesTheOccurrencesWhereTheyWereWorked
         EXPECT_EQ(matrixOf(1), row.expectedA);
         EXPECT_EQ(matrixOf(2), row.expectedB);
         std::vector<int> holds;
-        for (const auto& r : made) holds.push_back(sestandin::relationHolds(r));
+        for (const auto& r : made) holds.push_back(r ? sestandin::relationHolds(r) : kRefused);
         EXPECT_EQ(holds, row.holds);
+
+        // Through the file: the same places and the same relations.
+        const std::vector<int> before = everyHolds();
+        const std::wstring saved = folder + L"\\assembly.asm";
+        DeleteFileW(saved.c_str());
+        seCom::call(assembly, did::document::SaveAs, {seCom::bstr(saved.c_str())});
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+        assembly = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(saved.c_str())});
+        EXPECT_EQ(matrixOf(1), row.expectedA);
+        EXPECT_EQ(matrixOf(2), row.expectedB);
+        EXPECT_EQ(everyHolds(), before);
         seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
         assembly = nullptr;
+        DeleteFileW(saved.c_str());
     }
 }
