@@ -35,9 +35,6 @@ HRESULT needType(const seCallC& c, size_t i, VARTYPE vt) {
     if (!c.has(i)) return DISP_E_PARAMNOTFOUND;
     return V_VT(&c.arg(i)) == vt ? S_OK : DISP_E_TYPEMISMATCH;
 }
-// An optional argument at i: left out, or missing by value.
-bool leftOut(const seCallC& c, size_t i) { return i >= c.count() || !c.has(i); }
-
 std::wstring blanksAsUnderscores(std::wstring text) {
     for (wchar_t& ch : text)
         if (ch == L' ') ch = L'_';
