@@ -7,8 +7,9 @@ The libraries, the folders each consists of and the libraries each may use
 are read from the table of the README's section "Layers" (README.md of the
 root unless --readme names another file). "May use" is transitive. The
 FOLDERs (relative to the root; by default every top folder the table names)
-hold the product code: every #include "..." of it is resolved to a file the
-way the build finds it and checked. Headers below platform/include (the
+hold the product code: every #include of it is resolved to a file the way
+the build finds it and checked (a name in <> that names no file of the
+project is the compiler's or the system's and left alone). Headers below platform/include (the
 outside interfaces) may be included by every library; no other file below
 platform/ may be.
 
@@ -40,7 +41,7 @@ KINDS = ("table", "unresolved", "ambiguous", "layer", "platform", "outside", "un
 # More circles than this among the same files are summed up in one finding.
 CYCLE_LIMIT = 200
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"\n]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"\n]+)"|<([^>\n]+)>)')
 HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
 NONE_CELL = ("", "-", "\u2014", "none")
 
@@ -214,7 +215,8 @@ def walk(root, folder):
 
 
 def readIncludes(path):
-    """(line, included name) of every #include "..." outside block comments."""
+    """(line, included name, whether in <>) of every #include outside block
+    comments."""
     found = []
     inComment = False
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
@@ -227,7 +229,7 @@ def readIncludes(path):
                 inComment = False
             m = INCLUDE.match(text)
             if m:
-                found.append((n, m.group(1).strip()))
+                found.append((n, (m.group(1) or m.group(2)).strip(), m.group(1) is None))
                 continue
             # A block comment opened on this line (outside a string) and not closed.
             code = re.sub(r'"(\\.|[^"\\])*"', '""', text.split("//", 1)[0])
@@ -272,11 +274,12 @@ class Resolver:
     def exists(self, path):
         return path in self.files or os.path.isfile(os.path.join(self.root, path))
 
-    def resolve(self, including, name):
-        """(file, None), (None, candidates) when ambiguous, (None, []) when none."""
+    def resolve(self, including, name, angled=False):
+        """(file, None), (None, candidates) when ambiguous, (None, []) when
+        none. A name in <> is not looked for beside the including file."""
         name = name.replace("\\", "/")
         beside = os.path.normpath(os.path.join(os.path.dirname(including), name)).replace(os.sep, "/")
-        if self.exists(beside):
+        if not angled and self.exists(beside):
             return beside, None
         if "/" in name:
             for roots in (self.roots, self.standInRoots):
@@ -431,25 +434,28 @@ def check(root, readme, folders):
         if library is None:
             findings.append((path, 1, "unowned", "belongs to no library of the table in %s"
                              % relative(readme, root)))
-        for line, name in readIncludes(os.path.join(root, path)):
+        for line, name, angled in readIncludes(os.path.join(root, path)):
+            target, candidates = resolver.resolve(path, name, angled)
+            if angled and target is None and not candidates:
+                continue  # a header of the compiler or the system
             includes += 1
-            target, candidates = resolver.resolve(path, name)
+            spelled = ("<%s>" if angled else "\"%s\"") % name
             if target is None:
                 if candidates:
-                    findings.append((path, line, "ambiguous", "\"%s\" matches %d headers: %s"
-                                     % (name, len(candidates), ", ".join(candidates))))
+                    findings.append((path, line, "ambiguous", "%s matches %d headers: %s"
+                                     % (spelled, len(candidates), ", ".join(candidates))))
                 else:
-                    findings.append((path, line, "unresolved", "\"%s\" names no file" % name))
+                    findings.append((path, line, "unresolved", "%s names no file" % spelled))
                 continue
             if target not in productSet:
                 if target.startswith(INTERFACES + "/"):
                     continue
                 if target.startswith(PLATFORM + "/"):
-                    findings.append((path, line, "platform", "\"%s\" is the stand-in %s; product code "
-                                     "includes only the headers of %s" % (name, target, INTERFACES)))
+                    findings.append((path, line, "platform", "%s is the stand-in %s; product code "
+                                     "includes only the headers of %s" % (spelled, target, INTERFACES)))
                 else:
-                    findings.append((path, line, "outside", "\"%s\" is %s, outside the product code"
-                                     % (name, target)))
+                    findings.append((path, line, "outside", "%s is %s, outside the product code"
+                                     % (spelled, target)))
                 continue
             if target != path:
                 fileEdges[path].setdefault(target, line)
@@ -459,8 +465,8 @@ def check(root, readme, folders):
             libraryEdges[library].setdefault(used, (path, line))
             if used not in may[library]:
                 direction = "upward" if library in may[used] else "sideways"
-                findings.append((path, line, "layer", "%s may not use %s (%s): \"%s\" is %s"
-                                 % (library, used, direction, name, target)))
+                findings.append((path, line, "layer", "%s may not use %s (%s): %s is %s"
+                                 % (library, used, direction, spelled, target)))
 
     def tooMany(what):
         def overflow(component, limit):
