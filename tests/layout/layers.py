@@ -129,6 +129,8 @@ def readTable(readme, root):
             if any(c in leaf for c in "*?[") or os.path.isfile(os.path.join(root, entry)):
                 if not os.path.isdir(os.path.join(root, folder)):
                     bad(line, "no folder %s" % folder)
+                elif not fnmatch.filter(os.listdir(os.path.join(root, folder)), leaf):
+                    bad(line, "no file matches %s" % entry)
                 key = (folder, leaf)
                 library.patterns.append(key)
             else:

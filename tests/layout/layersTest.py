@@ -136,6 +136,7 @@ class Tables(unittest.TestCase):
             (["| one | `one` | three |"], [(7, "one may use three, which is no library of the table")]),
             (["| one | `one` | — |", "| two | `one` | — |"], [(8, "one belongs to one already")]),
             (["| one | `one`, `three` | — |"], [(7, "no folder three")]),
+            (["| one | `one/*.h` | — |"], [(7, "no file matches one/*.h")]),
             (["| one | `one` | — |", "| one | `two` | — |"], [(8, "library one is named twice")]),
         ]
         for rows, expected in cases:
