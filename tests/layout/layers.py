@@ -9,9 +9,9 @@ root unless --readme names another file). "May use" is transitive. The
 FOLDERs (relative to the root; by default every top folder the table names)
 hold the product code: every #include of it is resolved to a file the way
 the build finds it and checked (a name in <> that names no file of the
-project is the compiler's or the system's and left alone). Headers below platform/include (the
-outside interfaces) may be included by every library; no other file below
-platform/ may be.
+project is the compiler's or the system's and left alone). Headers below
+platform/include (the outside interfaces) may be included by every
+library; no other file below platform/ may be.
 
 One finding a line, "path:line: kind: text", then a line of counts. Kinds:
   table          the table itself is wrong (unknown name, cycle, ...)
@@ -86,6 +86,7 @@ def readTable(readme, root):
         raise TableError("%s has no section \"Layers\"" % readme)
     rows = []
     header = None
+    separator = None
     for n in range(start, len(lines)):
         text = lines[n].strip()
         m = HEADING.match(text)
@@ -98,7 +99,8 @@ def readTable(readme, root):
                 if header != ["library", "folders", "may use"]:
                     raise TableError("%s:%d: the table's columns must be | library | folders | may use |"
                                      % (readme, n + 1))
-            elif not all(set(c) <= set("-: ") for c in cells):
+                separator = n + 1
+            elif n != separator:
                 rows.append((n + 1, cells))
         elif header is not None:
             break
