@@ -95,6 +95,26 @@ inline constexpr DISPID ModelingMode = 24753;  // 1 synchronous, 2 ordered
 inline constexpr DISPID PartDistance = 24695;
 inline constexpr DISPID PartNormalDistance = 24706;
 }  // namespace partDocument
+namespace dimensionVariables {  // PartDocument 24721
+inline constexpr DISPID AddDimensionVariables = 101;  // (n, objects by reference, texts by reference)
+inline constexpr DISPID Rollback = 103;               // after a failed 101
+}  // namespace dimensionVariables
+// The simplified model of a detail level: PartDocument 24703 adds one for a
+// model; its body removes the faces of left-out features.
+namespace simplifiedModels {
+inline constexpr DISPID Add = 1;  // (model)
+}  // namespace simplifiedModels
+namespace simplifiedModel {
+inline constexpr DISPID Body = 14;
+inline constexpr DISPID Finish = 79;
+}  // namespace simplifiedModel
+namespace simplifiedBody {
+inline constexpr DISPID RemoveFaces = 1;  // (faces): a face removal
+}  // namespace simplifiedBody
+namespace faceRemoval {
+inline constexpr DISPID Undo = 10;
+inline constexpr DISPID Status = 13;  // (one optional)
+}  // namespace faceRemoval
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
 inline constexpr DISPID UpdateAll = 1021;   // by name
@@ -277,6 +297,32 @@ inline constexpr DISPID AddFinite = 11;  // (profile, side, depth, hole data)
 namespace threads {
 inline constexpr DISPID Add = 11;  // (hole data, 1, faces, face types, edges, -)
 }  // namespace threads
+namespace holeDataCollection {  // PartDocument 24682
+inline constexpr DISPID Add = 10;  // (hole type, diameter, 18 optional, VT_I2 -1)
+}  // namespace holeDataCollection
+// SolidEdgePart::HoleData: what the holes and threads write (doubles unless
+// said otherwise).
+namespace holeData {
+inline constexpr DISPID CounterboreDiameter = 11;
+inline constexpr DISPID CounterboreDepth = 12;
+inline constexpr DISPID CountersinkDiameter = 13;
+inline constexpr DISPID CountersinkAngle = 14;     // degrees
+inline constexpr DISPID Value15 = 15;              // 0.0 for a counterbored hole
+inline constexpr DISPID FullLength = 20;           // Long: 16 the thread runs the whole length
+inline constexpr DISPID Length = 21;               // the thread's length
+inline constexpr DISPID HoleDiameter = 23;
+inline constexpr DISPID FeatureDiameter = 24;
+inline constexpr DISPID SizeText = 25;             // text
+inline constexpr DISPID ThreadStandard = 28;       // Long: 149
+inline constexpr DISPID ThreadKind = 32;           // Long: 164
+inline constexpr DISPID ThreadDiameter = 37;
+inline constexpr DISPID ThreadText = 39;           // text
+inline constexpr DISPID SecondText = 43;           // text
+inline constexpr DISPID ThirdText = 44;            // text
+}  // namespace holeData
+namespace holePoints {  // Profile 9
+inline constexpr DISPID Add = 100;  // (x, y)
+}  // namespace holePoints
 namespace thread {
 inline constexpr DISPID Status = 16411;
 inline constexpr DISPID Delete = 16404;
