@@ -143,3 +143,25 @@ TEST_F(OpenDocuments, WithoutTheReadOnlyOptionOnlyTheOpenIsCalled) {
     for (const auto& line : calls({L"Application"})) EXPECT_EQ(line.find(L"GlobalParameter"), std::wstring::npos) << line;
     TeskCadComm::TeskCadCommTerm();
 }
+
+// The members the open documents call by name, failed: a document whose
+// "FullName" cannot be read is not recognised as loaded; a failed "Activate"
+// still answers the open document.
+TEST_F(OpenDocuments, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    std::wstring path = file(dir(L"secomtools-open-byname") + L"\\plate.par", solidedge::documentTypePart);
+    dispatchPtrT opened = open(path);
+    ASSERT_TRUE(opened);
+    mzComStringC normalised = mzComPathC(text(path)).normalized().toString();
+    dispatchPtrT found;
+    ASSERT_EQ(docIsLoaded(application(), normalised, found), 1);
+    EXPECT_TRUE(seCom::sameObject(found, opened));
+
+    fail(L"PartDocument", L"FullName");
+    found = nullptr;
+    EXPECT_EQ(docIsLoaded(application(), normalised, found), 0);
+    EXPECT_FALSE(found);
+    seJournalC::instance().clearFailures();
+
+    fail(L"PartDocument", L"Activate");
+    EXPECT_TRUE(seCom::sameObject(OpenDocCond(application(), mzComStringC("plate.par"), 1), opened));
+}
