@@ -320,7 +320,7 @@ TEST_F(DefaultBodies, FeatureExistsReadsEachNameAndPackDimensionKeepsAnEmptyRefe
 // "Name" is read by name: a feature whose name cannot be read is none of
 // the wanted ones.
 TEST_F(DefaultBodies, AFeatureWhoseNameCannotBeReadIsNotFound) {
-    metaObjectC tree = metatest::parsed(paramText({{"Box", "Cube", {1}}}).c_str());
+    metaObjectC tree = metatest::parsed(paramText({{"Box", "Cube", {1}, 0, {}}}).c_str());
     seCom::dispatchPtrT part = buildDefaults(tree);
     sestandin::seFailureS failure;
     failure.objectClass = L"Feature";
