@@ -11,9 +11,12 @@
 // model's 47 is the part family's too.
 #include "seModel.h"
 #include "sePart.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace sestandin {
+
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -57,10 +60,10 @@ public:
                              }};
         };
         static const seClassS cls{L"AsmRefPlane", SolidEdgeAssembly::IID_AsmRefPlane, {}, {
-            frameMember(L"GetNormal", 4, &seFrameS::n),
-            frameMember(L"GetRootPoint", 5, &seFrameS::o),
-            frameMember(L"GetU", 6, &seFrameS::u),
-            {L"Visible", 8, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+            frameMember(L"GetNormal", did::asmRefPlane::GetNormal, &seFrameS::n),
+            frameMember(L"GetRootPoint", did::asmRefPlane::GetRootPoint, &seFrameS::o),
+            frameMember(L"GetU", did::asmRefPlane::GetU, &seFrameS::u),
+            {L"Visible", did::asmRefPlane::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  seRefPlaneS& p = static_cast<seAsmRefPlaneC&>(o).plane();
                  if (c.kind == seGet) {
                      c.returnBool(p.visible);
@@ -91,7 +94,7 @@ public:
         static const seClassS cls{L"AsmRefPlanes", GUID_NULL, {}, {
             S::itemMember(0),
             S::countMember(2),
-            memberOf<S>(L"AddParallelByDistance", 5, seMethod, &S::addParallel),
+            memberOf<S>(L"AddParallelByDistance", did::asmRefPlanes::AddParallelByDistance, seMethod, &S::addParallel),
         }};
         return cls;
     }
@@ -127,22 +130,22 @@ HRESULT recorded(seDocumentC&, seCallC&) { return S_OK; }
 
 std::vector<seMemberS> buildDocumentMembers() {
     return joinMembers({
-        kindMember(L"ModelingMode", 24753, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        kindMember(L"ModelingMode", did::partDocument::ModelingMode, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (c.kind == seGet) {
                 c.returnLong(d.services.build.modelingMode);
                 return S_OK;
             }
             return c.longValue(d.services.build.modelingMode);
         }),
-        kindMember(L"SectionViewFlag", 24724, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        kindMember(L"SectionViewFlag", did::partDocument::SectionViewFlag, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (c.kind == seGet) {
                 c.returnBool(d.services.build.sectionView);
                 return S_OK;
             }
             return c.boolValue(d.services.build.sectionView);
         }),
-        kindMember(L"ActivateAll", 24613, seMethod, isAssembly, recorded),
-        kindMember(L"AsmRefPlanes", 24578, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        kindMember(L"ActivateAll", did::assemblyDocument::ActivateAll, seMethod, isAssembly, recorded),
+        kindMember(L"AsmRefPlanes", did::assemblyDocument::AsmRefPlanes, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(d.cached(L"asmrefplanes", [&]() -> seComPtrT<seObjectC> {
                 return seComPtrT<seObjectC>::adopt(new seAsmRefPlanesC(&d));
             }));

@@ -309,9 +309,9 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             return S_OK;
                         }});
         list.push_back({L"GetTransform", 22, seMethod, occurrenceTransform});
-        list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
-        list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
-        list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        list.push_back(flag(L"IncludeInBom", did::occurrence::IncludeInBom, &seDocumentC::occurrenceS::includeInBom));
+        list.push_back(flag(L"Displayed", did::occurrence::Displayed, &seDocumentC::occurrenceS::displayed));
+        list.push_back({L"Relations3d", did::occurrence::Relations3d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                             auto& occ = self<seOccurrenceC>(o);
                             c.returnObject(occurrenceRelationsObject(occ.owner, occ.index));
                             return S_OK;

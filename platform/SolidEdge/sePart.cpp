@@ -1479,7 +1479,7 @@ public:
     explicit seThreadInfoC(seThreadC* thread) : seObjectC(classInfoOf()), thread(thread) {}
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"ThreadInfo", SolidEdgePart::IID_ThreadInfo, {}, {
-            {L"Text", 39, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+            {L"Text", did::threadInfo::Text, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  seThreadS& t = self<seThreadInfoC>(o).thread->thread();
                  if (c.kind == seGet) {
                      c.returnString(t.text);

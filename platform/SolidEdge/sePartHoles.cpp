@@ -127,10 +127,13 @@ seMemberS chamferMember(const wchar_t* name, DISPID id) {
 const seClassS& seHoleDataC::classInfoOf() {
     static const seClassS cls = [] {
         seClassS c{L"HoleData", SolidEdgePart::IID_HoleData, {}, {}};
-        for (DISPID id : {11, 12, 13, 14, 15, 21, 23, 24, 37}) c.members.push_back(numberMember(id));
-        for (DISPID id : {25, 39, 43, 44}) c.members.push_back(textMember(id));
-        // 20, 28, 32: integers kept as numbers.
-        for (DISPID id : {20, 28, 32}) c.members.push_back(numberMember(id));
+        namespace hd = did::holeData;
+        for (DISPID id : {hd::CounterboreDiameter, hd::CounterboreDepth, hd::CountersinkDiameter, hd::CountersinkAngle,
+                          hd::Value15, hd::Length, hd::HoleDiameter, hd::FeatureDiameter, hd::ThreadDiameter})
+            c.members.push_back(numberMember(id));
+        for (DISPID id : {hd::SizeText, hd::ThreadText, hd::SecondText, hd::ThirdText}) c.members.push_back(textMember(id));
+        // Integers kept as numbers.
+        for (DISPID id : {hd::FullLength, hd::ThreadStandard, hd::ThreadKind}) c.members.push_back(numberMember(id));
         c.members.push_back(chamferMember(L"SetStartChamfer", 1101));
         c.members.push_back(chamferMember(L"SetEndChamfer", 1102));
         c.members.push_back(chamferMember(L"SetNeckChamfer", 1103));
@@ -160,7 +163,7 @@ seDocumentC* docOf(seObjectC& o) { return static_cast<seSingleC&>(o).doc; }
 
 const seClassS& holeDataCollectionClass() {
     static const seClassS cls{L"HoleDataCollection", GUID_NULL, {}, {
-        {L"Add", 10, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Add", did::holeDataCollection::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = docOf(o);
              seHoleDataS h;
              if (FAILED(c.longArg(0, h.type)) || FAILED(c.doubleArg(1, h.diameter))) return DISP_E_TYPEMISMATCH;
@@ -200,7 +203,7 @@ const seClassS& variableClass() {
                  if (entry.first == v.name) entry.second = V_R8(&number);
              return S_OK;
          }},
-        {L"Value", 3, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Value", did::variable::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& v = static_cast<seSingleC&>(o);
              for (auto& entry : v.doc->state().model.variables)
                  if (entry.first == v.name) {
@@ -222,7 +225,7 @@ IDispatch* variableObject(seDocumentC* d, const std::wstring& name) {
 
 const seClassS& variableListClass() {
     static const seClassS cls{L"VariableList", SolidEdgePart::IID_VariableList, {}, {
-        {L"Count", 50, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Count", did::variableList::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& l = static_cast<seSingleC&>(o);
              long n = 0;
              for (const auto& v : l.doc->state().model.variables) n += v.first == l.name;
@@ -244,7 +247,7 @@ const seClassS& variableListClass() {
 
 const seClassS& variablesClass() {
     static const seClassS cls{L"Variables", SolidEdgePart::IID_Variables, {}, {
-        {L"Query", 27, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Query", did::variables::Query, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::wstring name;
              if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
              // A new list per query: it counts what the query found.
@@ -267,7 +270,7 @@ const seClassS& variablesClass() {
              c.returnObject(variableObject(d, d->state().model.variables[size_t(i - 1)].first));
              return S_OK;
          }},
-        {L"Add", 22, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Add", did::variables::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::wstring name;
              if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
              seDocumentC* d = docOf(o);
@@ -341,7 +344,7 @@ bool arrayTexts(const VARIANT& v, std::vector<std::wstring>& out) {
 
 const seClassS& dimensionVariablesClass() {
     static const seClassS cls{L"DimensionVariables", GUID_NULL, {}, {
-        {L"AddDimensionVariables", 101, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"AddDimensionVariables", did::dimensionVariables::AddDimensionVariables, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              long n = 0;
              if (HRESULT hr = c.longArg(0, n); FAILED(hr)) return hr;
              if (c.count() < 3 || !(V_VT(c.args[1]) & VT_ARRAY) || !(V_VT(c.args[2]) & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
@@ -355,25 +358,25 @@ const seClassS& dimensionVariablesClass() {
              c.returnLong(0);
              return S_OK;
          }},
-        {L"Rollback", 103, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+        {L"Rollback", did::dimensionVariables::Rollback, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
     }};
     return cls;
 }
 
 const seClassS& faceRemovalClass() {
     static const seClassS cls{L"FaceRemoval", GUID_NULL, {}, {
-        {L"Status", 13, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
+        {L"Status", did::faceRemoval::Status, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(seFeatureBuilt);
              return S_OK;
          }},
-        {L"Undo", 10, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+        {L"Undo", did::faceRemoval::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
     }};
     return cls;
 }
 
 const seClassS& simplifiedBodyClass() {
     static const seClassS cls{L"SimplifiedBody", GUID_NULL, {}, {
-        {L"RemoveFaces", 1, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"RemoveFaces", did::simplifiedBody::RemoveFaces, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
              c.returnObject(single(docOf(o), L"simplified:removal", faceRemovalClass()));
              return S_OK;
@@ -384,18 +387,18 @@ const seClassS& simplifiedBodyClass() {
 
 const seClassS& simplifiedModelClass() {
     static const seClassS cls{L"SimplifiedModel", GUID_NULL, {}, {
-        {L"Body", 14, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Body", did::simplifiedModel::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnObject(single(docOf(o), L"simplified:body", simplifiedBodyClass()));
              return S_OK;
          }},
-        {L"Finish", 79, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+        {L"Finish", did::simplifiedModel::Finish, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
     }};
     return cls;
 }
 
 const seClassS& simplifiedModelsClass() {
     static const seClassS cls{L"SimplifiedModels", GUID_NULL, {}, {
-        {L"Add", 1, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Add", did::simplifiedModels::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH || !V_DISPATCH(&c.arg(0))) return E_INVALIDARG;
              c.returnObject(single(docOf(o), L"simplified:model", simplifiedModelClass()));
              return S_OK;

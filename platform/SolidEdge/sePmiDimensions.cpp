@@ -23,9 +23,12 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace sestandin {
+
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -71,15 +74,15 @@ public:
 
 const seClassS& formatClass() {
     static const seClassS cls{L"PMIDimensionFormat", GUID_NULL, {}, {
-        seKeptValuesC::kept(L"Offset", 45, seVariantC::ofDouble(0)),
-        seKeptValuesC::kept(L"Orientation", 29, seVariantC::ofLong(0)),
+        seKeptValuesC::kept(L"Offset", did::pmiDimensionFormat::Offset, seVariantC::ofDouble(0)),
+        seKeptValuesC::kept(L"Orientation", did::pmiDimensionFormat::Orientation, seVariantC::ofLong(0)),
     }};
     return cls;
 }
 
 const seClassS& displayDataClass() {
     static const seClassS cls{L"PMIDimensionDisplay", GUID_NULL, {}, {
-        {L"Kind", 7, WORD(seGet | seMethod), [](seObjectC&, seCallC& c) -> HRESULT {
+        {L"Kind", did::pmiDimensionDisplay::Kind, WORD(seGet | seMethod), [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(0);
              return S_OK;
          }},
@@ -127,36 +130,36 @@ const seClassS& sePmiDimensionC::classInfoOf() {
                          }};
     };
     static const seClassS cls{L"PMIDimension", GUID_NULL, {}, {
-        {L"Value", 0, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Value", did::pmiDimension::Value, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = static_cast<D&>(o);
              if (HRESULT hr = d.usable(); FAILED(hr)) return hr;
              c.returnDouble(d.value());
              return S_OK;
          }},
-        {L"Delete", 1610694668, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+        {L"Delete", did::pmiDimension::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              auto& d = static_cast<D&>(o);
              if (HRESULT hr = d.usable(); FAILED(hr)) return hr;
              d.deleted = true;
              return S_OK;
          }},
-        object(L"Edge", 42, seGet, [](D& d) { return d.setup.edge.get(); }),
-        object(L"PMIPlane", 17602, seGet, [](D& d) { return d.setup.plane.get(); }),
-        object(L"DisplayData", 17500, WORD(seGet | seMethod), [](D& d) { return d.display.get(); }),
-        object(L"Format", 2, seGet, [](D& d) { return d.format.get(); }),
-        {L"DisplayKind", 24577, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        object(L"Edge", did::pmiDimension::Edge, seGet, [](D& d) { return d.setup.edge.get(); }),
+        object(L"PMIPlane", did::pmiDimension::PMIPlane, seGet, [](D& d) { return d.setup.plane.get(); }),
+        object(L"DisplayData", did::pmiDimension::DisplayData, WORD(seGet | seMethod), [](D& d) { return d.display.get(); }),
+        object(L"Format", did::pmiDimension::Format, seGet, [](D& d) { return d.format.get(); }),
+        {L"DisplayKind", did::pmiDimension::DisplayKind, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = static_cast<D&>(o).usable(); FAILED(hr)) return hr;
              c.returnLong(0);
              return S_OK;
          }},
-        kept(L"TextScale", 12297, seVariantC::ofDouble(1.0)),
-        kept(L"BreakPosition", 10, seVariantC::ofLong(0)),
-        kept(L"BreakDistance", 11, seVariantC::ofDouble(0)),
-        kept(L"Shown", 14, seVariantC::ofBool(false)),
-        kept(L"TrackDistanceFlag", 17609, seVariantC::ofBool(true)),
-        kept(L"TrackDistance", 19, seVariantC::ofDouble(0)),
-        kept(L"PrefixString", 23, seVariantC::ofString(L"")),
-        kept(L"OverrideString", 27, seVariantC::ofString(L"")),
-        kept(L"DisplayType", 34, seVariantC::ofLong(0)),
+        kept(L"TextScale", did::pmiDimension::TextScale, seVariantC::ofDouble(1.0)),
+        kept(L"BreakPosition", did::pmiDimension::BreakPosition, seVariantC::ofLong(0)),
+        kept(L"BreakDistance", did::pmiDimension::BreakDistance, seVariantC::ofDouble(0)),
+        kept(L"Shown", did::pmiDimension::Shown, seVariantC::ofBool(false)),
+        kept(L"TrackDistanceFlag", did::pmiDimension::TrackDistanceFlag, seVariantC::ofBool(true)),
+        kept(L"TrackDistance", did::pmiDimension::TrackDistance, seVariantC::ofDouble(0)),
+        kept(L"PrefixString", did::pmiDimension::PrefixString, seVariantC::ofString(L"")),
+        kept(L"OverrideString", did::pmiDimension::OverrideString, seVariantC::ofString(L"")),
+        kept(L"DisplayType", did::pmiDimension::DisplayType, seVariantC::ofLong(0)),
     }};
     return cls;
 }
@@ -188,20 +191,20 @@ const seClassS& sePmiSetupC::classInfoOf() {
                          }};
     };
     static const seClassS cls{L"PMIDimensionSetup", GUID_NULL, {}, {
-        {L"Reset", 5, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
+        {L"Reset", did::pmiDimensionSetup::Reset, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              static_cast<S&>(o).setup = setupS();
              return S_OK;
          }},
-        kind(L"SetDimensionType", 3),
-        kind(L"SetMeasureType", 4),
-        kind(L"SetOrientationType", 10),
-        objectKept(L"SetPlane", 8, &setupS::plane),
-        objectKept(L"SetAxis", 6, &setupS::edge),
-        {L"SetProjected", 12, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        kind(L"SetDimensionType", did::pmiDimensionSetup::SetDimensionType),
+        kind(L"SetMeasureType", did::pmiDimensionSetup::SetMeasureType),
+        kind(L"SetOrientationType", did::pmiDimensionSetup::SetOrientationType),
+        objectKept(L"SetPlane", did::pmiDimensionSetup::SetPlane, &setupS::plane),
+        objectKept(L"SetAxis", did::pmiDimensionSetup::SetAxis, &setupS::edge),
+        {L"SetProjected", did::pmiDimensionSetup::SetProjected, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              return c.boolArg(0, static_cast<S&>(o).setup.flag12);
          }},
-        {L"SetElement", 2, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"SetElement", did::pmiDimensionSetup::SetElement, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
              long index = 0;
              if (HRESULT hr = c.longArg(0, index); FAILED(hr)) return hr;
@@ -229,11 +232,11 @@ public:
     static const seClassS& classInfoOf() {
         using S = sePmiDimensionsC;
         static const seClassS cls{L"PMIDimensions", SolidEdgePart::IID_Dimensions, {}, {
-            {L"Setup", 18, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+            {L"Setup", did::pmiDimensions::Setup, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(static_cast<S&>(o).setupObject->dispatch());
                  return S_OK;
              }},
-            {L"Add", 19, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+            {L"Add", did::pmiDimensions::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& self = static_cast<S&>(o);
                  if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
                  auto* setup = dynamic_cast<sePmiSetupC*>(objectOfArg(c, 0));
@@ -266,7 +269,7 @@ seMemberS assemblyOnly(const wchar_t* name, DISPID id, IDispatch* (*make)(seDocu
 
 std::vector<seMemberS> pmiDimensionMembers(seDocumentC* (*docOf)(seObjectC&)) {
     return {
-        {L"PMIDimensions", 2, seGet, [docOf](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"PMIDimensions", did::pmi::Dimensions, seGet, [docOf](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = docOf(o);
              if (!d) return E_UNEXPECTED;
              c.returnObject(d->cached(L"pmidimensions", []() -> seComPtrT<seObjectC> {
@@ -279,8 +282,8 @@ std::vector<seMemberS> pmiDimensionMembers(seDocumentC* (*docOf)(seObjectC&)) {
 
 std::vector<seMemberS> pmiDimensionDocumentMembers() {
     return {
-        assemblyOnly(L"PMI", 24669, &documentPmiObject),
-        assemblyOnly(L"CoordinateSystems", 24581, &coordinateSystemsObject),
+        assemblyOnly(L"PMI", did::assemblyDocument::PMI, &documentPmiObject),
+        assemblyOnly(L"CoordinateSystems", did::assemblyDocument::CoordinateSystems, &coordinateSystemsObject),
     };
 }
 

@@ -83,7 +83,7 @@ public:
                  c.returnLong(static_cast<seReference3dC&>(o).type);
                  return S_OK;
              }},
-            {L"Object", 4, seGet | seMethod, target},
+            {L"Object", solidedge::dispid::reference::Object, seGet | seMethod, target},
             // The occurrence the reference sees through.
             {L"Parent", solidedge::dispid::reference::Parent, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& r = static_cast<seReference3dC&>(o);
@@ -497,7 +497,7 @@ const seClassS& seRelations3dC::classInfoOf() {
     static const seClassS cls{L"Relations3d", kRelationsIid, {}, {
         S::itemMember(0),
         S::countMember(3),
-        {L"AddGround", 4, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"AddGround", solidedge::dispid::relations3d::AddGround, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* owner = nullptr;
              size_t index = 0;
              if (!occurrenceOf(refArg(c, 0), owner, index) || owner != self(o).doc) return E_INVALIDARG;
@@ -506,7 +506,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.grounded = long(index);
              return self(o).add(c, r);
          }},
-        {L"AddPlanar", 5, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"AddPlanar", solidedge::dispid::relations3d::AddPlanar, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(5, 5); FAILED(hr)) return hr;
              relationS r;
              r.kind = kindE::planar;
@@ -515,7 +515,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
              return self(o).add(c, r);
          }},
-        {L"AddAxial", 6, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"AddAxial", solidedge::dispid::relations3d::AddAxial, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
              relationS r;
              r.kind = kindE::axial;
@@ -545,7 +545,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.orientation = pointKind;
              return self(o).add(c, r);
          }},
-        {L"AddAngular", 8, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"AddAngular", solidedge::dispid::relations3d::AddAngular, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(10, 10); FAILED(hr)) return hr;
              relationS r;
              r.kind = kindE::angular;
@@ -592,18 +592,18 @@ seMemberS valueMember(const wchar_t* name, DISPID id, T relationS::*field) {
 
 const seClassS& seRelation3dC::classOf(kindE kind) {
     static const seClassS ground{L"GroundRelation3d", kGroundRelationIid, {}, {
-        deleteMember(L"Delete", 1070), deleteMember(L"Remove", 3)}};
+        deleteMember(L"Delete", 1070), deleteMember(L"Remove", solidedge::dispid::groundRelation3d::Remove)}};
     static const seClassS planar{L"PlanarRelation3d", kPlanarRelationIid, {}, {
         deleteMember(L"Delete", 1070),
-        valueMember(L"Offset", 13, &relationS::offset),
-        valueMember(L"FixedOffset", 12, &relationS::fixed),
-        valueMember(L"RangedOffset", 20, &relationS::range),
-        valueMember(L"MinimumOffset", 21, &relationS::low),
-        valueMember(L"MaximumOffset", 22, &relationS::high),
+        valueMember(L"Offset", solidedge::dispid::relation3d::Offset, &relationS::offset),
+        valueMember(L"FixedOffset", solidedge::dispid::relation3d::FixedOffset, &relationS::fixed),
+        valueMember(L"RangedOffset", solidedge::dispid::planarRelation3d::RangedOffset, &relationS::range),
+        valueMember(L"MinimumOffset", solidedge::dispid::planarRelation3d::MinimumOffset, &relationS::low),
+        valueMember(L"MaximumOffset", solidedge::dispid::planarRelation3d::MaximumOffset, &relationS::high),
     }};
     static const seClassS axial{L"AxialRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
-        valueMember(L"FixedRotate", 12, &relationS::fixed),
+        valueMember(L"FixedRotate", solidedge::dispid::axialRelation3d::FixedRotate, &relationS::fixed),
         {L"Orientation", 1092, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              relationS& r = static_cast<seRelation3dC&>(o).data();
              if (c.kind == seGet) {
@@ -617,10 +617,10 @@ const seClassS& seRelation3dC::classOf(kindE kind) {
     static const seClassS point{L"PointRelation3d", GUID_NULL, {}, {deleteMember(L"Delete", 1070)}};
     static const seClassS angular{L"AngularRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
-        valueMember(L"Angle", 14, &relationS::angle),
-        valueMember(L"RangedAngle", 21, &relationS::range),
-        valueMember(L"MinimumAngle", 22, &relationS::low),
-        valueMember(L"MaximumAngle", 23, &relationS::high),
+        valueMember(L"Angle", solidedge::dispid::angularRelation3d::Angle, &relationS::angle),
+        valueMember(L"RangedAngle", solidedge::dispid::angularRelation3d::RangedAngle, &relationS::range),
+        valueMember(L"MinimumAngle", solidedge::dispid::angularRelation3d::MinimumAngle, &relationS::low),
+        valueMember(L"MaximumAngle", solidedge::dispid::angularRelation3d::MaximumAngle, &relationS::high),
     }};
     switch (kind) {
         case kindE::ground: return ground;
@@ -728,7 +728,7 @@ std::vector<seMemberS> relationDocumentMembers() {
                          }};
     };
     return {
-        assemblyOnly(L"Relations3d", 16386, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        assemblyOnly(L"Relations3d", solidedge::dispid::assemblyDocument::Relations3d, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(relationsOf(&d)->dispatch());
             return S_OK;
         }),

@@ -6,8 +6,10 @@
 
 #include "gen3dHandlers.h"
 #include "matesHandler.h"
+#include "metaVector3d.h"
 #include "seLog.h"
 #include "solidedge/seIds.h"
+#include "solidedge/seDispIds.h"
 
 using se_dim_structs::dim_data_st;
 using seCom::dispatchPtrT;
@@ -15,23 +17,7 @@ typedef vectorC3d<double> vecT;
 
 namespace {
 
-constexpr DISPID kPartPmi = 24747;
-constexpr DISPID kAssemblyPmi = 24669;
-constexpr DISPID kPartCsys = 24688;
-constexpr DISPID kApplication = 3;
-constexpr DISPID kIdle = 94;
-constexpr DISPID kCsysVisible = 10;
-constexpr DISPID kCsysAxis = 6;
-constexpr DISPID kStartVertex = 80;
-constexpr DISPID kPmiDimensions = 2;
-constexpr DISPID kSetup = 18;
-constexpr DISPID kAddDimension = 19;
-constexpr DISPID kCreateReference = 38;
-constexpr DISPID kOccurrenceMatrix = 24;
-constexpr DISPID kPartPlaneVisible = 9;
-constexpr DISPID kAssemblyPlaneVisible = 8;
-constexpr DISPID kDimensionValue = 0;
-constexpr DISPID kDimensionDelete = 1610694668;
+namespace did = solidedge::dispid;
 constexpr double kPiHalf = 1.5707963267948966;
 
 const GUID kDimensionsIid = {0x630DF5A0, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
@@ -39,16 +25,12 @@ const GUID kVertexIid = {0x09FCA07D, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x
 const GUID kEdgeIid = {0x09FCA075, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 const GUID kReferenceIid = {0x8FF2DD02, 0x19B3, 0x11D1, {0xAE, 0xAF, 0x08, 0x00, 0x36, 0x16, 0xCE, 0x02}};
 
-double dot(const vecT& a, const vecT& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vecT minus(const vecT& a, const vecT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vecT plus(const vecT& a, const vecT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-vecT times(double s, const vecT& a) { return {s * a.x, s * a.y, s * a.z}; }
-vecT cross(const vecT& a, const vecT& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-vecT normalised(const vecT& a) {
-    double l = std::sqrt(dot(a, a));
-    if (!std::isfinite(l) || l == 0) return {0, 0, 0};
-    return times(1 / l, a);
-}
+using metaVector3d::cross;
+using metaVector3d::dot;
+using metaVector3d::minus;
+using metaVector3d::normalised;
+using metaVector3d::plus;
+using metaVector3d::times;
 
 std::wstring textOf(const _bstr_t& t) { return t.length() ? std::wstring(static_cast<const wchar_t*>(t)) : std::wstring(); }
 
@@ -61,7 +43,7 @@ _bstr_t axisNameOf(const dim_data_st& record) {
 }
 
 dispatchPtrT axisEdge(IDispatch* system, long n) {
-    dispatchPtrT axis = seCom::objectOf(seCom::invoke(system, kCsysAxis, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(n)}));
+    dispatchPtrT axis = seCom::objectOf(seCom::invoke(system, did::coordinateSystem::Axis, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(n)}));
     return axis ? seCom::queryDispatch(axis, kEdgeIid) : nullptr;
 }
 
@@ -69,28 +51,28 @@ dispatchPtrT axisEdge(IDispatch* system, long n) {
 dispatchPtrT measuredVertex(IDispatch* system) {
     dispatchPtrT edge = axisEdge(system, 2);
     seCom::needObject(edge.GetInterfacePtr());
-    dispatchPtrT vertex = seCom::getObject(edge, kStartVertex);
+    dispatchPtrT vertex = seCom::getObject(edge, did::edge::StartVertex);
     return vertex ? seCom::queryDispatch(vertex, kVertexIid) : nullptr;
 }
 
 void addMeasured(IDispatch* setup, long index, IDispatch* object, bool viaReference) {
-    seCom::call(setup, 2, {seCom::i4(index), seCom::disp(object), seCom::vbool(viaReference), seCom::vbool(viaReference),
+    seCom::call(setup, did::pmiDimensionSetup::SetElement, {seCom::i4(index), seCom::disp(object), seCom::vbool(viaReference), seCom::vbool(viaReference),
                            seCom::vbool(false), seCom::vbool(viaReference), seCom::r8(0.0), seCom::r8(0.0), seCom::r8(0.0)});
 }
 
 // The dimension collection and its setup object; null when either is
 // missing.
 dispatchPtrT dimensionCollection(IDispatch* pmi, dispatchPtrT& setup) {
-    dispatchPtrT list = seCom::getObject(pmi, kPmiDimensions);
+    dispatchPtrT list = seCom::getObject(pmi, did::pmi::Dimensions);
     dispatchPtrT dimensions = list ? seCom::queryDispatch(list, kDimensionsIid) : nullptr;
     if (!dimensions) return nullptr;
-    setup = seCom::getObject(dimensions, kSetup);
+    setup = seCom::getObject(dimensions, did::pmiDimensions::Setup);
     return setup ? dimensions : nullptr;
 }
 
 void resetSetup(IDispatch* setup) {
-    seCom::call(setup, 5);
-    seCom::call(setup, 3, {seCom::i4(1)});
+    seCom::call(setup, did::pmiDimensionSetup::Reset);
+    seCom::call(setup, did::pmiDimensionSetup::SetDimensionType, {seCom::i4(1)});
 }
 
 vecT transformed(const vecT& p, const double m[16]) {
@@ -102,7 +84,7 @@ vecT occurrencePoint(IDispatch* occurrence, IDispatch* system) {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (occurrence) {
         seCom::doubleArrayC matrix;
-        seCom::call(occurrence, kOccurrenceMatrix, {seCom::arrayRef(matrix.ref())});
+        seCom::call(occurrence, did::occurrence::GetMatrix, {seCom::arrayRef(matrix.ref())});
         for (long i = 0; i < 16; ++i) m[i] = matrix.at(i);
     }
     return transformed(csys_axis_point(system).point, m);
@@ -117,7 +99,7 @@ vecT arrayPoint(IDispatch* object, DISPID id) {
 // The dimension the setup describes; a failure is logged and gives null.
 dispatchPtrT createDimension(IDispatch* dimensions, IDispatch* setup, const char* failure) {
     try {
-        return seCom::callObject(dimensions, kAddDimension, {seCom::disp(setup)});
+        return seCom::callObject(dimensions, did::pmiDimensions::Add, {seCom::disp(setup)});
     } catch (...) {
         SE_LOG(5000, mzComStringC(failure));
         return nullptr;
@@ -141,7 +123,7 @@ dispatchPtrT AddDimensions_part(dim_data_st record, IDispatch* first, IDispatch*
     resetSetup(setup);
     dispatchPtrT plane = createPlane(pmiDocumentE::part, document, first, second, textPosition, created);
     if (!plane) return nullptr;
-    seCom::put(plane, kPartPlaneVisible, seCom::vbool(false));
+    seCom::put(plane, did::refPlane::Visible, seCom::vbool(false));
     dispatchPtrT axis = setup_dimension_axis(record, plane, first, second, setup);
     dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
     addMeasured(setup, 0, v1, false);
@@ -163,12 +145,12 @@ dispatchPtrT AddDimensions_assy(dim_data_st record, IDispatch* first, IDispatch*
     resetSetup(setup);
     dispatchPtrT plane = createPlane(pmiDocumentE::assembly, document, first, second, textPosition, created);
     if (!plane) return nullptr;
-    seCom::put(plane, kAssemblyPlaneVisible, seCom::vbool(false));
+    seCom::put(plane, did::asmRefPlane::Visible, seCom::vbool(false));
     dispatchPtrT axis = setup_dimension_axis(record, plane, first, second, setup);
     dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
     auto referenceTo = [document](IDispatch* occurrence, IDispatch* vertex) -> dispatchPtrT {
         if (!occurrence) return nullptr;
-        dispatchPtrT r = seCom::callObject(document, kCreateReference, {seCom::disp(occurrence), seCom::disp(vertex)});
+        dispatchPtrT r = seCom::callObject(document, did::assemblyDocument::CreateReference3d, {seCom::disp(occurrence), seCom::disp(vertex)});
         return r ? seCom::queryDispatch(r, kReferenceIid) : nullptr;
     };
     dispatchPtrT r1 = referenceTo(firstOccurrence, v1), r2 = referenceTo(secondOccurrence, v2);
@@ -185,9 +167,9 @@ dispatchPtrT AddDimensions_assy(dim_data_st record, IDispatch* first, IDispatch*
 }
 
 void idle(IDispatch* document) {
-    dispatchPtrT application = seCom::getObject(document, kApplication);
+    dispatchPtrT application = seCom::getObject(document, did::document::Application);
     seCom::needObject(application.GetInterfacePtr());
-    seCom::call(application, kIdle);
+    seCom::call(application, did::application::DoIdle);
 }
 
 // A point of a dimension record, before a coordinate system is put there:
@@ -220,9 +202,11 @@ dimensionDirectionsS dimension_directions(const dim_data_st& record) {
 
 bool get_plane_frame(IDispatch* plane, planeFrameS& f) {
     if (dispatchPtrT part = seCom::queryDispatch(plane, SolidEdgePart::IID_RefPlane)) {
-        f.P = arrayPoint(part, 6), f.A = arrayPoint(part, 7), f.C = arrayPoint(part, 5);
+        f.P = arrayPoint(part, did::refPlane::GetRootPoint), f.A = arrayPoint(part, did::refPlane::GetU),
+        f.C = arrayPoint(part, did::refPlane::GetNormal);
     } else if (dispatchPtrT assembly = seCom::queryDispatch(plane, SolidEdgeAssembly::IID_AsmRefPlane)) {
-        f.P = arrayPoint(assembly, 5), f.A = arrayPoint(assembly, 6), f.C = arrayPoint(assembly, 4);
+        f.P = arrayPoint(assembly, did::asmRefPlane::GetRootPoint), f.A = arrayPoint(assembly, did::asmRefPlane::GetU),
+        f.C = arrayPoint(assembly, did::asmRefPlane::GetNormal);
     } else {
         return false;
     }
@@ -244,14 +228,14 @@ bool parse_number_text(const _bstr_t& text, _bstr_t& copy) {
 
 dispatchPtrT setup_dimension_axis(const dim_data_st& record, IDispatch* plane, IDispatch* first, IDispatch*, IDispatch* setup) {
     try {
-        seCom::call(setup, 8, {seCom::disp(plane)});
+        seCom::call(setup, did::pmiDimensionSetup::SetPlane, {seCom::disp(plane)});
         std::wstring axis = textOf(axisNameOf(record));
         dispatchPtrT edges[3] = {axisEdge(first, 1), axisEdge(first, 2), axisEdge(first, 3)};
         dispatchPtrT edge = axis == L"X" ? edges[0] : axis == L"Y" ? edges[1] : axis == L"Z" ? edges[2] : nullptr;
-        seCom::call(setup, 4, {seCom::i4(3)});
-        seCom::call(setup, 6, {seCom::disp(edge)});
-        seCom::call(setup, 10, {seCom::i4(2)});
-        seCom::call(setup, 12, {seCom::vbool(true)});
+        seCom::call(setup, did::pmiDimensionSetup::SetMeasureType, {seCom::i4(3)});
+        seCom::call(setup, did::pmiDimensionSetup::SetAxis, {seCom::disp(edge)});
+        seCom::call(setup, did::pmiDimensionSetup::SetOrientationType, {seCom::i4(2)});
+        seCom::call(setup, did::pmiDimensionSetup::SetProjected, {seCom::vbool(true)});
         return edge;
     } catch (...) {
         return nullptr;
@@ -261,22 +245,22 @@ dispatchPtrT setup_dimension_axis(const dim_data_st& record, IDispatch* plane, I
 void process_dimension(dim_data_st record, IDispatch*, IDispatch*, IDispatch* dimension, IDispatch*, const vecT& p1, const vecT& p2,
                        const vecT& t, const vecT&, const _bstr_t& text) {
     dimensionDirectionsS dirs = dimension_directions(record);
-    seCom::put(dimension, 10, seCom::i4(2));
-    seCom::put(dimension, 11, seCom::r8(0.5));
+    seCom::put(dimension, did::pmiDimension::BreakPosition, seCom::i4(2));
+    seCom::put(dimension, did::pmiDimension::BreakDistance, seCom::r8(0.5));
     double a = dot(minus(p1, t), dirs.m), b = dot(minus(p2, p1), dirs.m);
     if (std::fabs(a) > std::fabs(b) && a * b != 0) {
-        seCom::put(dimension, 10, seCom::i4(a * b < 0 ? 1 : 3));
-        seCom::put(dimension, 11, seCom::r8(std::fabs(a) - std::fabs(b)));
+        seCom::put(dimension, did::pmiDimension::BreakPosition, seCom::i4(a * b < 0 ? 1 : 3));
+        seCom::put(dimension, did::pmiDimension::BreakDistance, seCom::r8(std::fabs(a) - std::fabs(b)));
     }
-    dispatchPtrT edge = seCom::getObject(dimension, 42);
-    dispatchPtrT plane = seCom::getObject(dimension, 17602);
+    dispatchPtrT edge = seCom::getObject(dimension, did::pmiDimension::Edge);
+    dispatchPtrT plane = seCom::getObject(dimension, did::pmiDimension::PMIPlane);
     planeFrameS frame;
     if (!get_plane_frame(plane, frame)) {
         SE_LOG(5000, mzComStringC("process_dimension failed; the refplane type is unknown or undefined; dim->GetPMIPlane() yielded "
                                   "unexpected result"));
         return;
     }
-    seCom::put(dimension, 17609, seCom::vbool(false));
+    seCom::put(dimension, did::pmiDimension::TrackDistanceFlag, seCom::vbool(false));
     double c = dot(minus(t, p1), dirs.o);
     if (edge) {
         // Without an edge or one of its vertices the side of the text is
@@ -291,36 +275,39 @@ void process_dimension(dim_data_st record, IDispatch*, IDispatch*, IDispatch* di
         }
     }
     try {
-        seCom::put(dimension, 19, seCom::r8(c));
+        seCom::put(dimension, did::pmiDimension::TrackDistance, seCom::r8(c));
     } catch (...) {
     }
-    dispatchPtrT display = seCom::callObject(dimension, 17500);
-    if (display) seCom::call(display, 7);
-    seCom::get(dimension, 24577);
+    dispatchPtrT display = seCom::callObject(dimension, did::pmiDimension::DisplayData);
+    if (display) seCom::call(display, did::pmiDimensionDisplay::Kind);
+    seCom::get(dimension, did::pmiDimension::DisplayKind);
     _bstr_t copy;
     if (!parse_number_text(text, copy)) {
         const wchar_t* prefix = text.length() ? static_cast<const wchar_t*>(text) : L"";
-        seCom::put(dimension, 23, seCom::bstr(prefix));
-        seCom::put(seCom::getObject(dimension, 2), 45, seCom::r8(0.0));
-        seCom::put(dimension, 34, seCom::i4(8));
-        seCom::put(dimension, 27, seCom::bstr(prefix));
+        seCom::put(dimension, did::pmiDimension::PrefixString, seCom::bstr(prefix));
+        seCom::put(seCom::getObject(dimension, did::pmiDimension::Format), did::pmiDimensionFormat::Offset, seCom::r8(0.0));
+        seCom::put(dimension, did::pmiDimension::DisplayType, seCom::i4(8));
+        seCom::put(dimension, did::pmiDimension::OverrideString, seCom::bstr(prefix));
     }
-    double scale = seCom::toDouble(seCom::get(dimension, 12297));
-    seCom::put(dimension, 12297, seCom::r8(scale * 0.1));
+    double scale = seCom::toDouble(seCom::get(dimension, did::pmiDimension::TextScale));
+    seCom::put(dimension, did::pmiDimension::TextScale, seCom::r8(scale * 0.1));
     long orientation = record.type == dimTypeHorizontal ? 1 : record.type == dimTypeVertical ? 2 : record.type == dimTypeParallel ? 3 : 0;
-    if (orientation) seCom::put(seCom::getObject(dimension, 2), 29, seCom::i4(orientation));
-    seCom::put(seCom::getObject(dimension, 2), 29, seCom::i4(1));
-    seCom::put(seCom::getObject(dimension, 2), 29, seCom::i4(3));
-    seCom::put(dimension, 14, seCom::vbool(true));
+    auto putOrientation = [&](long value) {
+        seCom::put(seCom::getObject(dimension, did::pmiDimension::Format), did::pmiDimensionFormat::Orientation, seCom::i4(value));
+    };
+    if (orientation) putOrientation(orientation);
+    putOrientation(1);
+    putOrientation(3);
+    seCom::put(dimension, did::pmiDimension::Shown, seCom::vbool(true));
 }
 
 void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT& document) {
     try {
-        dispatchPtrT pmi = seCom::getObject(document, kPartPmi);
+        dispatchPtrT pmi = seCom::getObject(document, did::partStyles::PMI);
         createdObjectsT created;
         std::vector<dim_data_st> records = recordsOf(part);
         for (const dim_data_st& record : records) {
-            dispatchPtrT systems = seCom::getObject(document, kPartCsys);
+            dispatchPtrT systems = seCom::getObject(document, did::partDocument::CoordinateSystems);
             seCom::needObject(systems.GetInterfacePtr());
             dispatchPtrT first = find_csys_by_name(systems, csys_name_from_ref(record.ref1_name));
             dispatchPtrT second = find_csys_by_name(systems, csys_name_from_ref(record.ref2_name));
@@ -328,11 +315,11 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
             if (!second) checkRecordPoint(record.point2);
             if (!first) {
                 first = create_csys_at_point(pmiDocumentE::part, document, record.point1, created);
-                seCom::put(first, kCsysVisible, seCom::vbool(false));
+                seCom::put(first, did::coordinateSystem::Visible, seCom::vbool(false));
             }
             if (!second) {
                 second = create_csys_at_point(pmiDocumentE::part, document, record.point2, created);
-                seCom::put(second, kCsysVisible, seCom::vbool(false));
+                seCom::put(second, did::coordinateSystem::Visible, seCom::vbool(false));
             }
             char line[64];
             for (double v : {record.text_position.x, record.text_position.y, record.text_position.z}) {
@@ -341,8 +328,8 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
             }
             dispatchPtrT dimension = AddDimensions_part(record, first, second, document, record.text_position, pmi, document, record.type,
                                                         record.text, created);
-            if (dimension && std::fabs(seCom::toDouble(seCom::get(dimension, kDimensionValue))) < 1e-9)
-                seCom::call(dimension, kDimensionDelete);
+            if (dimension && std::fabs(seCom::toDouble(seCom::get(dimension, did::pmiDimension::Value))) < 1e-9)
+                seCom::call(dimension, did::pmiDimension::Delete);
         }
         group_dimension_objects(document, created);
     } catch (...) {
@@ -353,7 +340,7 @@ void add_dimensions_part(const m3dPartC& part, metaTreePtrT, seCom::dispatchPtrT
 void add_dimensions_assy(const m3dAsmC& assembly, metaTreePtrT, seCom::dispatchPtrT& document) {
     try {
         createdObjectsT created;
-        dispatchPtrT pmi = seCom::getObject(document, kAssemblyPmi);
+        dispatchPtrT pmi = seCom::getObject(document, did::assemblyDocument::PMI);
         if (!pmi) return;
         std::vector<dim_data_st> records = recordsOf(assembly);
         for (const dim_data_st& record : records) {
@@ -369,8 +356,8 @@ void add_dimensions_assy(const m3dAsmC& assembly, metaTreePtrT, seCom::dispatchP
             if (!second) checkRecordPoint(record.point2);
             if (!first) first = create_csys_at_point(pmiDocumentE::assembly, document, record.point1, created);
             if (!second) second = create_csys_at_point(pmiDocumentE::assembly, document, record.point2, created);
-            seCom::put(first, kCsysVisible, seCom::vbool(false));
-            seCom::put(second, kCsysVisible, seCom::vbool(false));
+            seCom::put(first, did::coordinateSystem::Visible, seCom::vbool(false));
+            seCom::put(second, did::coordinateSystem::Visible, seCom::vbool(false));
             try {
                 AddDimensions_assy(record, first, second, firstOccurrence, secondOccurrence, record.text_position, pmi, document,
                                    record.type, record.text, created);

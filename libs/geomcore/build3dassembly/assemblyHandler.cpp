@@ -34,12 +34,6 @@ namespace {
 
 namespace did = solidedge::dispid;
 
-constexpr DISPID kAsmRefPlanes = 24578;
-constexpr DISPID kAsmRefPlanesCount = 2;
-constexpr DISPID kAsmRefPlaneVisible = 8;
-constexpr DISPID kActivateAll = 24613;
-constexpr DISPID kIncludeInBom = 29;
-constexpr DISPID kOccurrenceDisplayed = 54;
 
 // Each item of a collection (count read before every step, items from 1)
 // gets the Boolean put.
@@ -121,14 +115,14 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, m3dAsmC& ass, mDocume
             seCom::dispatchPtrT occurrence = seCom::callObject(
                 occurrences, did::occurrences::AddWithMatrix, {seCom::bstr(file), seCom::arrayRef(placement.ref())});
             seCom::needObject(occurrence.GetInterfacePtr());
-            seCom::put(occurrence, kIncludeInBom, seCom::vbool(true));
-            if (excludedFromBom(member)) seCom::put(occurrence, kIncludeInBom, seCom::vbool(false));
+            seCom::put(occurrence, did::occurrence::IncludeInBom, seCom::vbool(true));
+            if (excludedFromBom(member)) seCom::put(occurrence, did::occurrence::IncludeInBom, seCom::vbool(false));
         }
         SE_LOG(5000, mzComStringC("Create Assembly constraints"));
         reader.exeNode(ass.getMates().getTreePtr(), &context, 0);
         SE_LOG(5000, mzComStringC("Make refplanes invisible"));
-        seCom::dispatchPtrT planes = seCom::getObject(document, kAsmRefPlanes);
-        putOnEach(planes, kAsmRefPlanesCount, kAsmRefPlaneVisible, false);
+        seCom::dispatchPtrT planes = seCom::getObject(document, did::assemblyDocument::AsmRefPlanes);
+        putOnEach(planes, did::asmRefPlanes::Count, did::asmRefPlane::Visible, false);
     }
     SE_LOG(5000, mzComStringC("Add assembly attributes"));
     seCom::dispatchPtrT sets = seCom::queryDispatch(seCom::getObject(document, did::document::PropertySets),
@@ -141,9 +135,9 @@ void buildAssembly(metaReaderC& reader, metaTreePtrT node, m3dAsmC& ass, mDocume
     seCom::call(sets, did::propertySets::Save);
 
     SE_LOG(5000, mzComStringC("Activate members"));
-    seCom::call(document, kActivateAll);
+    seCom::call(document, did::assemblyDocument::ActivateAll);
     putOnEach(seCom::getObject(document, did::assemblyDocument::Occurrences), did::occurrences::Count,
-              kOccurrenceDisplayed, false);
+              did::occurrence::Displayed, false);
 
     idle();
     runCreationCallback(opts, "DocAfterCreate", ass.getTreePtr(), document, "Assembly after create abort");

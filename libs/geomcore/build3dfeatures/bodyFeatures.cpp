@@ -8,6 +8,7 @@
 #include "mDocumentCreationOptions.h"
 #include "seErrors.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
@@ -15,11 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr long kFeatureBuilt = 1216476310;
-constexpr DISPID kModels = 24681, kCount = 5, kItem = 0, kProtrusions = 8, kRevolvedProtrusions = 9;
-constexpr DISPID kCutouts = 10, kRevolvedCutouts = 11, kAddExtruded = 20, kAddRevolved = 14;
-constexpr DISPID kCreateExtruded = 254, kCreateRevolved = 255, kStatus = 4123, kDimensions = 4128;
-constexpr DISPID kVariables = 8193, kQueryVariables = 27, kAddVariable = 22, kValue = 3, kQueryCount = 50;
-constexpr DISPID kDimensionType = 3, kBindVariable = 17499, kDimensionText = 17501;
+namespace did = solidedge::dispid;
 
 constexpr GUID kIID_Variables = {0x7647EDC6, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
 constexpr GUID kIID_VariableList = {0x1033E6A2, 0x2F02, 0x11CF, {0xBD, 0x0C, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
@@ -54,12 +51,12 @@ long profileCount(SAFEARRAY* array) {
 bool singleCircle(seSketchDataC* sketch) { return getSingleCircleProfile(*sketch, nullptr, nullptr) != 0; }
 
 void checkStatus(IDispatch* feature, const mzComStringC& text) {
-    if (seCom::toLong(seCom::get(feature, kStatus, {seCom::missing()})) != kFeatureBuilt) throw errorC(text);
+    if (seCom::toLong(seCom::get(feature, did::feature::Status, {seCom::missing()})) != kFeatureBuilt) throw errorC(text);
 }
 
 dispatchPtrT firstItem(IDispatch* collection) {
-    if (seCom::toLong(seCom::get(collection, kCount)) == 0) return {};
-    return seCom::callObject(collection, kItem, {seCom::i4(1)});
+    if (seCom::toLong(seCom::get(collection, did::features::Count)) == 0) return {};
+    return seCom::callObject(collection, did::features::Item, {seCom::i4(1)});
 }
 
 // The record of the new feature, its dimensions and, when asked, the bound
@@ -70,7 +67,7 @@ void recordFeature(gen3dPartC* part, m3dFeatBodyC& node, const dispatchPtrT& fea
     record->feature = seCom::queryDispatch(feature, IID_IDispatch);
     long unused = 0;
     safeArrayHolderS dimensions;
-    seCom::call(feature, kDimensions, {seCom::longRef(&unused), objectArrayRef(&dimensions.array)});
+    seCom::call(feature, did::feature::Dimensions, {seCom::longRef(&unused), objectArrayRef(&dimensions.array)});
     if (makeAdjustable) makeFeatureAdjustable(part, node.getExtent().getTreePtr(), dimensions.array, value);
 }
 
@@ -132,11 +129,11 @@ void meta3dComFeatCutC::execute(metaReaderC&, metaTreePtrT node, void* data) {
 }
 
 void collectProfiles(IDispatch* profiles, SAFEARRAY*& out) {
-    long count = seCom::toLong(seCom::get(profiles, kCount));
+    long count = seCom::toLong(seCom::get(profiles, did::profiles::Count));
     out = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(count));
     if (!out) throw _com_error(E_OUTOFMEMORY);
     for (long i = 1; i <= count; ++i) {
-        dispatchPtrT item = seCom::callObject(profiles, kItem, {seCom::i4(i)});
+        dispatchPtrT item = seCom::callObject(profiles, did::profiles::Item, {seCom::i4(i)});
         long index = i - 1;
         seCom::check(SafeArrayPutElement(out, &index, item.GetInterfacePtr()));
     }
@@ -183,14 +180,14 @@ void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseF
                              seCom::r8(0.0), seCom::r8(0.0)};
         dispatchPtrT feature;
         if (createsModel) {
-            dispatchPtrT models = seCom::getObject(actPart->partDocument, kModels);
-            actPart->model = seCom::callObject(models, kCreateExtruded, args);
-            feature = firstItem(seCom::getObject(actPart->model, kProtrusions));
+            dispatchPtrT models = seCom::getObject(actPart->partDocument, did::partDocument::Models);
+            actPart->model = seCom::callObject(models, did::models::AddFiniteExtrudedProtrusion, args);
+            feature = firstItem(seCom::getObject(actPart->model, did::model::ExtrudedProtrusions));
         } else if (isBaseFeature) {
-            feature = seCom::callObject(seCom::getObject(actPart->model, kProtrusions), kAddExtruded, args);
+            feature = seCom::callObject(seCom::getObject(actPart->model, did::model::ExtrudedProtrusions), did::features::AddExtruded, args);
             checkStatus(feature, mzComStringC("last extruded protrusion failed: ") + name + ", sketch: " + used);
         } else {
-            feature = seCom::callObject(seCom::getObject(actPart->model, kCutouts), kAddExtruded, args);
+            feature = seCom::callObject(seCom::getObject(actPart->model, did::model::ExtrudedCutouts), did::features::AddExtruded, args);
             checkStatus(feature, mzComStringC("last extruded cutout failed: ") + name + ", sketch: " + used);
         }
         recordFeature(actPart, extFeat, feature, makeAdjustable, d);
@@ -224,15 +221,15 @@ void buildRotateFeat(m3dFeatRotateC& rotFeat, gen3dPartC* actPart, int isBaseFea
         mzComStringC protrusionFailed = mzComStringC("last revolved protrusion failed ") + name + ", sketch: " + used;
         dispatchPtrT feature;
         if (!isBaseFeature) {
-            feature = seCom::callObject(seCom::getObject(actPart->model, kRevolvedCutouts), kAddRevolved, args);
+            feature = seCom::callObject(seCom::getObject(actPart->model, did::model::RevolvedCutouts), did::features::AddRevolved, args);
             checkStatus(feature, mzComStringC("last revolved cutout failed ") + name + ", sketch: " + used);
         } else if (!actPart->noModelYet) {
-            feature = seCom::callObject(seCom::getObject(actPart->model, kRevolvedProtrusions), kAddRevolved, args);
+            feature = seCom::callObject(seCom::getObject(actPart->model, did::model::RevolvedProtrusions), did::features::AddRevolved, args);
             checkStatus(feature, protrusionFailed);
         } else {
-            dispatchPtrT models = seCom::getObject(actPart->partDocument, kModels);
-            actPart->model = seCom::callObject(models, kCreateRevolved, args);
-            feature = firstItem(seCom::getObject(actPart->model, kRevolvedProtrusions));
+            dispatchPtrT models = seCom::getObject(actPart->partDocument, did::partDocument::Models);
+            actPart->model = seCom::callObject(models, did::models::AddFiniteRevolvedProtrusion, args);
+            feature = firstItem(seCom::getObject(actPart->model, did::model::RevolvedProtrusions));
             checkStatus(feature, protrusionFailed);
         }
         recordFeature(actPart, rotFeat, feature, makeAdjustable, w);
@@ -246,7 +243,7 @@ void makeFeatureAdjustable(gen3dPartC* part, metaTreePtrT drivingValue, SAFEARRA
     if (!refsNode) return;
     if (!metaObjectC(refsNode, 0).hasChild(m3dPartExprRefC::typeKey())) return;
     m3dPartExprRefsC refs(refsNode, 0);
-    dispatchPtrT variables = seCom::queryDispatch(seCom::getObject(part->partDocument, kVariables), kIID_Variables);
+    dispatchPtrT variables = seCom::queryDispatch(seCom::getObject(part->partDocument, did::partDocument::Variables), kIID_Variables);
     seCom::needObject(variables.GetInterfacePtr());
     m3dPartExprRefC entry = findPartExprRefByTarget(refs, drivingValue);
     if (!entry.isValid()) return;
@@ -258,19 +255,19 @@ void makeFeatureAdjustable(gen3dPartC* part, metaTreePtrT drivingValue, SAFEARRA
 
     _bstr_t name = expression.toBstr();
     dispatchPtrT found = seCom::queryDispatch(
-        seCom::callObject(variables, kQueryVariables,
+        seCom::callObject(variables, did::variables::Query,
                           {seCom::bstr(name), seCom::missing(), seCom::missing(), seCom::missing()}),
         kIID_VariableList);
     seCom::needObject(found.GetInterfacePtr());
-    long existing = seCom::toLong(seCom::get(found, kQueryCount));
+    long existing = seCom::toLong(seCom::get(found, did::variableList::Count));
     dispatchPtrT variable;
     if (existing) {
-        variable = seCom::callObject(found, kItem, {seCom::i4(1)});
+        variable = seCom::callObject(found, did::variableList::Item, {seCom::i4(1)});
     } else {
         variable = seCom::queryDispatch(
-            seCom::callObject(variables, kAddVariable, {seCom::bstr(name), seCom::bstr(L""), seCom::missing()}),
+            seCom::callObject(variables, did::variables::Add, {seCom::bstr(name), seCom::bstr(L""), seCom::missing()}),
             kIID_Variable);
-        seCom::put(variable, kValue, seCom::r8(value));
+        seCom::put(variable, did::variable::Value, seCom::r8(value));
     }
     if (!dimensions) return;
     long lower = 0, upper = -1;
@@ -282,9 +279,9 @@ void makeFeatureAdjustable(gen3dPartC* part, metaTreePtrT drivingValue, SAFEARRA
         dispatchPtrT held(element, false);
         dispatchPtrT dimension = seCom::queryDispatch(held, kIID_Dimension);
         seCom::needObject(dimension.GetInterfacePtr());
-        if (seCom::toLong(seCom::get(dimension, kDimensionType)) != 1) continue;
-        seCom::put(dimension, kBindVariable, seCom::bstr(name));
-        if (!existing) part->addAdjustableDimension(variable, seCom::toText(seCom::get(dimension, kDimensionText)));
+        if (seCom::toLong(seCom::get(dimension, did::dimension::Type)) != 1) continue;
+        seCom::put(dimension, did::dimension::Variable, seCom::bstr(name));
+        if (!existing) part->addAdjustableDimension(variable, seCom::toText(seCom::get(dimension, did::dimension::Text)));
         return;
     }
 }

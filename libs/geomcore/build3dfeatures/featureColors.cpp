@@ -4,21 +4,19 @@
 #include <cstdio>
 
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
-#include "seByName.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kGetStyle = 24708, kFaceStyles = 24711, kStyleName = 1, kStylesCount = 3, kItem = 0, kAddStyle = 6;
-constexpr DISPID kFacesCount = 23, kFaceStyle = 605;
+namespace did = solidedge::dispid;
 constexpr GUID kIID_FaceStyles = {0xA5E9BF70, 0xA66F, 0x11CE, {0x81, 0x5F, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x04}};
 constexpr GUID kIID_FaceStyle = {0x7F5EF5C0, 0xA66F, 0x11CE, {0x81, 0x5F, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x04}};
 constexpr GUID kIID_Face = {0x09FCA063, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 
-_bstr_t styleNameOf(IDispatch* style) { return seCom::toText(seCom::get(style, kStyleName)); }
+_bstr_t styleNameOf(IDispatch* style) { return seCom::toText(seCom::get(style, did::faceStyle::Name)); }
 
 bool sameText(const _bstr_t& a, const _bstr_t& b) {
     const wchar_t* x = a;
@@ -35,7 +33,7 @@ _bstr_t faceStyleName(double red, double green, double blue) {
 }
 
 void setFaceStyleColours(IDispatch* style, double red, double green, double blue) {
-    for (DISPID id : {DISPID(1610678335), DISPID(1610678331), DISPID(1610678337), DISPID(1610678333)})
+    for (DISPID id : {did::faceStyle::Colour3, did::faceStyle::Colour1, did::faceStyle::Colour4, did::faceStyle::Colour2})
         seCom::call(style, id, {seCom::r4(float(red)), seCom::r4(float(green)), seCom::r4(float(blue))});
 }
 
@@ -55,7 +53,7 @@ int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<dou
     _variant_t out;
     V_VT(&out) = VT_BYREF | VT_DISPATCH;
     V_DISPATCHREF(&out) = &base;
-    seCom::call(document, kGetStyle, {seCom::i4(1), out});
+    seCom::call(document, did::partStyles::GetStyle, {seCom::i4(1), out});
     dispatchPtrT baseStyle(base, false);
     seCom::needObject(base);
     _bstr_t baseName = styleNameOf(baseStyle);
@@ -64,12 +62,12 @@ int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<dou
     if (sameText(baseName, name)) style = baseStyle;
     dispatchPtrT styles;
     if (!style) {
-        styles = seCom::queryDispatch(seCom::getObject(document, kFaceStyles), kIID_FaceStyles);
+        styles = seCom::queryDispatch(seCom::getObject(document, did::partStyles::FaceStyles), kIID_FaceStyles);
         seCom::needObject(styles.GetInterfacePtr());
-        long count = seCom::toLong(seCom::get(styles, kStylesCount));
+        long count = seCom::toLong(seCom::get(styles, did::faceStyles::Count));
         for (long i = 1; i <= count && !style; ++i) {
             dispatchPtrT candidate = seCom::queryDispatch(
-                seCom::objectOf(seCom::invoke(styles, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::intArg(int(i))})),
+                seCom::objectOf(seCom::invoke(styles, did::faceStyles::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::intArg(int(i))})),
                 kIID_FaceStyle);
             seCom::needObject(candidate.GetInterfacePtr());
             if (sameText(styleNameOf(candidate), name)) style = candidate;
@@ -77,7 +75,7 @@ int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<dou
     }
     if (!style) {
         SE_LOG(5000, mzComStringC("Stylename not found, create new one"));
-        style = seCom::callObject(styles, kAddStyle, {seCom::bstr(name), seCom::bstr(baseName)});
+        style = seCom::callObject(styles, did::faceStyles::Add, {seCom::bstr(name), seCom::bstr(baseName)});
         if (style) {
             SE_LOG(5000, mzComStringC("New face style created"));
             setFaceStyleColours(style, color.x, color.y, color.z);
@@ -85,18 +83,14 @@ int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<dou
     }
     seCom::needObject(style.GetInterfacePtr());
 
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* faceList = nullptr;
-    helper.getProperty(featureData->feature.GetInterfacePtr(), "Faces", faceList, 1L);
-    dispatchPtrT faces(faceList, false);
-    seCom::needObject(faceList);
-    long count = seCom::toLong(seCom::get(faces, kFacesCount));
+    dispatchPtrT faces = seCom::byName::getObject(featureData->feature, L"Faces", {seCom::i4(1)});
+    long count = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
     for (long i = 1; i <= count; ++i) {
         dispatchPtrT face = seCom::queryDispatch(
-            seCom::objectOf(seCom::invoke(faces, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::intArg(int(i))})), kIID_Face);
+            seCom::objectOf(seCom::invoke(faces, did::topologyCollection::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::intArg(int(i))})), kIID_Face);
         seCom::needObject(face.GetInterfacePtr());
-        dispatchPtrT current = seCom::getObject(face, kFaceStyle);
-        if (!seByName::sameObject(current, style)) seCom::put(face, kFaceStyle, seCom::disp(style));
+        dispatchPtrT current = seCom::getObject(face, did::partStyles::FaceStyle);
+        if (!seCom::sameObject(current, style)) seCom::put(face, did::partStyles::FaceStyle, seCom::disp(style));
     }
     return 1;
 }

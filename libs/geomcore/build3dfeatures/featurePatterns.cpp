@@ -10,6 +10,7 @@
 #include "mDocumentCreationOptions.h"
 #include "seFaces.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
@@ -18,11 +19,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr long kFeatureBuilt = 1216476310;
 constexpr double kMinStepAngle = 0.5;  // degrees
-constexpr DISPID kProfileSets = 24676, kSketches = 24684, kAddSet = 100, kProfiles = 5, kAddProfile = 102;
-constexpr DISPID kProfileVisible = 8, kRectangular = 98, kCircular = 99, kAddRectangular = 1, kAddCircular = 6;
-constexpr DISPID kRelations = 17, kRectangleLines = 16, kCircle = 1, kAddGround = 711, kCount1 = 12, kCount2 = 13;
-constexpr DISPID kSuppressCell = 15, kCopies = 6, kSuppressCopy = 9, kEndProfile = 100, kPatterns = 55, kAddPattern = 2;
-constexpr DISPID kPatternStatus = 13, kDeletePattern = 16;
+namespace did = solidedge::dispid;
 constexpr GUID kIID_Relations2d = {0x1CB73369, 0xA62A, 0x11CE, {0xB0, 0x5B, 0x08, 0x00, 0x36, 0x01, 0xDD, 0x4B}};
 
 int option(gen3dPartC* part, const char* key) {
@@ -33,19 +30,19 @@ double dot2(const point2dS& a, const point2dS& b) { return a.x * b.x + a.y * b.y
 
 // A new profile on the plane, in a new profile set or sketch, hidden.
 dispatchPtrT newProfile(gen3dPartC* part, IDispatch* plane) {
-    DISPID sets = option(part, "useFeatSketches") == 0 ? kProfileSets : kSketches;
-    dispatchPtrT set = seCom::callObject(seCom::getObject(part->partDocument, sets), kAddSet);
-    dispatchPtrT profile = seCom::callObject(seCom::getObject(set, kProfiles), kAddProfile, {seCom::disp(plane)});
-    seCom::put(profile, kProfileVisible, seCom::vbool(false));
+    DISPID sets = option(part, "useFeatSketches") == 0 ? did::partDocument::ProfileSets : did::partDocument::Sketches;
+    dispatchPtrT set = seCom::callObject(seCom::getObject(part->partDocument, sets), did::profileSets::Add);
+    dispatchPtrT profile = seCom::callObject(seCom::getObject(set, did::profileSet::Profiles), did::profiles::Add, {seCom::disp(plane)});
+    seCom::put(profile, did::profile::Visible, seCom::vbool(false));
     return profile;
 }
 
 // Fixes the pattern's defining elements in the profile.
 void fixElements(IDispatch* profile, const _variant_t& elements) {
-    dispatchPtrT relations = seCom::queryDispatch(seCom::getObject(profile, kRelations), kIID_Relations2d);
+    dispatchPtrT relations = seCom::queryDispatch(seCom::getObject(profile, did::profile::Relations2d), kIID_Relations2d);
     seCom::needObject(relations.GetInterfacePtr());
     auto ground = [&](IDispatch* element) {
-        seCom::call(relations, kAddGround, {seCom::disp(element), seCom::i2(-1)});
+        seCom::call(relations, did::relations2d::AddGround, {seCom::disp(element), seCom::i2(-1)});
     };
     if (V_VT(&elements) == VT_DISPATCH) {
         ground(V_DISPATCH(&elements));
@@ -102,20 +99,20 @@ dispatchPtrT linearProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPatte
     if (std::fabs(spacing2) < 1e-6 && count2 == 1) spacing2 = spacing1;
     if (std::fabs(spacing1) < 1e-6 && count1 == 1) spacing1 = spacing2;
     dispatchPtrT grid = seCom::callObject(
-        seCom::getObject(profile, kRectangular), kAddRectangular,
+        seCom::getObject(profile, did::profilePatterns::Rectangular), did::profilePatterns::AddRectangular,
         {seCom::r8(0.0), seCom::r8(0.0), seCom::r8(count1 * spacing1), seCom::r8(count2 * spacing2), seCom::r8(0.0),
          seCom::i4(2), seCom::i4(count1), seCom::i4(count2), seCom::r8(spacing1), seCom::r8(spacing2), seCom::missing(),
          seCom::missing(), seCom::missing(), seCom::missing()});
-    if (option(part, "fixSketches")) fixElements(profile, seCom::call(grid, kRectangleLines));
+    if (option(part, "fixSketches")) fixElements(profile, seCom::call(grid, did::rectangularPattern::Lines));
 
     featPatternIndexListT indices;
     linear.getInstanceIndices(indices);
     if (long(indices.size()) < count1 * count2) {
-        long rows = seCom::toLong(seCom::get(grid, kCount1)), columns = seCom::toLong(seCom::get(grid, kCount2));
+        long rows = seCom::toLong(seCom::get(grid, did::rectangularPattern::Count1)), columns = seCom::toLong(seCom::get(grid, did::rectangularPattern::Count2));
         for (long i = 0; i < rows; ++i)
             for (long j = 0; j < columns; ++j)
                 if (!containsIndex(indices, int(j * rows + i)))
-                    seCom::invoke(grid, kSuppressCell, DISPATCH_PROPERTYPUT, {seCom::i4(i * columns + 1 + j), seCom::vbool(true)});
+                    seCom::invoke(grid, did::rectangularPattern::Suppress, DISPATCH_PROPERTYPUT, {seCom::i4(i * columns + 1 + j), seCom::vbool(true)});
     }
     return profile;
 }
@@ -140,19 +137,19 @@ dispatchPtrT circularProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPat
     toProfileCoordinates(profile, sketchMatrix, first);
     double step = circle.stepAngle();  // 0 when no step was found
     dispatchPtrT ring = seCom::callObject(
-        seCom::getObject(profile, kCircular), kAddCircular,
+        seCom::getObject(profile, did::profilePatterns::Circular), did::profilePatterns::AddCircular,
         {seCom::r8(centre[0]), seCom::r8(centre[1]), seCom::r8(first[0]), seCom::r8(first[1]),
          seCom::i4(circle.counterClockwise() ? 1 : 0), seCom::i4(1), seCom::i4(circle.getInstanceCount()),
          seCom::r8(step / 180 * kPi)});
-    if (option(part, "fixSketches")) fixElements(profile, seCom::call(ring, kCircle));
+    if (option(part, "fixSketches")) fixElements(profile, seCom::call(ring, did::circularPattern::Circle));
 
     featPatternIndexListT indices;
     circle.getInstanceIndices(indices);
     if (!circle.isComplete(&indices)) {
-        long copies = seCom::toLong(seCom::get(ring, kCopies));
+        long copies = seCom::toLong(seCom::get(ring, did::circularPattern::Copies));
         for (long k = 1; k <= copies; ++k)
             if (!containsIndex(indices, int(k)))
-                seCom::invoke(ring, kSuppressCopy, DISPATCH_PROPERTYPUT, {seCom::i4(k), seCom::vbool(true)});
+                seCom::invoke(ring, did::circularPattern::Suppress, DISPATCH_PROPERTYPUT, {seCom::i4(k), seCom::vbool(true)});
     }
     return profile;
 }
@@ -170,11 +167,11 @@ bool addPatternFeature(gen3dPartC* part, m3dFeatPatternC& pattern, seFeatureData
         IDispatch* feature = i == 0 ? base->feature.GetInterfacePtr() : base->addedFeatures[uint64_t(i - 1)].object.GetInterfacePtr();
         seCom::check(SafeArrayPutElement(features, &i, feature));
     }
-    dispatchPtrT made = seCom::callObject(seCom::getObject(part->model, kPatterns), kAddPattern,
+    dispatchPtrT made = seCom::callObject(seCom::getObject(part->model, did::partFeatures::Patterns), did::partFeatures::AddPattern,
                                           {seCom::i4(count), featuresVariant, seCom::disp(profile), seCom::i4(0)});
     if (!made) return false;
-    if (seCom::toLong(seCom::get(made, kPatternStatus, {seCom::missing()})) != kFeatureBuilt) {
-        seCom::call(made, kDeletePattern);
+    if (seCom::toLong(seCom::get(made, did::pattern::Status, {seCom::missing()})) != kFeatureBuilt) {
+        seCom::call(made, did::pattern::Delete);
         return false;
     }
     seFeatureDataC* record = part->addFeatureData(pattern);
@@ -204,7 +201,7 @@ void buildPattern(metaTreePtrT patternNode, gen3dPartC* part) {
             if (onCircle) profile = circularProfile(part, pattern, circle);
             else failed = true;
         }
-        if (profile) seCom::call(profile, kEndProfile, {seCom::i4(4)});
+        if (profile) seCom::call(profile, did::profile::End, {seCom::i4(4)});
         if (!failed) failed = !addPatternFeature(part, pattern, base, profile);
     }
     if (failed) {

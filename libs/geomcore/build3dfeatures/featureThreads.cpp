@@ -4,15 +4,14 @@
 #include "seLog.h"
 #include "seHoles.h"
 #include "seThreads.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
 constexpr long kFeatureBuilt = 1216476310;
-constexpr DISPID kThreads = 54, kAddThread = 11;
-constexpr DISPID kThreadInfo = 16412, kThreadText = 39, kHoleDataSize = 25, kThreadStatus = 16411;
-constexpr DISPID kDeleteThread = 16404;
+namespace did = solidedge::dispid;
 constexpr GUID kIID_ThreadInfo = {0x0FD1A8BF, 0xE221, 0x11CE, {0x81, 0xB1, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
 // The sizes the hole data is given and the points its face and edge are
@@ -50,18 +49,18 @@ int buildNativeThread(gen3dPartC* part, m3dAnnotationThreadC thread) {
     _variant_t faces = oneElementArray(VT_DISPATCH, face.GetInterfacePtr());
     _variant_t types = oneElementArray(VT_I4, &type);
     _variant_t edges = oneElementArray(VT_DISPATCH, edge.GetInterfacePtr());
-    dispatchPtrT threadFeature = seCom::callObject(seCom::getObject(part->model, kThreads), kAddThread,
+    dispatchPtrT threadFeature = seCom::callObject(seCom::getObject(part->model, did::model::Threads), did::threads::Add,
                                                    {seCom::disp(holeData), seCom::i4(1), faces, types, edges,
                                                     seCom::missing()});
-    dispatchPtrT info = seCom::queryDispatch(seCom::getObject(threadFeature, kThreadInfo), kIID_ThreadInfo);
+    dispatchPtrT info = seCom::queryDispatch(seCom::getObject(threadFeature, did::thread::Info), kIID_ThreadInfo);
     seCom::needObject(info.GetInterfacePtr());
-    seCom::put(info, kThreadText, seCom::bstr(seCom::toText(seCom::get(holeData, kHoleDataSize))));
-    if (seCom::toLong(seCom::get(threadFeature, kThreadStatus, {seCom::missing()})) == kFeatureBuilt) {
+    seCom::put(info, did::threadInfo::Text, seCom::bstr(seCom::toText(seCom::get(holeData, did::holeData::SizeText))));
+    if (seCom::toLong(seCom::get(threadFeature, did::thread::Status, {seCom::missing()})) == kFeatureBuilt) {
         // The shared empty record of a part without features stays empty.
         if (part->features.size()) last->addedFeatures.pushBack({threadFeature});
         return 1;
     }
     SE_LOG(5000, mzComStringC("thread removed ") + thread.getThreadDescription());
-    seCom::call(threadFeature, kDeleteThread);
+    seCom::call(threadFeature, did::thread::Delete);
     return 0;
 }

@@ -8,13 +8,13 @@
 #include "mzComDispatch.h"
 #include "seErrors.h"
 #include "seFaces.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kModels = 24681, kItem = 0, kSweptProtrusions = 24, kSweptCutouts = 25, kAddSwept = 12;
-constexpr DISPID kCreateSwept = 242;
+namespace did = solidedge::dispid;
 constexpr long kProfileType = 48;
 
 struct arrayHolderS {
@@ -61,7 +61,7 @@ _variant_t originOf(seSketchDataC& sketch) {
     double matrix[16];
     sketch.getMatrix(matrix);
     double point[2] = {start.x, start.y};
-    dispatchPtrT first = seCom::callObject(sketch.profiles, kItem, {seCom::i4(1)});
+    dispatchPtrT first = seCom::callObject(sketch.profiles, did::profiles::Item, {seCom::i4(1)});
     seCom::needObject(first.GetInterfacePtr());
     toProfileCoordinates(first, matrix, point);
     SAFEARRAY* xy = nullptr;
@@ -126,13 +126,13 @@ void meta3dComFeatSweepC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                              seCom::missing(), seCom::missing()};
         int solidOp = sweep.getSolidOp();
         if (solidOp == 0 && part->noModelYet) {
-            dispatchPtrT models = seCom::getObject(part->partDocument, kModels);
-            part->model = seCom::callObject(models, kCreateSwept, args);
+            dispatchPtrT models = seCom::getObject(part->partDocument, did::partDocument::Models);
+            part->model = seCom::callObject(models, did::partFeatures::AddSweptModel, args);
             part->noModelYet = 0;
             return;
         }
-        dispatchPtrT feature = seCom::callObject(seCom::getObject(part->model, solidOp == 0 ? kSweptProtrusions : kSweptCutouts),
-                                                 kAddSwept, args);
+        dispatchPtrT feature = seCom::callObject(seCom::getObject(part->model, solidOp == 0 ? did::partFeatures::SweptProtrusions : did::partFeatures::SweptCutouts),
+                                                 did::partFeatures::AddSwept, args);
         if (solidOp == 0) part->noModelYet = 0;
         seFeatureDataC* record = part->addFeatureData(sweep);
         record->feature = seCom::queryDispatch(feature, IID_IDispatch);

@@ -8,13 +8,13 @@
 #include "m3dAnnotation.h"
 #include "m3dPart.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kModels = 24681, kItem = 0, kBody = 49, kFaceStyles = 24711, kStylesCount = 3, kStyleName = 1;
-constexpr DISPID kGetStyle = 24708, kAddStyle = 6, kSetFacesStyle = 516;
+namespace did = solidedge::dispid;
 constexpr GUID kIID_FaceStyles = {0xA5E9BF70, 0xA66F, 0x11CE, {0x81, 0x5F, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x04}};
 constexpr GUID kIID_FaceStyle = {0x7F5EF5C0, 0xA66F, 0x11CE, {0x81, 0x5F, 0x08, 0x00, 0x36, 0x01, 0xE5, 0x04}};
 constexpr GUID kIID_Body = {0x09FCA073, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
@@ -30,7 +30,7 @@ mzComStringC folded(mzComStringC text) {
 }
 
 dispatchPtrT itemOf(IDispatch* list, long i) {
-    return seCom::objectOf(seCom::invoke(list, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+    return seCom::objectOf(seCom::invoke(list, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
 }
 
 vectorC3d<double> vectorOf(const double v[3]) {
@@ -42,12 +42,12 @@ vectorC3d<double> vectorOf(const double v[3]) {
 // The part document's styles into the map (a name already there keeps its
 // style); the count is read anew in every round.
 void readFaceStyles(gen3dPartC* part, meta3dComAnnotationSetsC::faceStyleMapT& styles, dispatchPtrT& faceStyles) {
-    faceStyles = seCom::queryDispatch(seCom::getObject(part->partDocument, kFaceStyles), kIID_FaceStyles);
+    faceStyles = seCom::queryDispatch(seCom::getObject(part->partDocument, did::partStyles::FaceStyles), kIID_FaceStyles);
     seCom::needObject(faceStyles.GetInterfacePtr());
-    for (long i = 1; i <= seCom::toLong(seCom::get(faceStyles, kStylesCount)); ++i) {
+    for (long i = 1; i <= seCom::toLong(seCom::get(faceStyles, did::faceStyles::Count)); ++i) {
         dispatchPtrT style = seCom::queryDispatch(itemOf(faceStyles, i), kIID_FaceStyle);
         seCom::needObject(style.GetInterfacePtr());
-        styles.emplace(wide(seCom::toText(seCom::get(style, kStyleName))), style);
+        styles.emplace(wide(seCom::toText(seCom::get(style, did::faceStyle::Name))), style);
     }
 }
 
@@ -90,11 +90,11 @@ void meta3dComAnnotationSetsC::addColorAnnots(gen3dPartC* part, vectorC3d<double
         _variant_t out;
         V_VT(&out) = VT_BYREF | VT_DISPATCH;
         V_DISPATCHREF(&out) = &base;
-        seCom::call(part->partDocument, kGetStyle, {seCom::i4(1), out});
+        seCom::call(part->partDocument, did::partStyles::GetStyle, {seCom::i4(1), out});
         dispatchPtrT baseStyle(base, false);
         seCom::needObject(base);
-        _bstr_t baseName = seCom::toText(seCom::get(baseStyle, kStyleName));
-        style = seCom::callObject(faceStyles, kAddStyle, {seCom::bstr(name.c_str()), seCom::bstr(baseName)});
+        _bstr_t baseName = seCom::toText(seCom::get(baseStyle, did::faceStyle::Name));
+        style = seCom::callObject(faceStyles, did::faceStyles::Add, {seCom::bstr(name.c_str()), seCom::bstr(baseName)});
         if (style) {
             SE_LOG(5000, mzComStringC("New face style created"));
             setFaceStyleColours(style, color.x, color.y, color.z);
@@ -106,8 +106,8 @@ void meta3dComAnnotationSetsC::addColorAnnots(gen3dPartC* part, vectorC3d<double
 
 void meta3dComAnnotationSetsC::applyFaceStyles(gen3dPartC* part, const colorEntryListT& entries) {
     if (entries.empty()) return;
-    dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, kModels), 1);
-    dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, kBody), kIID_Body);
+    dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, did::partDocument::Models), 1);
+    dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), kIID_Body);
     seCom::needObject(body.GetInterfacePtr());
     for (const auto& entry : entries) {
         SAFEARRAY* faces = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
@@ -117,7 +117,7 @@ void meta3dComAnnotationSetsC::applyFaceStyles(gen3dPartC* part, const colorEntr
         V_ARRAY(&array) = faces;
         long first = 0;
         seCom::check(SafeArrayPutElement(faces, &first, entry.face.GetInterfacePtr()));
-        seCom::call(body, kSetFacesStyle, {seCom::i4(1), array, seCom::disp(entry.style)});
+        seCom::call(body, did::partStyles::SetFacesStyle, {seCom::i4(1), array, seCom::disp(entry.style)});
     }
 }
 

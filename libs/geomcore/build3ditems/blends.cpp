@@ -10,15 +10,13 @@
 #include "gen3dHandlers.h"
 #include "gen3dPart.h"
 #include "m3dFeatBody.h"
-#include "seByName.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kModels = 24681, kItem = 0, kBody = 49, kFacesAlongRay = 68, kParamAtPoint = 234, kPointAt = 233;
-constexpr DISPID kFaceId = 608, kEdges = 38, kCount = 23, kCurve = 78, kRounds = 16, kAddRound = 11, kChamfers = 20;
-constexpr DISPID kEqualChamfer = 232, kUnequalChamfer = 233;
+namespace did = solidedge::dispid;
 constexpr long kSkippedCurve1 = 462094738, kSkippedCurve2 = 462094742;
 constexpr GUID kIID_Body = {0x09FCA073, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 
@@ -31,12 +29,12 @@ vectorC3d<double> vectorOf(const double v[3]) {
 }
 
 bool skippedEdge(IDispatch* edge) {
-    long type = TeskCadWin::getDispatchType(seCom::getObject(edge, kCurve));
+    long type = TeskCadWin::getDispatchType(seCom::getObject(edge, did::edge::Curve));
     return type == kSkippedCurve1 || type == kSkippedCurve2;
 }
 
 dispatchPtrT itemOf(IDispatch* list, long i) {
-    return seCom::objectOf(seCom::invoke(list, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+    return seCom::objectOf(seCom::invoke(list, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
 }
 
 bool isBlendFaces(metaTreePtrT node) { return node && node.getKey().compare(m3dFeatBlendFacesC::typeKey()) == 0; }
@@ -57,12 +55,12 @@ void collectSurfaceFaces(dispatchPtrT& model, S& selection, std::vector<dispatch
 }
 
 void appendCommonEdges(const dispatchPtrT& firstFace, IDispatch* edgesA, IDispatch* edgesB, edgeListT& out) {
-    long countA = seCom::toLong(seCom::get(edgesA, kCount)), countB = seCom::toLong(seCom::get(edgesB, kCount));
+    long countA = seCom::toLong(seCom::get(edgesA, did::topologyCollection::Count)), countB = seCom::toLong(seCom::get(edgesB, did::topologyCollection::Count));
     for (long i = 1; i <= countA; ++i) {
         dispatchPtrT a = itemOf(edgesA, i);
         for (long j = 1; j <= countB; ++j) {
             dispatchPtrT b = itemOf(edgesB, j);
-            if (!seByName::sameObject(a, b)) continue;
+            if (!seCom::sameObject(a, b)) continue;
             if (!skippedEdge(a)) out.push_back({firstFace, a});
             break;
         }
@@ -97,12 +95,12 @@ _variant_t doubleArray(double value, size_t count) {
 }
 
 void addEqualChamfer(IDispatch* model, const edgeListT& edges, double setback) {
-    seCom::call(seCom::getObject(model, kChamfers), kEqualChamfer,
+    seCom::call(seCom::getObject(model, did::partFeatures::Chamfers), did::partFeatures::AddEqualChamfer,
                 {seCom::i4(long(edges.size())), edgeArray(edges), seCom::r8(setback)});
 }
 
 void addUnequalChamfer(IDispatch* model, IDispatch* face, const edgeListT& edges, double setback1, double setback2) {
-    seCom::call(seCom::getObject(model, kChamfers), kUnequalChamfer,
+    seCom::call(seCom::getObject(model, did::partFeatures::Chamfers), did::partFeatures::AddUnequalChamfer,
                 {seCom::disp(face), seCom::i4(long(edges.size())), edgeArray(edges), seCom::r8(setback1), seCom::r8(setback2)});
 }
 
@@ -111,22 +109,22 @@ void addUnequalChamfer(IDispatch* model, IDispatch* face, const edgeListT& edges
 dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findFace(model, point, norm)", 5000, [&]() -> dispatchPtrT {
         seCom::doubleArrayC points{point.x, point.y, point.z};
-        dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, kBody), kIID_Body);
+        dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), kIID_Body);
         seCom::needObject(body.GetInterfacePtr());
-        dispatchPtrT faces = seCom::getObject(body, kFacesAlongRay,
+        dispatchPtrT faces = seCom::getObject(body, did::body::FacesAlongRay,
                                               {seCom::r8(point.x), seCom::r8(point.y), seCom::r8(point.z),
                                                seCom::r8(norm.x), seCom::r8(norm.y), seCom::r8(norm.z)});
-        long count = seByName::count(faces);
+        long count = seCom::byName::count(faces);
         for (long i = 1; i <= count; ++i) {
-            dispatchPtrT face = seByName::item(faces, i);
+            dispatchPtrT face = seCom::byName::item(faces, i);
             if (!face) continue;
             seCom::doubleArrayC params, found;
             SAFEARRAY* none = nullptr;
-            seCom::call(face, kParamAtPoint,
+            seCom::call(face, did::face::GetParamAtPoint,
                         {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(&none), seCom::arrayRef(&none),
                          seCom::arrayRef(params.ref()), seCom::arrayRef(&none)});
             if (none) SafeArrayDestroy(none);
-            seCom::call(face, kPointAt, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
+            seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
             double dx = found.at(0) - point.x, dy = found.at(1) - point.y, dz = found.at(2) - point.z;
             if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 1e-6) return face;
         }
@@ -140,7 +138,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         if (!blendNode) return;
         gen3dPartC* part = partContextOf(data, key);
         m3dFeatBlendC blend(blendNode, 0);
-        dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, kModels), 1);
+        dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, did::partDocument::Models), 1);
 
         edgeListT edges;
         m3dFeatBlendSelectionC selections = blend.getSelection();
@@ -157,9 +155,9 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                     surface.getDirection(normal);
                     dispatchPtrT face = findFace(model, vectorOf(point), vectorOf(normal));
                     seCom::needObject(face.GetInterfacePtr());
-                    if (!seen.insert(seCom::toLong(seCom::get(face, kFaceId))).second) continue;
-                    dispatchPtrT faceEdges = seCom::getObject(face, kEdges);
-                    long count = seCom::toLong(seCom::get(faceEdges, kCount));
+                    if (!seen.insert(seCom::toLong(seCom::get(face, did::face::ID))).second) continue;
+                    dispatchPtrT faceEdges = seCom::getObject(face, did::face::Edges);
+                    long count = seCom::toLong(seCom::get(faceEdges, did::topologyCollection::Count));
                     for (long k = 1; k <= count; ++k) {
                         dispatchPtrT edge = itemOf(faceEdges, k);
                         if (!skippedEdge(edge)) edges.push_back({face, edge});
@@ -170,7 +168,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                 std::vector<dispatchPtrT> faces;
                 collectSurfaceFaces(model, pair, faces);
                 if (faces.size() != 2 || !faces[0] || !faces[1]) continue;
-                appendCommonEdges(faces[0], seCom::getObject(faces[0], kEdges), seCom::getObject(faces[1], kEdges), edges);
+                appendCommonEdges(faces[0], seCom::getObject(faces[0], did::face::Edges), seCom::getObject(faces[1], did::face::Edges), edges);
             }
         }
 
@@ -186,7 +184,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             std::vector<std::pair<dispatchPtrT, edgeListT>> byFace;
             for (const auto& e : edges) {
                 auto group = byFace.begin();
-                while (group != byFace.end() && !seByName::sameObject(group->first, e.first)) ++group;
+                while (group != byFace.end() && !seCom::sameObject(group->first, e.first)) ++group;
                 if (group == byFace.end()) {
                     byFace.push_back({e.first, {}});
                     group = byFace.end() - 1;
@@ -197,7 +195,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         } else if (blend.hasRound()) {
             double radius = blend.getRound().getRadius();
             checkFiniteNumbers(&radius, 1, itemText(key, blend.getName()));
-            dispatchPtrT round = seCom::callObject(seCom::getObject(model, kRounds), kAddRound,
+            dispatchPtrT round = seCom::callObject(seCom::getObject(model, did::partFeatures::Rounds), did::partFeatures::AddRound,
                                                    {seCom::i4(long(edges.size())), edgeArray(edges), doubleArray(radius, edges.size()),
                                                     seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing()});
             seFeatureDataC* record = part->addFeatureData(blend);

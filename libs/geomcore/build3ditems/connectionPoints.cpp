@@ -7,9 +7,10 @@
 #include "m3dAsm.h"
 #include "seFaces.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 
 namespace {
-constexpr DISPID kCoordinateSystemName = 5;
+namespace did = solidedge::dispid;
 }
 
 void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT node, void* data) {
@@ -28,7 +29,7 @@ void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT node, void* data)
             checkFrameMatrix(matrix, itemText(metaObjectC(point.getTreePtr(), 0).getKey(), name));
             seCom::dispatchPtrT system = addCoordinateSystem(part->partDocument, matrix);
             seCom::needObject(system.GetInterfacePtr());
-            seCom::put(system, kCoordinateSystemName, seCom::bstr((name + "_SYS").toBstr()));
+            seCom::put(system, did::coordinateSystem::Name, seCom::bstr((name + "_SYS").toBstr()));
         }
     });
 }

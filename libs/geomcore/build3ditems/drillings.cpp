@@ -3,18 +3,18 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "TeskCadXchg.h"
 #include "planesAndSketches.h"
 #include "seErrors.h"
 #include "seHoles.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kDocumentName = 18, kVisible = 10;
+namespace did = solidedge::dispid;
 
 // The numbers a hole is made of, before the hole functions hand them on,
 // and, where the hole is placed by a frame of its own, its direction, from
@@ -45,7 +45,7 @@ void recordDrilling(gen3dPartC* part, m3dFeatDrillingC& drilling, const dispatch
 
 void replaceDrilling(gen3dPartC* part, m3dFeatDrillingC& drilling) {
     SE_LOG(5000, mzComStringC("Drilling is not constructable in SE"));
-    mzComStringC documentName = mzComStringC::fromBstr(seCom::toText(seCom::get(part->partDocument, kDocumentName)));
+    mzComStringC documentName = mzComStringC::fromBstr(seCom::toText(seCom::get(part->partDocument, did::document::Name)));
     mzComStringC application = TeskCadComm::getUserApplicationName();
     mzComStringC message = TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_002"), application).arg(documentName);
     TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelGeometry, mzComStringC("Geometry engine"), message, application, __FILE__, __func__,
@@ -81,14 +81,7 @@ void meta3dComFeatDrillingHistoryC::execute(metaReaderC& reader, metaTreePtrT no
     });
 }
 
-meta3dComNegFeatDrillingC::meta3dComNegFeatDrillingC() : myMetaComC(m3dFeatDrillingC::typeKey()) {}
-
-dispatchPtrT meta3dComNegFeatDrillingC::getPlacementCoordinateSystem() {
-    meta3dComNegSketchC sketches;
-    sketches.placement = placement;
-    sketches.coordinateSystemNumber = coordinateSystemNumber;
-    return sketches.getPlacementCoordinateSystem();
-}
+meta3dComNegFeatDrillingC::meta3dComNegFeatDrillingC() : meta3dComNegPlacementC(m3dFeatDrillingC::typeKey()) {}
 
 void meta3dComNegFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
@@ -104,17 +97,12 @@ void meta3dComNegFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* d
         }
         dispatchPtrT system = getPlacementCoordinateSystem();
         seCom::needObject(system.GetInterfacePtr());
-        seCom::put(system, kVisible, seCom::vbool(false));
-        TeskCadWin::invokeHelperC helper;
-        IDispatch* refPlanes = nullptr;
-        helper.getProperty(part->partDocument.GetInterfacePtr(), "RefPlanes", refPlanes);
-        dispatchPtrT heldPlanes(refPlanes, false);
-        IDispatch* axis = nullptr;
-        helper.getProperty(system.GetInterfacePtr(), "Axis", axis, 1L);
-        dispatchPtrT heldAxis(axis, false);
-        IDispatch* plane = nullptr;
-        helper.callMethod(refPlanes, "AddNormalToCurve", plane, axis, 14, system.GetInterfacePtr(), 10, 0L);
-        dispatchPtrT heldPlane(plane, false);
-        recordDrilling(part, drilling, createDrilling2(drilling, part->partDocument, heldPlane));
+        seCom::put(system, did::coordinateSystem::Visible, seCom::vbool(false));
+        dispatchPtrT refPlanes = seCom::byName::getObject(part->partDocument, L"RefPlanes");
+        dispatchPtrT axis = seCom::byName::getObject(system, L"Axis", {seCom::i4(1)});
+        dispatchPtrT plane = seCom::byName::callObject(
+            refPlanes, L"AddNormalToCurve",
+            {seCom::disp(axis), seCom::intArg(14), seCom::disp(system), seCom::intArg(10), seCom::i4(0)});
+        recordDrilling(part, drilling, createDrilling2(drilling, part->partDocument, plane));
     });
 }

@@ -7,27 +7,15 @@
 #include "gen3dHandlers.h"
 #include "gen3dPart.h"
 #include "m3dFeatDrilling.h"
+#include "planesAndSketches.h"
 #include "seCall.h"
 
 // "DRILLING" of a negative part: the hole stands on a plane normal to the
 // first axis of the placement's coordinate system.
-class meta3dComNegFeatDrillingC : public myMetaComC {
+class meta3dComNegFeatDrillingC : public meta3dComNegPlacementC {
 public:
     meta3dComNegFeatDrillingC();
     void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
-
-    // The coordinate system numbered coordinateSystemNumber of the part
-    // document that the placement object's 2 answers.
-    seCom::dispatchPtrT getPlacementCoordinateSystem();
-
-    // The 1-based number of the placement's coordinate system, and the
-    // Application whose active document (2) the features go into (a
-    // reference is added to the new one and the former one released).
-    void setCoordinateSystemNumber(long number) { coordinateSystemNumber = number; }
-    void setApplication(const seCom::dispatchPtrT& application) { placement = application; }
-
-    long coordinateSystemNumber = 0;
-    seCom::dispatchPtrT placement;
 };
 
 // The hole's record: the drilling's node and the hole as IDispatch.

@@ -1,26 +1,22 @@
 #include "planesAndSketches.h"
 
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "m3dPlane.h"
 #include "m3dSketch.h"
 #include "mDocumentCreationOptions.h"
-#include "seByName.h"
 #include "seErrors.h"
 #include "seFaces.h"
 #include "seLog.h"
 #include "solidedge/seIds.h"
+#include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kRefPlanes = 24677, kItem = 0, kAddParallel = 101, kAddNormalToCurve = 104;
-constexpr DISPID kPlaneNormal = 5, kPlaneRoot = 6, kBody = 49, kFacesAlongRay = 68;
-constexpr DISPID kParamAtPoint = 234, kNormalAt = 229, kPointAt = 233, kActiveDocument = 2, kCoordinateSystems = 24688;
-constexpr DISPID kAxis = 6;
+namespace did = solidedge::dispid;
 
-dispatchPtrT refPlanesOf(gen3dPartC* part) { return seCom::getObject(part->partDocument, kRefPlanes); }
+dispatchPtrT refPlanesOf(gen3dPartC* part) { return seCom::getObject(part->partDocument, did::partDocument::RefPlanes); }
 
 void readThree(IDispatch* plane, DISPID id, double out[3]) {
     seCom::doubleArrayC array;
@@ -88,7 +84,7 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                          : type.compare(mzComStringC("ZX")) == 0 ? 3
                                                                   : 0;
         if (principal) {
-            chosen = seCom::callObject(refPlanes, kItem, {seCom::i4(principal)});
+            chosen = seCom::callObject(refPlanes, did::refPlanes::Item, {seCom::i4(principal)});
         } else if (type.compare(mzComStringC("OFF_TO_PLANE")) == 0) {
             int flip = 0;
             double distance = 0;
@@ -106,7 +102,7 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                     distance = -distance;
                 }
                 if (parent->isReversed()) side = !side;
-                chosen = seCom::callObject(refPlanes, kAddParallel,
+                chosen = seCom::callObject(refPlanes, did::refPlanes::AddParallelByDistance,
                                            {seCom::disp(parent->refPlane), seCom::r8(distance), seCom::i4(side ? 1 : 2),
                                             seCom::missing(), seCom::missing(), seCom::i4(0), seCom::missing()});
             }
@@ -116,8 +112,8 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             chosen = createRefPlaneFromMatrix(part->partDocument, matrix, coordinateSystem);
         }
         seCom::needObject(chosen.GetInterfacePtr());
-        readThree(chosen, kPlaneNormal, record->normal);
-        readThree(chosen, kPlaneRoot, record->point);
+        readThree(chosen, did::refPlane::GetNormal, record->normal);
+        readThree(chosen, did::refPlane::GetRootPoint, record->point);
         record->refPlane = chosen;
     });
 }
@@ -158,7 +154,7 @@ void getSketchPlane(m3dSketchBaseC& sketch, gen3dPartC* part, dispatchPtrT& refP
                         dispatchPtrT face;
                         if (part->model) face = findPlanarFace(part->model, {p.x, p.y, p.z}, {n.x, n.y, n.z});
                         if (face) {
-                            refPlane = seCom::callObject(refPlanesOf(part), kAddParallel,
+                            refPlane = seCom::callObject(refPlanesOf(part), did::refPlanes::AddParallelByDistance,
                                                          {seCom::disp(face), seCom::r8(0.0), seCom::i4(2),
                                                           seCom::missing(), seCom::missing(), seCom::i4(1),
                                                           seCom::missing()});
@@ -172,26 +168,26 @@ dispatchPtrT findPlanarFace(const dispatchPtrT& model, const vectorC3d<double>& 
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findPlanarFace(model,point,norm)", 5000, [&]() -> dispatchPtrT {
         if (!model) return {};
         seCom::doubleArrayC points{point.x, point.y, point.z};
-        dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, kBody), SolidEdgeGeometry::IID_Body);
+        dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), SolidEdgeGeometry::IID_Body);
         seCom::needObject(body.GetInterfacePtr());
-        dispatchPtrT faces = seCom::getObject(body, kFacesAlongRay,
+        dispatchPtrT faces = seCom::getObject(body, did::body::FacesAlongRay,
                                               {seCom::r8(point.x), seCom::r8(point.y), seCom::r8(point.z),
                                                seCom::r8(norm.x), seCom::r8(norm.y), seCom::r8(norm.z)});
-        long count = seByName::count(faces);
+        long count = seCom::byName::count(faces);
         for (long i = 1; i <= count; ++i) {
-            dispatchPtrT face = seByName::item(faces, i);
+            dispatchPtrT face = seCom::byName::item(faces, i);
             if (!face) continue;
             seCom::doubleArrayC params, normals, found;
             seCom::longArrayC flags;
             SAFEARRAY* none1 = nullptr;
             SAFEARRAY* none2 = nullptr;
-            seCom::call(face, kParamAtPoint,
+            seCom::call(face, did::face::GetParamAtPoint,
                         {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(&none1), seCom::arrayRef(&none2),
                          seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
-            seCom::call(face, kNormalAt, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
+            seCom::call(face, did::face::GetNormal, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
             double dot = normals.at(0) * norm.x + normals.at(1) * norm.y + normals.at(2) * norm.z;
             if (dot < 0.999999) continue;
-            seCom::call(face, kPointAt, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
+            seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
             double dx = found.at(0) - point.x, dy = found.at(1) - point.y, dz = found.at(2) - point.z;
             if (std::sqrt(dx * dx + dy * dy + dz * dz) < 1e-6) return face;
         }
@@ -201,13 +197,13 @@ dispatchPtrT findPlanarFace(const dispatchPtrT& model, const vectorC3d<double>& 
 
 // --- the negative part's sketches --------------------------------------------------
 
-meta3dComNegSketchC::meta3dComNegSketchC() : myMetaComC(m3dSketchC::typeKey()) {}
+meta3dComNegSketchC::meta3dComNegSketchC() : meta3dComNegPlacementC(m3dSketchC::typeKey()) {}
 
-dispatchPtrT meta3dComNegSketchC::getPlacementCoordinateSystem() {
+dispatchPtrT meta3dComNegPlacementC::getPlacementCoordinateSystem() {
     dispatchPtrT document =
-        seCom::queryDispatch(seCom::getObject(placement, kActiveDocument), SolidEdgePart::IID_PartDocument);
-    dispatchPtrT systems = seCom::getObject(document, kCoordinateSystems);
-    return seCom::callObject(systems, kItem, {seCom::i4(coordinateSystemNumber)});
+        seCom::queryDispatch(seCom::getObject(placement, did::application::ActiveDocument), SolidEdgePart::IID_PartDocument);
+    dispatchPtrT systems = seCom::getObject(document, did::partDocument::CoordinateSystems);
+    return seCom::callObject(systems, did::coordinateSystems::Item, {seCom::i4(coordinateSystemNumber)});
 }
 
 void meta3dComNegSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
@@ -230,8 +226,8 @@ void meta3dComNegSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* 
         }
         dispatchPtrT refPlane;
         if (axis) {
-            dispatchPtrT axisEdge = seCom::getObject(system, kAxis, {seCom::i4(axis)});
-            refPlane = seCom::callObject(refPlanes, kAddNormalToCurve,
+            dispatchPtrT axisEdge = seCom::getObject(system, did::coordinateSystem::Axis, {seCom::i4(axis)});
+            refPlane = seCom::callObject(refPlanes, did::refPlanes::AddNormalToCurve,
                                          {seCom::disp(axisEdge), seCom::i4(14), seCom::disp(system), seCom::i4(kind),
                                           seCom::i4(0), seCom::missing()});
         }

@@ -21,23 +21,31 @@ void getSketchPlane(m3dSketchBaseC& sketch, gen3dPartC* part, seCom::dispatchPtr
 seCom::dispatchPtrT findPlanarFace(const seCom::dispatchPtrT& model, const vectorC3d<double>& point,
                                    const vectorC3d<double>& norm);
 
-// "SKETCH" of a negative part: the sketch plane is normal to an axis of the
-// placement's coordinate system ("Plane XY", "Plane YZ", "Plane ZX").
-class meta3dComNegSketchC : public myMetaComC {
+// What the handlers of a negative part (its sketches and drillings) share:
+// the placement their features go into and the coordinate system of it
+// that places them.
+class meta3dComNegPlacementC : public myMetaComC {
 public:
-    meta3dComNegSketchC();
-    void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
+    using myMetaComC::myMetaComC;
 
     // The coordinate system numbered coordinateSystemNumber of the part
-    // document that the placement object's 2 answers.
+    // document that the placement's active document answers.
     seCom::dispatchPtrT getPlacementCoordinateSystem();
 
     // The 1-based number of the placement's coordinate system, and the
-    // Application whose active document (2) the features go into (a
-    // reference is added to the new one and the former one released).
+    // Application whose active document the features go into (a reference
+    // is added to the new one and the former one released).
     void setCoordinateSystemNumber(long number) { coordinateSystemNumber = number; }
     void setApplication(const seCom::dispatchPtrT& application) { placement = application; }
 
     long coordinateSystemNumber = 0;
     seCom::dispatchPtrT placement;
+};
+
+// "SKETCH" of a negative part: the sketch plane is normal to an axis of the
+// placement's coordinate system ("Plane XY", "Plane YZ", "Plane ZX").
+class meta3dComNegSketchC : public meta3dComNegPlacementC {
+public:
+    meta3dComNegSketchC();
+    void execute(metaReaderC& reader, metaTreePtrT node, void* data) override;
 };

@@ -11,7 +11,6 @@
 #include "gen3dHandlers.h"
 #include "m3dMate.h"
 #include "mateValues.h"
-#include "seByName.h"
 #include "seCreate3d.h"
 #include "seErrors.h"
 #include "seLog.h"
@@ -23,15 +22,6 @@ namespace {
 
 namespace did = solidedge::dispid;
 
-constexpr DISPID kRelations = 16386;
-constexpr DISPID kAddGround = 4;
-constexpr DISPID kAddPlanar = 5;
-constexpr DISPID kAddAxial = 6;
-constexpr DISPID kAddAngular = 8;
-constexpr DISPID kCreateReference = 38;
-constexpr DISPID kOccurrenceRelations = 17;
-constexpr DISPID kSysPlane = 18;
-constexpr DISPID kSysAxis = 6;
 constexpr long kOccurrenceReferenceType = -1879909117;  // 0x8FF2DD03
 constexpr double kPi = 3.14159265358979323846;
 constexpr GUID kGroundRelationIid = {0x6D4CC840, 0x9B76, 0x11CE, {0xA2, 0xAB, 0x08, 0x00, 0x36, 0x01, 0xB7, 0xAD}};
@@ -52,18 +42,6 @@ void setOccMatrix(IDispatch* occurrence, const matrixT& m) {
     seCom::call(occurrence, did::occurrence::PutMatrix, {seCom::arrayRef(values.ref()), seCom::vbool(true)});
 }
 
-bool sameObject(IUnknown* a, IUnknown* b) {
-    if (!a || !b) return a == b;
-    IUnknown* ua = nullptr;
-    IUnknown* ub = nullptr;
-    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    bool same = ua == ub;
-    if (ua) ua->Release();
-    if (ub) ub->Release();
-    return same;
-}
-
 seCom::dispatchPtrT item(IDispatch* collection, long i) {
     seCom::needObject(collection);
     return seCom::callObject(collection, did::Item, {seCom::i4(i)});
@@ -71,10 +49,9 @@ seCom::dispatchPtrT item(IDispatch* collection, long i) {
 
 void deleteRelations(IDispatch* relations) {
     seCom::needObject(relations);
-    for (long n = seCom::toLong(seCom::get(relations, 3)); n >= 1; --n) {
+    for (long n = seCom::toLong(seCom::get(relations, did::relations3d::Count)); n >= 1; --n) {
         seCom::dispatchPtrT relation = item(relations, n);
-        TeskCadWin::invokeHelperC helper;
-        if (relation) helper.invoke(relation, "Delete", DISPATCH_METHOD);
+        if (relation) seCom::byName::call(relation, L"Delete");
     }
 }
 
@@ -84,9 +61,9 @@ bool restoreWhenMoved(IDispatch* document, IDispatch* relations, IDispatch* occu
     for (int k = 0; k < 16; ++k) {
         if (std::fabs(now[size_t(k)] - before[size_t(k)]) <= 1e-5) continue;
         SE_LOG(5000, mzComStringC("Some mates are incorrect and will be erased"));
-        deleteRelations(seCom::queryDispatch(seCom::getObject(occurrence, kOccurrenceRelations), kRelationsIid));
+        deleteRelations(seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::Relations3d), kRelationsIid));
         setOccMatrix(occurrence, before);
-        seCom::call(relations, kAddGround, {seCom::disp(occurrence)});
+        seCom::call(relations, did::relations3d::AddGround, {seCom::disp(occurrence)});
         TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelGeometry, mzComStringC("Geometry engine"),
                                              mzComStringC("Some constraints failed."),
                                              TeskCadComm::getUserApplicationName(), __FILE__, __func__, __LINE__);
@@ -119,7 +96,7 @@ void sysReference(IDispatch* top, IDispatch* occurrence, const mzComStringC& nam
     seCom::dispatchPtrT system = findSysCoordinateSystem(occurrence, name);
     if (!system) return;
     seCom::dispatchPtrT geometry = seCom::getObject(system, member, {seCom::i4(index)});
-    out = seCom::callObject(top, kCreateReference, {seCom::disp(occurrence), seCom::disp(geometry)});
+    out = seCom::callObject(top, did::assemblyDocument::CreateReference3d, {seCom::disp(occurrence), seCom::disp(geometry)});
 }
 
 // The references of one side of a mate: planes 4, 6, 5 and axis 3.
@@ -172,19 +149,19 @@ void buildTransZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, sid
     rebuild(top, a, a.plane4);
     rebuild(top, b, b.plane4);
     seCom::dispatchPtrT planar =
-        seCom::callObject(relations, kAddPlanar,
+        seCom::callObject(relations, did::relations3d::AddPlanar,
                           {seCom::disp(a.plane4), seCom::disp(b.plane4), seCom::vbool(o == 1),
                            seCom::arrayRef(fromPoint.ref()), seCom::arrayRef(toPoint.ref())});
-    if (planar) seCom::put(planar, 13, seCom::r8(v));
+    if (planar) seCom::put(planar, did::relation3d::Offset, seCom::r8(v));
     if (mate.hasFreeValue()) {
         seCom::needObject(planar.GetInterfacePtr());
-        seCom::put(planar, 12, seCom::vbool(false));
+        seCom::put(planar, did::relation3d::FixedOffset, seCom::vbool(false));
     }
     if (isMateRangeFree(mate)) {
         seCom::needObject(planar.GetInterfacePtr());
-        seCom::put(planar, 20, seCom::vbool(true));
-        seCom::put(planar, 21, seCom::r8(mate.getMinValue()));
-        seCom::put(planar, 22, seCom::r8(mate.getMaxValue()));
+        seCom::put(planar, did::planarRelation3d::RangedOffset, seCom::vbool(true));
+        seCom::put(planar, did::planarRelation3d::MinimumOffset, seCom::r8(mate.getMinValue()));
+        seCom::put(planar, did::planarRelation3d::MaximumOffset, seCom::r8(mate.getMaxValue()));
         if (std::fabs(v) > 1e-6) setOccMatrix(b.occurrence, b.before);
     }
 }
@@ -196,11 +173,11 @@ void buildRotateZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, si
     int o = mate.getOrientation();
     if (o == 0) throw errorC(mzComStringC("Mate error orientation is 0: ") + f + "<->" + t, 50);
     seCom::dispatchPtrT axial =
-        seCom::callObject(relations, kAddAxial, {seCom::disp(a.axis3), seCom::disp(b.axis3), seCom::vbool(false)});
+        seCom::callObject(relations, did::relations3d::AddAxial, {seCom::disp(a.axis3), seCom::disp(b.axis3), seCom::vbool(false)});
     bool ranged = isMateRangeFree(mate);
     if (mate.hasFreeValue() && !ranged) {
         seCom::needObject(axial.GetInterfacePtr());
-        seCom::put(axial, 12, seCom::vbool(false));
+        seCom::put(axial, did::axialRelation3d::FixedRotate, seCom::vbool(false));
         return;
     }
     double angle = getMateOffset(mate);
@@ -209,34 +186,34 @@ void buildRotateZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, si
     rebuild(top, b, b.plane6);
     seCom::dispatchPtrT angular;
     if (ranged) {
-        angular = seCom::callObject(relations, kAddAngular,
+        angular = seCom::callObject(relations, did::relations3d::AddAngular,
                                     {seCom::disp(a.plane5), seCom::disp(b.plane5), seCom::vbool(false), seCom::vbool(true),
                                      seCom::disp(a.plane4), seCom::disp(b.plane4), seCom::r8(angle * kPi / 180),
                                      seCom::vbool(false), seCom::vbool(false), seCom::vbool(false)});
         seCom::needObject(angular.GetInterfacePtr());
-        seCom::put(angular, 21, seCom::vbool(true));
-        seCom::put(angular, 22, seCom::r8(mate.getMinValue() * kPi / 180));
-        seCom::put(angular, 23, seCom::r8(mate.getMaxValue() * kPi / 180));
+        seCom::put(angular, did::angularRelation3d::RangedAngle, seCom::vbool(true));
+        seCom::put(angular, did::angularRelation3d::MinimumAngle, seCom::r8(mate.getMinValue() * kPi / 180));
+        seCom::put(angular, did::angularRelation3d::MaximumAngle, seCom::r8(mate.getMaxValue() * kPi / 180));
         if (std::fabs(angle) > 1e-6) setOccMatrix(b.occurrence, b.before);
     } else {
         angle = adjustMateAngle(angle, o);
-        angular = seCom::callObject(relations, kAddAngular,
+        angular = seCom::callObject(relations, did::relations3d::AddAngular,
                                     {seCom::disp(a.plane6), seCom::disp(b.plane6), seCom::vbool(false), seCom::vbool(false),
                                      seCom::disp(a.axis3), seCom::disp(b.axis3), seCom::r8(angle * kPi / 180),
                                      seCom::vbool(true), seCom::vbool(true), seCom::vbool(true)});
     }
     if (o == 2 && std::fabs(angle) > 1e-6) {
         seCom::needObject(angular.GetInterfacePtr());
-        seCom::put(angular, 14, seCom::r8(-mate.getValue() * kPi / 180));
+        seCom::put(angular, did::angularRelation3d::Angle, seCom::r8(-mate.getValue() * kPi / 180));
     }
 }
 
 bool collectSide(IDispatch* top, sideS& side, const mzComStringC& system) {
-    sysReference(top, side.occurrence, system, kSysPlane, 4, side.plane4);
-    if (!side.plane4) sysReference(top, side.occurrence, system, kSysPlane, 4, side.plane4);
-    sysReference(top, side.occurrence, system, kSysPlane, 6, side.plane6);
-    sysReference(top, side.occurrence, system, kSysPlane, 5, side.plane5);
-    sysReference(top, side.occurrence, system, kSysAxis, 3, side.axis3);
+    sysReference(top, side.occurrence, system, did::coordinateSystem::Plane, 4, side.plane4);
+    if (!side.plane4) sysReference(top, side.occurrence, system, did::coordinateSystem::Plane, 4, side.plane4);
+    sysReference(top, side.occurrence, system, did::coordinateSystem::Plane, 6, side.plane6);
+    sysReference(top, side.occurrence, system, did::coordinateSystem::Plane, 5, side.plane5);
+    sysReference(top, side.occurrence, system, did::coordinateSystem::Axis, 3, side.axis3);
     return side.plane4 && side.plane6 && side.axis3;
 }
 
@@ -257,13 +234,13 @@ void buildGroup(metaReaderC& reader, IDispatch* document, m3dMateListT& group) {
     if (!collectSide(document, a, f + "_SYS") || !collectSide(document, b, t + "_SYS")) return;
     a.before = occMatrix(a.occurrence);
     b.before = occMatrix(b.occurrence);
-    a.nested = !sameObject(getParentOccDocument(a.occurrence), document);
-    b.nested = !sameObject(getParentOccDocument(b.occurrence), document);
+    a.nested = !seCom::sameObject(getParentOccDocument(a.occurrence), document);
+    b.nested = !seCom::sameObject(getParentOccDocument(b.occurrence), document);
     if (hasTiltOrSwivel(group)) return;
     logTracedFrameT(__FILE__, __func__, __LINE__, "start mating code", 5000, [&]() {
         path1.reset();
         removeGroundMates(document, path1);
-        seCom::dispatchPtrT relations = seCom::getObject(document, kRelations);
+        seCom::dispatchPtrT relations = seCom::getObject(document, did::assemblyDocument::Relations3d);
         seCom::needObject(relations.GetInterfacePtr());
         for (uint64_t i = 0; i < group.size(); ++i) {
             m3dMateTransZC mate(group[i].getTreePtr(), 0);
@@ -315,11 +292,11 @@ void removeGroundMates(IDispatch* document, memberPathC& path) {
         throw errorC(message, 50);
     }
     seCom::dispatchPtrT occurrence = item(occurrences, n);
-    seCom::dispatchPtrT relations = seCom::queryDispatch(seCom::getObject(occurrence, kOccurrenceRelations), kRelationsIid);
+    seCom::dispatchPtrT relations = seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::Relations3d), kRelationsIid);
     seCom::needObject(relations.GetInterfacePtr());
-    for (long m = seCom::toLong(seCom::get(relations, 3)); m >= 1; --m) {
+    for (long m = seCom::toLong(seCom::get(relations, did::relations3d::Count)); m >= 1; --m) {
         seCom::dispatchPtrT relation = item(relations, m);
-        if (relation && seCom::queryDispatch(relation, kGroundRelationIid)) seCom::call(relation, 3);
+        if (relation && seCom::queryDispatch(relation, kGroundRelationIid)) seCom::call(relation, did::groundRelation3d::Remove);
     }
     if (seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly)))
         removeGroundMates(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument), path);
@@ -328,16 +305,11 @@ void removeGroundMates(IDispatch* document, memberPathC& path) {
 void createOccurrenceReference(IDispatch* topDocument, IDispatch* occurrence, IDispatch* object,
                                seCom::dispatchPtrT& out) {
     seCom::dispatchPtrT current, d, o(occurrence);
-    TeskCadWin::invokeHelperC helper;
-    auto createIn = [&](IDispatch* in, IDispatch* occ, IDispatch* target) {
-        IDispatch* made = nullptr;
-        _variant_t occArg = seCom::disp(occ), targetArg = seCom::disp(target);
-        helper.callMethod(in, "CreateReference", made, static_cast<const VARIANT&>(occArg),
-                          static_cast<const VARIANT&>(targetArg));
-        return seCom::dispatchPtrT(made, false);
+    auto createIn = [](IDispatch* in, IDispatch* occ, IDispatch* target) {
+        return seCom::byName::callObject(in, L"CreateReference", {seCom::disp(occ), seCom::disp(target)});
     };
     if (TeskCadWin::getDispatchType(object) == kOccurrenceReferenceType) {
-        if (sameObject(occurrence, topDocument)) {
+        if (seCom::sameObject(occurrence, topDocument)) {
             out = object;
             return;
         }
@@ -347,9 +319,9 @@ void createOccurrenceReference(IDispatch* topDocument, IDispatch* occurrence, ID
         current = createIn(d, o, object);
         o = getParentOcc(seCom::dispatchPtrT(topDocument), o);
     }
-    while (!sameObject(d, topDocument)) {
+    while (!seCom::sameObject(d, topDocument)) {
         seCom::dispatchPtrT p = getParentOcc(seCom::dispatchPtrT(topDocument), o);
-        d = sameObject(p, topDocument) ? seCom::dispatchPtrT(topDocument)
+        d = seCom::sameObject(p, topDocument) ? seCom::dispatchPtrT(topDocument)
                                        : seCom::getObject(p, did::occurrence::OccurrenceDocument);
         current = createIn(d, o, current);
         o = p;
@@ -385,7 +357,7 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT node, void* data
             m3dMateGroupListT groups = mates.groupByConnection();
             for (uint64_t g = 0; g < groups.size(); ++g)
                 if (groups[g].size() > 0) buildGroup(reader, document, groups[g]);
-            seCom::dispatchPtrT relations = seCom::getObject(document, kRelations);
+            seCom::dispatchPtrT relations = seCom::getObject(document, did::assemblyDocument::Relations3d);
             for (long u = 1;; ++u) {
                 seCom::needObject(occurrences.GetInterfacePtr());
                 if (u > seCom::toLong(seCom::get(occurrences, did::occurrences::Count))) break;

@@ -36,15 +36,6 @@ namespace {
 
 namespace did = solidedge::dispid;
 
-constexpr DISPID kResumeModel = 5032;
-constexpr DISPID kModelingMode = 24753;
-constexpr DISPID kBodyFaceStyle = 24708;
-constexpr DISPID kFaceStyleDiffuse = 1610678331;
-constexpr DISPID kFaceStyleOpacity = 25;
-constexpr DISPID kSectionView = 24724;
-constexpr DISPID kRefPlaneVisible = 9;
-constexpr DISPID kCoordinateSystemVisible = 10;
-constexpr DISPID kModelRecomputeSimplified = 47;
 
 const char* const kAlternateHistoryKeys[] = {"BASE", "CUT",  "PLANE", "SKETCH", "FEATPATTERN", "FOEFEAT", "SWEEP",
                                              "ANNOTATIONSETS", "DRILLING", "HISTORY"};
@@ -55,12 +46,12 @@ int optionInt(const mDocumentCreationOptionsC& opts, const char* key) {
     return ok ? value : 0;
 }
 
-// Puts a Boolean member of every item of a collection (count 5, items from 1).
-void hideAll(IDispatch* document, DISPID collectionId, DISPID flagId) {
+// Puts a Boolean member of every item of a collection (items from 1).
+void hideAll(IDispatch* document, DISPID collectionId, DISPID countId, DISPID flagId) {
     seCom::dispatchPtrT collection = seCom::getObject(document, collectionId);
     for (long i = 1;; ++i) {
         seCom::needObject(collection.GetInterfacePtr());
-        if (i > seCom::toLong(seCom::get(collection, 5))) break;
+        if (i > seCom::toLong(seCom::get(collection, countId))) break;
         seCom::dispatchPtrT item = seCom::callObject(collection, did::Item, {seCom::i4(i)});
         seCom::needObject(item.GetInterfacePtr());
         seCom::put(item, flagId, seCom::vbool(false));
@@ -70,16 +61,16 @@ void hideAll(IDispatch* document, DISPID collectionId, DISPID flagId) {
 void applyBodyColor(IDispatch* document, m3dPartC& part) {
     try {
         _variant_t style;
-        seCom::call(document, kBodyFaceStyle, {seCom::i4(0), seCom::variantRef(&style)});
+        seCom::call(document, did::partStyles::GetStyle, {seCom::i4(0), seCom::variantRef(&style)});
         seCom::dispatchPtrT faceStyle = seCom::objectOf(style);
         seCom::needObject(faceStyle.GetInterfacePtr());
         double rgb[3] = {0, 0, 0};
         part.getColor().getPoint3d(rgb, nullptr);
-        seCom::call(faceStyle, kFaceStyleDiffuse,
+        seCom::call(faceStyle, did::faceStyle::Colour1,
                     {seCom::r4(float(rgb[0])), seCom::r4(float(rgb[1])), seCom::r4(float(rgb[2]))});
         m3dMaterialC material = part.getMaterial();
         if (material.hasMaterialTransparency())
-            seCom::put(faceStyle, kFaceStyleOpacity, seCom::r4(float(1.0 - material.getTransparency())));
+            seCom::put(faceStyle, did::faceStyle::Value25, seCom::r4(float(1.0 - material.getTransparency())));
     } catch (...) {
         TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelPartStep, mzComStringC("Geometry engine"),
                                              mzComStringC("failed to apply faceColors"),
@@ -133,9 +124,9 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
         throw errorC(message);
     }
 
-    seCom::call(document, kResumeModel);
+    seCom::call(document, did::partDocument::UpdateFamily);
     gen3dPartC context(part, document);
-    if (seCom::toLong(seCom::get(document, kModelingMode)) == 1) seCom::put(document, kModelingMode, seCom::i4(2));
+    if (seCom::toLong(seCom::get(document, did::partDocument::ModelingMode)) == 1) seCom::put(document, did::partDocument::ModelingMode, seCom::i4(2));
     applyBodyColor(document, part);
     meta3dComPartC::checkPatterns(part);
     {
@@ -148,9 +139,10 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
         m3dAnnotationSetsC sets = part.getAnnotationSets();
         if (metaObjectC(sets.getTreePtr(), 0).getChildCount() > 0) reader.exeNode(sets.getTreePtr(), &context, 0);
         SE_LOG(5000, mzComStringC("Blank planes"));
-        hideAll(document, did::partDocument::RefPlanes, kRefPlaneVisible);
+        hideAll(document, did::partDocument::RefPlanes, did::refPlanes::Count, did::refPlane::Visible);
         SE_LOG(5000, mzComStringC("Blank CSys"));
-        hideAll(document, did::partDocument::CoordinateSystems, kCoordinateSystemVisible);
+        hideAll(document, did::partDocument::CoordinateSystems, did::coordinateSystems::Count,
+                did::coordinateSystem::Visible);
     }
 
     if (context.model) {
@@ -179,7 +171,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
         setDocumentAttributes(opts.getAttrMap(), sets);
         int noSection = optionInt(opts, "nosection");
         SE_LOG(5000, mzComStringC("Set Section View flag ") + mzComStringC::number(noSection, 10));
-        seCom::put(document, kSectionView, seCom::vbool(noSection != 0));
+        seCom::put(document, did::partDocument::SectionViewFlag, seCom::vbool(noSection != 0));
         mzComStringC ident = documentIdentifierText(part.getMident());
         if (ident.length() > 0) SetMident(sets, mzComStringC("Custom"), ident, 1);
         meta3dComPartC::setPhysicalProperties(opts, &local, document, part);
@@ -191,7 +183,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
     idle();
     runCreationCallback(opts, "DocAfterCreate", part.getTreePtr(), document, "Part after create abort");
     idle();
-    seCom::call(document, kResumeModel);
+    seCom::call(document, did::partDocument::UpdateFamily);
     applyViewInformation(document, part, true);
     if (creationOptionText(opts, "CreateDimensions") == mzComStringC("1") && local.mode != 3)
         add_dimensions_part(part, node, document);
@@ -201,7 +193,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
     seCom::dispatchPtrT model;
     if (seCom::toLong(seCom::get(models, did::models::Count)) >= 1)
         model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
-    if (model) seCom::call(model, kModelRecomputeSimplified, {seCom::missing()});
+    if (model) seCom::call(model, did::model::Update, {seCom::missing()});
     meta3dComPartC::savePart(document, part, target.fullName, target.folder, opts, *local.creation);
 }
 

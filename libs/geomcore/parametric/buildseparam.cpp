@@ -22,17 +22,11 @@
 #include "seLog.h"
 #include "seOpenDocuments.h"
 #include "seViews.h"
+#include "solidedge/seDispIds.h"
 
 namespace {
 
-constexpr DISPID kDocuments = 21;
-constexpr DISPID kFamilyMembers = 24687, kFamilyMemberAdd = 10, kFamilyMemberCount = 5, kItem = 0;
-constexpr DISPID kFamilyVariableCount = 13, kAddFamilyVariable = 12;
-constexpr DISPID kMemberName = 13, kMemberDocument = 4, kMemberApply = 26, kMemberSuppress = 28;
-constexpr DISPID kMemberFileName = 32, kMemberWrite = 30, kMemberVariableCount = 16, kMemberVariable = 18;
-constexpr DISPID kModels = 24681, kModelFeatures = 30, kModelUpdate = 47, kCount = 5;
-constexpr DISPID kDocumentState = 57, kUpdateFamily = 5032, kSaveAs = 35, kClose = 6;
-constexpr DISPID kVariables = 8193, kVariablesAdd = 22, kVariableName = 1, kVariableSetText = 8;
+namespace did = solidedge::dispid;
 
 const GUID kPartDocumentIid = {0x23C52E80, 0x4698, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
@@ -101,33 +95,33 @@ int seParametricDocument::indexOfDefaultInstance(m3dParamDocumentC& paramDocumen
 }
 
 void seParametricDocument::populateMembers(IDispatch* members, mzComPathC folder) {
-    for (long i = 1; i <= seCom::toLong(seCom::get(members, kFamilyMemberCount)); ++i) {
-        seCom::dispatchPtrT member = seCom::callObject(members, kItem, {seCom::i4(i)});
-        seCom::call(member, kMemberApply);
+    for (long i = 1; i <= seCom::toLong(seCom::get(members, did::familyMembers::Count)); ++i) {
+        seCom::dispatchPtrT member = seCom::callObject(members, did::familyMembers::Item, {seCom::i4(i)});
+        seCom::call(member, did::familyMember::Apply);
         pumpMessages();
-        seCom::dispatchPtrT part = seCom::queryDispatch(seCom::getObject(member, kMemberDocument), kPartDocumentIid);
+        seCom::dispatchPtrT part = seCom::queryDispatch(seCom::getObject(member, did::familyMember::Document), kPartDocumentIid);
         fitFirstWindowView(part);
-        mzComPathC file = folder + memberFileName(seCom::toText(seCom::get(member, kMemberName)));
+        mzComPathC file = folder + memberFileName(seCom::toText(seCom::get(member, did::familyMember::Name)));
         mzComStringC fileText = file.toString();
-        seCom::put(member, kMemberFileName, seCom::bstr(fileText.toStdWString().c_str()));
+        seCom::put(member, did::familyMember::FileName, seCom::bstr(fileText.toStdWString().c_str()));
         pumpMessages();
         if (file.exists())
             SE_LOG(5000, mzComStringC("Member already exists: ") + fileText);
         else
-            seCom::call(member, kMemberWrite);
+            seCom::call(member, did::familyMember::Populate);
         pumpMessages();
     }
 }
 
 seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable) {
     return TRACED("getFamilyVariable(familyMember,requestedVariable)", [&]() -> seCom::dispatchPtrT {
-        long n = seCom::toLong(seCom::get(familyMember, kMemberVariableCount));
+        long n = seCom::toLong(seCom::get(familyMember, did::familyMember::VariableCount));
         for (long i = 1; i <= n; ++i) {
-            seCom::dispatchPtrT item = seCom::getObject(familyMember, kMemberVariable, {seCom::i4(i)});
+            seCom::dispatchPtrT item = seCom::getObject(familyMember, did::familyMember::Variable, {seCom::i4(i)});
             if (!TeskCadWin::TestObjectGUIDCOM(item, kVariableIid)) continue;
             seCom::dispatchPtrT variable = seCom::queryDispatch(item, kVariableIid);
             if (!variable) throw _com_error(E_POINTER);
-            if (sameName(seCom::toText(seCom::get(variable, kVariableName)), requestedVariable)) return variable;
+            if (sameName(seCom::toText(seCom::get(variable, did::variable::DisplayName)), requestedVariable)) return variable;
         }
         return {};
     });
@@ -136,20 +130,20 @@ seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requested
 void setFamilyAttribute(mzComStringC requestedName, mzComStringC requestedValue, IDispatch* actPart,
                         IDispatch* familyMember) {
     TRACED("setFamilyAttribute(requestedName, requestedValue, actPart, familyMember )", [&]() {
-        seCom::dispatchPtrT members = seCom::getObject(actPart, kFamilyMembers);
-        for (long i = 1; seCom::toLong(seCom::get(members, kFamilyVariableCount)) >= i; ++i) {
+        seCom::dispatchPtrT members = seCom::getObject(actPart, did::partDocument::FamilyMembers);
+        for (long i = 1; seCom::toLong(seCom::get(members, did::familyMembers::VariableCount)) >= i; ++i) {
             seCom::dispatchPtrT variable = getFamilyVariable(familyMember, bstrOf(requestedName));
             if (variable) {
-                seCom::call(variable, kVariableSetText, {seCom::bstr(requestedValue.toStdWString().c_str())});
+                seCom::call(variable, did::variable::SetValueText, {seCom::bstr(requestedValue.toStdWString().c_str())});
                 break;
             }
         }
-        seCom::dispatchPtrT variables = seCom::queryDispatch(seCom::getObject(actPart, kVariables), kVariablesIid);
+        seCom::dispatchPtrT variables = seCom::queryDispatch(seCom::getObject(actPart, did::partDocument::Variables), kVariablesIid);
         seCom::dispatchPtrT added = seCom::callObject(
-            variables, kVariablesAdd,
+            variables, did::variables::Add,
             {seCom::bstr(requestedName.toStdWString().c_str()), seCom::bstr(requestedValue.toStdWString().c_str()),
              seCom::missing()});
-        seCom::call(members, kAddFamilyVariable, {seCom::disp(added)});
+        seCom::call(members, did::familyMembers::AddFamilyVariable, {seCom::disp(added)});
     });
 }
 
@@ -199,7 +193,7 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     }
 
     mzComStringC templateName = creationOptionText(options, "TemplateName");
-    seCom::dispatchPtrT documents = seCom::getObject(ctrl.application, kDocuments);
+    seCom::dispatchPtrT documents = seCom::getObject(ctrl.application, did::application::Documents);
     int found = 0;
     double unitBase = document.getDocPrefs().getDesignUnitBase(&found);
     seCom::dispatchPtrT part;
@@ -214,46 +208,46 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     }
     factory.CreateDefaultFeatures(document, part);
 
-    seCom::dispatchPtrT members = seCom::getObject(part, kFamilyMembers);
+    seCom::dispatchPtrT members = seCom::getObject(part, did::partDocument::FamilyMembers);
     int instances = document.getModelInstanceCount();
     for (int k = 0; k < instances; ++k)
-        seCom::call(members, kFamilyMemberAdd, {seCom::bstr(document.getModelInstance(k).getName().toStdWString().c_str())});
+        seCom::call(members, did::familyMembers::Add, {seCom::bstr(document.getModelInstance(k).getName().toStdWString().c_str())});
     for (int k = 0; k < instances; ++k) {
         m3dParamModelInstanceC instance = document.getModelInstance(k);
-        seCom::dispatchPtrT member = seCom::callObject(members, kItem, {seCom::i4(k + 1)});
+        seCom::dispatchPtrT member = seCom::callObject(members, did::familyMembers::Item, {seCom::i4(k + 1)});
         factory.CreateFeatures(instance, part, member);
         std::list<_bstr_t> suppressed = getSuppressedFeatures(instance);
-        seCom::dispatchPtrT models = seCom::getObject(part, kModels);
-        seCom::dispatchPtrT model = seCom::callObject(models, kItem, {seCom::i4(1)});
-        seCom::dispatchPtrT features = seCom::getObject(model, kModelFeatures);
-        long count = seCom::toLong(seCom::get(features, kCount));
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+        seCom::dispatchPtrT features = seCom::getObject(model, did::model::Features);
+        long count = seCom::toLong(seCom::get(features, did::features::Count));
         for (long j = 1; j <= count; ++j) {
-            seCom::dispatchPtrT feature = seCom::callObject(features, kItem, {seCom::i4(j)});
+            seCom::dispatchPtrT feature = seCom::callObject(features, did::features::Item, {seCom::i4(j)});
             _bstr_t name = TeskCadWin::getDispatchName(feature);
             for (const auto& s : suppressed)
                 if (sameName(s, name)) {
-                    seCom::call(member, kMemberSuppress, {seCom::disp(feature)});
+                    seCom::call(member, did::familyMember::AddSuppressedFeature, {seCom::disp(feature)});
                     break;
                 }
         }
-        seCom::call(member, kMemberApply);
+        seCom::call(member, did::familyMember::Apply);
         pumpMessages();
         fitFirstWindowView(part);
     }
 
     _bstr_t selected = bstrOf(document.getSelectedInstance().getName());
-    for (long i = 1; i <= seCom::toLong(seCom::get(members, kFamilyMemberCount)); ++i) {
-        seCom::dispatchPtrT member = seCom::callObject(members, kItem, {seCom::i4(i)});
-        if (sameName(seCom::toText(seCom::get(member, kMemberName)), selected)) {
-            seCom::call(member, kMemberApply);
+    for (long i = 1; i <= seCom::toLong(seCom::get(members, did::familyMembers::Count)); ++i) {
+        seCom::dispatchPtrT member = seCom::callObject(members, did::familyMembers::Item, {seCom::i4(i)});
+        if (sameName(seCom::toText(seCom::get(member, did::familyMember::Name)), selected)) {
+            seCom::call(member, did::familyMember::Apply);
             break;
         }
     }
 
-    seCom::put(part, kDocumentState, seCom::i4(optionNumber(creationOptionText(options, "DocumentState"))));
-    seCom::call(part, kUpdateFamily);
-    seCom::dispatchPtrT models = seCom::getObject(part, kModels);
-    seCom::call(seCom::callObject(models, kItem, {seCom::i4(1)}), kModelUpdate, {seCom::missing()});
+    seCom::put(part, did::document::Status, seCom::i4(optionNumber(creationOptionText(options, "DocumentState"))));
+    seCom::call(part, did::partDocument::UpdateFamily);
+    seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+    seCom::call(seCom::callObject(models, did::models::Item, {seCom::i4(1)}), did::model::Update, {seCom::missing()});
     fitFirstWindowView(part);
 
     // Every answer of the save but S_OK (a success code such as S_FALSE, a
@@ -265,7 +259,7 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     seCom::argsT saveArgs{seCom::bstr(target.toStdWString().c_str())};
     for (int i = 0; i < 8; ++i) saveArgs.push_back(seCom::missing());
     try {
-        seCom::invoke(part, kSaveAs, DISPATCH_METHOD, saveArgs, &saved);
+        seCom::invoke(part, did::document::SaveAs, DISPATCH_METHOD, saveArgs, &saved);
     } catch (const _com_error&) {
         raised = true;
     }
@@ -273,7 +267,7 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
 
     if (optionNumber(creationOptionText(options, "PopulateMembers")) != 0) populateMembers(members, folder);
 
-    seCom::call(part, kClose, {seCom::missing(), seCom::missing(), seCom::missing()});
+    seCom::call(part, did::document::Close, {seCom::missing(), seCom::missing(), seCom::missing()});
     SE_LOG(5000, mzComStringC("Add part to collection: ") + target);
     ctrl.documentNames.pushBack(target);
     return 1;

@@ -16,6 +16,7 @@
 #include "m3dParamLocation.h"
 #include "m3dParamModel.h"
 #include "seFaces.h"
+#include "solidedge/seDispIds.h"
 
 const GUID kDimensionIid = {0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
 const GUID kVariableIid = {0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
@@ -31,21 +32,7 @@ const GUID kRevolutionAxisIid = {0xC6B68A90, 0x62ED, 0x11CE, {0x95, 0x56, 0x08, 
 const GUID kRevolvedIid = {0x224FD156, 0xA413, 0x11CE, {0x81, 0x8E, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 const GUID kExtrudedIid = {0x224FD153, 0xA413, 0x11CE, {0x81, 0x8E, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
-// Dispatch ids of the part and its objects.
-constexpr DISPID kCsysName = 5, kCsysVisible = 10, kCsysAxis = 6;
-constexpr DISPID kRefPlanes = 24677, kRefPlaneNormalToCurve = 104, kRefPlaneVisible = 9;
-constexpr DISPID kProfileSets = 24676, kProfileSetAdd = 100, kProfiles = 5, kProfileAdd = 102;
-constexpr DISPID kProfileVisible = 8, kLines = 10, kArcs = 11, kCircles = 12, kPoints = 118, kRelations = 17;
-constexpr DISPID kDimensions = 16, kProfileEnd = 100, kAxisOfRevolution = 103, kAdd = 100, kArcByCenter = 101;
-constexpr DISPID kKeyPoint = 719, kPerpendicular = 715, kColinear = 721, kGround = 711, kHorizontal = 708,
-                 kVertical = 709;
-constexpr DISPID kDimensionOf = 100, kDistanceBetween = 120, kDimensionName = 17495, kDimensionDisplay = 4,
-                 kDimensionType = 3, kDimensionValue = 0;
-constexpr DISPID kFamilyMembers = 24687, kAddFamilyVariable = 12, kFamilyVariableCount = 13, kFamilyVariable = 14;
-constexpr DISPID kMemberVariableCount = 16, kMemberVariable = 18, kMemberValue = 17;
-constexpr DISPID kModels = 24681, kRevolve = 255, kExtrude = 254, kModelFeatures = 30, kUpdateFamily = 5032;
-constexpr DISPID kCount = 5, kItem = 0, kFeatureDimensions = 4128, kFeatureName = 4109;
-constexpr DISPID kVariables = 8193, kVariableCount = 20, kVariableName = 12, kVariableSetText = 8;
+namespace did = solidedge::dispid;
 
 // The body runs inside the trace frame of the text (level 5000).
 template <class F>
@@ -101,11 +88,11 @@ struct bodyS {
     std::vector<seCom::dispatchPtrT> familyDimensions;
 
     seCom::dispatchPtrT lineFrom(double x1, double y1, double x2, double y2) {
-        if (!lines) lines = seCom::getObject(profile, kLines);
-        return seCom::callObject(lines, kAdd, {seCom::r8(x1), seCom::r8(y1), seCom::r8(x2), seCom::r8(y2)});
+        if (!lines) lines = seCom::getObject(profile, did::profile::Lines2d);
+        return seCom::callObject(lines, did::elements2d::Add, {seCom::r8(x1), seCom::r8(y1), seCom::r8(x2), seCom::r8(y2)});
     }
     void keyPoints(IDispatch* a, long i, IDispatch* b, long j) {
-        seCom::call(relations, kKeyPoint, {seCom::disp(a), seCom::i4(i), seCom::disp(b), seCom::i4(j), seCom::i2(-1)});
+        seCom::call(relations, did::relations2d::AddKeypoint, {seCom::disp(a), seCom::i4(i), seCom::disp(b), seCom::i4(j), seCom::i2(-1)});
     }
     void pair(DISPID relation, IDispatch* a, IDispatch* b) {
         seCom::call(relations, relation, {seCom::disp(a), seCom::disp(b), seCom::missing()});
@@ -113,55 +100,55 @@ struct bodyS {
     void pointPair(DISPID relation, IDispatch* a, long i, IDispatch* b, long j) {
         seCom::call(relations, relation, {seCom::disp(a), seCom::i4(i), seCom::disp(b), seCom::i4(j), seCom::missing()});
     }
-    void close() { seCom::call(profile, kProfileEnd, {seCom::i4(1)}); }
+    void close() { seCom::call(profile, did::profile::End, {seCom::i4(1)}); }
     seCom::dispatchPtrT axisOf(IDispatch* line) {
-        return seCom::queryDispatch(seCom::callObject(profile, kAxisOfRevolution, {seCom::disp(line)}), kRevolutionAxisIid);
+        return seCom::queryDispatch(seCom::callObject(profile, did::profile::SetAxisOfRevolution, {seCom::disp(line)}), kRevolutionAxisIid);
     }
     // The point (0, 0), grounded.
     seCom::dispatchPtrT groundedOrigin() {
-        seCom::dispatchPtrT points = seCom::getObject(profile, kPoints);
-        seCom::dispatchPtrT p = seCom::callObject(points, kAdd, {seCom::r8(0.0), seCom::r8(0.0)});
-        seCom::call(relations, kGround, {seCom::disp(p), seCom::missing()});
+        seCom::dispatchPtrT points = seCom::getObject(profile, did::profile::Points2d);
+        seCom::dispatchPtrT p = seCom::callObject(points, did::elements2d::Add, {seCom::r8(0.0), seCom::r8(0.0)});
+        seCom::call(relations, did::relations2d::AddGround, {seCom::disp(p), seCom::missing()});
         return p;
     }
     seCom::dispatchPtrT dimensionCollection() {
-        if (!dimensions) dimensions = seCom::queryDispatch(seCom::getObject(profile, kDimensions), kDimensionsIid);
+        if (!dimensions) dimensions = seCom::queryDispatch(seCom::getObject(profile, did::profile::Dimensions), kDimensionsIid);
         return dimensions;
     }
     seCom::dispatchPtrT dimensionOn(IDispatch* element) {
-        return seCom::callObject(dimensionCollection(), kDimensionOf, {seCom::disp(element)});
+        return seCom::callObject(dimensionCollection(), did::dimensions::AddLength, {seCom::disp(element)});
     }
     seCom::dispatchPtrT distanceBetween(IDispatch* a, double x1, double y1, IDispatch* b, double x2, double y2) {
-        return seCom::callObject(dimensionCollection(), kDistanceBetween,
+        return seCom::callObject(dimensionCollection(), did::dimensions::AddDistanceBetween,
                                  {seCom::disp(a), seCom::r8(x1), seCom::r8(y1), seCom::r8(0.0), seCom::vbool(false),
                                   seCom::disp(b), seCom::r8(x2), seCom::r8(y2), seCom::r8(0.0), seCom::vbool(false)});
     }
     // Names, shows and registers the dimensions in family order: each
     // named, then each shown, then each added to the family table.
     void registerDimensions(const std::vector<std::pair<seCom::dispatchPtrT, const wchar_t*>>& dims) {
-        for (const auto& d : dims) seCom::put(d.first, kDimensionName, bstrOf(underscored(name + d.second)));
-        for (const auto& d : dims) seCom::put(d.first, kDimensionDisplay, seCom::vbool(true));
+        for (const auto& d : dims) seCom::put(d.first, did::dimension::Name, bstrOf(underscored(name + d.second)));
+        for (const auto& d : dims) seCom::put(d.first, did::dimension::Display, seCom::vbool(true));
         for (const auto& d : dims) addToFamily(d.first);
     }
     void addToFamily(IDispatch* dim) {
-        seCom::dispatchPtrT members = seCom::getObject(part, kFamilyMembers);
-        seCom::call(members, kAddFamilyVariable, {packDimension(seCom::dispatchPtrT(dim))});
+        seCom::dispatchPtrT members = seCom::getObject(part, did::partDocument::FamilyMembers);
+        seCom::call(members, did::familyMembers::AddFamilyVariable, {packDimension(seCom::dispatchPtrT(dim))});
     }
 
     void revolve(IDispatch* axis, long side, double angle) {
-        seCom::dispatchPtrT models = seCom::getObject(part, kModels);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
         profileArrayC profiles(profile);
         long flag1 = 1, flag2 = 1;
-        seCom::call(models, kRevolve,
+        seCom::call(models, did::models::AddFiniteRevolvedProtrusion,
                     {seCom::i4(1), profiles.ref(), seCom::disp(axis), seCom::i4(1), seCom::i4(13), seCom::i4(side),
                      seCom::r8(angle), seCom::disp(nullptr), seCom::longRef(&flag1), seCom::i4(44), seCom::i4(44),
                      seCom::r8(0.0), seCom::disp(nullptr), seCom::longRef(&flag2)});
     }
     void extrude(double depth) {
-        seCom::dispatchPtrT models = seCom::getObject(part, kModels);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
         profileArrayC profiles(profile);
         long keyPointFlag = 0;  // no key point is passed with it
-        seCom::call(models, kExtrude,
+        seCom::call(models, did::models::AddFiniteExtrudedProtrusion,
                     {seCom::i4(1), profiles.ref(), seCom::i4(1), seCom::i4(13), seCom::i4(2), seCom::r8(depth),
                      seCom::disp(nullptr), seCom::longRef(&keyPointFlag), seCom::disp(nullptr), seCom::i4(44),
                      seCom::r8(0.0), seCom::i4(44), seCom::i4(44), seCom::r8(0.0), seCom::i4(0), seCom::i4(44),
@@ -173,10 +160,10 @@ struct bodyS {
     // The last feature of the part as the protrusion of its kind.
     seCom::dispatchPtrT lastBody(const GUID& kind) {
         seCom::dispatchPtrT features = getFeatures(part);
-        long count = seCom::toLong(seCom::get(features, kCount));
-        return seCom::queryDispatch(seCom::callObject(features, kItem, {seCom::i4(count)}), kind);
+        long count = seCom::toLong(seCom::get(features, did::features::Count));
+        return seCom::queryDispatch(seCom::callObject(features, did::features::Item, {seCom::i4(count)}), kind);
     }
-    void nameBody(IDispatch* body) { seCom::put(body, kFeatureName, bstrOf(name)); }
+    void nameBody(IDispatch* body) { seCom::put(body, did::feature::Name, bstrOf(name)); }
 };
 
 // Steps 1 to 7 of every default body: the named coordinate system at the
@@ -190,20 +177,20 @@ bodyS beginBody(const m3dParamFeatureInstanceC& defaultInstance, seCom::dispatch
     double m[16];
     instance.getLocation().getMatrix(m);
     seCom::dispatchPtrT csys = addCoordinateSystem(actPart, m);
-    seCom::put(csys, kCsysName, bstrOf(b.name + L" csys"));
-    seCom::put(csys, kCsysVisible, seCom::vbool(false));
-    seCom::dispatchPtrT principal = seCom::getObject(csys, kCsysAxis, {seCom::i4(planeNumber)});
-    seCom::dispatchPtrT planes = seCom::getObject(actPart, kRefPlanes);
+    seCom::put(csys, did::coordinateSystem::Name, bstrOf(b.name + L" csys"));
+    seCom::put(csys, did::coordinateSystem::Visible, seCom::vbool(false));
+    seCom::dispatchPtrT principal = seCom::getObject(csys, did::coordinateSystem::Axis, {seCom::i4(planeNumber)});
+    seCom::dispatchPtrT planes = seCom::getObject(actPart, did::partDocument::RefPlanes);
     seCom::dispatchPtrT plane = seCom::callObject(
-        planes, kRefPlaneNormalToCurve,
+        planes, did::refPlanes::AddNormalToCurve,
         {seCom::disp(principal), seCom::i4(14), seCom::disp(csys), seCom::i4(9), seCom::i4(0), seCom::missing()});
-    seCom::put(plane, kRefPlaneVisible, seCom::vbool(false));
-    seCom::dispatchPtrT sets = seCom::getObject(actPart, kProfileSets);
-    seCom::dispatchPtrT set = seCom::callObject(sets, kProfileSetAdd);
-    seCom::dispatchPtrT profiles = seCom::getObject(set, kProfiles);
-    b.profile = seCom::callObject(profiles, kProfileAdd, {seCom::disp(plane)});
-    seCom::put(b.profile, kProfileVisible, seCom::vbool(false));
-    b.relations = seCom::queryDispatch(seCom::getObject(b.profile, kRelations), kRelationsIid);
+    seCom::put(plane, did::refPlane::Visible, seCom::vbool(false));
+    seCom::dispatchPtrT sets = seCom::getObject(actPart, did::partDocument::ProfileSets);
+    seCom::dispatchPtrT set = seCom::callObject(sets, did::profileSets::Add);
+    seCom::dispatchPtrT profiles = seCom::getObject(set, did::profileSet::Profiles);
+    b.profile = seCom::callObject(profiles, did::profiles::Add, {seCom::disp(plane)});
+    seCom::put(b.profile, did::profile::Visible, seCom::vbool(false));
+    b.relations = seCom::queryDispatch(seCom::getObject(b.profile, did::profile::Relations2d), kRelationsIid);
     return b;
 }
 
@@ -257,15 +244,15 @@ seCom::dispatchPtrT memberValues(const m3dParamFeatureInstanceC& featInstance, s
         std::map<std::wstring, double> values;
         for (const auto& d : dimensions)
             values.emplace(underscored(wide(name) + std::get<0>(d)), std::get<2>(d) * measure(instance, std::get<1>(d)));
-        seCom::dispatchPtrT members = seCom::getObject(actPart, kFamilyMembers);
+        seCom::dispatchPtrT members = seCom::getObject(actPart, did::partDocument::FamilyMembers);
         for (const auto& v : values) {
             seCom::dispatchPtrT dim = getFamilyDimension(familyMember, _bstr_t(v.first.c_str()));
             if (!dim) throw _com_error(E_POINTER);
-            seCom::put(dim, kDimensionValue, seCom::r8(v.second));
-            for (long j = 1; j <= seCom::toLong(seCom::get(members, kFamilyVariableCount)); ++j) {
+            seCom::put(dim, did::dimension::Value, seCom::r8(v.second));
+            for (long j = 1; j <= seCom::toLong(seCom::get(members, did::familyMembers::VariableCount)); ++j) {
                 seCom::dispatchPtrT column = getSafeFamilyDimensionByIndex(members, seCom::i4(j));
-                if (column && nameOf(column, kDimensionName) == v.first)
-                    seCom::invoke(familyMember, kMemberValue, DISPATCH_PROPERTYPUT, {seCom::i4(j), seCom::r8(v.second)});
+                if (column && nameOf(column, did::dimension::Name) == v.first)
+                    seCom::invoke(familyMember, did::familyMember::VariableValue, DISPATCH_PROPERTYPUT, {seCom::i4(j), seCom::r8(v.second)});
             }
         }
         return {};
@@ -398,12 +385,12 @@ seCom::dispatchPtrT SECylinder::CreateDefaultFeature(const m3dParamFeatureInstan
         bodyS b = beginBody(defaultInstance, actPart, 2);
         double r = measure(defaultInstance, 0), h = measure(defaultInstance, 1);
         auto l = closedChain(b, {{r, h}, {0, h}, {0, 0}, {r, 0}});
-        b.pair(kPerpendicular, l[0], l[1]);
-        b.pair(kPerpendicular, l[1], l[2]);
-        b.pair(kPerpendicular, l[2], l[3]);
+        b.pair(did::relations2d::AddPerpendicular, l[0], l[1]);
+        b.pair(did::relations2d::AddPerpendicular, l[1], l[2]);
+        b.pair(did::relations2d::AddPerpendicular, l[2], l[3]);
         b.close();
         seCom::dispatchPtrT axisLine = b.lineFrom(0, h, 0, 0);
-        b.pair(kColinear, l[1], axisLine);
+        b.pair(did::relations2d::AddColinear, l[1], axisLine);
         b.groundedOrigin();
         seCom::dispatchPtrT height = b.distanceBetween(l[0], r, h, l[2], 0, 0);
         seCom::dispatchPtrT radius = b.distanceBetween(l[1], 0, h, l[3], r, 0);
@@ -434,16 +421,16 @@ seCom::dispatchPtrT SESphere::CreateDefaultFeature(const m3dParamFeatureInstance
     return TRACED(kDefaultText, [&]() -> seCom::dispatchPtrT {
         bodyS b = beginBody(defaultInstance, actPart, 3);
         double r = measure(defaultInstance, 0);
-        seCom::dispatchPtrT arcs = seCom::getObject(b.profile, kArcs);
+        seCom::dispatchPtrT arcs = seCom::getObject(b.profile, did::profile::Arcs2d);
         seCom::dispatchPtrT arc = seCom::callObject(
-            arcs, kArcByCenter, {seCom::r8(0.0), seCom::r8(0.0), seCom::r8(0.0), seCom::r8(-r), seCom::r8(0.0), seCom::r8(r)});
+            arcs, did::arcs2d::AddByCenterStartEnd, {seCom::r8(0.0), seCom::r8(0.0), seCom::r8(0.0), seCom::r8(-r), seCom::r8(0.0), seCom::r8(r)});
         seCom::dispatchPtrT line = b.lineFrom(0, -r, 0, r);
         seCom::dispatchPtrT axis = b.axisOf(line);
         b.keyPoints(arc, 2, line, 1);
         b.keyPoints(arc, 1, line, 0);
         b.close();
         seCom::dispatchPtrT origin = b.groundedOrigin();
-        b.pointPair(kVertical, line, 2, origin, 0);
+        b.pointPair(did::relations2d::AddVertical, line, 2, origin, 0);
         b.registerDimensions({{b.dimensionOn(line), L"_R"}});
         b.revolve(axis, 2, 2 * kPi);
         b.nameBody(b.lastBody(kRevolvedIid));
@@ -472,15 +459,15 @@ seCom::dispatchPtrT SECuboid::CreateDefaultFeature(const m3dParamFeatureInstance
         double a = measure(defaultInstance, 0), bb = measure(defaultInstance, 1), c = measure(defaultInstance, 2);
         double xa = 0.5 * a, ya = 0.5 * bb;
         auto l = closedChain(b, {{xa, ya}, {-xa, ya}, {-xa, -ya}, {xa, -ya}});
-        b.pair(kPerpendicular, l[0], l[1]);
-        b.pair(kPerpendicular, l[1], l[2]);
-        b.pair(kPerpendicular, l[2], l[3]);
+        b.pair(did::relations2d::AddPerpendicular, l[0], l[1]);
+        b.pair(did::relations2d::AddPerpendicular, l[1], l[2]);
+        b.pair(did::relations2d::AddPerpendicular, l[2], l[3]);
         b.close();
         seCom::dispatchPtrT origin = b.groundedOrigin();
-        b.pointPair(kVertical, l[0], 2, origin, 0);
-        b.pointPair(kHorizontal, l[1], 2, origin, 0);
-        b.pointPair(kVertical, l[2], 2, origin, 0);
-        b.pointPair(kHorizontal, l[3], 2, origin, 0);
+        b.pointPair(did::relations2d::AddVertical, l[0], 2, origin, 0);
+        b.pointPair(did::relations2d::AddHorizontal, l[1], 2, origin, 0);
+        b.pointPair(did::relations2d::AddVertical, l[2], 2, origin, 0);
+        b.pointPair(did::relations2d::AddHorizontal, l[3], 2, origin, 0);
         seCom::dispatchPtrT t = b.distanceBetween(l[0], xa, ya, l[2], -xa, -ya);
         seCom::dispatchPtrT width = b.distanceBetween(l[1], -xa, ya, l[3], xa, -ya);
         b.registerDimensions({{t, L"_T"}, {width, L"_B"}});
@@ -498,7 +485,7 @@ seCom::dispatchPtrT SECuboid::CreateDefaultFeature(const m3dParamFeatureInstance
                 if (a) SafeArrayDestroy(a);
             }
         } guard{dims};
-        seCom::call(body, kFeatureDimensions, {seCom::longRef(&count), dimsRef});
+        seCom::call(body, did::feature::Dimensions, {seCom::longRef(&count), dimsRef});
         if (!dims) throw _com_error(E_FAIL);
         long lower = 0, upper = -1;
         SafeArrayGetLBound(dims, 1, &lower);
@@ -510,7 +497,7 @@ seCom::dispatchPtrT SECuboid::CreateDefaultFeature(const m3dParamFeatureInstance
         seCom::dispatchPtrT held(element, false);
         seCom::dispatchPtrT depth = seCom::queryDispatch(held, kDimensionIid);
         if (!depth) throw _com_error(E_POINTER);
-        if (seCom::toLong(seCom::get(depth, kDimensionType)) == 1) b.addToFamily(depth);
+        if (seCom::toLong(seCom::get(depth, did::dimension::Type)) == 1) b.addToFamily(depth);
         b.nameBody(body);
         return {};
     });
@@ -521,8 +508,8 @@ seCom::dispatchPtrT torusBody(const m3dParamFeatureInstanceC& defaultInstance, s
     bodyS b = beginBody(defaultInstance, actPart, 2);
     double t = measure(defaultInstance, 0), d = measure(defaultInstance, 1);
     double angle = segment ? measure(defaultInstance, 2) * kPi / 180 : 2 * kPi;
-    seCom::dispatchPtrT circles = seCom::getObject(b.profile, kCircles);
-    seCom::call(circles, kAdd, {seCom::r8(d), seCom::r8(0.0), seCom::r8(t)});
+    seCom::dispatchPtrT circles = seCom::getObject(b.profile, did::profile::Circles2d);
+    seCom::call(circles, did::elements2d::Add, {seCom::r8(d), seCom::r8(0.0), seCom::r8(t)});
     b.close();
     seCom::dispatchPtrT axis = b.axisOf(b.lineFrom(0, 0, 0, 0.01));
     b.revolve(axis, 1, angle);
@@ -581,11 +568,11 @@ seCom::dispatchPtrT TorusSegment::CreateFeatureInstance(const m3dParamFeatureIns
 
 seCom::dispatchPtrT getFeatures(seCom::dispatchPtrT part) {
     return TRACED("getFeatures(part)", [&]() -> seCom::dispatchPtrT {
-        seCom::call(part, kUpdateFamily);
-        seCom::dispatchPtrT models = seCom::getObject(part, kModels);
-        seCom::dispatchPtrT model = seCom::callObject(models, kItem, {seCom::intArg(1)});
+        seCom::call(part, did::partDocument::UpdateFamily);
+        seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
+        seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::intArg(1)});
         if (!model) return {};
-        return seCom::getObject(model, kModelFeatures);
+        return seCom::getObject(model, did::model::Features);
     });
 }
 
@@ -595,13 +582,11 @@ bool featureExists(mzComStringC featName, seCom::dispatchPtrT part) {
         if (!features) return false;
         std::wstring wanted = wide(featName);
         for (long p = 1;; ++p) {
-            if (p > seCom::toLong(seCom::get(features, kCount))) return false;
-            seCom::dispatchPtrT item = seCom::callObject(features, kItem, {seCom::intArg(int(p))});
-            TeskCadWin::invokeHelperC helper;
-            std::wstring name;
-            if (helper.invoke(item, L"Name", TeskCadWin::invokeHelperC::kPropertyGet) == 0)
-                name = wide(seCom::toText(_variant_t(helper.result)));
-            if (name == wanted) return true;
+            if (p > seCom::toLong(seCom::get(features, did::features::Count))) return false;
+            seCom::dispatchPtrT item = seCom::callObject(features, did::features::Item, {seCom::intArg(int(p))});
+            _bstr_t name;  // empty when it cannot be read
+            seCom::byName::getText(item, L"Name", name);
+            if (wide(name) == wanted) return true;
         }
     });
 }
@@ -626,7 +611,7 @@ namespace {
 // Column j of the table when it has the wanted interface.
 seCom::dispatchPtrT familyColumnOfKind(seCom::dispatchPtrT members, const _variant_t& j, const GUID& iid) {
     seCom::needObject(members.GetInterfacePtr());
-    seCom::dispatchPtrT item = seCom::getObject(members, kFamilyVariable, {j});
+    seCom::dispatchPtrT item = seCom::getObject(members, did::familyMembers::Variable, {j});
     if (!TeskCadWin::TestObjectGUIDCOM(item, iid)) return {};
     return seCom::queryDispatch(item, iid);
 }
@@ -645,14 +630,14 @@ seCom::dispatchPtrT getSafeFamilyVariableByIndex(seCom::dispatchPtrT members, _v
 seCom::dispatchPtrT getFamilyDimension(seCom::dispatchPtrT familyMember, _bstr_t requestedVariable) {
     return TRACED("getFamilyDimension( familyMember,requestedVariable )", [&]() -> seCom::dispatchPtrT {
         seCom::needObject(familyMember.GetInterfacePtr());
-        long n = seCom::toLong(seCom::get(familyMember, kMemberVariableCount));
+        long n = seCom::toLong(seCom::get(familyMember, did::familyMember::VariableCount));
         std::wstring wanted = wide(requestedVariable);
         for (long i = 1; i <= n; ++i) {
-            seCom::dispatchPtrT item = seCom::getObject(familyMember, kMemberVariable, {seCom::i4(i)});
+            seCom::dispatchPtrT item = seCom::getObject(familyMember, did::familyMember::Variable, {seCom::i4(i)});
             if (!TeskCadWin::TestObjectGUIDCOM(item, kDimensionIid)) continue;
             seCom::dispatchPtrT dim = seCom::queryDispatch(item, kDimensionIid);
             if (!dim) throw _com_error(E_POINTER);
-            if (nameOf(dim, kDimensionName) == wanted) return dim;
+            if (nameOf(dim, did::dimension::Name) == wanted) return dim;
         }
         return {};
     });
@@ -670,13 +655,13 @@ void setupLocation(const m3dParamLocationC& location, seCom::dispatchPtrT actPar
         values[underscored(base + L" X Rotation")] = loc.getRotationX() * kPi / 180;
         values[underscored(base + L" Y Rotation")] = loc.getRotationY() * kPi / 180;
         values[underscored(base + L" Z Rotation")] = loc.getRotationZ() * kPi / 180;
-        seCom::dispatchPtrT members = seCom::getObject(actPart, kFamilyMembers);
+        seCom::dispatchPtrT members = seCom::getObject(actPart, did::partDocument::FamilyMembers);
         // Every column of the name gets the member's value.
         auto setColumns = [&](const std::wstring& name, double value) {
-            for (long j = 1; j <= seCom::toLong(seCom::get(members, kFamilyVariableCount)); ++j) {
+            for (long j = 1; j <= seCom::toLong(seCom::get(members, did::familyMembers::VariableCount)); ++j) {
                 seCom::dispatchPtrT w = getSafeFamilyVariableByIndex(members, seCom::i4(j));
-                if (w && nameOf(w, kVariableName) == name)
-                    seCom::invoke(familyMember, kMemberValue, DISPATCH_PROPERTYPUT, {seCom::i4(j), seCom::r8(value)});
+                if (w && nameOf(w, did::variable::Name) == name)
+                    seCom::invoke(familyMember, did::familyMember::VariableValue, DISPATCH_PROPERTYPUT, {seCom::i4(j), seCom::r8(value)});
             }
         };
         for (const auto& pair : values) {
@@ -686,14 +671,14 @@ void setupLocation(const m3dParamLocationC& location, seCom::dispatchPtrT actPar
                 // The platform's text of the number (user locale).
                 _variant_t number = seCom::r8(pair.second), text;
                 seCom::check(VariantChangeType(&text, &number, 0, VT_BSTR));
-                seCom::call(v, kVariableSetText, {text});
+                seCom::call(v, did::variable::SetValueText, {text});
                 continue;
             }
-            seCom::dispatchPtrT vars = seCom::queryDispatch(seCom::getObject(actPart, kVariables), kVariablesIid);
-            for (long i = 1; i <= seCom::toLong(seCom::get(vars, kVariableCount)); ++i) {
-                seCom::dispatchPtrT item = seCom::callObject(vars, kItem, {seCom::i4(i)});
+            seCom::dispatchPtrT vars = seCom::queryDispatch(seCom::getObject(actPart, did::partDocument::Variables), kVariablesIid);
+            for (long i = 1; i <= seCom::toLong(seCom::get(vars, did::variables::Count)); ++i) {
+                seCom::dispatchPtrT item = seCom::callObject(vars, did::variables::Item, {seCom::i4(i)});
                 if (wide(TeskCadWin::getDispatchName(item)) != pair.first) continue;
-                seCom::call(members, kAddFamilyVariable, {seCom::disp(item)});
+                seCom::call(members, did::familyMembers::AddFamilyVariable, {seCom::disp(item)});
                 setColumns(pair.first, pair.second);
             }
         }

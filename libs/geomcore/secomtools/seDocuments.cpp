@@ -11,9 +11,11 @@
 #include "seApplicationUtils.h"
 #include "seErrors.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -21,11 +23,8 @@ const char* kAddFailed = "Could not create document from solidge default templat
 
 // Item 1 of the document's "UnitsOfMeasure" (E_POINTER when it cannot be read).
 dispatchPtrT lengthUnit(IDispatch* document) {
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* units = nullptr;
-    if (helper.getProperty(document, "UnitsOfMeasure", units) != 0 || !units) throw _com_error(E_POINTER);
-    dispatchPtrT held(units, false);
-    return seCom::callObject(held, 7, {seCom::i4(1)});
+    dispatchPtrT units = seCom::byName::getObject(document, L"UnitsOfMeasure");
+    return seCom::callObject(units, did::unitsOfMeasure::Item, {seCom::i4(1)});
 }
 
 }  // namespace
@@ -34,23 +33,14 @@ void createNewDocFromTemplate(const mzComStringC& progId, const mzComStringC& te
                               IDispatch* documents, dispatchPtrT& out) {
     bool useTemplate = templateFile.length() > 0 && TeskCadSystem::fileExists(templateFile);
     SE_LOG(5000, mzComStringC(useTemplate ? "Template found: " : "Template not found: ") + templateFile);
-    dispatchPtrT application = seCom::getObject(documents, 1);
-    seCom::call(application, 94);
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* created = nullptr;
-    long failed = 0;
-    if (useTemplate) {
-        _variant_t templateArg = seCom::bstr(templateFile.toBstr());
-        failed = helper.callMethod(documents, "Add", created, progId.toBstr(), static_cast<const VARIANT&>(templateArg));
-    } else {
-        failed = helper.callMethod(documents, "Add", created, progId.toBstr());
-    }
-    if (failed != 0 || !created) {
-        if (created) created->Release();
-        throw errorC(mzComStringC(kAddFailed));
-    }
-    out = dispatchPtrT(created, false);
-    seCom::call(application, 94);
+    dispatchPtrT application = seCom::getObject(documents, did::documents::Application);
+    seCom::call(application, did::application::DoIdle);
+    seCom::argsT args = {seCom::bstr(progId.toBstr())};
+    if (useTemplate) args.push_back(seCom::bstr(templateFile.toBstr()));
+    dispatchPtrT created = seCom::byName::callObject(documents, L"Add", args);
+    if (!created) throw errorC(mzComStringC(kAddFailed));
+    out = created;
+    seCom::call(application, did::application::DoIdle);
     if (!useTemplate) applyDesignUnitBase(out, designUnitBase);
 }
 
@@ -65,21 +55,18 @@ void createDocFromTemplate(const IID& documentInterface, const mzComStringC& pro
 
 void applyDesignUnitBase(IDispatch* document, double designUnitBase) {
     dispatchPtrT unit = lengthUnit(document);
-    long value = seCom::toLong(seCom::get(unit, 2));
+    long value = seCom::toLong(seCom::get(unit, did::unitOfMeasure::Value));
     long wanted = designUnitBase == 25.4 ? 0 : 17;
-    if (value != wanted) seCom::put(unit, 2, seCom::i4(wanted));
+    if (value != wanted) seCom::put(unit, did::unitOfMeasure::Value, seCom::i4(wanted));
 }
 
 bool isDocumentInInch(IDispatch* document) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "isDocumentInInch(doc)", 5000, [&]() -> bool {
-        TeskCadWin::invokeHelperC helper;
-        IDispatch* units = nullptr;
-        if (helper.getProperty(document, "UnitsOfMeasure", units) != 0) return false;
-        dispatchPtrT held(units, false);
-        dispatchPtrT typed = seCom::queryDispatch(held, SolidEdgeFramework::IID_UnitsOfMeasure);
-        seCom::needObject(typed.GetInterfacePtr());
-        dispatchPtrT unit = seCom::callObject(typed, 7, {seCom::i4(1)});
-        return seCom::toLong(seCom::get(unit, 2)) == 0;
+        _variant_t units;
+        if (!seCom::byName::get(document, L"UnitsOfMeasure", units)) return false;
+        dispatchPtrT typed = seCom::queryDispatch(seCom::objectOf(units), SolidEdgeFramework::IID_UnitsOfMeasure);
+        dispatchPtrT unit = seCom::callObject(typed, did::unitsOfMeasure::Item, {seCom::i4(1)});
+        return seCom::toLong(seCom::get(unit, did::unitOfMeasure::Value)) == 0;
     });
 }
 
@@ -100,12 +87,8 @@ bool saveAsWantedFormat(const mzComStringC& outName, IDispatch* activeDoc, const
                                mzComPathC target = fileFQ.directory() + (fileFQ.baseName() + extension);
                                mzComStringC targetText = target.toString();
                                TeskCadSystem::deleteFile(targetText);
-                               TeskCadWin::invokeHelperC helper;
-                               VARIANT ignored;
-                               VariantInit(&ignored);
-                               bool ok = helper.callMethod(activeDoc, "SaveCopyAs", ignored, targetText.toBstr()) == 0;
-                               VariantClear(&ignored);
-                               return ok;
+                               return seCom::byName::call(activeDoc, L"SaveCopyAs",
+                                                          {seCom::bstr(targetText.toBstr())});
                            });
 }
 
@@ -122,30 +105,24 @@ mzComStringC paperFormatName(bool ansi, int index) {
 }
 
 dispatchPtrT addCoordinateSystemAtPoint(IDispatch* part, const vectorC3d<double>& point) {
-    dispatchPtrT systems = seCom::getObject(part, 24688);
+    dispatchPtrT systems = seCom::getObject(part, did::partDocument::CoordinateSystems);
     dispatchPtrT base = findBaseCoordinateSystem(systems);
-    return seCom::callObject(systems, 9,
+    return seCom::callObject(systems, did::coordinateSystems::Add,
                              {seCom::disp(base), seCom::disp(nullptr), seCom::i4(16384), seCom::r8(point.x),
                               seCom::r8(point.y), seCom::r8(point.z), seCom::i4(0), seCom::i4(0), seCom::i4(0)});
 }
 
 namespace {
 // The method by name without arguments; a failure is ignored.
-void callIgnoringFailure(IDispatch* document, const char* method) {
-    TeskCadWin::invokeHelperC helper;
-    VARIANT ignored;
-    VariantInit(&ignored);
-    helper.callMethod(document, method, ignored);
-    VariantClear(&ignored);
-}
+void callIgnoringFailure(IDispatch* document, const wchar_t* method) { seCom::byName::call(document, method); }
 }  // namespace
 
 void updateAllIfAssembly(IDispatch* document) {
-    if (isAssemblyType(int(TeskCadWin::getDispatchType(document)))) callIgnoringFailure(document, "UpdateAll");
+    if (isAssemblyType(int(TeskCadWin::getDispatchType(document)))) callIgnoringFailure(document, L"UpdateAll");
 }
 
 void recomputeIfPart(IDispatch* document) {
-    if (isPartType(int(TeskCadWin::getDispatchType(document)))) callIgnoringFailure(document, "Recompute");
+    if (isPartType(int(TeskCadWin::getDispatchType(document)))) callIgnoringFailure(document, L"Recompute");
 }
 
 bool isAssemblyType(int type) { return type == 3 || type == 10; }
@@ -167,13 +144,13 @@ vectorC3d<double> threadFeatureMidpoint(const m3dAnnotationThreadSpecificationC&
 
 void getPlaneRootPoint(IDispatch* plane, vectorC3d<double>& out) {
     seCom::doubleArrayC array;
-    seCom::call(plane, 197, {seCom::arrayRef(array.ref())});
+    seCom::call(plane, did::geometry::PlaneRootPoint, {seCom::arrayRef(array.ref())});
     if (!array.get()) throw _com_error(E_FAIL);
     out = {array.at(0), array.at(1), array.at(2)};
 }
 
 mzComStringC getTextProperty25(IDispatch* object) {
-    return mzComStringC::fromBstr(seCom::toText(seCom::get(object, 25)));
+    return mzComStringC::fromBstr(seCom::toText(seCom::get(object, did::holeData::SizeText)));
 }
 
 bool documentFileExists(const mzComStringC& path) { return TeskCadSystem::fileExists(path); }

@@ -7,37 +7,33 @@
 #include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-// The member ids of the body, faces, edges and geometry used here.
-constexpr DISPID kModels = 24681, kBody = 49, kCount = 23, kItem = 0, kFaceGeometry = 39, kEdgeGeometry = 76;
-constexpr DISPID kParamAtPoint = 234, kPointAtParam = 233, kEdgeParamAtPoint = 270, kEdgePointAtParam = 273;
-constexpr DISPID kPlaneNormal = 195, kPlaneRoot = 197, kRefPlaneNormal = 5;
+namespace did = solidedge::dispid;
 
 dispatchPtrT bodyOf(IDispatch* doc) {
-    dispatchPtrT models = seCom::getObject(doc, kModels);
-    dispatchPtrT model = seCom::objectOf(seCom::invoke(models, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
-    dispatchPtrT body = seCom::getObject(model, kBody);
+    dispatchPtrT models = seCom::getObject(doc, did::partDocument::Models);
+    dispatchPtrT model = seCom::objectOf(seCom::invoke(models, did::models::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    dispatchPtrT body = seCom::getObject(model, did::model::Body);
     return seCom::queryDispatch(body, SolidEdgeGeometry::IID_Body);
 }
 
 // The body's "Faces" or "Edges" of one query type.
-dispatchPtrT bodyCollection(IDispatch* doc, const char* name, long query) {
+dispatchPtrT bodyCollection(IDispatch* doc, const wchar_t* name, long query) {
     dispatchPtrT body = bodyOf(doc);
     seCom::needObject(body.GetInterfacePtr());
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* out = nullptr;
-    if (helper.getProperty(body, name, out, query) != 0) throw _com_error(E_FAIL);
-    seCom::needObject(out);
-    return dispatchPtrT(out, false);
+    dispatchPtrT collection = seCom::byName::getObject(body, name, {seCom::i4(query)});
+    seCom::needObject(collection.GetInterfacePtr());
+    return collection;
 }
 
 dispatchPtrT memberAt(IDispatch* collection, long i, const IID& iid) {
-    dispatchPtrT item = seCom::objectOf(seCom::invoke(collection, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+    dispatchPtrT item = seCom::objectOf(seCom::invoke(collection, did::topologyCollection::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
     dispatchPtrT typed = seCom::queryDispatch(item, iid);
     seCom::needObject(typed.GetInterfacePtr());  // a member of another kind
     return typed;
@@ -59,17 +55,17 @@ std::vector<double> nearestPoint(IDispatch* object, const vectorC3d<double>& poi
     if (!edge) {
         SAFEARRAY* none1 = nullptr;
         SAFEARRAY* none2 = nullptr;
-        seCom::call(object, kParamAtPoint,
+        seCom::call(object, did::face::GetParamAtPoint,
                     {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(&none1), seCom::arrayRef(&none2),
                      seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
-        seCom::call(object, kPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
+        seCom::call(object, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
         return result.values();
     }
-    seCom::call(object, kEdgeParamAtPoint,
+    seCom::call(object, did::edge::GetParamAtPoint,
                 {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(empty.ref()), seCom::arrayRef(empty.ref()),
                  seCom::arrayRef(params.ref()), seCom::arrayRef(empty.ref())});
     // 273 writes its points into the parameter array itself.
-    seCom::call(object, kEdgePointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(params.ref())});
+    seCom::call(object, did::edge::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(params.ref())});
     return params.values();
 }
 
@@ -77,14 +73,14 @@ unsigned bodyFaceSearch(IDispatch* doc, vectorC3d<double>& point, dispatchPtrT& 
                         const char* name, bool idleFirst) {
     try {
         if (idleFirst) {
-            dispatchPtrT application = seCom::getObject(doc, 3);
-            seCom::call(application, 94);
+            dispatchPtrT application = seCom::getObject(doc, did::document::Application);
+            seCom::call(application, did::application::DoIdle);
         }
-        dispatchPtrT faces = bodyCollection(doc, "Faces", query);
-        long count = seCom::toLong(seCom::get(faces, kCount));
+        dispatchPtrT faces = bodyCollection(doc, L"Faces", query);
+        long count = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
         for (long i = 1; i <= count; ++i) {
             dispatchPtrT face = memberAt(faces, i, SolidEdgeGeometry::IID_Face);
-            dispatchPtrT geometry = seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), kind);
+            dispatchPtrT geometry = seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), kind);
             if (isPointOnFace(point, face) && geometry) {
                 out = face;
                 return 0;
@@ -98,13 +94,13 @@ unsigned bodyFaceSearch(IDispatch* doc, vectorC3d<double>& point, dispatchPtrT& 
 
 dispatchPtrT bodyEdgeSearch(IDispatch* doc, vectorC3d<double>& point, bool circlesOnly) {
     try {
-        dispatchPtrT edges = bodyCollection(doc, "Edges", 1);
-        long count = seCom::toLong(seCom::get(edges, kCount));
+        dispatchPtrT edges = bodyCollection(doc, L"Edges", 1);
+        long count = seCom::toLong(seCom::get(edges, did::topologyCollection::Count));
         for (long i = 1; i <= count; ++i) {
             dispatchPtrT edge = memberAt(edges, i, SolidEdgeGeometry::IID_Edge);
             dispatchPtrT circle;
             if (circlesOnly)
-                circle = seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
+                circle = seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
             if (isPointOnEdge(point, edge) && (!circlesOnly || circle)) return edge;
         }
     } catch (...) {
@@ -126,7 +122,7 @@ void rowTimes(const double in[4], const double m[16], double out[4]) {
 }
 
 void profilePoint(IDispatch* profile, const double p[4], double& u, double& v) {
-    seCom::call(profile, 101,
+    seCom::call(profile, did::profile::Convert3DCoordinate,
                 {seCom::r8(p[0]), seCom::r8(p[1]), seCom::r8(p[2]), seCom::doubleRef(&u), seCom::doubleRef(&v)});
 }
 
@@ -163,17 +159,17 @@ unsigned findPlaneWithPoint(dispatchPtrT selPartDoc, vectorC3d<double>& cpOffset
         __FILE__, __func__, __LINE__, "findPlaneWithPoint(selPartDoc, cpOffsetVec, cpAxisVec, selPlane)", 5000,
         [&]() -> unsigned {
             try {
-                dispatchPtrT faces = bodyCollection(selPartDoc, "Faces", 6);
-                long count = seCom::toLong(seCom::get(faces, kCount));
+                dispatchPtrT faces = bodyCollection(selPartDoc, L"Faces", 6);
+                long count = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
                 for (long i = 1; i <= count; ++i) {
                     dispatchPtrT face = memberAt(faces, i, SolidEdgeGeometry::IID_Face);
-                    dispatchPtrT geometry = seCom::getObject(face, kFaceGeometry);
+                    dispatchPtrT geometry = seCom::getObject(face, did::face::Geometry);
                     dispatchPtrT plane = seCom::queryDispatch(geometry, SolidEdgeGeometry::IID_Plane);
                     dispatchPtrT refPlane = seCom::queryDispatch(geometry, SolidEdgePart::IID_RefPlane);
                     if (!plane && !refPlane) continue;
-                    std::vector<double> normal = plane ? readArrayMember(plane, kPlaneNormal)
-                                                       : readArrayMember(refPlane, kRefPlaneNormal);
-                    std::vector<double> root = readArrayMember(plane, kPlaneRoot);
+                    std::vector<double> normal = plane ? readArrayMember(plane, did::geometry::PlaneNormal)
+                                                       : readArrayMember(refPlane, did::refPlane::GetNormal);
+                    std::vector<double> root = readArrayMember(plane, did::geometry::PlaneRootPoint);
                     if (normal.size() < 3 || root.size() < 3) throw _com_error(E_INVALIDARG);
                     double d = (cpOffsetVec.x - root[0]) * normal[0] + (cpOffsetVec.y - root[1]) * normal[1] +
                                (cpOffsetVec.z - root[2]) * normal[2];
@@ -215,17 +211,17 @@ bool isPointOnEdge(const vectorC3d<double>& point, IDispatch* edge) {
 
 dispatchPtrT findCircleEdgeAtPoint(IDispatch* edges, vectorC3d<double>& point) {
     seCom::doubleArrayC points{point.x, point.y, point.z};
-    long count = seCom::toLong(seCom::get(edges, kCount));
+    long count = seCom::toLong(seCom::get(edges, did::topologyCollection::Count));
     for (long i = 1; i <= count; ++i) {
         dispatchPtrT edge = memberAt(edges, i, SolidEdgeGeometry::IID_Edge);
-        dispatchPtrT geometry = seCom::getObject(edge, kEdgeGeometry);
+        dispatchPtrT geometry = seCom::getObject(edge, did::edge::Geometry);
         if (TeskCadWin::getDispatchType(geometry) != seGeomType::circle) continue;
         seCom::doubleArrayC params, result, empty;
-        seCom::call(edge, kEdgeParamAtPoint,
+        seCom::call(edge, did::edge::GetParamAtPoint,
                     {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(empty.ref()),
                      seCom::arrayRef(empty.ref()), seCom::arrayRef(params.ref()), seCom::arrayRef(empty.ref())});
         if (params.size() != 1) continue;
-        seCom::call(edge, kEdgePointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
+        seCom::call(edge, did::edge::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
         std::vector<double> p = {result.at(0), result.at(1), result.at(2)};
         if (distance(p, point) <= 1e-6) return edge;
     }
@@ -234,20 +230,15 @@ dispatchPtrT findCircleEdgeAtPoint(IDispatch* edges, vectorC3d<double>& point) {
 
 dispatchPtrT findCylinderFaceAtPoint(IDispatch* faces, vectorC3d<double>& point) {
     seCom::doubleArrayC points{point.x, point.y, point.z};
-    TeskCadWin::invokeHelperC helper;
-    long count = 0;
-    if (helper.getProperty(faces, "Count", count) != 0) count = 0;
-    for (long i = count; i >= 1; --i) {
-        IDispatch* raw = nullptr;
-        if (helper.callMethod(faces, "Item", raw, int(i)) != 0) raw = nullptr;
-        dispatchPtrT face(raw, false);
-        dispatchPtrT geometry = seCom::getObject(face, kFaceGeometry);
+    for (long i = seCom::byName::count(faces); i >= 1; --i) {
+        dispatchPtrT face = seCom::byName::callObject(faces, L"Item", {seCom::intArg(int(i))});
+        dispatchPtrT geometry = seCom::getObject(face, did::face::Geometry);
         if (TeskCadWin::getDispatchType(geometry) != seGeomType::cylinder) continue;
         seCom::doubleArrayC params, result, empty;
-        seCom::call(face, kParamAtPoint,
+        seCom::call(face, did::face::GetParamAtPoint,
                     {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(empty.ref()),
                      seCom::arrayRef(empty.ref()), seCom::arrayRef(params.ref()), seCom::arrayRef(empty.ref())});
-        seCom::call(face, kPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
+        seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
         if (distance(result.values(), point) <= 1e-6) return face;
     }
     return {};
@@ -271,28 +262,28 @@ bool isSameCirclePlane(SAFEARRAY* normal1, SAFEARRAY* centre1, SAFEARRAY* normal
 
 dispatchPtrT addCoordinateSystem(IDispatch* doc, const double matrix[16]) {
     seCom::needObject(doc);
-    dispatchPtrT systems = seCom::getObject(doc, 24688);
+    dispatchPtrT systems = seCom::getObject(doc, did::partDocument::CoordinateSystems);
     seCom::doubleArrayC array(matrix, 16);
-    return seCom::callObject(systems, 16, {seCom::arrayRef(array.ref())});
+    return seCom::callObject(systems, did::coordinateSystems::AddByMatrix, {seCom::arrayRef(array.ref())});
 }
 
 dispatchPtrT createRefPlaneFromMatrix(IDispatch* doc, const double matrix[16], dispatchPtrT& coordinateSystem) {
     seCom::needObject(doc);
-    dispatchPtrT refPlanes = seCom::getObject(doc, 24677);
+    dispatchPtrT refPlanes = seCom::getObject(doc, did::partDocument::RefPlanes);
     dispatchPtrT cs = addCoordinateSystem(doc, matrix);
     coordinateSystem = cs;
-    dispatchPtrT axis = seCom::getObject(cs, 6, {seCom::i4(3)});
-    return seCom::callObject(refPlanes, 104,
+    dispatchPtrT axis = seCom::getObject(cs, did::coordinateSystem::Axis, {seCom::i4(3)});
+    return seCom::callObject(refPlanes, did::refPlanes::AddNormalToCurve,
                              {seCom::disp(axis), seCom::i4(14), seCom::disp(cs), seCom::i4(9), seCom::i4(0),
                               seCom::missing()});
 }
 
 dispatchPtrT findBaseCoordinateSystem(IDispatch* coordinateSystems) {
-    long count = seCom::toLong(seCom::get(coordinateSystems, 5));
+    long count = seCom::toLong(seCom::get(coordinateSystems, did::coordinateSystems::Count));
     for (long i = count; i >= 1; --i) {
         dispatchPtrT item = seCom::objectOf(
-            seCom::invoke(coordinateSystems, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
-        _bstr_t name = seCom::toText(seCom::get(item, 5));
+            seCom::invoke(coordinateSystems, did::coordinateSystems::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+        _bstr_t name = seCom::toText(seCom::get(item, did::coordinateSystem::Name));
         std::string lower;
         for (const char* p = static_cast<const char*>(name); p && *p; ++p)
             lower += char(std::tolower(static_cast<unsigned char>(*p)));

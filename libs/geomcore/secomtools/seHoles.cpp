@@ -4,14 +4,13 @@
 #include <ctime>
 
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "m3dAnnotation.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seErrors.h"
 #include "seFaces.h"
 #include "seLog.h"
 #include "seThreads.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
@@ -20,45 +19,31 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr long kFeatureBuilt = 1216476310, kFeatureFailed = 1216476311;
-constexpr DISPID kHoleDataCollection = 24682, kAddHoleData = 10, kProfileSets = 24676, kModels = 24681;
-constexpr DISPID kAddSet = 100, kSetProfiles = 5, kAddProfile = 102, kProfileVisible = 8, kHolePoints = 9;
-constexpr DISPID kAddPoint = 100, kProfileEnd = 100, kItem = 0, kHoles = 12, kThreads = 54, kAddHole = 11;
-constexpr DISPID kHoleStatus = 4123, kHoleUndo = 4116, kHoleName = 4109, kPlaneVisible = 9;
-constexpr DISPID kCounterboreDiameter = 11, kCounterboreDepth = 12, kCountersinkDiameter = 13;
-constexpr DISPID kCountersinkAngle = 14, kMember15 = 15, kHoleDiameter = 23, kMember28 = 28;
-constexpr DISPID kThreadStatus = 16411, kDeleteThread = 16404;
+namespace did = solidedge::dispid;
 
-void chamfer(dispatchPtrT& holeData, const char* name, int flag, double a, double b, bool clear) {
-    TeskCadWin::invokeHelperC helper;
-    VARIANT result;
-    VariantInit(&result);
+// The chamfer's (flag, value, value); a cleared chamfer passes its two
+// values as missing. The result of the call is not looked at.
+void chamfer(dispatchPtrT& holeData, const wchar_t* name, int flag, double a, double b, bool clear) {
     if (clear)
-        helper.callMethod(holeData, name, result, flag, _variant_t(seCom::missing()), _variant_t(seCom::missing()));
+        seCom::byName::call(holeData, name, {seCom::intArg(flag), seCom::missing(), seCom::missing()});
     else
-        helper.callMethod(holeData, name, result, flag, a, b);
-    VariantClear(&result);
-}
-
-template <class T>
-void putByName(dispatchPtrT& holeData, const char* name, const T& value) {
-    TeskCadWin::invokeHelperC helper;
-    helper.putProperty(holeData, name, value);
+        seCom::byName::call(holeData, name, {seCom::intArg(flag), seCom::r8(a), seCom::r8(b)});
 }
 
 // The profile of one hole point at the plane's origin; errorC for an
 // invalid profile.
 dispatchPtrT holeProfile(IDispatch* part, IDispatch* refPlane, const mzComStringC& name) {
-    dispatchPtrT set = seCom::callObject(seCom::getObject(part, kProfileSets), kAddSet);
-    dispatchPtrT profile = seCom::callObject(seCom::getObject(set, kSetProfiles), kAddProfile, {seCom::disp(refPlane)});
-    seCom::put(profile, kProfileVisible, seCom::vbool(false));
-    seCom::callObject(seCom::getObject(profile, kHolePoints), kAddPoint, {seCom::r8(0), seCom::r8(0)});
-    if (seCom::toLong(seCom::call(profile, kProfileEnd, {seCom::i4(1)})) != 0)
+    dispatchPtrT set = seCom::callObject(seCom::getObject(part, did::partDocument::ProfileSets), did::profileSets::Add);
+    dispatchPtrT profile = seCom::callObject(seCom::getObject(set, did::profileSet::Profiles), did::profiles::Add, {seCom::disp(refPlane)});
+    seCom::put(profile, did::profile::Visible, seCom::vbool(false));
+    seCom::callObject(seCom::getObject(profile, did::profile::HolePoints), did::holePoints::Add, {seCom::r8(0), seCom::r8(0)});
+    if (seCom::toLong(seCom::call(profile, did::profile::End, {seCom::i4(1)})) != 0)
         throw errorC(mzComStringC("Invalid Profile: ") + name);
     return profile;
 }
 
 dispatchPtrT firstModel(IDispatch* part) {
-    return seCom::callObject(seCom::getObject(part, kModels), kItem, {seCom::i4(1)});
+    return seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::Item, {seCom::i4(1)});
 }
 
 errorC generationFailed(const mzComStringC& name) {
@@ -66,16 +51,14 @@ errorC generationFailed(const mzComStringC& name) {
 }
 
 bool statusFailed(IDispatch* hole) {
-    TeskCadWin::invokeHelperC helper;
     long status = 0;
-    if (helper.getProperty(hole, "Status", status) != 0) return false;
-    return status == kFeatureFailed;
+    return seCom::byName::getLong(hole, L"Status", status) && status == kFeatureFailed;
 }
 
 void hidePlane(IDispatch* refPlane) {
     dispatchPtrT plane = seCom::queryDispatch(refPlane, SolidEdgePart::IID_RefPlane);
     seCom::needObject(plane.GetInterfacePtr());
-    seCom::put(plane, kPlaneVisible, seCom::vbool(false));
+    seCom::put(plane, did::refPlane::Visible, seCom::vbool(false));
 }
 
 int threadCount(m3dFeatDrillingC& drilling) { return drilling.getAnnotationSetThread().getChildCount(); }
@@ -106,17 +89,17 @@ dispatchPtrT addHoleData(IDispatch* part, long type, double diameter) {
     seCom::argsT args = {seCom::i4(type), seCom::r8(diameter)};
     for (int i = 0; i < 18; ++i) args.push_back(seCom::missing());
     args.push_back(seCom::i2(-1));
-    return seCom::callObject(seCom::getObject(part, kHoleDataCollection), kAddHoleData, args);
+    return seCom::callObject(seCom::getObject(part, did::partDocument::HoleDataCollection), did::holeDataCollection::Add, args);
 }
 
-void clearStartChamfer(dispatchPtrT& h) { chamfer(h, "SetStartChamfer", 0, 0, 0, true); }
-void clearEndChamfer(dispatchPtrT& h) { chamfer(h, "SetEndChamfer", 0, 0, 0, true); }
-void clearNeckChamfer(dispatchPtrT& h) { chamfer(h, "SetNeckChamfer", 0, 0, 0, true); }
-void setThreadDiameterOption1(dispatchPtrT& h) { putByName(h, "ThreadDiameterOption", int(1)); }
-void setThreadDiameterOption2(dispatchPtrT& h) { putByName(h, "ThreadDiameterOption", int(2)); }
-void resetVBottomDimType(dispatchPtrT& h) { putByName(h, "VBottomDimType", int(145)); }
-void setTreatmentType44(dispatchPtrT& h) { putByName(h, "TreatmentType", int(44)); }
-void setHoleDataMember28(dispatchPtrT& h) { seCom::put(h, kMember28, seCom::i4(149)); }
+void clearStartChamfer(dispatchPtrT& h) { chamfer(h, L"SetStartChamfer", 0, 0, 0, true); }
+void clearEndChamfer(dispatchPtrT& h) { chamfer(h, L"SetEndChamfer", 0, 0, 0, true); }
+void clearNeckChamfer(dispatchPtrT& h) { chamfer(h, L"SetNeckChamfer", 0, 0, 0, true); }
+void setThreadDiameterOption1(dispatchPtrT& h) { seCom::byName::put(h, L"ThreadDiameterOption", seCom::intArg(1)); }
+void setThreadDiameterOption2(dispatchPtrT& h) { seCom::byName::put(h, L"ThreadDiameterOption", seCom::intArg(2)); }
+void resetVBottomDimType(dispatchPtrT& h) { seCom::byName::put(h, L"VBottomDimType", seCom::intArg(145)); }
+void setTreatmentType44(dispatchPtrT& h) { seCom::byName::put(h, L"TreatmentType", seCom::intArg(44)); }
+void setHoleDataMember28(dispatchPtrT& h) { seCom::put(h, did::holeData::ThreadStandard, seCom::i4(149)); }
 
 void resetHoleData(dispatchPtrT& h) {
     clearEndChamfer(h);
@@ -127,26 +110,26 @@ void resetHoleData(dispatchPtrT& h) {
 
 void setStartChamferFromCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
     double depth = drilling.getCountersinkDepth();
-    if (depth > 1e-6) chamfer(h, "SetStartChamfer", 1, depth, drilling.getCountersinkAngle() * 0.5, false);
+    if (depth > 1e-6) chamfer(h, L"SetStartChamfer", 1, depth, drilling.getCountersinkAngle() * 0.5, false);
 }
 
 void setEndChamferFromEndCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
     double depth = drilling.getEndCountersinkDepth();
-    if (depth > 1e-6) chamfer(h, "SetEndChamfer", 1, depth, drilling.getEndCountersinkAngle() * 0.5, false);
+    if (depth > 1e-6) chamfer(h, L"SetEndChamfer", 1, depth, drilling.getEndCountersinkAngle() * 0.5, false);
 }
 
 void setNeckChamferFromCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
     double depth = drilling.getCountersinkDepth(), angle = drilling.getCountersinkAngle();
     if (!(depth > 1e-6 && angle > 1e-6)) return;
     double half = angle * 0.5;
-    chamfer(h, "SetNeckChamfer", 1, depth * std::tan(half * kPi / 180), half, false);
+    chamfer(h, L"SetNeckChamfer", 1, depth * std::tan(half * kPi / 180), half, false);
 }
 
 void setHoleVBottom(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
     double angle = drilling.getSinkAngle();
     if (angle == 0) return;
-    putByName(h, "VBottomDimType", int(146));
-    putByName(h, "BottomAngle", angle);
+    seCom::byName::put(h, L"VBottomDimType", seCom::intArg(146));
+    seCom::byName::put(h, L"BottomAngle", seCom::r8(angle));
 }
 
 bool isDrillingConstructable(m3dFeatDrillingC drilling) {
@@ -164,18 +147,13 @@ bool isDrillingConstructable(m3dFeatDrillingC drilling) {
 }
 
 dispatchPtrT createRefPlaneFromMatrixByName(IDispatch* part, const double matrix[16], dispatchPtrT& coordinateSystem) {
-    dispatchPtrT refPlanes = seByName::object(part, "RefPlanes");
+    dispatchPtrT refPlanes = seCom::byName::getObject(part, L"RefPlanes");
     dispatchPtrT system = addCoordinateSystem(part, matrix);
     coordinateSystem = system;
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* axis = nullptr;
-    if (helper.getProperty(system, "Axis", axis, int(3)) != 0) axis = nullptr;
-    dispatchPtrT heldAxis(axis, false);
-    IDispatch* plane = nullptr;
-    if (helper.callMethod(refPlanes, "AddNormalToCurve", plane, static_cast<IDispatch*>(heldAxis), int(14),
-                          _variant_t(seCom::disp(system)), int(9), _variant_t(seCom::i4(0))) != 0)
-        plane = nullptr;
-    return dispatchPtrT(plane, false);
+    dispatchPtrT axis = seCom::byName::getObject(system, L"Axis", {seCom::intArg(3)});
+    return seCom::byName::callObject(
+        refPlanes, L"AddNormalToCurve",
+        {seCom::disp(axis), seCom::intArg(14), seCom::disp(system), seCom::intArg(9), seCom::i4(0)});
 }
 
 dispatchPtrT createDrilling(m3dFeatDrillingC& drilling, IDispatch* part, dispatchPtrT& coordinateSystem) {
@@ -210,8 +188,7 @@ dispatchPtrT createDrilling(m3dFeatDrillingC& drilling, IDispatch* part, dispatc
         for (double& v : y) v /= ny;
         double matrix[16] = {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, d[0], d[1], d[2], 0, s[0], s[1], s[2], 1};
         dispatchPtrT plane = createRefPlaneFromMatrixByName(part, matrix, coordinateSystem);
-        TeskCadWin::invokeHelperC helper;
-        helper.putProperty(plane, "Visible", false);
+        seCom::byName::put(plane, L"Visible", seCom::vbool(false));
         return plane;
     });
 }
@@ -233,8 +210,8 @@ dispatchPtrT createSimpleHole(m3dFeatDrillingC& drilling, IDispatch* part, IDisp
     dispatchPtrT holeData;
     if (std::fabs(sinkDepth) > 1e-6 && std::fabs(endSinkAngle) < 1e-12 && threads == 0) {
         holeData = addHoleData(part, 35, diameter);
-        seCom::put(holeData, kCountersinkAngle, seCom::r8(sinkAngle));
-        seCom::put(holeData, kCountersinkDiameter,
+        seCom::put(holeData, did::holeData::CountersinkAngle, seCom::r8(sinkAngle));
+        seCom::put(holeData, did::holeData::CountersinkDiameter,
                    seCom::r8(diameter + 2 * sinkDepth * std::tan(sinkAngle * kPi / 360)));
     } else {
         holeData = addHoleData(part, 33, diameter);
@@ -242,10 +219,10 @@ dispatchPtrT createSimpleHole(m3dFeatDrillingC& drilling, IDispatch* part, IDisp
     resetHoleData(holeData);
     dispatchPtrT profile = holeProfile(part, refPlane, name);
     dispatchPtrT model = firstModel(part);
-    dispatchPtrT hole = seCom::callObject(seCom::getObject(model, kHoles), kAddHole,
+    dispatchPtrT hole = seCom::callObject(seCom::getObject(model, did::model::Holes), did::holes::AddFinite,
                                           {seCom::disp(profile), seCom::i4(2), seCom::r8(depth), seCom::disp(holeData)});
-    if (seCom::toLong(seCom::get(hole, kHoleStatus, {seCom::missing()})) == kFeatureFailed) {
-        seCom::call(hole, kHoleUndo);
+    if (seCom::toLong(seCom::get(hole, did::feature::Status, {seCom::missing()})) == kFeatureFailed) {
+        seCom::call(hole, did::feature::Undo);
         throw generationFailed(name);
     }
     if (threads) {
@@ -266,20 +243,20 @@ dispatchPtrT createCounterBore(m3dFeatDrillingC& drilling, IDispatch* part, IDis
     mzComStringC name = drilling.getName();
     dispatchPtrT holeData = addHoleData(part, 34, diameter);
     resetHoleData(holeData);
-    seCom::put(holeData, kCounterboreDepth, seCom::r8(boreDepth));
-    seCom::put(holeData, kCounterboreDiameter, seCom::r8(boreDiameter));
+    seCom::put(holeData, did::holeData::CounterboreDepth, seCom::r8(boreDepth));
+    seCom::put(holeData, did::holeData::CounterboreDiameter, seCom::r8(boreDiameter));
     setNeckChamferFromCountersink(holeData, drilling);
     setEndChamferFromEndCountersink(holeData, drilling);
-    seCom::put(holeData, kMember15, seCom::r8(0.0));
+    seCom::put(holeData, did::holeData::Value15, seCom::r8(0.0));
     setHoleVBottom(holeData, drilling);
     dispatchPtrT profile = holeProfile(part, refPlane, name);
     dispatchPtrT model = firstModel(part);
-    dispatchPtrT hole = seCom::callObject(seCom::getObject(model, kHoles), kAddHole,
+    dispatchPtrT hole = seCom::callObject(seCom::getObject(model, did::model::Holes), did::holes::AddFinite,
                                           {seCom::disp(profile), seCom::i4(2), seCom::r8(depth), seCom::disp(holeData)});
-    seCom::put(holeData, kHoleDiameter, seCom::r8(diameter));
+    seCom::put(holeData, did::holeData::HoleDiameter, seCom::r8(diameter));
     if (!name.isEmpty()) {
         name = name + mzComStringC::number(int(std::clock()));
-        seCom::put(hole, kHoleName, seCom::bstr(name.toBstr()));
+        seCom::put(hole, did::feature::Name, seCom::bstr(name.toBstr()));
     }
     if (threadCount(drilling)) {
         m3dAnnotationThreadC thread = firstThread(drilling);
@@ -293,16 +270,16 @@ dispatchPtrT createCounterBore(m3dFeatDrillingC& drilling, IDispatch* part, IDis
                 _variant_t faces = oneElementArray(VT_DISPATCH, face.GetInterfacePtr());
                 _variant_t types = oneElementArray(VT_I4, &type);
                 _variant_t edges = oneElementArray(VT_DISPATCH, edge.GetInterfacePtr());
-                threadFeature = seCom::callObject(seCom::getObject(model, kThreads), kAddHole,
+                threadFeature = seCom::callObject(seCom::getObject(model, did::model::Threads), did::threads::Add,
                                                   {seCom::disp(threadData), seCom::i4(1), faces, types, edges,
                                                    seCom::missing()});
             } catch (...) {
                 threadFeature = nullptr;  // a thread the CAD system refuses is dropped
             }
             if (threadFeature &&
-                seCom::toLong(seCom::get(threadFeature, kThreadStatus, {seCom::missing()})) != kFeatureBuilt) {
+                seCom::toLong(seCom::get(threadFeature, did::thread::Status, {seCom::missing()})) != kFeatureBuilt) {
                 SE_LOG(5000, mzComStringC("thread removed ") + thread.getThreadDescription());
-                seCom::call(threadFeature, kDeleteThread);
+                seCom::call(threadFeature, did::thread::Delete);
             }
         }
     }

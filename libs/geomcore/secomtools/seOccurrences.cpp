@@ -8,12 +8,13 @@
 #include "m3dPart.h"
 #include "mDocumentCreationOptions.h"
 #include "mzComPath.h"
-#include "seByName.h"
 #include "seErrors.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -30,21 +31,16 @@ bool adjustableOption(mDocumentC document) {
 
 // "SubOccurrences" of a sub-assembly occurrence, else "Occurrences".
 dispatchPtrT childCollection(IDispatch* container) {
-    return seByName::object(container, typeOf(container) == seOccType::subAssembly ? "SubOccurrences" : "Occurrences");
+    return seCom::byName::getObject(container,
+                                    typeOf(container) == seOccType::subAssembly ? L"SubOccurrences" : L"Occurrences");
 }
 
 void applyAdjustable(IDispatch* occurrence, IDispatch* doc, const OccurrenceProps& props) {
     long t = typeOf(doc);
     if (isPartType(t) && props.makeAdjustable) {
-        TeskCadWin::invokeHelperC helper;
-        VARIANT ignored;
-        VariantInit(&ignored);
-        long hr = helper.callMethod(occurrence, "MakeAdjustablePart", ignored);
-        VariantClear(&ignored);
-        if (hr != 0) throw _com_error(E_FAIL);
+        if (!seCom::byName::call(occurrence, L"MakeAdjustablePart")) throw _com_error(E_FAIL);
     } else if (isAssemblyType(t) && props.adjustable) {
-        TeskCadWin::invokeHelperC helper;
-        if (helper.putProperty(occurrence, "Adjustable", short(-1)) != 0) throw _com_error(E_FAIL);
+        if (!seCom::byName::put(occurrence, L"Adjustable", seCom::i2(-1))) throw _com_error(E_FAIL);
     }
 }
 
@@ -79,17 +75,16 @@ dispatchPtrT getParentOcc(dispatchPtrT container, dispatchPtrT child) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "getParentOcc(activeDoc, childOcc)", 5000, [&]() -> dispatchPtrT {
         dispatchPtrT collection = childCollection(container);
         if (!collection) return {};
-        TeskCadWin::invokeHelperC helper;
         long count = 0;
-        if (helper.getProperty(collection, "Count", count) != 0) return {};
+        if (!seCom::byName::getLong(collection, L"Count", count)) return {};
         for (long i = count; i >= 1; --i) {
-            dispatchPtrT item = seByName::item(collection, i);
+            dispatchPtrT item = seCom::byName::item(collection, i);
             if (!item) continue;
             if (typeOf(item) == seOccType::subOccurrence) {
-                dispatchPtrT occurrence = seByName::object(item, "ThisAsOccurrence");
+                dispatchPtrT occurrence = seCom::byName::getObject(item, L"ThisAsOccurrence");
                 if (occurrence) item = occurrence;
             }
-            if (seByName::sameObject(item, child)) return container;
+            if (seCom::sameObject(item, child)) return container;
             if (typeOf(item) == seOccType::subAssembly) {
                 dispatchPtrT found = getParentOcc(item, child);
                 if (found) return found;
@@ -106,11 +101,11 @@ void getOccurrenceMatrix(dispatchPtrT occurrence, dispatchPtrT searchRoot, doubl
         dispatchPtrT parent = getParentOcc(searchRoot, occ);
         seCom::needObject(occ.GetInterfacePtr());
         seCom::doubleArrayC array;
-        seCom::call(occ, 24, {seCom::arrayRef(array.ref())});
+        seCom::call(occ, did::occurrence::GetMatrix, {seCom::arrayRef(array.ref())});
         std::vector<double> m(16);
         for (long k = 0; k < 16; ++k) m[k] = array.at(k);
         list.push_back(m);
-        dispatchPtrT parentDoc = seByName::object(parent, "OccurrenceDocument");
+        dispatchPtrT parentDoc = seCom::byName::getObject(parent, L"OccurrenceDocument");
         occ = seCom::queryDispatch(parent, SolidEdgeAssembly::IID_Occurrence);
         if (!parentDoc) break;
     }
@@ -130,31 +125,31 @@ void getOccurrenceMatrix(dispatchPtrT occurrence, dispatchPtrT searchRoot, doubl
 }
 
 dispatchPtrT getParentDocOfFace(dispatchPtrT face) {
-    dispatchPtrT parent = seByName::object(face, "Parent");
+    dispatchPtrT parent = seCom::byName::getObject(face, L"Parent");
     long t = typeOf(parent);
-    if (t == seOccType::subAssembly) return seByName::object(parent, "OccurrenceDocument");
-    if (t == seOccType::occurrences) return seByName::object(parent, "Parent");
+    if (t == seOccType::subAssembly) return seCom::byName::getObject(parent, L"OccurrenceDocument");
+    if (t == seOccType::occurrences) return seCom::byName::getObject(parent, L"Parent");
     const char* text = "parent is neither subasm nor occurrence collection";
     SE_LOG(5000, mzComStringC(text));
     throw errorC(mzComStringC(text), 0);
 }
 
 dispatchPtrT getParentOccDocument(dispatchPtrT occurrence) {
-    dispatchPtrT application = seByName::object(occurrence, "Application");
-    dispatchPtrT active = seByName::object(application, "ActiveDocument");
+    dispatchPtrT application = seCom::byName::getObject(occurrence, L"Application");
+    dispatchPtrT active = seCom::byName::getObject(application, L"ActiveDocument");
     dispatchPtrT parent = getParentOcc(active, occurrence);
-    dispatchPtrT doc = seByName::object(parent, "OccurrenceDocument");
+    dispatchPtrT doc = seCom::byName::getObject(parent, L"OccurrenceDocument");
     return doc ? doc : active;
 }
 
 dispatchPtrT resolveReferenceObject(dispatchPtrT object) {
-    if (typeOf(object) == seOccType::reference) return seByName::object(object, "Object");
+    if (typeOf(object) == seOccType::reference) return seCom::byName::getObject(object, L"Object");
     return object;
 }
 
 int resolveReferenceInPlace(dispatchPtrT& object) {
     if (typeOf(object) == seOccType::reference) {
-        dispatchPtrT target = seByName::object(object, "Object");
+        dispatchPtrT target = seCom::byName::getObject(object, L"Object");
         if (target) object = target;
     }
     return 1;
@@ -164,12 +159,12 @@ void getAllChildsOfAsm(dispatchPtrT assembly, std::vector<dispatchPtrT>& list) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "getAllChildsOfAsm(asmDsp, list)", 5000, [&]() {
         if (!assembly) return;
         dispatchPtrT collection = childCollection(assembly);
-        long count = seByName::count(collection);
+        long count = seCom::byName::count(collection);
         for (long i = 1; i <= count; ++i) {
-            dispatchPtrT item = seByName::item(collection, i);
-            bool sub = seByName::flag(item, "Subassembly");
+            dispatchPtrT item = seCom::byName::item(collection, i);
+            bool sub = seCom::byName::flag(item, L"Subassembly");
             if (typeOf(item) == seOccType::subOccurrence) {
-                list.push_back(seByName::object(item, "ThisAsOccurrence"));
+                list.push_back(seCom::byName::getObject(item, L"ThisAsOccurrence"));
             } else if (sub) {
                 list.push_back(item);
                 getAllChildsOfAsm(item, list);
@@ -182,13 +177,12 @@ void getAllChildsOfAsm(dispatchPtrT assembly, std::vector<dispatchPtrT>& list) {
 
 int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& fileName, dispatchPtrT& out) {
     try {
-        dispatchPtrT occurrences = seByName::object(document, "Occurrences");
-        long count = seByName::count(occurrences);
+        dispatchPtrT occurrences = seCom::byName::getObject(document, L"Occurrences");
+        long count = seCom::byName::count(occurrences);
         for (long i = 1; i <= count; ++i) {
-            dispatchPtrT item = seByName::item(occurrences, i);
-            TeskCadWin::invokeHelperC helper;
+            dispatchPtrT item = seCom::byName::item(occurrences, i);
             _bstr_t recorded;
-            helper.getProperty(item, "OccurrenceFileName", recorded);
+            seCom::byName::getText(item, L"OccurrenceFileName", recorded);
             mzComStringC name = mzComPathC(mzComStringC::fromBstr(recorded)).normalized().toString();
             _bstr_t wide = fileName.toBstr();
             std::wstring drive = wide.length() >= 2 ? std::wstring(static_cast<const wchar_t*>(wide), 2) : std::wstring();
@@ -197,11 +191,11 @@ int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& 
             if (!drive.empty() && WNetGetConnectionW(drive.c_str(), connection, &size) == NO_ERROR)
                 name.replace(mzComStringC(connection), mzComStringC(drive.c_str()), true);
             if (name == fileName) {
-                out = seByName::object(item, "OccurrenceDocument");
+                out = seCom::byName::getObject(item, L"OccurrenceDocument");
                 return 1;
             }
             if (typeOf(item) == seOccType::subAssembly) {
-                dispatchPtrT sub = seByName::object(item, "OccurrenceDocument");
+                dispatchPtrT sub = seCom::byName::getObject(item, L"OccurrenceDocument");
                 if (findOccurrenceDocumentByFileName(sub, fileName, out) == 1) return 1;
             }
         }
@@ -211,13 +205,13 @@ int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& 
 }
 
 dispatchPtrT forEachOccurrence(dispatchPtrT document, occurrenceCallbackF callback, void* context) {
-    dispatchPtrT occurrences = seByName::object(document, "Occurrences");
-    long count = seByName::count(occurrences);
+    dispatchPtrT occurrences = seCom::byName::getObject(document, L"Occurrences");
+    long count = seCom::byName::count(occurrences);
     for (long i = 1; i <= count; ++i) {
-        dispatchPtrT item = seByName::item(occurrences, i);
+        dispatchPtrT item = seCom::byName::item(occurrences, i);
         dispatchPtrT r;
         if (typeOf(item) == seOccType::subAssembly) {
-            r = forEachOccurrence(seByName::object(item, "OccurrenceDocument"), callback, context);
+            r = forEachOccurrence(seCom::byName::getObject(item, L"OccurrenceDocument"), callback, context);
         } else {
             try {
                 r = callback(context, item);
@@ -236,7 +230,7 @@ dispatchPtrT forEachOccurrence(dispatchPtrT document, occurrenceCallbackF callba
 bool makeAdjustableOcc(dispatchPtrT occurrence, OccurrenceProps& props) {
     dispatchPtrT doc;
     try {
-        doc = seByName::object(occurrence, "OccurrenceDocument");
+        doc = seCom::byName::getObject(occurrence, L"OccurrenceDocument");
         long t = typeOf(doc);
         if (isPartType(t) && props.makeAdjustable) {
             applyAdjustable(occurrence, doc, props);
@@ -255,7 +249,7 @@ bool makeAdjustableOcc(dispatchPtrT occurrence, OccurrenceProps& props) {
 
 dispatchPtrT makeAllChildrenAdjustable(void* props, dispatchPtrT occurrence) {
     OccurrenceProps copy = *static_cast<OccurrenceProps*>(props);
-    dispatchPtrT doc = seByName::object(occurrence, "OccurrenceDocument");
+    dispatchPtrT doc = seCom::byName::getObject(occurrence, L"OccurrenceDocument");
     try {
         applyAdjustable(occurrence, doc, copy);
     } catch (...) {

@@ -8,7 +8,6 @@
 #include "TeskCadWinComUtils.h"
 #include "mzComPath.h"
 #include "mzComVariant.h"
-#include "seByName.h"
 #include "seDocuments.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
@@ -22,14 +21,10 @@ namespace did = solidedge::dispid;
 
 // The "FullName" read by name as text; empty when it cannot be read.
 mzComStringC fullNameOf(IDispatch* document) {
-    TeskCadWin::invokeHelperC helper;
-    VARIANT value;
-    VariantInit(&value);
+    _bstr_t value;
     mzComStringC text;
-    if (helper.getProperty(document, "FullName", value) == 0 &&
-        SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR)) && V_BSTR(&value))
-        text = mzComStringC::fromWide(V_BSTR(&value), int(SysStringLen(V_BSTR(&value))));
-    VariantClear(&value);
+    if (seCom::byName::getText(document, L"FullName", value) && value.length())
+        text = mzComStringC::fromWide(static_cast<const wchar_t*>(value), int(value.length()));
     return text;
 }
 
@@ -151,7 +146,7 @@ dispatchPtrT OpenDocCond(IDispatch* app, const mzComStringC& docName, int activa
     return logTracedFrameT(__FILE__, __func__, __LINE__, "OpenDocCond(app, docName, activate)", 5000, [&]() {
         if (dispatchPtrT open = GetDocumentByName(app, docName, 0)) {
             SE_LOG(5000, mzComStringC("Checkpoint"));
-            if (activate) seByName::callMethod(open, "Activate");
+            if (activate) seCom::byName::call(open, L"Activate");
             return open;
         }
         int readOnly = 1;

@@ -7,23 +7,18 @@
 
 #include "TeskCadCommContext.h"
 #include "TeskCadCommMenu.h"
-#include "TeskCadWinCOM.h"
 #include "m3dPart.h"
-#include "seByName.h"
 #include "seFaces.h"
 #include "seHoles.h"
 #include "seLog.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kThreadKind = 32, kFeatureDiameter = 24, kThreadDiameter = 37, kThreadStandard = 28;
-constexpr DISPID kHoleDiameter = 23, kSecondText = 43, kThirdText = 44, kSizeText = 25, kThreadText = 39;
-constexpr DISPID kFullLength = 20, kLength = 21;
-constexpr DISPID kFaceGeometry = 39, kFaceEdges = 38, kEdgeCount = 23, kItem = 0, kCurveKind = 264;
-constexpr DISPID kEdgeGeometry = 76, kCircleCentre = 347;
+namespace did = solidedge::dispid;
 
 struct threadRuleS {
     std::wregex pattern;
@@ -94,9 +89,7 @@ void splitThreadText(const mzComStringC& text, mzComStringC& first, mzComStringC
 
 void setHoleSizeText(dispatchPtrT& holeData, const mzComStringC& text) {
     if (text.isEmpty()) return;
-    TeskCadWin::invokeHelperC helper;
-    _bstr_t value = text.toBstr();
-    helper.putProperty(holeData, "Size", value);
+    seCom::byName::put(holeData, L"Size", seCom::bstr(text.toBstr()));
 }
 
 bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
@@ -129,12 +122,12 @@ bool processUnitBase(m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
     mzComStringC first, second, third;
     splitThreadText(mzComStringC(replaced.c_str()), first, second, third);
     double diameter = threadSpec.getDiameter(), featureDiameter = threadSpec.getFeatureDiameter();
-    if (featureDiameter < diameter) putDouble(holeData, kHoleDiameter, diameter);
-    putText(holeData, kSecondText, second);
-    putText(holeData, kThirdText, third);
+    if (featureDiameter < diameter) putDouble(holeData, did::holeData::HoleDiameter, diameter);
+    putText(holeData, did::holeData::SecondText, second);
+    putText(holeData, did::holeData::ThirdText, third);
     setHoleSizeText(holeData, first);
-    putText(holeData, kSizeText, first);
-    putText(holeData, kThreadText, first);
+    putText(holeData, did::holeData::SizeText, first);
+    putText(holeData, did::holeData::ThreadText, first);
     return true;
 }
 
@@ -151,37 +144,32 @@ void processThreadLength(IDispatch* feature, m3dAnnotationThreadC& thread, dispa
     }
     double length = threadSpec.getLength();
     if (available - length < 1e-6)
-        seCom::put(holeData, kFullLength, seCom::i4(16));
+        seCom::put(holeData, did::holeData::FullLength, seCom::i4(16));
     else
-        putDouble(holeData, kLength, std::floor(length * 1000000) / 1000000);
+        putDouble(holeData, did::holeData::Length, std::floor(length * 1000000) / 1000000);
 }
 
 void setHoleThreadData(IDispatch* feature, m3dAnnotationThreadC& thread, dispatchPtrT& holeData) {
     m3dAnnotationThreadSpecificationC threadSpec = thread.getThreadSpecification();
-    seCom::put(holeData, kThreadKind, seCom::i4(164));
+    seCom::put(holeData, did::holeData::ThreadKind, seCom::i4(164));
     processUnitBase(thread, holeData);
     double diameter = threadSpec.getDiameter(), featureDiameter = threadSpec.getFeatureDiameter();
     if (diameter > featureDiameter) {
         setThreadDiameterOption1(holeData);
-        putDouble(holeData, kFeatureDiameter, featureDiameter);
-        putDouble(holeData, kThreadDiameter, diameter);
+        putDouble(holeData, did::holeData::FeatureDiameter, featureDiameter);
+        putDouble(holeData, did::holeData::ThreadDiameter, diameter);
     } else {
         setThreadDiameterOption2(holeData);
-        putDouble(holeData, kFeatureDiameter, diameter);
-        putDouble(holeData, kThreadDiameter, featureDiameter);
+        putDouble(holeData, did::holeData::FeatureDiameter, diameter);
+        putDouble(holeData, did::holeData::ThreadDiameter, featureDiameter);
     }
-    seCom::put(holeData, kThreadStandard, seCom::i4(149));
+    seCom::put(holeData, did::holeData::ThreadStandard, seCom::i4(149));
     processThreadLength(feature, thread, holeData);
 }
 
 bool getThreadSelectGeometry(m3dAnnotationThreadC& thread, IDispatch* feature, dispatchPtrT& face, dispatchPtrT& edge) {
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* raw = nullptr;
-    if (!feature || helper.getProperty(feature, "Faces", raw, 1) != 0) raw = nullptr;
-    dispatchPtrT faces(raw, false);
-    raw = nullptr;
-    if (!feature || helper.getProperty(feature, "Edges", raw, 1) != 0) raw = nullptr;
-    dispatchPtrT edges(raw, false);
+    dispatchPtrT faces = seCom::byName::getObject(feature, L"Faces", {seCom::intArg(1)});
+    dispatchPtrT edges = seCom::byName::getObject(feature, L"Edges", {seCom::intArg(1)});
     m3dAnnotationThreadSpecificationC threadSpec = thread.getThreadSpecification();
     double s[3], e[3];
     threadSpec.getFeatureDiameterStartPoint(s);
@@ -201,18 +189,18 @@ bool getThreadSelectGeometry(m3dAnnotationThreadC& thread, IDispatch* feature, d
 double getThreadFaceLength(IDispatch* face) {
     try {
         dispatchPtrT geometry =
-            seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), SolidEdgeGeometry::IID_Cylinder);
+            seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), SolidEdgeGeometry::IID_Cylinder);
         if (!geometry) return 0;
-        dispatchPtrT edges = seCom::getObject(face, kFaceEdges);
+        dispatchPtrT edges = seCom::getObject(face, did::face::Edges);
         std::vector<double> first;
-        for (long j = 1; j <= seCom::toLong(seCom::get(edges, kEdgeCount)); ++j) {
+        for (long j = 1; j <= seCom::toLong(seCom::get(edges, did::topologyCollection::Count)); ++j) {
             dispatchPtrT edge =
-                seCom::queryDispatch(seCom::callObject(edges, kItem, {seCom::i4(j)}), SolidEdgeGeometry::IID_Edge);
-            if (seCom::toLong(seCom::get(edge, kCurveKind)) != 2) continue;
+                seCom::queryDispatch(seCom::callObject(edges, did::topologyCollection::Item, {seCom::i4(j)}), SolidEdgeGeometry::IID_Edge);
+            if (seCom::toLong(seCom::get(edge, did::edge::CurveKind)) != 2) continue;
             dispatchPtrT circle =
-                seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
+                seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
             seCom::doubleArrayC centre;
-            seCom::call(circle, kCircleCentre, {seCom::arrayRef(centre.ref())});
+            seCom::call(circle, did::geometry::CircleCenter, {seCom::arrayRef(centre.ref())});
             std::vector<double> c = centre.values();
             if (c.size() < 3) return 0;
             if (first.empty()) {

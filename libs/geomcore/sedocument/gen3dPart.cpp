@@ -1,28 +1,23 @@
 #include "gen3dPart.h"
 
-#include "TeskCadWinCOM.h"
 #include "m3dPartDetailLevel.h"
 #include "seDocuments.h"
 #include "seFaces.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr DISPID kModels = 24681, kCount = 5, kItem = 0;
-constexpr DISPID kProfileSets = 24676, kSketches = 24684, kAddSet = 100, kSetProfiles = 5, kAddProfile = 102;
-constexpr DISPID kProfileVisible = 8, kProfileEnd = 100, kLines = 10, kArcs = 11, kCircles = 12, kAddElement = 100;
-constexpr DISPID kRelations = 17, kFix = 711, kConnect = 719, kSetAxis = 103;
-constexpr DISPID kDimensionVariables = 24721, kAddVariables = 101, kVariablesFailed = 103;
-constexpr DISPID kSimplify = 24703, kSimplifyModel = 1, kSimplified = 14, kRemoveFaces = 1, kFacesStatus = 13;
-constexpr DISPID kUndoFaces = 10, kFinishSimplified = 79, kDocumentUpdate = 1;
+namespace did = solidedge::dispid;
+
 constexpr long kFeatureBuilt = 1216476310;
 
 // The interface of a profile's 2D relations.
 constexpr GUID kIID_Relations2d = {0x1CB73369, 0xA62A, 0x11CE, {0xB0, 0x5B, 0x08, 0x00, 0x36, 0x01, 0xDD, 0x4B}};
 
-dispatchPtrT itemOf(IDispatch* collection, long index) { return seCom::callObject(collection, kItem, {seCom::i4(index)}); }
+dispatchPtrT itemOf(IDispatch* collection, long index) { return seCom::callObject(collection, did::models::Item, {seCom::i4(index)}); }
 
 template <class R>
 R* findRecord(blockArrayT<R, 8>& list, const mzComStringC& name) {
@@ -79,14 +74,14 @@ void genSketchDataC::toProfile(double point[2]) {
 }
 
 dispatchPtrT genSketchDataC::relations() {
-    dispatchPtrT r = seCom::queryDispatch(seCom::getObject(profile, kRelations), kIID_Relations2d);
+    dispatchPtrT r = seCom::queryDispatch(seCom::getObject(profile, did::profile::Relations2d), kIID_Relations2d);
     seCom::needObject(r.GetInterfacePtr());
     return r;
 }
 
 void genSketchDataC::fix(IDispatch* element) {
     if (!fixElements) return;
-    seCom::call(relations(), kFix, {seCom::disp(element), seCom::i2(-1)});
+    seCom::call(relations(), did::relations2d::AddGround, {seCom::disp(element), seCom::i2(-1)});
 }
 
 void genSketchDataC::chain(const dispatchPtrT& element, unsigned kind) {
@@ -96,7 +91,7 @@ void genSketchDataC::chain(const dispatchPtrT& element, unsigned kind) {
     } else {
         long lastPoint = lastKind == lineKind ? 1 : lastKind == arcKind ? 2 : 0;
         long point = kind == arcKind ? 1 : 0;
-        seCom::call(relations(), kConnect,
+        seCom::call(relations(), did::relations2d::AddKeypoint,
                     {seCom::disp(lastElement), seCom::i4(lastPoint), seCom::disp(element), seCom::i4(point),
                      seCom::i2(-1)});
     }
@@ -110,11 +105,11 @@ void genSketchDataC::addLine(mBaseLine2dC& line, int construction) {
     double p1[2] = {s.x, s.y}, p2[2] = {e.x, e.y};
     toProfile(p1);
     toProfile(p2);
-    dispatchPtrT added = seCom::callObject(seCom::getObject(profile, kLines), kAddElement,
+    dispatchPtrT added = seCom::callObject(seCom::getObject(profile, did::profile::Lines2d), did::elements2d::Add,
                                            {seCom::r8(p1[0]), seCom::r8(p1[1]), seCom::r8(p2[0]), seCom::r8(p2[1])});
     fix(added);
     if (construction) {
-        axis = seCom::callObject(profile, kSetAxis, {seCom::disp(added)});
+        axis = seCom::callObject(profile, did::profile::SetAxisOfRevolution, {seCom::disp(added)});
         return;
     }
     chain(added, lineKind);
@@ -127,7 +122,7 @@ void genSketchDataC::addArc(mBaseArc2dC& arc) {
     toProfile(p1);
     toProfile(pm);
     toProfile(p2);
-    dispatchPtrT added = seCom::callObject(seCom::getObject(profile, kArcs), kAddElement,
+    dispatchPtrT added = seCom::callObject(seCom::getObject(profile, did::profile::Arcs2d), did::elements2d::Add,
                                            {seCom::r8(p1[0]), seCom::r8(p1[1]), seCom::r8(pm[0]), seCom::r8(pm[1]),
                                             seCom::r8(p2[0]), seCom::r8(p2[1])});
     fix(added);
@@ -139,7 +134,7 @@ void genSketchDataC::addCircle(mBaseCircle2dC& circle) {
     point2dS c = circle.getCenter();
     double p[2] = {c.x, c.y};
     toProfile(p);
-    dispatchPtrT added = seCom::callObject(seCom::getObject(profile, kCircles), kAddElement,
+    dispatchPtrT added = seCom::callObject(seCom::getObject(profile, did::profile::Circles2d), did::elements2d::Add,
                                            {seCom::r8(p[0]), seCom::r8(p[1]), seCom::r8(circle.getRadius())});
     fix(added);
 }
@@ -153,8 +148,8 @@ void genSketchDataC::endLoop() {
 gen3dPartC::gen3dPartC(const m3dPartC& part, const dispatchPtrT& document) : m3dPartC(part.getTreePtr(), 0) {
     seCom::needObject(document.GetInterfacePtr());
     partDocument = document;
-    dispatchPtrT models = seCom::getObject(partDocument, kModels);
-    if (seCom::toLong(seCom::get(models, kCount)) > 0) model = itemOf(models, 1);
+    dispatchPtrT models = seCom::getObject(partDocument, did::partDocument::Models);
+    if (seCom::toLong(seCom::get(models, did::models::Count)) > 0) model = itemOf(models, 1);
     // A document that already has a model (the placement code's part, a
     // part opened with its body) is added to, never given a second model.
     noModelYet = model ? 0 : 1;
@@ -212,11 +207,11 @@ void gen3dPartC::addDimensionVariables() {
         seCom::check(SafeArrayPutElement(objects.array, &index, adjustableDimensions[i].first.GetInterfacePtr()));
         seCom::check(SafeArrayPutElement(texts.array, &index, static_cast<BSTR>(adjustableDimensions[i].second)));
     }
-    dispatchPtrT variables = seCom::getObject(partDocument, kDimensionVariables);
-    long status = seCom::toLong(seCom::call(variables, kAddVariables,
+    dispatchPtrT variables = seCom::getObject(partDocument, did::partDocument::DimensionVariables);
+    long status = seCom::toLong(seCom::call(variables, did::dimensionVariables::AddDimensionVariables,
                                             {seCom::i4(long(n)), arrayRefOf(&objects.array, VT_DISPATCH),
                                              arrayRefOf(&texts.array, VT_BSTR)}));
-    if (status != 0) seCom::call(variables, kVariablesFailed);
+    if (status != 0) seCom::call(variables, did::dimensionVariables::Rollback);
 }
 
 void gen3dPartC::applyDetailLevel() {
@@ -226,27 +221,22 @@ void gen3dPartC::applyDetailLevel() {
     if (entry.isValid()) entry.getExcludeFeatureList().getStrings(excluded);
     if (excluded.size()) {
         dispatchPtrT simplified =
-            seCom::callObject(seCom::getObject(partDocument, kSimplify), kSimplifyModel, {seCom::disp(model)});
-        dispatchPtrT simplifiedModel = seCom::getObject(simplified, kSimplified);
+            seCom::callObject(seCom::getObject(partDocument, did::partDocument::SimplifiedModels), did::simplifiedModels::Add, {seCom::disp(model)});
+        dispatchPtrT simplifiedModel = seCom::getObject(simplified, did::simplifiedModel::Body);
         for (uint64_t i = 0; i < excluded.size(); ++i) {
             seFeatureDataC* record = findFeatureData(excluded[i]);
             if (!record) continue;
-            TeskCadWin::invokeHelperC helper;
-            IDispatch* faces = nullptr;
-            if (helper.getProperty(record->feature, "Faces", faces, 1) != 0) faces = nullptr;
-            dispatchPtrT held(faces, false);
+            dispatchPtrT faces = seCom::byName::getObject(record->feature, L"Faces", {seCom::intArg(1)});
             // The base feature is never left out.
-            if (!held || record == firstFeatureData()) continue;
-            faces = nullptr;
-            if (helper.getProperty(record->feature, "Faces", faces, 1) != 0) faces = nullptr;
-            held = dispatchPtrT(faces, false);
-            dispatchPtrT removal = seCom::callObject(simplifiedModel, kRemoveFaces, {seCom::disp(held)});
-            if (seCom::toLong(seCom::get(removal, kFacesStatus, {seCom::missing()})) != kFeatureBuilt)
-                seCom::call(removal, kUndoFaces);
-            seCom::call(simplified, kFinishSimplified);
+            if (!faces || record == firstFeatureData()) continue;
+            faces = seCom::byName::getObject(record->feature, L"Faces", {seCom::intArg(1)});
+            dispatchPtrT removal = seCom::callObject(simplifiedModel, did::simplifiedBody::RemoveFaces, {seCom::disp(faces)});
+            if (seCom::toLong(seCom::get(removal, did::faceRemoval::Status, {seCom::missing()})) != kFeatureBuilt)
+                seCom::call(removal, did::faceRemoval::Undo);
+            seCom::call(simplified, did::simplifiedModel::Finish);
         }
     }
-    seCom::call(partDocument, kDocumentUpdate);
+    seCom::call(partDocument, did::document::UpdateDocument);
 }
 
 void gen3dPartC::buildSketch(metaReaderC& reader, m3dSketchC& sketch, void* data, sePlaneDataC* plane,
@@ -262,19 +252,19 @@ void gen3dPartC::buildSketch(metaReaderC& reader, m3dSketchC& sketch, void* data
     currentSketch = &builder;
 
     sketch.m3dSketchBaseC::mergeCollinearLines();
-    dispatchPtrT container = seCom::getObject(partDocument, useFeatSketches ? kSketches : kProfileSets);
-    dispatchPtrT set = seCom::callObject(container, kAddSet);
-    dispatchPtrT profiles = seCom::getObject(set, kSetProfiles);
+    dispatchPtrT container = seCom::getObject(partDocument, useFeatSketches ? did::partDocument::Sketches : did::partDocument::ProfileSets);
+    dispatchPtrT set = seCom::callObject(container, did::profileSets::Add);
+    dispatchPtrT profiles = seCom::getObject(set, did::profileSet::Profiles);
 
     int loops = sketch.m3dSketchBaseC::getLoopCount();
     for (int i = 0; i < loops; ++i) {
         seCom::needObject(profiles.GetInterfacePtr());
         builder.profile = nullptr;
-        builder.profile = seCom::callObject(profiles, kAddProfile, {seCom::disp(refPlane)});
+        builder.profile = seCom::callObject(profiles, did::profiles::Add, {seCom::disp(refPlane)});
         seCom::needObject(builder.profile.GetInterfacePtr());
-        seCom::put(builder.profile, kProfileVisible, seCom::vbool(false));
+        seCom::put(builder.profile, did::profile::Visible, seCom::vbool(false));
         reader.exeNode(sketch.m3dSketchBaseC::getLoop(i).getTreePtr(), data, 0);
-        seCom::call(builder.profile, kProfileEnd, {seCom::i4(1)});
+        seCom::call(builder.profile, did::profile::End, {seCom::i4(1)});
     }
     if (sketch.m3dSketchBaseC::hasCenterLine())
         reader.exeNode(sketch.m3dSketchBaseC::getCenterLine().getTreePtr(), data, 0);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DISPID kDoIdle = solidedge::dispid::application::DoIdle;
 
 // The text of a creation option setting; empty when absent (the setting is
 // then created empty).
@@ -66,9 +65,9 @@ int create3d(seCreation3dS& options, metaTreePtrT& root, OccurrenceProps& occPro
     applicationFlagOffGuardC interactiveGuard;
     setApplicationFlagOff(interactiveGuard, options.application);
     try {
-        seCom::call(options.application, kDoIdle);
+        seCom::call(options.application, solidedge::dispid::application::DoIdle);
         applicationCallback(creationOptions, "AppBeforeCreate", root, "App before create abort");
-        seCom::call(options.application, kDoIdle);
+        seCom::call(options.application, solidedge::dispid::application::DoIdle);
         {
             gen3dLocalDataC local;
             local.creation = &options;
@@ -79,9 +78,9 @@ int create3d(seCreation3dS& options, metaTreePtrT& root, OccurrenceProps& occPro
             registerGen3dHandlers(reader);
             reader.execute(root, nullptr);
         }
-        seCom::call(options.application, kDoIdle);
+        seCom::call(options.application, solidedge::dispid::application::DoIdle);
         applicationCallback(creationOptions, "AppAfterCreate", root, "App after create abort");
-        seCom::call(options.application, kDoIdle);
+        seCom::call(options.application, solidedge::dispid::application::DoIdle);
         SE_LOG(5000, mzComStringC("-------------Creation finished-----------"));
         result = 1;
     } catch (const errorC& error) {

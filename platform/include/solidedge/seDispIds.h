@@ -91,10 +91,31 @@ inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
 inline constexpr DISPID FamilyMembers = 24687;
 inline constexpr DISPID UpdateFamily = 5032;
 inline constexpr DISPID ModelingMode = 24753;  // 1 synchronous, 2 ordered
+inline constexpr DISPID SectionViewFlag = 24724;  // VARIANT_BOOL
 // (a, b, distance, point a, point b) and (a, b, five doubles, optional)
 inline constexpr DISPID PartDistance = 24695;
 inline constexpr DISPID PartNormalDistance = 24706;
 }  // namespace partDocument
+namespace dimensionVariables {  // PartDocument 24721
+inline constexpr DISPID AddDimensionVariables = 101;  // (n, objects by reference, texts by reference)
+inline constexpr DISPID Rollback = 103;               // after a failed 101
+}  // namespace dimensionVariables
+// The simplified model of a detail level: PartDocument 24703 adds one for a
+// model; its body removes the faces of left-out features.
+namespace simplifiedModels {
+inline constexpr DISPID Add = 1;  // (model)
+}  // namespace simplifiedModels
+namespace simplifiedModel {
+inline constexpr DISPID Body = 14;
+inline constexpr DISPID Finish = 79;
+}  // namespace simplifiedModel
+namespace simplifiedBody {
+inline constexpr DISPID RemoveFaces = 1;  // (faces): a face removal
+}  // namespace simplifiedBody
+namespace faceRemoval {
+inline constexpr DISPID Undo = 10;
+inline constexpr DISPID Status = 13;  // (one optional)
+}  // namespace faceRemoval
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
 inline constexpr DISPID UpdateAll = 1021;   // by name
@@ -109,6 +130,23 @@ inline constexpr DISPID MinimumDistance = 24583;
 inline constexpr DISPID NormalDistance = 24604;
 inline constexpr DISPID MeasureDistance = 24700;
 }  // namespace assemblyDocument
+namespace assemblyDocument {
+inline constexpr DISPID AsmRefPlanes = 24578;
+inline constexpr DISPID CoordinateSystems = 24581;  // the collection of a part's 24688
+inline constexpr DISPID ActivateAll = 24613;
+inline constexpr DISPID PMI = 24669;                // the PMI object, as a part's 24747
+}  // namespace assemblyDocument
+namespace asmRefPlanes {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 2;
+inline constexpr DISPID AddParallelByDistance = 5;  // (plane, distance, four optional)
+}  // namespace asmRefPlanes
+namespace asmRefPlane {
+inline constexpr DISPID GetNormal = 4;     // (SAFEARRAY by reference)
+inline constexpr DISPID GetRootPoint = 5;  // (SAFEARRAY by reference)
+inline constexpr DISPID GetU = 6;          // (SAFEARRAY by reference): an in-plane direction
+inline constexpr DISPID Visible = 8;
+}  // namespace asmRefPlane
 namespace queries {
 inline constexpr DISPID Query = 10;
 }  // namespace queries
@@ -277,11 +315,40 @@ inline constexpr DISPID AddFinite = 11;  // (profile, side, depth, hole data)
 namespace threads {
 inline constexpr DISPID Add = 11;  // (hole data, 1, faces, face types, edges, -)
 }  // namespace threads
+namespace holeDataCollection {  // PartDocument 24682
+inline constexpr DISPID Add = 10;  // (hole type, diameter, 18 optional, VT_I2 -1)
+}  // namespace holeDataCollection
+// SolidEdgePart::HoleData: what the holes and threads write (doubles unless
+// said otherwise).
+namespace holeData {
+inline constexpr DISPID CounterboreDiameter = 11;
+inline constexpr DISPID CounterboreDepth = 12;
+inline constexpr DISPID CountersinkDiameter = 13;
+inline constexpr DISPID CountersinkAngle = 14;     // degrees
+inline constexpr DISPID Value15 = 15;              // 0.0 for a counterbored hole
+inline constexpr DISPID FullLength = 20;           // Long: 16 the thread runs the whole length
+inline constexpr DISPID Length = 21;               // the thread's length
+inline constexpr DISPID HoleDiameter = 23;
+inline constexpr DISPID FeatureDiameter = 24;
+inline constexpr DISPID SizeText = 25;             // text
+inline constexpr DISPID ThreadStandard = 28;       // Long: 149
+inline constexpr DISPID ThreadKind = 32;           // Long: 164
+inline constexpr DISPID ThreadDiameter = 37;
+inline constexpr DISPID ThreadText = 39;           // text
+inline constexpr DISPID SecondText = 43;           // text
+inline constexpr DISPID ThirdText = 44;            // text
+}  // namespace holeData
+namespace holePoints {  // Profile 9
+inline constexpr DISPID Add = 100;  // (x, y)
+}  // namespace holePoints
 namespace thread {
 inline constexpr DISPID Status = 16411;
 inline constexpr DISPID Delete = 16404;
 inline constexpr DISPID Info = 16412;
 }  // namespace thread
+namespace threadInfo {  // Thread 16412
+inline constexpr DISPID Text = 39;
+}  // namespace threadInfo
 namespace familyMembers {
 inline constexpr DISPID Item = 0;
 inline constexpr DISPID Count = 5;
@@ -305,7 +372,12 @@ namespace variables {
 inline constexpr DISPID Item = 0;
 inline constexpr DISPID Add = 22;   // (name, value text, -)
 inline constexpr DISPID Count = 20;
+inline constexpr DISPID Query = 27;  // (name, three optional): a variable list
 }  // namespace variables
+namespace variableList {  // what Variables 27 answers
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 50;
+}  // namespace variableList
 namespace variable {
 inline constexpr DISPID DisplayName = 1;
 inline constexpr DISPID Value = 3;
@@ -396,7 +468,49 @@ inline constexpr DISPID TextPosition = 0x6001300C;  // text: (kind, x, y, z)
 inline constexpr DISPID TextOffset = 0x6001300E;    // text: (x, y, z)
 inline constexpr DISPID TextShown = 0x3007;         // text: VARIANT_BOOL
 inline constexpr DISPID Text = 7;                   // text: the text
+inline constexpr DISPID Dimensions = 2;             // the PMI dimension collection
 }  // namespace pmi
+// PMI dimensions (the PMI object's 2): the collection, its setup object,
+// a dimension, its format and its display data.
+namespace pmiDimensions {
+inline constexpr DISPID Setup = 18;
+inline constexpr DISPID Add = 19;  // (setup): a dimension of what the setup holds
+}  // namespace pmiDimensions
+namespace pmiDimensionSetup {
+inline constexpr DISPID SetElement = 2;  // (Long 0 or 1, object, four VARIANT_BOOL, three doubles)
+inline constexpr DISPID SetDimensionType = 3;    // (Long)
+inline constexpr DISPID SetMeasureType = 4;      // (Long)
+inline constexpr DISPID Reset = 5;
+inline constexpr DISPID SetAxis = 6;             // (edge)
+inline constexpr DISPID SetPlane = 8;            // (plane)
+inline constexpr DISPID SetOrientationType = 10;  // (Long)
+inline constexpr DISPID SetProjected = 12;       // (VARIANT_BOOL)
+}  // namespace pmiDimensionSetup
+namespace pmiDimension {
+inline constexpr DISPID Value = 0;  // double
+inline constexpr DISPID Format = 2;
+inline constexpr DISPID BreakPosition = 10;  // Long
+inline constexpr DISPID BreakDistance = 11;
+inline constexpr DISPID Shown = 14;          // VARIANT_BOOL
+inline constexpr DISPID TrackDistance = 19;
+inline constexpr DISPID PrefixString = 23;
+inline constexpr DISPID OverrideString = 27;
+inline constexpr DISPID DisplayType = 34;    // Long
+inline constexpr DISPID Edge = 42;
+inline constexpr DISPID TextScale = 12297;
+inline constexpr DISPID DisplayData = 17500;
+inline constexpr DISPID PMIPlane = 17602;
+inline constexpr DISPID TrackDistanceFlag = 17609;  // VARIANT_BOOL
+inline constexpr DISPID DisplayKind = 24577;        // Long
+inline constexpr DISPID Delete = 1610694668;
+}  // namespace pmiDimension
+namespace pmiDimensionFormat {
+inline constexpr DISPID Orientation = 29;  // Long
+inline constexpr DISPID Offset = 45;
+}  // namespace pmiDimensionFormat
+namespace pmiDimensionDisplay {
+inline constexpr DISPID Kind = 7;
+}  // namespace pmiDimensionDisplay
 
 namespace body {
 inline constexpr DISPID Volume = 59;
@@ -445,6 +559,7 @@ inline constexpr DISPID Count = 3;
 inline constexpr DISPID AddGround = 4;     // (occurrence)
 inline constexpr DISPID AddPlanar = 5;     // (reference, reference, VARIANT_BOOL aligned, two arrays of three)
 inline constexpr DISPID AddAxial = 6;      // (reference, reference, VARIANT_BOOL)
+inline constexpr DISPID AddAngular = 8;    // (reference, reference, two VARIANT_BOOL, two references, angle, three VARIANT_BOOL)
 inline constexpr DISPID AddTangent = 1090;  // (reference, reference, two arrays, double, 16-bit int)
 inline constexpr DISPID AddPoint = 1094;    // (reference, point kind, reference)
 }  // namespace relations3d
@@ -453,13 +568,33 @@ inline constexpr DISPID FixedOffset = 12;
 inline constexpr DISPID Offset = 13;
 inline constexpr DISPID Delete = 1070;
 }  // namespace relation3d
+namespace planarRelation3d {
+inline constexpr DISPID RangedOffset = 20;   // VARIANT_BOOL
+inline constexpr DISPID MinimumOffset = 21;
+inline constexpr DISPID MaximumOffset = 22;
+}  // namespace planarRelation3d
+namespace axialRelation3d {
+inline constexpr DISPID FixedRotate = 12;  // VARIANT_BOOL
+}  // namespace axialRelation3d
+namespace angularRelation3d {
+inline constexpr DISPID Angle = 14;        // radians
+inline constexpr DISPID RangedAngle = 21;  // VARIANT_BOOL
+inline constexpr DISPID MinimumAngle = 22;
+inline constexpr DISPID MaximumAngle = 23;
+}  // namespace angularRelation3d
+namespace groundRelation3d {
+inline constexpr DISPID Remove = 3;
+}  // namespace groundRelation3d
 namespace occurrence {
 inline constexpr DISPID PartDocument = 7;
 inline constexpr DISPID Subassembly = 10;
+inline constexpr DISPID Relations3d = 17;  // the relations of the occurrence
+inline constexpr DISPID IncludeInBom = 29;
 inline constexpr DISPID PutMatrix = 23;  // (SAFEARRAY by reference, VARIANT_BOOL)
 inline constexpr DISPID GetMatrix = 24;  // (SAFEARRAY by reference)
 inline constexpr DISPID OccurrenceDocument = 38;
 inline constexpr DISPID OccurrenceFileName = 39;
+inline constexpr DISPID Displayed = 54;
 }  // namespace occurrence
 
 namespace propertySets {

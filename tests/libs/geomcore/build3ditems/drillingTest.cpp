@@ -6,6 +6,7 @@
 #include "drillings.h"
 #include "engineTestHelpers.h"
 #include "partBuildFixture.h"
+#include "testSupport.h"
 
 using setoolstest::logHas;
 
@@ -120,6 +121,32 @@ TEST_F(drillingTestC, NegativeDrillingStandsOnThePlacementsFirstAxis) {
     negative.execute(reader, d4.getNext().getFirstChild(), part.get());
     EXPECT_EQ(part->features.size(), before + 1);
     EXPECT_EQ(warnings(), 1);
+}
+
+// The negative drilling reaches the plane's collection, the axis and the
+// new plane by name: when one of them fails there is no plane, the hole's
+// profile cannot be made on it and the handler raises; no hole is recorded.
+TEST_F(drillingTestC, ANegativeDrillingWithoutItsPlaneRaisesAndRecordsNothing) {
+    build(std::string("ITEMS { ") + kBlock + drilling("D4") + " }");
+    run("ITEMS");
+    size_t before = part->features.size();
+    struct rowS {
+        const wchar_t* cls;
+        const wchar_t* member;
+    } rows[] = {{L"PartDocument", L"RefPlanes"}, {L"CoordinateSystem", L"Axis"}, {L"RefPlanes", L"AddNormalToCurve"}};
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(testsupport::narrow(row.member));
+        meta3dComNegFeatDrillingC negative;
+        negative.setApplication(seCom::dispatchPtrT(application()));
+        negative.setCoordinateSystemNumber(1);
+        sestandin::seFailureS failure;
+        failure.objectClass = row.cls;
+        failure.member = row.member;
+        sestandin::seJournalC::instance().addFailure(failure);
+        EXPECT_THROW(negative.execute(reader, nodeOf("DRILLING").getFirstChild(), part.get()), _com_error);
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(part->features.size(), before);
+    }
 }
 
 }  // namespace

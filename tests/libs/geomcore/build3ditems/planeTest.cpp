@@ -181,6 +181,22 @@ TEST_F(planeTestC, FaceNormalMustAgreeToTheSixthDecimal) {
     EXPECT_FALSE(findPlanarFace({}, point, {0, 0, 1}));
 }
 
+// The faces along the ray are counted and taken by name: when either
+// fails there is no face (and a sketch on it is placed by its matrix).
+TEST_F(planeTestC, AFaceListWhoseCountOrItemsCannotBeReadHasNoFace) {
+    build("", plate(false));
+    vectorC3d<double> point{10, 5, 5};
+    for (const wchar_t* member : {L"Count", L"Item"}) {
+        sestandin::seFailureS failure;
+        failure.objectClass = L"Faces";
+        failure.member = member;
+        sestandin::seJournalC::instance().addFailure(failure);
+        EXPECT_FALSE(findPlanarFace(part->model, point, {0, 0, 1})) << testsupport::narrow(member);
+        sestandin::seJournalC::instance().clearFailures();
+    }
+    EXPECT_TRUE(findPlanarFace(part->model, point, {0, 0, 1}));
+}
+
 TEST_F(planeTestC, NegativeSketchOnAnotherPlaneNameCreatesNoPlane) {
     // Names are compared exactly; without a plane the profile cannot be
     // made, so a sketch with a loop fails in the builder, one without

@@ -316,3 +316,17 @@ TEST_F(DefaultBodies, FeatureExistsReadsEachNameAndPackDimensionKeepsAnEmptyRefe
     EXPECT_EQ(V_VT(&empty), VT_DISPATCH);
     EXPECT_EQ(V_DISPATCH(&empty), nullptr);
 }
+
+// "Name" is read by name: a feature whose name cannot be read is none of
+// the wanted ones.
+TEST_F(DefaultBodies, AFeatureWhoseNameCannotBeReadIsNotFound) {
+    metaObjectC tree = metatest::parsed(paramText({{"Box", "Cube", {1}, 0, {}}}).c_str());
+    seCom::dispatchPtrT part = buildDefaults(tree);
+    sestandin::seFailureS failure;
+    failure.objectClass = L"Feature";
+    failure.member = L"Name";
+    seJournalC::instance().addFailure(failure);
+    EXPECT_FALSE(featureExists(mzComStringC("Box"), part));
+    seJournalC::instance().clearFailures();
+    EXPECT_TRUE(featureExists(mzComStringC("Box"), part));
+}

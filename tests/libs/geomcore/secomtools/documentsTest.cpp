@@ -208,3 +208,30 @@ TEST_F(Documents, TypeTestsAndUpdatesByDocumentKind) {
         EXPECT_NE(called[1].find(L"Part"), std::wstring::npos);
     }
 }
+
+// The members the document services call by name, failed ("Add" and
+// "SaveCopyAs" have their own cases above): without "UnitsOfMeasure" a
+// document does not count as inch and the unit cannot be set (the unit's
+// call fails on the empty collection); the updates' failures are ignored.
+TEST_F(Documents, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    dispatchPtrT part = newPart(), assembly(add(L"SolidEdge.AssemblyDocument").get());
+    setLengthUnit(part, 0);
+    fail(L"PartDocument", L"UnitsOfMeasure");
+    EXPECT_FALSE(isDocumentInInch(part));
+    try {
+        applyDesignUnitBase(part, 10.0);
+        FAIL() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+    seJournalC::instance().clearFailures();
+    EXPECT_TRUE(isDocumentInInch(part));
+
+    fail(L"AssemblyDocument", L"UpdateAll");
+    fail(L"PartDocument", L"Recompute");
+    clearJournal();
+    EXPECT_NO_THROW(updateAllIfAssembly(assembly));
+    EXPECT_NO_THROW(recomputeIfPart(part));
+    EXPECT_EQ(calls({L"AssemblyDocument", L"PartDocument"}),
+              (std::vector<std::wstring>{L"Type get()", L"UpdateAll method()", L"Type get()", L"Recompute method()"}));
+}

@@ -9,6 +9,7 @@
 
 #include "seFaces.h"
 #include "seToolsFixture.h"
+#include "testSupport.h"
 
 using namespace setoolstest;
 
@@ -296,4 +297,45 @@ TEST_F(Faces, NonFiniteNumbersAndPlanesWithoutANormalAreRefusedAndNothingIsKept)
         EXPECT_THROW(c.call(), _com_error);
     }
     EXPECT_EQ(seCom::toLong(seCom::get(planes, did::refPlanes::Count)), 3);
+}
+
+// The members the face searches call by name, failed: without the body's
+// faces or edges a search finds nothing (the search's exception is logged);
+// a face list whose count or items cannot be read has no face at the point.
+TEST_F(Faces, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    seCom::dispatchPtrT part = plate(true);
+    seCom::dispatchPtrT faces = bodyFaces(part, 1);
+    vectorC3d<double> top{1, 1, 5}, onCylinder{12, 5, 2}, onCircle{12, 5, 5};
+    ASSERT_TRUE(findCylinderFaceAtPoint(faces, onCylinder));
+    struct rowS {
+        const wchar_t* cls;
+        const wchar_t* member;
+        std::function<void()> check;
+    } rows[] = {
+        {L"Body", L"Faces", [&] {
+             seCom::dispatchPtrT face;
+             EXPECT_EQ(findPlaneWithPoint(part, top, face), 1u);
+             EXPECT_FALSE(face);
+             EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "5000 Exception in findPlaneWithPoint"));
+         }},
+        {L"Body", L"Edges", [&] { EXPECT_FALSE(findCircleWithPoint(part, onCircle)); }},
+        {L"Faces", L"Count", [&] { EXPECT_FALSE(findCylinderFaceAtPoint(faces, onCylinder)); }},
+        // The empty item fails at its geometry's read.
+        {L"Faces", L"Item", [&] {
+             try {
+                 findCylinderFaceAtPoint(faces, onCylinder);
+                 ADD_FAILURE() << "no error";
+             } catch (const _com_error& e) {
+                 EXPECT_EQ(e.Error(), E_POINTER);
+             }
+         }},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(testsupport::narrow(row.member));
+        enginetest::clearLog();
+        fail(row.cls, row.member);
+        row.check();
+        seJournalC::instance().clearFailures();
+    }
+    EXPECT_TRUE(findCircleWithPoint(part, onCircle));
 }

@@ -281,4 +281,48 @@ TEST_F(holesTestC, InvalidProfileAndFailedHoleAreErrors) {
     EXPECT_EQ(calls({L"Feature"}).back(), L"Undo method()");
 }
 
+// Each member the hole services call by name, failed: without the plane's
+// collection, the axis or the new plane there is no plane and no hole (the
+// drilling handler then builds the drilling's alternate history); the hole
+// data's settings and the plane's and hole's by-name members report their
+// failure by their result only, and the hole is made.
+TEST_F(holesTestC, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    part = plate(false);
+    const std::string plain = "DIAMETER { 6 } DEPTH { 4 } SINKANGLE { 118 }";
+    const std::string counterbored =
+        "DIAMETER { 6 } DEPTH { 4 } COUNTERBOREDEPTH { 1 } COUNTERBOREDIAMETER { 9 } COUNTERSINKDEPTH { 1.5 } "
+        "COUNTERSINKANGLE { 90 }";
+    struct rowS {
+        const wchar_t* cls;
+        const wchar_t* member;
+        int times;
+        const std::string* values;
+        bool made;
+    } rows[] = {
+        {L"PartDocument", L"RefPlanes", -1, &plain, false},
+        {L"CoordinateSystem", L"Axis", -1, &plain, false},
+        {L"RefPlanes", L"AddNormalToCurve", -1, &plain, false},
+        {L"RefPlane", L"Visible", 1, &plain, true},
+        {L"HoleData", L"SetEndChamfer", -1, &plain, true},
+        {L"HoleData", L"SetStartChamfer", -1, &plain, true},
+        {L"HoleData", L"SetNeckChamfer", -1, &counterbored, true},
+        {L"HoleData", L"ThreadDiameterOption", -1, &plain, true},
+        {L"HoleData", L"VBottomDimType", -1, &plain, true},
+        {L"HoleData", L"BottomAngle", -1, &plain, true},
+        // The counterbored hole reads "Status" only by name.
+        {L"Feature", L"Status", -1, &counterbored, true},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(testsupport::narrow(row.member));
+        clearJournal();
+        fail(row.cls, row.member, E_FAIL, row.times);
+        seCom::dispatchPtrT made;
+        EXPECT_NO_THROW(made = hole(drilling(*row.values)));
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(bool(made), row.made);
+        EXPECT_EQ(calls({L"Holes"}).size(), row.made ? 1u : 0u);
+        if (!row.made) EXPECT_FALSE(plane);
+    }
+}
+
 }  // namespace

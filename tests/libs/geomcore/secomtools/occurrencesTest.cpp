@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "m3dAsm.h"
 #include "m3dPart.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
+#include "mzComPath.h"
 #include "seErrors.h"
 #include "seOccurrences.h"
 #include "seToolsFixture.h"
@@ -328,4 +330,87 @@ TEST_F(Occurrences, TheTraceFramesTheSearchAndAFailureInsideIt) {
     seJournalC::instance().addFailure(f);
     EXPECT_THROW(getParentOcc(top, partOcc), _com_error);
     EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "40000 Exception in getParentOcc(activeDoc, childOcc)"));
+}
+
+// Each member the occurrence services call by name, failed: its result stays
+// empty (null, 0, false) and the service goes on as it does without one, or
+// takes its own failure path. Nothing crashes.
+TEST_F(Occurrences, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    std::wstring normalisedPart = mzComPathC(mzComStringC(partFile.c_str())).normalized().toString().toStdWString();
+    struct rowS {
+        const wchar_t* cls;
+        const wchar_t* member;
+        std::function<void()> check;
+    };
+    // Without the top's occurrences, or their count, there is nothing to search.
+    auto nothingFound = [&] {
+        EXPECT_FALSE(getParentOcc(top, partOcc));
+        walkS walk;
+        EXPECT_FALSE(forEachOccurrence(top, record, &walk));
+        EXPECT_TRUE(walk.seen.empty());
+    };
+    std::vector<rowS> rows = {
+        {L"AssemblyDocument", L"Occurrences", nothingFound},
+        {L"Occurrence", L"SubOccurrences", [&] {
+             EXPECT_EQ(getParentOcc(top, partOcc).GetInterfacePtr(), top.GetInterfacePtr());
+             EXPECT_FALSE(getParentOcc(top, inner));
+         }},
+        {L"Occurrences", L"Count", nothingFound},
+        {L"Occurrences", L"Item", [&] {
+             EXPECT_FALSE(getParentOcc(top, partOcc));
+             // The walk hands the empty items on; the callback sees null.
+             walkS walk;
+             EXPECT_FALSE(forEachOccurrence(top, record, &walk));
+             EXPECT_EQ(walk.seen, (std::vector<IDispatch*>{nullptr, nullptr}));
+         }},
+        // The sub-occurrence itself is compared: the part inside is not found.
+        {L"SubOccurrence", L"ThisAsOccurrence", [&] { EXPECT_FALSE(getParentOcc(top, inner)); }},
+        {L"Occurrence", L"OccurrenceDocument", [&] {
+             // No document of the parent: the active document answers.
+             dispatchPtrT active = seCom::getObject(application(), did::application::ActiveDocument);
+             EXPECT_TRUE(seCom::sameObject(getParentOccDocument(inner), active));
+             walkS walk;
+             EXPECT_FALSE(forEachOccurrence(top, record, &walk));
+             EXPECT_EQ(walk.seen, (std::vector<IDispatch*>{partOcc.GetInterfacePtr()}));
+         }},
+        {L"Occurrence", L"Application", [&] { EXPECT_FALSE(getParentOccDocument(partOcc)); }},
+        {L"Occurrence", L"Parent", [&] { EXPECT_THROW(getParentDocOfFace(partOcc), errorC); }},
+        {L"Occurrence", L"OccurrenceFileName", [&] {
+             dispatchPtrT found;
+             EXPECT_EQ(findOccurrenceDocumentByFileName(top, mzComStringC(normalisedPart.c_str()), found), 0);
+             EXPECT_FALSE(found);
+         }},
+        {L"Occurrence", L"Subassembly", [&] {
+             std::vector<dispatchPtrT> all;
+             getAllChildsOfAsm(top, all);
+             ASSERT_EQ(all.size(), 2u);  // the sub-assembly is not descended into
+             EXPECT_TRUE(seCom::sameObject(all[0], subOcc));
+         }},
+        // A failed call of the adjustable members takes the logged path.
+        {L"Occurrence", L"MakeAdjustablePart", [&] {
+             OccurrenceProps props;
+             props.makeAdjustable = true;
+             EXPECT_FALSE(makeAdjustableOcc(partOcc, props));
+             EXPECT_FALSE(props.makeAdjustable);
+             bool logged = false;
+             for (const auto& line : servicetest::recordLines())
+                 logged = logged || line.find("couldn`t be made adjustable") != std::string::npos;
+             EXPECT_TRUE(logged);
+         }},
+        {L"Occurrence", L"Adjustable", [&] {
+             OccurrenceProps props;
+             props.adjustable = true;
+             EXPECT_FALSE(makeAdjustableOcc(subOcc, props));
+             EXPECT_FALSE(props.adjustable);
+         }},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(testing::Message() << testsupport::narrow(row.member));
+        enginetest::clearLog();
+        fail(row.cls, row.member);
+        row.check();
+        seJournalC::instance().clearFailures();
+    }
+    // Without failures every service answers again.
+    EXPECT_EQ(getParentOcc(top, inner).GetInterfacePtr(), subOcc.GetInterfacePtr());
 }

@@ -6,7 +6,6 @@
 #include "mzComPath.h"
 #include "seDocumentState.h"
 #include "seModel.h"
-#include "seByName.h"
 #include "seOpenDocuments.h"
 #include "seToolsFixture.h"
 #include "testSupport.h"
@@ -79,14 +78,14 @@ TEST_F(OpenDocuments, AMemberOfAnOpenAssemblyIsFoundWithTheSelectionKept) {
     EXPECT_EQ(selection(topDoc), before);
     // The open document itself is found by its own name.
     EXPECT_EQ(docIsLoaded(application(), mzComPathC(text(top)).normalized().toString(), found), 1);
-    EXPECT_TRUE(seByName::sameObject(found, assembly));
+    EXPECT_TRUE(seCom::sameObject(found, assembly));
 }
 
 TEST_F(OpenDocuments, OfTwoEqualNamesTheLaterDocumentIsFound) {
     dispatchPtrT first = open(file(dir(L"secomtools-open-a") + L"\\bolt.par", solidedge::documentTypePart));
     dispatchPtrT second = open(file(dir(L"secomtools-open-b") + L"\\bolt.par", solidedge::documentTypePart));
     dispatchPtrT found = GetDocumentByName(application(), mzComStringC("bolt.par"), 0);
-    EXPECT_TRUE(seByName::sameObject(found, second));
+    EXPECT_TRUE(seCom::sameObject(found, second));
     EXPECT_FALSE(GetDocumentByName(application(), mzComStringC("BOLT.PAR"), 0));
 }
 
@@ -116,7 +115,7 @@ TEST_F(OpenDocuments, TheConditionalOpenSetsAndRestoresTheGlobalParameters) {
     // Open again: the document is returned, activated when asked.
     clearJournal();
     dispatchPtrT again = OpenDocCond(application(), mzComStringC("plate.par"), 1);
-    EXPECT_TRUE(seByName::sameObject(again, opened));
+    EXPECT_TRUE(seCom::sameObject(again, opened));
     EXPECT_EQ(calls({L"Documents"}), (std::vector<std::wstring>{L"Count get()", L"Item method(1)"}));
     bool activated = false;
     for (const auto& line : calls({L"PartDocument"})) activated |= line == L"Activate method()";
@@ -143,4 +142,26 @@ TEST_F(OpenDocuments, WithoutTheReadOnlyOptionOnlyTheOpenIsCalled) {
     EXPECT_TRUE(OpenDocCond(application(), text(path), 0));
     for (const auto& line : calls({L"Application"})) EXPECT_EQ(line.find(L"GlobalParameter"), std::wstring::npos) << line;
     TeskCadComm::TeskCadCommTerm();
+}
+
+// The members the open documents call by name, failed: a document whose
+// "FullName" cannot be read is not recognised as loaded; a failed "Activate"
+// still answers the open document.
+TEST_F(OpenDocuments, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    std::wstring path = file(dir(L"secomtools-open-byname") + L"\\plate.par", solidedge::documentTypePart);
+    dispatchPtrT opened = open(path);
+    ASSERT_TRUE(opened);
+    mzComStringC normalised = mzComPathC(text(path)).normalized().toString();
+    dispatchPtrT found;
+    ASSERT_EQ(docIsLoaded(application(), normalised, found), 1);
+    EXPECT_TRUE(seCom::sameObject(found, opened));
+
+    fail(L"PartDocument", L"FullName");
+    found = nullptr;
+    EXPECT_EQ(docIsLoaded(application(), normalised, found), 0);
+    EXPECT_FALSE(found);
+    seJournalC::instance().clearFailures();
+
+    fail(L"PartDocument", L"Activate");
+    EXPECT_TRUE(seCom::sameObject(OpenDocCond(application(), mzComStringC("plate.par"), 1), opened));
 }

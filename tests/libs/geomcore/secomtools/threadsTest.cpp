@@ -10,8 +10,11 @@
 #include "seModel.h"
 #include "seThreads.h"
 #include "seToolsFixture.h"
+#include "testSupport.h"
 
 namespace {
+
+namespace did = solidedge::dispid;
 
 class threadsTestC : public setoolstest::toolsFixtureC {
 protected:
@@ -120,3 +123,33 @@ TEST_F(threadsTestC, TextSplitsAtTheLastTwoCommas) {
 }
 
 }  // namespace
+
+// The members the thread services call by name, failed: a failed "Size" or
+// "ThreadDiameterOption" leaves that setting out and writes the others; a
+// feature whose faces or edges cannot be read has no thread geometry.
+TEST_F(threadsTestC, AFailingMemberCalledByNameLeavesItsResultEmpty) {
+    m3dAnnotationThreadC t = thread("M8x1", "THPITCH { 1 } THDIA { 8 } THFEATDIA { 6.8 } THLEN { 7 }");
+    fail(L"HoleData", L"Size");
+    fail(L"HoleData", L"ThreadDiameterOption");
+    setHoleThreadData(nullptr, t, holeData);
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(data().namedValue(L"Size"), L"");
+    EXPECT_EQ(data().namedValue(L"ThreadDiameterOption"), L"");
+    EXPECT_EQ(text(25), L"M8x1");
+    EXPECT_DOUBLE_EQ(data().number(24), 6.8);
+    EXPECT_DOUBLE_EQ(data().number(37), 8);
+
+    seCom::dispatchPtrT block = plate(true);
+    seCom::dispatchPtrT models = seCom::getObject(block, did::partDocument::Models);
+    seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+    seCom::dispatchPtrT features = seCom::getObject(model, did::model::ExtrudedCutouts);
+    seCom::dispatchPtrT cut = seCom::callObject(features, did::features::Item, {seCom::i4(1)});
+    ASSERT_TRUE(cut);
+    for (const wchar_t* member : {L"Faces", L"Edges"}) {
+        fail(L"Feature", member);
+        seCom::dispatchPtrT face, edge;
+        EXPECT_FALSE(getThreadSelectGeometry(t, cut, face, edge)) << testsupport::narrow(member);
+        EXPECT_FALSE(edge);
+        sestandin::seJournalC::instance().clearFailures();
+    }
+}
