@@ -308,7 +308,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             removeOccurrence(self<seOccurrenceC>(o));
                             return S_OK;
                         }});
-        list.push_back({L"GetTransform", 22, seMethod, occurrenceTransform});
+        list.push_back({L"GetTransform", did::occurrence::GetTransform, seMethod, occurrenceTransform});
         list.push_back(flag(L"IncludeInBom", 29, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", 54, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", 17, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

@@ -708,13 +708,14 @@ std::vector<seMemberS> relationDocumentMembers() {
                          }};
     };
     return {
-        assemblyOnly(L"Relations3d", 16386, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
-            c.returnObject(relationsOf(&d)->dispatch());
-            return S_OK;
-        }),
+        assemblyOnly(L"Relations3d", solidedge::dispid::assemblyDocument::Relations3d, seGet,
+                     [](seDocumentC& d, seCallC& c) -> HRESULT {
+                         c.returnObject(relationsOf(&d)->dispatch());
+                         return S_OK;
+                     }),
         assemblyOnly(L"CreateReference3d", solidedge::dispid::assemblyDocument::CreateReference3d, seMethod,
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kDocumentReferenceType); }),
-        assemblyOnly(L"CreateReference", 1071, seMethod,
+        assemblyOnly(L"CreateReference", solidedge::dispid::assemblyDocument::CreateReference, seMethod,
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); }),
     };
 }
