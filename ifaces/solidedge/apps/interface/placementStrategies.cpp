@@ -10,15 +10,12 @@
 #include "TeskCadCommContext.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "TeskCadXchgPlacementManager2.h"
 #include "m3dPart.h"
-#include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
 #include "solidedge/seIds.h"
 #include "metaObject.h"
-#include "seByName.h"
 #include "seplacementmanager.h"
 
 namespace PlacementStrategies {
@@ -27,7 +24,6 @@ namespace {
 
 const char* const kSource = "placementStrategies.cpp";
 const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
-constexpr DISPID kApplicationRefresh = 94;
 
 mzComStringC translated(const char* key) {
     return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
@@ -109,14 +105,14 @@ void SEBaseStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
     logTracedFrameT(kSource, __func__, __LINE__, "cleanSelAndDelPart( insertedPart, filter )", 5000, [&]() {
         mzComObjPtrT<sePlacementManager> m = manager();
         if (!m) throw _com_error(E_POINTER);
-        seByName::callMethod(insertedPart, "Delete");
+        seCom::byName::call(insertedPart, L"Delete");
         clearNums();
         m->CallClearSelection();
         m->UnlockUI();
         m->NotifyPlacementFinished(1);
         m->setSelectionFilter(filter);
         dispatchT application = m->getApplication();
-        if (application) seCom::call(application, kApplicationRefresh);
+        if (application) seCom::call(application, did::application::DoIdle);
     });
 }
 
