@@ -396,7 +396,9 @@ dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
             seCom::call(occ, did::occurrence::GetMatrix, {seCom::arrayRef(&m)});
             matrices.push_back(doublesOf(m));
             if (m) SafeArrayDestroy(m);
-            if (!parent || !seCom::sameObject(seCom::byName::getObject(parent, L"OccurrenceDocument"), top)) {
+            // Without the top-level document (its read failed) no parent is
+            // known to lie inside it: the walk ends here.
+            if (!parent || !top || !seCom::sameObject(seCom::byName::getObject(parent, L"OccurrenceDocument"), top)) {
                 if (!parent || !seCom::queryDispatch(parent, SolidEdgeAssembly::IID_Occurrence))
                     HOLES_LOG(mzComStringC("OccurrencePtr currentOccI = currentOcc gave NULL result "));
                 break;
