@@ -19,14 +19,14 @@ refT<IDispatch> itemAt(IDispatch* addIns, long position) {
     VARIANT index;
     V_VT(&index) = VT_I4;
     V_I4(&index) = position;
-    return getObject(addIns, kAddInsItem, &index, 1);
+    return getObject(addIns, did::addIns::Item, &index, 1);
 }
 
 // The entries in order; the count is read again before every position, so
 // an entry that the visit itself adds or removes is taken into account.
 template <class Visit>
 void forEachAddIn(IDispatch* addIns, Visit&& visit) {
-    for (long position = 1; position <= getLong(addIns, kAddInsCount); ++position) {
+    for (long position = 1; position <= getLong(addIns, did::addIns::Count); ++position) {
         refT<IDispatch> item = itemAt(addIns, position);
         if (!visit(item.get())) return;
     }
@@ -65,8 +65,8 @@ struct bstrS {
 bool connectFirst(IDispatch* addIns, const wchar_t* classIdText, bool connect) {
     bool found = false;
     forEachAddIn(addIns, [&](IDispatch* item) {
-        if (getText(item, kAddInClassIdText) != classIdText) return true;
-        put(item, kAddInConnect, _variant_t(connect));
+        if (getText(item, did::addIn::GUID) != classIdText) return true;
+        put(item, did::addIn::Connect, _variant_t(connect));
         found = true;
         return false;
     });
@@ -120,14 +120,14 @@ HRESULT CSEAddIn::raw_OnConnection(IDispatch* application, long, IDispatch* addI
             }
         }
 
-        put(m_addIn, kAddInGuiVersion, _variant_t(long(clock())));
+        put(m_addIn, did::addIn::GuiVersion, _variant_t(long(clock())));
         VARIANT description;
         V_VT(&description) = VT_BSTR;
         V_BSTR(&description) = SysAllocString(kAddInDescription);
         _variant_t owned;
         owned.Attach(description);
-        put(m_addIn, kAddInDescriptionId, owned);
-        put(m_addIn, kAddInVisible, _variant_t(true));
+        put(m_addIn, did::addIn::Description, owned);
+        put(m_addIn, did::addIn::Visible, _variant_t(true));
 
         if (!m_commands) {
             HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&m_commands);
@@ -163,10 +163,10 @@ HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch
 
 HRESULT CSEAddIn::raw_OnDisconnection(long) {
     try {
-        refT<IDispatch> addIns = getObject(m_application, kApplicationAddIns);
+        refT<IDispatch> addIns = getObject(m_application, did::application::AddIns);
         // Every entry of the main add-in is switched off.
         forEachAddIn(addIns.get(), [](IDispatch* item) {
-            if (getText(item, kAddInClassIdText) == kMainAddInText) put(item, kAddInConnect, _variant_t(false));
+            if (getText(item, did::addIn::GUID) == kMainAddInText) put(item, did::addIn::Connect, _variant_t(false));
             return true;
         });
         if (m_commands) {
@@ -181,11 +181,11 @@ HRESULT CSEAddIn::raw_OnDisconnection(long) {
 }
 
 bool CSEAddIn::isMainAddInConnected() {
-    refT<IDispatch> addIns = getObject(m_application, kApplicationAddIns);
+    refT<IDispatch> addIns = getObject(m_application, did::application::AddIns);
     bool connected = false;
     forEachAddIn(addIns.get(), [&](IDispatch* item) {
-        if (getText(item, kAddInClassIdText) != kMainAddInText) return true;
-        connected = getBool(item, kAddInConnect);
+        if (getText(item, did::addIn::GUID) != kMainAddInText) return true;
+        connected = getBool(item, did::addIn::Connect);
         return false;
     });
     return connected;
@@ -216,5 +216,5 @@ void CSEAddIn::createLoaderCommand(BSTR environmentCategory) {
     check(m_addIn->QueryInterface(SolidEdgeFramework::IID_ISEAddInEx, again.putVoid()));
     refT<IDispatch> button;
     check(again->AddCommandBarButton(environmentCategory, barName.text, kCommandId, button.put()));
-    if (button) put(button.get(), kButtonStyle, _variant_t(long(4)));
+    if (button) put(button.get(), did::commandBarButton::Style, _variant_t(long(4)));
 }

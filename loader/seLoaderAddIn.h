@@ -14,6 +14,7 @@
 
 #include "atlcom.h"
 #include "seAddInForwarding.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seInterfaces.h"
 
 // {06549BB2-AC05-47C1-BDF2-88D824473B40}
@@ -35,16 +36,9 @@ inline constexpr wchar_t kRegistryDescription[] = L"QuorvaneLoader";
 // The button image: resource type "PNG", 16 x 16 with alpha.
 inline constexpr long kButtonImageId = 135;
 
-// Dispatch ids of the Solid Edge members the loader calls.
-inline constexpr DISPID kApplicationAddIns = 9;
-inline constexpr DISPID kAddInsItem = 0;
-inline constexpr DISPID kAddInsCount = 3;
-inline constexpr DISPID kAddInConnect = 2;
-inline constexpr DISPID kAddInDescriptionId = 3;
-inline constexpr DISPID kAddInClassIdText = 4;
-inline constexpr DISPID kAddInGuiVersion = 5;
-inline constexpr DISPID kAddInVisible = 8;
-inline constexpr DISPID kButtonStyle = 268632071;
+// The dispatch ids of the members the loader calls are those of
+// solidedge/seDispIds.h.
+namespace did = solidedge::dispid;
 
 // Sets the connection of the first entry of the collection whose class id
 // text is classIdText; false when the collection has none.

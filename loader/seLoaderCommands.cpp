@@ -76,7 +76,7 @@ HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
         if (!self || !self->application()) loader::raise(E_POINTER);
         // One collection object throughout: the loader's own Application
         // reference goes with its disconnection.
-        loader::refT<IDispatch> addIns = loader::getObject(self->application(), loader::kApplicationAddIns);
+        loader::refT<IDispatch> addIns = loader::getObject(self->application(), loader::did::application::AddIns);
         loader::connectFirst(addIns.get(), loader::kLoaderText, false);
         loader::connectFirst(addIns.get(), loader::kMainAddInText, true);
         loader::connectFirst(addIns.get(), loader::kLoaderText, true);

@@ -5,6 +5,7 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace sestandin {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr DISPID kAssemblyPatterns = 16430;
 constexpr DISPID kPatternsCount = 2;
-constexpr DISPID kPatternsCreate = 7;
 
 bool isAssembly(const seDocumentC& d) {
     return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
@@ -184,15 +184,20 @@ public:
 
 const seClassS& seAssemblyPatternListC::classInfoOf() {
     using S = seAssemblyPatternListC;
-    static const seClassS cls{L"AssemblyPatterns", GUID_NULL, {}, {
-        S::itemMember(0, &S::hasKey),
-        S::countMember(kPatternsCount),
-        S::parentMember(1030),
-        S::newEnumMember(),
-        {L"CreateFromFeaturePattern", kPatternsCreate, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             return createPattern(static_cast<seAssemblyPatternListC&>(o).doc, c);
-         }},
-    }};
+    static const seClassS cls{
+        L"AssemblyPatterns",
+        GUID_NULL,
+        {},
+        {
+            S::itemMember(0, &S::hasKey),
+            S::countMember(kPatternsCount),
+            S::parentMember(1030),
+            S::newEnumMember(),
+            {L"CreateFromFeaturePattern", solidedge::dispid::assemblyPatterns::CreateFromFeaturePattern, seMethod,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 return createPattern(static_cast<seAssemblyPatternListC&>(o).doc, c);
+             }},
+        }};
     return cls;
 }
 

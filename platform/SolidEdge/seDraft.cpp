@@ -27,11 +27,11 @@ struct elementKindS {
     int orientationAt;
 };
 const elementKindS elementKinds[] = {
-    {L"line", L"Lines2d", did::sheet::Lines2d, did::group::Lines2d, 4, -1},
-    {L"circle", L"Circles2d", did::sheet::Circles2d, did::group::Circles2d, 3, -1},
-    {L"arc", L"Arcs2d", did::sheet::Arcs2d, did::group::Arcs2d, 6, -1},
-    {L"ellipse", L"Ellipses2d", did::sheet::Ellipses2d, did::group::Ellipses2d, 6, 5},
-    {L"ellipticarc", L"EllipticArcs2d", did::sheet::EllipticArcs2d, did::group::EllipticArcs2d, 8, 5},
+    {L"line", L"Lines2d", did::sheet::Lines2d, did::draftGroup::Lines2d, 4, -1},
+    {L"circle", L"Circles2d", did::sheet::Circles2d, did::draftGroup::Circles2d, 3, -1},
+    {L"arc", L"Arcs2d", did::sheet::Arcs2d, did::draftGroup::Arcs2d, 6, -1},
+    {L"ellipse", L"Ellipses2d", did::sheet::Ellipses2d, did::draftGroup::Ellipses2d, 6, 5},
+    {L"ellipticarc", L"EllipticArcs2d", did::sheet::EllipticArcs2d, did::draftGroup::EllipticArcs2d, 8, 5},
 };
 
 seDraftS& draftOf(const seComPtrT<seDocumentC>& doc) { return doc->state().draft; }

@@ -20,20 +20,20 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "solidedge/seDispIds.h"
 
 namespace sestandin {
 
 namespace {
 
+namespace did = solidedge::dispid;
+
 constexpr DISPID kConstructions = 24760;
 constexpr DISPID kGetModelingMode = 24761;
 constexpr DISPID kInterpartConstructions = 1;
 constexpr DISPID kAdd2 = 10;
-constexpr DISPID kFaces = 8207;
-constexpr DISPID kEdges = 8206;
 constexpr DISPID kDelete = 11;
 constexpr DISPID kBreakLinks = 12;
-constexpr DISPID kTieToEdge = 12;
 constexpr DISPID kTopLevelDocument = 1097;
 constexpr GUID kAddAnswerIid = {0x1B73DCA5, 0xBD5D, 0x11D3, {0xA4, 0x22, 0x00, 0x04, 0xAC, 0x96, 0x8F, 0x18}};
 constexpr double kHalfSide = 0.01;
@@ -164,45 +164,55 @@ HRESULT needQuery(seCallC& c) {
 }
 
 const seClassS& seInterpartC::classInfoOf() {
-    static const seClassS cls{L"InterpartConstruction", GUID_NULL, {}, {
-        {L"Faces", kFaces, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& ip = static_cast<seInterpartC&>(o);
-             if (HRESULT hr = needQuery(c); FAILED(hr)) return hr;
-             seDocumentC* d = ip.doc();
-             const std::wstring key = ip.label();
-             seFaceS face;
-             face.surface = seFaceS::surfaceE::plane;
-             face.frame = ip.state().frame;
-             c.returnObject(standaloneTopologyList(d, key + L":faces", true, []() { return 1L; },
-                                                   [d, key, face](long i) -> IDispatch* {
-                                                       return i == 1 ? standaloneFaceObject(d, key + L":face", face, key + L" face") : nullptr;
-                                                   }));
-             return S_OK;
-         }},
-        {L"Edges", kEdges, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& ip = static_cast<seInterpartC&>(o);
-             if (HRESULT hr = needQuery(c); FAILED(hr)) return hr;
-             seDocumentC* d = ip.doc();
-             const std::wstring key = ip.label();
-             seFrameS f = ip.state().frame;
-             c.returnObject(standaloneTopologyList(d, key + L":edges", false, []() { return 4L; },
-                                                   [d, key, f](long i) -> IDispatch* {
-                                                       if (i < 1 || i > 4) return nullptr;
-                                                       std::wstring name = key + L" edge " + std::to_wstring(i);
-                                                       return standaloneEdgeObject(d, key + L":edge" + std::to_wstring(i),
-                                                                                   squareEdge(f, int(i - 1)), name);
-                                                   }));
-             return S_OK;
-         }},
-        {L"Delete", kDelete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
-             static_cast<seInterpartC&>(o).state().deleted = true;
-             return S_OK;
-         }},
-        {L"BreakLinks", kBreakLinks, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
-             static_cast<seInterpartC&>(o).state().linked = false;
-             return S_OK;
-         }},
-    }};
+    static const seClassS cls{
+        L"InterpartConstruction",
+        GUID_NULL,
+        {},
+        {
+            {L"Faces", did::interpartConstruction::Faces, seGet,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& ip = static_cast<seInterpartC&>(o);
+                 if (HRESULT hr = needQuery(c); FAILED(hr)) return hr;
+                 seDocumentC* d = ip.doc();
+                 const std::wstring key = ip.label();
+                 seFaceS face;
+                 face.surface = seFaceS::surfaceE::plane;
+                 face.frame = ip.state().frame;
+                 c.returnObject(standaloneTopologyList(
+                     d, key + L":faces", true, []() { return 1L; },
+                     [d, key, face](long i) -> IDispatch* {
+                         return i == 1 ? standaloneFaceObject(d, key + L":face", face, key + L" face") : nullptr;
+                     }));
+                 return S_OK;
+             }},
+            {L"Edges", did::interpartConstruction::Edges, seGet,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& ip = static_cast<seInterpartC&>(o);
+                 if (HRESULT hr = needQuery(c); FAILED(hr)) return hr;
+                 seDocumentC* d = ip.doc();
+                 const std::wstring key = ip.label();
+                 seFrameS f = ip.state().frame;
+                 c.returnObject(standaloneTopologyList(
+                     d, key + L":edges", false, []() { return 4L; },
+                     [d, key, f](long i) -> IDispatch* {
+                         if (i < 1 || i > 4) return nullptr;
+                         std::wstring name = key + L" edge " + std::to_wstring(i);
+                         return standaloneEdgeObject(d, key + L":edge" + std::to_wstring(i), squareEdge(f, int(i - 1)),
+                                                     name);
+                     }));
+                 return S_OK;
+             }},
+            {L"Delete", kDelete, seMethod,
+             [](seObjectC& o, seCallC&) -> HRESULT {
+                 static_cast<seInterpartC&>(o).state().deleted = true;
+                 return S_OK;
+             }},
+            {L"BreakLinks", kBreakLinks, seMethod,
+             [](seObjectC& o, seCallC&) -> HRESULT {
+                 static_cast<seInterpartC&>(o).state().linked = false;
+                 return S_OK;
+             }},
+        }};
     return cls;
 }
 
@@ -243,7 +253,8 @@ std::vector<seMemberS> interpartDocumentMembers() {
 }
 
 std::vector<seMemberS> coordinateSystemTieMembers() {
-    return {{L"SetOrientationByEdge", kTieToEdge, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+    return {{L"SetOrientationByEdge", did::coordinateSystem::SetOrientationByEdge, seMethod,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
                  if (HRESULT hr = c.needArgs(4, 10); FAILED(hr)) return hr;
                  sePartObjectS cs = partObjectOf(o.dispatch());
                  seObjectC* edge = objectArgument(c, 2);

@@ -308,7 +308,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             removeOccurrence(self<seOccurrenceC>(o));
                             return S_OK;
                         }});
-        list.push_back({L"GetTransform", 22, seMethod, occurrenceTransform});
+        list.push_back({L"GetTransform", did::occurrence::GetTransform, seMethod, occurrenceTransform});
         list.push_back(flag(L"IncludeInBom", did::occurrence::IncludeInBom, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", did::occurrence::Displayed, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", did::occurrence::Relations3d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

@@ -212,18 +212,32 @@ const seClassS& seGeometryC::classOf(kindE kind) {
     };
     auto axisOf = [](const seGeometryC& g) { return g.frame.n; };
     auto originOf = [](const seGeometryC& g) { return g.frame.o; };
-    static const seClassS cylinder{L"Cylinder", geo::IID_Cylinder, {}, {typeMember(geo::IID_Cylinder),
-        valueArray(L"GetAxisVector", 202, axisOf), valueArray(L"GetBasePoint", 203, originOf)}};
-    static const seClassS cone{L"Cone", geo::IID_Cone, {}, {typeMember(geo::IID_Cone),
-        valueArray(L"GetAxisVector", 215, axisOf), valueArray(L"GetBasePoint", 216, originOf),
-        valueDouble(L"HalfAngle", 219, [](const seGeometryC& g) { return g.halfAngle; }),
-        valueDouble(L"Radius", 221, [](const seGeometryC& g) { return g.radius; })}};
-    static const seClassS sphere{L"Sphere", geo::IID_Sphere, {}, {typeMember(geo::IID_Sphere),
-        valueArray(L"GetCenterPoint", 209, originOf)}};
+    static const seClassS cylinder{
+        L"Cylinder",
+        geo::IID_Cylinder,
+        {},
+        {typeMember(geo::IID_Cylinder), valueArray(L"GetAxisVector", did::geometry::CylinderAxis, axisOf),
+         valueArray(L"GetBasePoint", did::geometry::CylinderBasePoint, originOf)}};
+    static const seClassS cone{
+        L"Cone",
+        geo::IID_Cone,
+        {},
+        {typeMember(geo::IID_Cone), valueArray(L"GetAxisVector", did::geometry::ConeAxis, axisOf),
+         valueArray(L"GetBasePoint", did::geometry::ConeBasePoint, originOf),
+         valueDouble(L"HalfAngle", did::geometry::ConeHalfAngle, [](const seGeometryC& g) { return g.halfAngle; }),
+         valueDouble(L"Radius", did::geometry::ConeRadius, [](const seGeometryC& g) { return g.radius; })}};
+    static const seClassS sphere{
+        L"Sphere",
+        geo::IID_Sphere,
+        {},
+        {typeMember(geo::IID_Sphere), valueArray(L"GetCenterPoint", did::geometry::SphereCenter, originOf)}};
     static const seClassS torus{L"Torus", geo::IID_Torus, {}, {typeMember(geo::IID_Torus)}};
-    static const seClassS circle{L"Circle", geo::IID_Circle, {}, {typeMember(geo::IID_Circle),
-        arrayMember(L"GetCenterPoint", did::geometry::CircleCenter, &seFrameS::o, false),
-        valueArray(L"GetNormal", 346, axisOf)}};
+    static const seClassS circle{
+        L"Circle",
+        geo::IID_Circle,
+        {},
+        {typeMember(geo::IID_Circle), arrayMember(L"GetCenterPoint", did::geometry::CircleCenter, &seFrameS::o, false),
+         valueArray(L"GetNormal", did::geometry::CircleNormal, axisOf)}};
     static const seClassS line{L"Line", geo::IID_Line, {}, {typeMember(geo::IID_Line)}};
     switch (kind) {
         case kindE::plane: return plane;
@@ -356,78 +370,100 @@ const seClassS& seEdgeC::classInfoOf() {
                              return S_OK;
                          }};
     };
-    static const seClassS cls{L"Edge", geo::IID_Edge, {}, {
-        {L"Geometry", did::edge::Geometry, seGet, geometry},
-        {L"Curve", did::edge::Curve, seGet, geometry},
-        vertexMember(L"StartVertex", did::edge::StartVertex, true),
-        vertexMember(L"EndVertex", did::edge::EndVertex, false),
-        // (out count, out array of dispatches): the faces of the body that
-        // hold the edge, in body order.
-        {L"GetFaces", 75, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& e = self<seEdgeC>(o);
-             std::vector<IDispatch*> faces;
-             if (e.index >= 0) {
-                 const seBodyS& b = e.doc->body();
-                 for (size_t i = 0; i < b.faces.size(); ++i)
-                     if (std::find(b.faces[i].edges.begin(), b.faces[i].edges.end(), e.index) != b.faces[i].edges.end())
-                         faces.push_back(faceObject(e.doc, int(i)));
-             }
-             if (c.count() < 2) return DISP_E_BADPARAMCOUNT;
-             SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(faces.size()));
-             for (long k = 0; k < long(faces.size()); ++k) SafeArrayPutElement(a, &k, faces[size_t(k)]);
-             // The count by reference as a long, an int or a VARIANT.
-             VARIANT* count = c.args[0];
-             if (V_VT(count) == (VT_I4 | VT_BYREF)) *V_I4REF(count) = long(faces.size());
-             else if (V_VT(count) == (VT_INT | VT_BYREF)) *V_INTREF(count) = int(faces.size());
-             else if (VARIANT* t = c.refTarget(0)) { VariantClear(t); V_VT(t) = VT_I4; V_I4(t) = long(faces.size()); }
-             else { SafeArrayDestroy(a); return DISP_E_TYPEMISMATCH; }
-             // The array by reference, or in a VARIANT by reference.
-             VARIANT* array = c.args[1];
-             if (V_VT(array) == (VT_ARRAY | VT_DISPATCH | VT_BYREF)) {
-                 if (*V_ARRAYREF(array)) SafeArrayDestroy(*V_ARRAYREF(array));
-                 *V_ARRAYREF(array) = a;
-             } else if (VARIANT* t = c.refTarget(1)) {
-                 VariantClear(t);
-                 V_VT(t) = VT_ARRAY | VT_DISPATCH;
-                 V_ARRAY(t) = a;
-             } else {
-                 SafeArrayDestroy(a);
-                 return DISP_E_TYPEMISMATCH;
-             }
-             return S_OK;
-         }},
-        {L"CurveKind", did::edge::CurveKind, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             c.returnLong(self<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
-             return S_OK;
-         }},
-        {L"GetEndPoints", did::edge::GetEndPoints, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& e = self<seEdgeC>(o);
-             if (HRESULT hr = writeDoubles(c, 0, vec(e.data.startPoint())); FAILED(hr)) return hr;
-             return writeDoubles(c, 1, vec(e.data.endPoint()));
-         }},
-        {L"GetParamAtPoint", did::edge::GetParamAtPoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& e = self<seEdgeC>(o);
-             long n = 0;
-             std::vector<double> pts;
-             if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, pts) || long(pts.size()) < 3 * n) return E_INVALIDARG;
-             std::vector<double> params;
-             for (long k = 0; k < n; ++k) params.push_back(e.data.paramOf({pts[size_t(3 * k)], pts[size_t(3 * k + 1)], pts[size_t(3 * k + 2)]}));
-             return writeDoubles(c, 4, params);
-         }},
-        {L"GetPointAtParam", did::edge::GetPointAtParam, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& e = self<seEdgeC>(o);
-             long n = 0;
-             std::vector<double> params;
-             // Reads before it writes: one array may serve as both.
-             if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, params) || long(params.size()) < n) return E_INVALIDARG;
-             std::vector<double> out;
-             for (long k = 0; k < n; ++k) {
-                 seVec3 p = e.data.pointAt(params[size_t(k)]);
-                 out.insert(out.end(), {p.x, p.y, p.z});
-             }
-             return writeDoubles(c, 2, out);
-         }},
-    }};
+    static const seClassS cls{
+        L"Edge",
+        geo::IID_Edge,
+        {},
+        {
+            {L"Geometry", did::edge::Geometry, seGet, geometry},
+            {L"Curve", did::edge::Curve, seGet, geometry},
+            vertexMember(L"StartVertex", did::edge::StartVertex, true),
+            vertexMember(L"EndVertex", did::edge::EndVertex, false),
+            // (out count, out array of dispatches): the faces of the body that
+            // hold the edge, in body order.
+            {L"GetFaces", did::edge::GetFaces, seMethod,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& e = self<seEdgeC>(o);
+                 std::vector<IDispatch*> faces;
+                 if (e.index >= 0) {
+                     const seBodyS& b = e.doc->body();
+                     for (size_t i = 0; i < b.faces.size(); ++i)
+                         if (std::find(b.faces[i].edges.begin(), b.faces[i].edges.end(), e.index) !=
+                             b.faces[i].edges.end())
+                             faces.push_back(faceObject(e.doc, int(i)));
+                 }
+                 if (c.count() < 2) return DISP_E_BADPARAMCOUNT;
+                 SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(faces.size()));
+                 for (long k = 0; k < long(faces.size()); ++k) SafeArrayPutElement(a, &k, faces[size_t(k)]);
+                 // The count by reference as a long, an int or a VARIANT.
+                 VARIANT* count = c.args[0];
+                 if (V_VT(count) == (VT_I4 | VT_BYREF))
+                     *V_I4REF(count) = long(faces.size());
+                 else if (V_VT(count) == (VT_INT | VT_BYREF))
+                     *V_INTREF(count) = int(faces.size());
+                 else if (VARIANT* t = c.refTarget(0)) {
+                     VariantClear(t);
+                     V_VT(t) = VT_I4;
+                     V_I4(t) = long(faces.size());
+                 } else {
+                     SafeArrayDestroy(a);
+                     return DISP_E_TYPEMISMATCH;
+                 }
+                 // The array by reference, or in a VARIANT by reference.
+                 VARIANT* array = c.args[1];
+                 if (V_VT(array) == (VT_ARRAY | VT_DISPATCH | VT_BYREF)) {
+                     if (*V_ARRAYREF(array)) SafeArrayDestroy(*V_ARRAYREF(array));
+                     *V_ARRAYREF(array) = a;
+                 } else if (VARIANT* t = c.refTarget(1)) {
+                     VariantClear(t);
+                     V_VT(t) = VT_ARRAY | VT_DISPATCH;
+                     V_ARRAY(t) = a;
+                 } else {
+                     SafeArrayDestroy(a);
+                     return DISP_E_TYPEMISMATCH;
+                 }
+                 return S_OK;
+             }},
+            {L"CurveKind", did::edge::CurveKind, seGet,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnLong(self<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
+                 return S_OK;
+             }},
+            {L"GetEndPoints", did::edge::GetEndPoints, seMethod,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& e = self<seEdgeC>(o);
+                 if (HRESULT hr = writeDoubles(c, 0, vec(e.data.startPoint())); FAILED(hr)) return hr;
+                 return writeDoubles(c, 1, vec(e.data.endPoint()));
+             }},
+            {L"GetParamAtPoint", did::edge::GetParamAtPoint, seMethod,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& e = self<seEdgeC>(o);
+                 long n = 0;
+                 std::vector<double> pts;
+                 if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, pts) || long(pts.size()) < 3 * n)
+                     return E_INVALIDARG;
+                 std::vector<double> params;
+                 for (long k = 0; k < n; ++k)
+                     params.push_back(
+                         e.data.paramOf({pts[size_t(3 * k)], pts[size_t(3 * k + 1)], pts[size_t(3 * k + 2)]}));
+                 return writeDoubles(c, 4, params);
+             }},
+            {L"GetPointAtParam", did::edge::GetPointAtParam, seMethod,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& e = self<seEdgeC>(o);
+                 long n = 0;
+                 std::vector<double> params;
+                 // Reads before it writes: one array may serve as both.
+                 if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, params) || long(params.size()) < n)
+                     return E_INVALIDARG;
+                 std::vector<double> out;
+                 for (long k = 0; k < n; ++k) {
+                     seVec3 p = e.data.pointAt(params[size_t(k)]);
+                     out.insert(out.end(), {p.x, p.y, p.z});
+                 }
+                 return writeDoubles(c, 2, out);
+             }},
+        }};
     return cls;
 }
 

@@ -12,9 +12,12 @@
 
 #include "sePart.h"
 #include "seModel.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
 namespace sestandin {
+
+namespace did = solidedge::dispid;
 
 namespace {
 
@@ -149,9 +152,10 @@ std::vector<std::vector<double>> patternOccurrenceMatrices(seDocumentC* doc, siz
 
 std::vector<seMemberS> patternOccurrenceMembers() {
     return {
-        patternElementsMember(L"PatternEdges", 7, false),
-        patternElementsMember(L"PatternFaces", 8, true),
-        {L"GetParentFeatures", 19, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        patternElementsMember(L"PatternEdges", did::pattern::PatternEdges, false),
+        patternElementsMember(L"PatternFaces", did::pattern::PatternFaces, true),
+        {L"GetParentFeatures", did::pattern::GetParentFeatures, seMethod,
+         [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;
              if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
@@ -160,14 +164,16 @@ std::vector<seMemberS> patternOccurrenceMembers() {
              if (pattern.patternSources.empty()) return E_FAIL;
              return writeObjects(c, 0, {partFeatureObject(doc, size_t(pattern.patternSources.front()))});
          }},
-        {L"OccurrenceCount", 6, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"OccurrenceCount", did::pattern::OccurrenceCount, seGet,
+         [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;
              if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
              c.returnLong(occurrenceCount(doc, doc->state().model.features[index]));
              return S_OK;
          }},
-        {L"GetOccurrenceFeatures", 5, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"GetOccurrenceFeatures", 5, seMethod,
+         [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;
              if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;

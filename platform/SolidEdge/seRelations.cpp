@@ -734,7 +734,7 @@ std::vector<seMemberS> relationDocumentMembers() {
         }),
         assemblyOnly(L"CreateReference3d", solidedge::dispid::assemblyDocument::CreateReference3d, seMethod,
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kDocumentReferenceType); }),
-        assemblyOnly(L"CreateReference", 1071, seMethod,
+        assemblyOnly(L"CreateReference", solidedge::dispid::assemblyDocument::CreateReference, seMethod,
                      [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); }),
     };
 }

@@ -24,8 +24,8 @@ struct collectionIdsS {
 };
 constexpr collectionIdsS sheetIds{did::sheet::Lines2d, did::sheet::Circles2d, did::sheet::Arcs2d, did::sheet::Ellipses2d,
                                   did::sheet::EllipticArcs2d};
-constexpr collectionIdsS groupIds{did::group::Lines2d, did::group::Circles2d, did::group::Arcs2d, did::group::Ellipses2d,
-                                  did::group::EllipticArcs2d};
+constexpr collectionIdsS groupIds{did::draftGroup::Lines2d, did::draftGroup::Circles2d, did::draftGroup::Arcs2d, did::draftGroup::Ellipses2d,
+                                  did::draftGroup::EllipticArcs2d};
 
 // Adds an element to the holder's collection and gives it the style.
 void addElement(IDispatch* holder, DISPID collection, const seCom::argsT& args, const mzComStringC& style) {

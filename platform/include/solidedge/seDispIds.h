@@ -129,8 +129,7 @@ inline constexpr DISPID CreateReference3d = 38;  // (occurrence, VARIANT object)
 inline constexpr DISPID MinimumDistance = 24583;
 inline constexpr DISPID NormalDistance = 24604;
 inline constexpr DISPID MeasureDistance = 24700;
-}  // namespace assemblyDocument
-namespace assemblyDocument {
+inline constexpr DISPID CreateReference = 1071;  // (occurrence, object): a reference seen in this document
 inline constexpr DISPID AsmRefPlanes = 24578;
 inline constexpr DISPID CoordinateSystems = 24581;  // the collection of a part's 24688
 inline constexpr DISPID ActivateAll = 24613;
@@ -230,7 +229,20 @@ inline constexpr DISPID Name = 5;
 inline constexpr DISPID Axis = 6;   // (1 to 3): a straight edge
 inline constexpr DISPID Visible = 10;
 inline constexpr DISPID Plane = 18;  // (4, 5, 6): the planar face normal to z, x, y
+inline constexpr DISPID SetOrientationByEdge = 12;  // (flag, the system, an edge, a mode, six optional)
 }  // namespace coordinateSystem
+
+// Interpart constructions of a part document ("Constructions", then
+// "InterpartConstructions", whose "Add2" answers one construction or a
+// one-element list of it).
+namespace interpartConstruction {
+inline constexpr DISPID Edges = 8206;  // (1): its edges (a topology collection)
+inline constexpr DISPID Faces = 8207;  // (1): its faces (a topology collection)
+}  // namespace interpartConstruction
+namespace constructionList {
+inline constexpr DISPID Item = 0;
+inline constexpr DISPID Count = 5;
+}  // namespace constructionList
 
 namespace profileSets {
 inline constexpr DISPID Add = 100;
@@ -414,6 +426,10 @@ inline constexpr DISPID ListCount = 5;  // patterns, rounds, chamfers, groups, s
 }  // namespace partFeatures
 namespace pattern {
 inline constexpr DISPID GetOccurrenceFeatures = 5;  // (occurrence index, out array of its features)
+inline constexpr DISPID OccurrenceCount = 6;
+inline constexpr DISPID PatternEdges = 7;        // (1): the edges of the pattern's copies
+inline constexpr DISPID PatternFaces = 8;        // (1): the faces of the pattern's copies
+inline constexpr DISPID GetParentFeatures = 19;  // (array of one dispatch by reference): the patterned feature
 inline constexpr DISPID Status = 13;  // (one optional)
 inline constexpr DISPID Delete = 16;
 }  // namespace pattern
@@ -537,6 +553,7 @@ inline constexpr DISPID CurveKind = 264;        // 2 circular, 1 straight
 inline constexpr DISPID GetEndPoints = 267;     // (out start, out end)
 inline constexpr DISPID GetParamAtPoint = 270;  // (n, points, -, -, out params, -)
 inline constexpr DISPID GetPointAtParam = 273;  // (n, params, out points)
+inline constexpr DISPID GetFaces = 75;          // (out count, out array of the faces that hold the edge)
 }  // namespace edge
 namespace vertex {
 inline constexpr DISPID GetPointData = 124;  // (SAFEARRAY by reference)
@@ -546,6 +563,13 @@ inline constexpr DISPID PlaneNormal = 195;
 inline constexpr DISPID PlaneRootPoint = 197;
 inline constexpr DISPID CircleNormal = 346;
 inline constexpr DISPID CircleCenter = 347;
+inline constexpr DISPID CylinderAxis = 202;       // (SAFEARRAY by reference)
+inline constexpr DISPID CylinderBasePoint = 203;  // (SAFEARRAY by reference): a point of the axis
+inline constexpr DISPID ConeAxis = 215;           // (SAFEARRAY by reference)
+inline constexpr DISPID ConeBasePoint = 216;      // (SAFEARRAY by reference): a point of the axis
+inline constexpr DISPID ConeHalfAngle = 219;      // radians
+inline constexpr DISPID ConeRadius = 221;         // at the base point
+inline constexpr DISPID SphereCenter = 209;       // (SAFEARRAY by reference)
 }  // namespace geometry
 
 namespace occurrences {
@@ -595,7 +619,11 @@ inline constexpr DISPID GetMatrix = 24;  // (SAFEARRAY by reference)
 inline constexpr DISPID OccurrenceDocument = 38;
 inline constexpr DISPID OccurrenceFileName = 39;
 inline constexpr DISPID Displayed = 54;
+inline constexpr DISPID GetTransform = 22;  // (six doubles by reference: origin, turns about x, y, z in radians)
 }  // namespace occurrence
+namespace assemblyPatterns {
+inline constexpr DISPID CreateFromFeaturePattern = 7;  // (name, occurrence array, pattern reference, seed reference)
+}  // namespace assemblyPatterns
 
 namespace propertySets {
 inline constexpr DISPID Item = 0;  // 1-based index or the set's name
@@ -669,13 +697,13 @@ namespace groups {
 inline constexpr DISPID Count = 3;
 inline constexpr DISPID Add = 100;  // (VARIANT name)
 }  // namespace groups
-namespace group {
+namespace draftGroup {
 inline constexpr DISPID Lines2d = 8203;
 inline constexpr DISPID Circles2d = 8204;
 inline constexpr DISPID Arcs2d = 8205;
 inline constexpr DISPID Ellipses2d = 8206;
 inline constexpr DISPID EllipticArcs2d = 8209;
-}  // namespace group
+}  // namespace draftGroup
 // Add (100) of the draft's element collections: lines (x1, y1, x2, y2),
 // circles (x, y, r), arcs (three points), ellipses (x, y, ax, ay, ratio,
 // orientation), elliptical arcs (the same, then two angles in radians).

@@ -10,15 +10,12 @@
 #include "TeskCadCommContext.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "TeskCadXchgPlacementManager2.h"
 #include "m3dPart.h"
-#include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
 #include "solidedge/seIds.h"
 #include "metaObject.h"
-#include "seByName.h"
 #include "seplacementmanager.h"
 
 namespace PlacementStrategies {
@@ -27,7 +24,6 @@ namespace {
 
 const char* const kSource = "placementStrategies.cpp";
 const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
-constexpr DISPID kApplicationRefresh = 94;
 
 mzComStringC translated(const char* key) {
     return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
@@ -66,6 +62,25 @@ unsigned framed(int line, const char* text, F&& body) {
     });
 }
 
+// The operation traced as its strategy's texts say.
+template <class F>
+unsigned tracedAs(const strategyTextsS& texts, int line, const char* text, F&& body) {
+    return texts.framed ? framed(line, text, body) : traced(line, text, body);
+}
+
+// The four strategies' texts, in the order the placement manager registers
+// them: manual, constrain by cylinder, point on surface, touch surface.
+const strategyTextsS kStrategyTexts[] = {
+    {"Msg_placement_001", "Msg_placement_052", "Msg_placement_049", "Msg_placement_047", "PL_StrategyCadIcon",
+     "PL_StrategyCadPreview", "", false},
+    {"Msg_placement_006", "Msg_placement_007", "Msg_placement_009", nullptr, "PL_StrategyHoleIcon",
+     "PL_StrategyCadPreview", "", false},
+    {"Msg_placement_013", "Msg_placement_002", "Msg_placement_003", nullptr, "PL_StrategySurfacePointIcon",
+     "PL_StrategySurfacePointPreview", "", false},
+    {"Msg_placement_030", "Msg_placement_031", "Msg_placement_032", nullptr, "PL_StrategyTouchIcon",
+     "PL_StrategyTouchPreview", kDefaultIcon, true},
+};
+
 }  // namespace
 
 bool placedDocumentIsNegative() {
@@ -98,6 +113,25 @@ dispatchT insertComponent(IDispatch* activeDoc) {
 
 // --- the common base ---------------------------------------------------------------------
 
+unsigned SEBaseStrategy::GetIconName(mzComStringC& out) {
+    return tracedAs(texts_, __LINE__, "GetIconName(pOutResult)",
+                    [&] { out = placementOption(texts_.iconKey, kDefaultIcon); });
+}
+unsigned SEBaseStrategy::GetIconPreviewName(mzComStringC& out) {
+    return tracedAs(texts_, __LINE__, "GetIconPreviewName(pOutResult)",
+                    [&] { out = placementOption(texts_.previewKey, texts_.previewDefault); });
+}
+unsigned SEBaseStrategy::GetName(mzComStringC& out) {
+    return tracedAs(texts_, __LINE__, "GetName(pOutResult)", [&] { out = translated(texts_.nameKey); });
+}
+unsigned SEBaseStrategy::GetDescription(mzComStringC& out) {
+    return tracedAs(texts_, __LINE__, "GetDescription(pOutResult)", [&] {
+        out = texts_.negativeDescriptionKey && placedDocumentIsNegative()
+                  ? translated(texts_.negativeDescriptionKey)
+                  : twoLines(texts_.descriptionKey, texts_.interactionKey);
+    });
+}
+
 unsigned SEBaseStrategy::EndExecute() {
     return logTracedCallT(kSource, __func__, __LINE__, "EndExecute()", 5000, [&]() -> unsigned {
         if (mzComObjPtrT<sePlacementManager> m = manager()) m->CallClearSelection();
@@ -109,14 +143,14 @@ void SEBaseStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
     logTracedFrameT(kSource, __func__, __LINE__, "cleanSelAndDelPart( insertedPart, filter )", 5000, [&]() {
         mzComObjPtrT<sePlacementManager> m = manager();
         if (!m) throw _com_error(E_POINTER);
-        seByName::callMethod(insertedPart, "Delete");
+        seCom::byName::call(insertedPart, L"Delete");
         clearNums();
         m->CallClearSelection();
         m->UnlockUI();
         m->NotifyPlacementFinished(1);
         m->setSelectionFilter(filter);
         dispatchT application = m->getApplication();
-        if (application) seCom::call(application, kApplicationRefresh);
+        if (application) seCom::call(application, did::application::DoIdle);
     });
 }
 
@@ -191,20 +225,7 @@ bool reportNothingPicked(sePlacementManager& m, IDispatch* application) {
 
 // --- manual placement --------------------------------------------------------------------------
 
-unsigned ManualPlaceStrategy::GetIconName(mzComStringC& out) {
-    return traced(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategyCadIcon", kDefaultIcon); });
-}
-unsigned ManualPlaceStrategy::GetIconPreviewName(mzComStringC& out) {
-    return traced(__LINE__, "GetIconPreviewName(pOutResult)", [&] { out = placementOption("PL_StrategyCadPreview", ""); });
-}
-unsigned ManualPlaceStrategy::GetName(mzComStringC& out) {
-    return traced(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_001"); });
-}
-unsigned ManualPlaceStrategy::GetDescription(mzComStringC& out) {
-    return traced(__LINE__, "GetDescription(pOutResult)", [&] {
-        out = placedDocumentIsNegative() ? translated("Msg_placement_047") : twoLines("Msg_placement_052", "Msg_placement_049");
-    });
-}
+ManualPlaceStrategy::ManualPlaceStrategy() : SEBaseStrategy(kStrategyTexts[0]) {}
 unsigned ManualPlaceStrategy::GetDoExecuteImmediate(int& out) {
     out = 1;
     return 0;
@@ -225,19 +246,7 @@ unsigned ManualPlaceStrategy::PrepareExecute(bool& out) {
 
 // --- constrain by cylinder -----------------------------------------------------------------------
 
-unsigned ConstrainByCylinderStrategy::GetIconName(mzComStringC& out) {
-    return traced(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategyHoleIcon", kDefaultIcon); });
-}
-unsigned ConstrainByCylinderStrategy::GetIconPreviewName(mzComStringC& out) {
-    // The preview is the manual strategy's.
-    return traced(__LINE__, "GetIconPreviewName(pOutResult)", [&] { out = placementOption("PL_StrategyCadPreview", ""); });
-}
-unsigned ConstrainByCylinderStrategy::GetName(mzComStringC& out) {
-    return traced(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_006"); });
-}
-unsigned ConstrainByCylinderStrategy::GetDescription(mzComStringC& out) {
-    return traced(__LINE__, "GetDescription(pOutResult)", [&] { out = twoLines("Msg_placement_007", "Msg_placement_009"); });
-}
+ConstrainByCylinderStrategy::ConstrainByCylinderStrategy() : SEBaseStrategy(kStrategyTexts[1]) {}
 unsigned ConstrainByCylinderStrategy::GetCanExecuteRepeated(int& out) {
     return framed(__LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { out = 1; });
 }
@@ -258,18 +267,7 @@ unsigned ConstrainByCylinderStrategy::PrepareExecute(bool& out) {
 
 // --- point on surface -----------------------------------------------------------------------------
 
-unsigned PointOnSurfaceStrategy::GetIconName(mzComStringC& out) {
-    return traced(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategySurfacePointIcon", kDefaultIcon); });
-}
-unsigned PointOnSurfaceStrategy::GetIconPreviewName(mzComStringC& out) {
-    return traced(__LINE__, "GetIconPreviewName(pOutResult)", [&] { out = placementOption("PL_StrategySurfacePointPreview", ""); });
-}
-unsigned PointOnSurfaceStrategy::GetName(mzComStringC& out) {
-    return traced(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_013"); });
-}
-unsigned PointOnSurfaceStrategy::GetDescription(mzComStringC& out) {
-    return traced(__LINE__, "GetDescription(pOutResult)", [&] { out = twoLines("Msg_placement_002", "Msg_placement_003"); });
-}
+PointOnSurfaceStrategy::PointOnSurfaceStrategy() : SEBaseStrategy(kStrategyTexts[2]) {}
 unsigned PointOnSurfaceStrategy::GetDoExecuteImmediate(int& out) {
     return traced(__LINE__, "GetDoExecuteImmediate(pOutResult)", [&] { out = 0; });
 }
@@ -295,22 +293,9 @@ unsigned PointOnSurfaceStrategy::PrepareExecute(bool& out) {
 
 // --- touch surface -----------------------------------------------------------------------------------
 
-TouchSurfaceStrategy::TouchSurfaceStrategy() {
+TouchSurfaceStrategy::TouchSurfaceStrategy() : SEBaseStrategy(kStrategyTexts[3]) {
     SetIconNameKey(mzComStringC("PL_StrategyTouchIcon"));
     SetIconPreviewNameKey(mzComStringC("PL_StrategyTouchPreview"));
-}
-unsigned TouchSurfaceStrategy::GetIconName(mzComStringC& out) {
-    return framed(__LINE__, "GetIconName(pOutResult)", [&] { out = placementOption("PL_StrategyTouchIcon", kDefaultIcon); });
-}
-unsigned TouchSurfaceStrategy::GetIconPreviewName(mzComStringC& out) {
-    return framed(__LINE__, "GetIconPreviewName(pOutResult)",
-                  [&] { out = placementOption("PL_StrategyTouchPreview", kDefaultIcon); });
-}
-unsigned TouchSurfaceStrategy::GetName(mzComStringC& out) {
-    return framed(__LINE__, "GetName(pOutResult)", [&] { out = translated("Msg_placement_030"); });
-}
-unsigned TouchSurfaceStrategy::GetDescription(mzComStringC& out) {
-    return framed(__LINE__, "GetDescription(pOutResult)", [&] { out = twoLines("Msg_placement_031", "Msg_placement_032"); });
 }
 unsigned TouchSurfaceStrategy::GetCanExecuteRepeated(int& out) {
     return framed(__LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { out = 1; });

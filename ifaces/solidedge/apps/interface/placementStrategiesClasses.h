@@ -12,8 +12,30 @@
 
 namespace PlacementStrategies {
 
+// What a strategy shows in the place-manager dialog: the message keys of
+// its name and of its description's two lines (a negative placed document
+// shows the text of negativeDescriptionKey alone, when there is one), the
+// option keys of its icon and preview in section "Placement" with the
+// preview's default (the icon's is the place-action icon), and whether
+// these operations trace as frames rather than as calls.
+struct strategyTextsS {
+    const char* nameKey;
+    const char* descriptionKey;
+    const char* interactionKey;
+    const char* negativeDescriptionKey;
+    const char* iconKey;
+    const char* previewKey;
+    const char* previewDefault;
+    bool framed;
+};
+
 class SEBaseStrategy : public TeskCadXchg::cadPlacementStrategyC {
 public:
+    // The strategy's texts, as its row of the table gives them.
+    unsigned GetIconName(mzComStringC& pOutResult) override;
+    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
+    unsigned GetName(mzComStringC& pOutResult) override;
+    unsigned GetDescription(mzComStringC& pOutResult) override;
     // Clears the picks. 0.
     unsigned EndExecute() override;
     // Removes the inserted occurrence, forgets picks and pattern numbers,
@@ -56,16 +78,16 @@ public:
     bool refuseSynchronousPart(IDispatch* application);
 
 protected:
-    SEBaseStrategy() = default;
+    explicit SEBaseStrategy(const strategyTextsS& texts) : texts_(texts) {}
     std::vector<patternNumS> patternNums_;
+
+private:
+    const strategyTextsS& texts_;
 };
 
 class ManualPlaceStrategy : public SEBaseStrategy {
 public:
-    unsigned GetIconName(mzComStringC& pOutResult) override;
-    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
-    unsigned GetName(mzComStringC& pOutResult) override;
-    unsigned GetDescription(mzComStringC& pOutResult) override;
+    ManualPlaceStrategy();
     unsigned GetDoExecuteImmediate(int& pOutResult) override;
     unsigned GetCanExecuteRepeated(int& pOutResult) override;
     unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
@@ -81,10 +103,7 @@ public:
 
 class ConstrainByCylinderStrategy : public SEBaseStrategy {
 public:
-    unsigned GetIconName(mzComStringC& pOutResult) override;
-    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
-    unsigned GetName(mzComStringC& pOutResult) override;
-    unsigned GetDescription(mzComStringC& pOutResult) override;
+    ConstrainByCylinderStrategy();
     unsigned GetCanExecuteRepeated(int& pOutResult) override;
     unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
     unsigned PrepareExecute(bool& pOutResult) override;
@@ -105,10 +124,7 @@ public:
 
 class PointOnSurfaceStrategy : public SEBaseStrategy {
 public:
-    unsigned GetIconName(mzComStringC& pOutResult) override;
-    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
-    unsigned GetName(mzComStringC& pOutResult) override;
-    unsigned GetDescription(mzComStringC& pOutResult) override;
+    PointOnSurfaceStrategy();
     unsigned GetDoExecuteImmediate(int& pOutResult) override;
     unsigned GetCanExecuteRepeated(int& pOutResult) override;
     unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
@@ -119,10 +135,6 @@ public:
 class TouchSurfaceStrategy : public SEBaseStrategy {
 public:
     TouchSurfaceStrategy();
-    unsigned GetIconName(mzComStringC& pOutResult) override;
-    unsigned GetIconPreviewName(mzComStringC& pOutResult) override;
-    unsigned GetName(mzComStringC& pOutResult) override;
-    unsigned GetDescription(mzComStringC& pOutResult) override;
     unsigned GetCanExecuteRepeated(int& pOutResult) override;
     unsigned Supports(TeskCadXchg::cadPlacementC& placement, bool& pOutResult) override;
     unsigned PrepareExecute(bool& pOutResult) override;

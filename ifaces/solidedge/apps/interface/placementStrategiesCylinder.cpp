@@ -20,7 +20,6 @@
 #include "placementStrategiesPatterns.h"
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seDocuments.h"
 #include "seFaces.h"
 #include "seOccurrences.h"
@@ -33,16 +32,6 @@ namespace {
 
 const char* const kSource = "placementStrategiesCylinder.cpp";
 
-constexpr DISPID kApplicationActiveDocument = 2;
-constexpr DISPID kApplicationRefresh = 94;
-constexpr DISPID kReferenceParent = 7;
-constexpr DISPID kEdgeGeometry = 76;
-constexpr DISPID kPartModels = 24681;
-constexpr DISPID kOccurrenceTransform = 22;
-constexpr DISPID kAssemblyPatternsAdd = 7;
-constexpr DISPID kRelationsAddPlanar = 5;
-constexpr long kAssemblyType = 3;
-constexpr long kSubOccurrenceType = -1020639365;  // 0xC32A477B
 constexpr int kNextPickFilter = 16;
 
 void logText(int line, const char* text) {
@@ -64,14 +53,12 @@ struct pointArrayS {
     seCom::doubleArrayC array;
 };
 
-// "AddAxial" by name with the two references and the flag.
+// "AddAxial" by name with the two references and the flag, a VARIANT_BOOL
+// passed as the 16-bit integer it is; the result is not looked at.
 void addAxialByName(IDispatch* relations, IDispatch* selected, IDispatch* inserted, bool normalsAligned) {
-    TeskCadWin::invokeHelperC helper;
-    VARIANT result;
-    VariantInit(&result);
-    VARIANT_BOOL flag = normalsAligned ? VARIANT_TRUE : VARIANT_FALSE;
-    helper.callMethod(relations, "AddAxial", result, selected, inserted, flag);
-    VariantClear(&result);
+    seCom::byName::call(
+        relations, L"AddAxial",
+        {seCom::disp(selected), seCom::disp(inserted), seCom::i2(normalsAligned ? VARIANT_TRUE : VARIANT_FALSE)});
 }
 
 }  // namespace
@@ -100,11 +87,11 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
         const bool notNegative = params.directionNegative != 1;
         const mzComStringC& axisName = params.axisName;
 
-        dispatchT activeDoc = seCom::getObject(application, kApplicationActiveDocument);
+        dispatchT activeDoc = seCom::getObject(application, did::application::ActiveDocument);
         if (reportNothingPicked(*m, application)) return 0;
 
         int usePatterns = 0;
-        if (TeskCadWin::getDispatchType(activeDoc) == kAssemblyType) {
+        if (TeskCadWin::getDispatchType(activeDoc) == solidedge::documentTypeAssembly) {
             usePatterns = usePatternsEdgeSelection(m->getSelectedObjects(), [&](int& option) {
                 return m->DisplayQueryFillPatternsDialog(option) != 0;
             });
@@ -118,31 +105,33 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
         for (size_t i = 0; i < m->getSelectedObjects().size(); ++i) {
             dispatchT inserted = seCom::queryDispatch(insertComponent(activeDoc), SolidEdgeAssembly::IID_Occurrence);
             if (!inserted) return 1;
-            seByName::callMethod(activeDoc, "ActivateAll");
+            seCom::byName::call(activeDoc, L"ActivateAll");
 
             dispatchT pick = m->getSelectedObjects()[i];
             dispatchT reference = seCom::queryDispatch(pick, SolidEdgeFramework::IID_Reference);
             seCom::needObject(reference.GetInterfacePtr());
-            dispatchT selOcc = resolveReferenceObject(seCom::getObject(reference, kReferenceParent));
+            dispatchT selOcc = resolveReferenceObject(seCom::getObject(reference, did::reference::Parent));
             // A reference that sees through no occurrence gives nothing to
             // tie the part to.
             seCom::needObject(selOcc.GetInterfacePtr());
             dispatchT selEdge = seCom::queryDispatch(resolveReferenceObject(pick), SolidEdgeGeometry::IID_Edge);
             seCom::needObject(selEdge.GetInterfacePtr());
 
-            dispatchT circle = seCom::queryDispatch(seCom::getObject(selEdge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
+            dispatchT circle =
+                seCom::queryDispatch(seCom::getObject(selEdge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
             if (!circle) {
                 logText(__LINE__, "no circle was selected");
                 cleanSelAndDelPart(inserted, kNextPickFilter);
                 showStatus(application, resourceText("Msg_placement_010"));
                 return 0;
             }
-            vectorC3d<double> circleCentre = geometryVector(circle, kCircleCentre);
-            vectorC3d<double> circleNormal = geometryVector(circle, kCircleNormal);
+            vectorC3d<double> circleCentre = geometryVector(circle, did::geometry::CircleCenter);
+            vectorC3d<double> circleNormal = geometryVector(circle, did::geometry::CircleNormal);
 
-            if (TeskCadWin::getDispatchType(selOcc) == kSubOccurrenceType)
-                if (dispatchT occurrence = seByName::object(selOcc, "ThisAsOccurrence")) selOcc = occurrence;
-            dispatchT pickedPartDoc = seCom::queryDispatch(seByName::object(selOcc, "PartDocument"), SolidEdgePart::IID_PartDocument);
+            if (TeskCadWin::getDispatchType(selOcc) == seOccType::subOccurrence)
+                if (dispatchT occurrence = seCom::byName::getObject(selOcc, L"ThisAsOccurrence")) selOcc = occurrence;
+            dispatchT pickedPartDoc = seCom::queryDispatch(seCom::byName::getObject(selOcc, L"PartDocument"),
+                                                           SolidEdgePart::IID_PartDocument);
 
             dispatchT plane;
             dispatchT cylinder = getCylinderAndPlane(selEdge, plane);
@@ -166,7 +155,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             createOccurrenceReference(activeDoc, selOcc, cylinder, selCylinderRef);
             createOccurrenceReference(activeDoc, selOcc, plane, selPlaneRef);
 
-            dispatchT occDoc = seByName::object(inserted, "OccurrenceDocument");
+            dispatchT occDoc = seCom::byName::getObject(inserted, L"OccurrenceDocument");
             TeskCadProxies::matrixC4x4<double> cpMatrix;
             getConnectionPointMatrix(placement, cpMatrix);
             const vectorC3d<double> cpOffset{cpMatrix.m[12], cpMatrix.m[13], cpMatrix.m[14]};
@@ -185,11 +174,13 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             getFaceNormal(insPlane, insNormal);
             prePositionOccurrence(activeDoc, inserted, insPlane, selOcc, cpAxis, circleCentre, cpOffset, insNormal);
 
-            dispatchT relations = seCom::queryDispatch(seByName::object(activeDoc, "Relations3d"), SolidEdgeAssembly::IID_Relations3d);
+            dispatchT relations = seCom::queryDispatch(seCom::byName::getObject(activeDoc, L"Relations3d"),
+                                                       SolidEdgeAssembly::IID_Relations3d);
             seCom::needObject(relations.GetInterfacePtr());
-            dispatchT planar = seCom::callObject(relations, kRelationsAddPlanar,
-                                                 {seCom::disp(selPlaneRef), seCom::disp(insPlaneRef), seCom::vbool(normalsAligned),
-                                                  seCom::arrayOf(centreArray.array.get()), seCom::arrayOf(cpOffsetArray.array.get())});
+            dispatchT planar =
+                seCom::callObject(relations, did::relations3d::AddPlanar,
+                                  {seCom::disp(selPlaneRef), seCom::disp(insPlaneRef), seCom::vbool(normalsAligned),
+                                   seCom::arrayOf(centreArray.array.get()), seCom::arrayOf(cpOffsetArray.array.get())});
 
             dispatchT insCylinder;
             if (getCylinderFromAxisAndOffset(cpOcc, cpAxisArray.array.get(), cpOffsetArray.array.get(), insCylinder) != 0) {
@@ -203,26 +194,28 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             addAxialByName(relations, selCylinderRef, insCylinderRef, normalsAligned);
 
             double transform[6] = {0, 0, 0, 0, 0, 0};
-            seCom::call(inserted, kOccurrenceTransform,
-                        {seCom::doubleRef(&transform[0]), seCom::doubleRef(&transform[1]), seCom::doubleRef(&transform[2]),
-                         seCom::doubleRef(&transform[3]), seCom::doubleRef(&transform[4]), seCom::doubleRef(&transform[5])});
+            seCom::call(
+                inserted, did::occurrence::GetTransform,
+                {seCom::doubleRef(&transform[0]), seCom::doubleRef(&transform[1]), seCom::doubleRef(&transform[2]),
+                 seCom::doubleRef(&transform[3]), seCom::doubleRef(&transform[4]), seCom::doubleRef(&transform[5])});
             vectorC3d<double> occOrigin{transform[0], transform[1], transform[2]};
 
             updateAllIfAssembly(activeDoc);
-            seCom::call(application, kApplicationRefresh);
+            seCom::call(application, did::application::DoIdle);
 
             const int k = findPatternEntry(patternNums_, int(i));
             if (usePatterns && k == int(i)) {
-                dispatchT assemblyPatterns = seByName::object(activeDoc, "AssemblyPatterns");
+                dispatchT assemblyPatterns = seCom::byName::getObject(activeDoc, L"AssemblyPatterns");
                 _variant_t occurrenceList = occurrenceArray(inserted);
 
-                dispatchT models = seCom::getObject(pickedPartDoc, kPartModels);
+                dispatchT models = seCom::getObject(pickedPartDoc, did::partDocument::Models);
                 seCom::needObject(models.GetInterfacePtr());
-                dispatchT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
-                dispatchT patterns = seByName::object(model, "Patterns");
+                dispatchT model = seCom::objectOf(
+                    seCom::invoke(models, did::models::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+                dispatchT patterns = seCom::byName::getObject(model, L"Patterns");
                 seCom::needObject(patterns.GetInterfacePtr());
                 const patternNumS& entry = patternNums_[size_t(k)];
-                dispatchT patternItem = seByName::item(patterns, entry.patternNum);
+                dispatchT patternItem = seCom::byName::item(patterns, entry.patternNum);
                 seCom::needObject(patternItem.GetInterfacePtr());
                 dispatchT patternRef;
                 createOccurrenceReference(activeDoc, selOcc, patternItem, patternRef);
@@ -234,8 +227,9 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
                 createOccurrenceReference(activeDoc, selOcc, seed, featureRef);
                 try {
                     seCom::needObject(assemblyPatterns.GetInterfacePtr());
-                    seCom::call(assemblyPatterns, kAssemblyPatternsAdd,
-                                {seCom::bstr(L"autoPlace"), occurrenceList, seCom::disp(patternRef), seCom::disp(featureRef)});
+                    seCom::call(
+                        assemblyPatterns, did::assemblyPatterns::CreateFromFeaturePattern,
+                        {seCom::bstr(L"autoPlace"), occurrenceList, seCom::disp(patternRef), seCom::disp(featureRef)});
                 } catch (...) {
                     logText(__LINE__, "cloud not create pattern");
                     showStatus(application, translateAddinString("Muster kann nicht erstellt werden"));

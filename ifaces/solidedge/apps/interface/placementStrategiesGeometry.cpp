@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
-#include "seByName.h"
 #include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesPrivate.h"
@@ -17,27 +15,13 @@ namespace PlacementStrategies {
 
 namespace {
 
-constexpr DISPID kFaceNormal = 229;
-constexpr DISPID kEdgeFaces = 75;
-constexpr DISPID kEdgeGeometry = 76;
-constexpr DISPID kCollectionCount = 23;
-constexpr DISPID kCollectionItem = 0;
-constexpr DISPID kPatternFaces = 8;
-constexpr DISPID kPatternEdges = 7;
-constexpr DISPID kPatternParents = 19;
-constexpr DISPID kGroupCount = 5;
-constexpr DISPID kGroupName = 5001;
-
 const char* const kSource = "placementStrategiesGeometry.cpp";
 
 // The geometry "Type" of a face read by name; 0 when it cannot be read.
 long geometryTypeOf(IDispatch* face) {
-    dispatchT geometry = seCom::getObject(face, kFaceGeometry);
-    if (!geometry) return 0;
-    TeskCadWin::invokeHelperC helper;
+    dispatchT geometry = seCom::getObject(face, did::face::Geometry);
     long type = 0;
-    if (helper.getProperty(geometry.GetInterfacePtr(), "Type", type) != 0) return 0;
-    return type;
+    return seCom::byName::getLong(geometry, L"Type", type) ? type : 0;
 }
 
 // The array elements as faces; a non-face raises E_POINTER.
@@ -47,28 +31,21 @@ dispatchT asFace(IDispatch* object) {
     return face;
 }
 
-// A new SAFEARRAY of the three values (the caller owns it).
-SAFEARRAY* newArray3(const vectorC3d<double>& v) {
-    SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, 3);
-    if (!a) throw _com_error(E_OUTOFMEMORY);
-    double values[3] = {v.x, v.y, v.z};
-    for (long k = 0; k < 3; ++k) SafeArrayPutElement(a, &k, &values[k]);
-    return a;
-}
-
 // Every item of a faces or edges collection, appended as that interface.
 void appendItems(std::vector<dispatchT>& out, IDispatch* collection, const IID& iid) {
     if (!collection) throw _com_error(E_POINTER);
-    for (long i = 1; i <= seCom::toLong(seCom::get(collection, kCollectionCount)); ++i)
-        out.push_back(seCom::queryDispatch(seCom::callObject(collection, kCollectionItem, {seCom::i4(i)}), iid));
+    for (long i = 1; i <= seCom::toLong(seCom::get(collection, did::topologyCollection::Count)); ++i)
+        out.push_back(
+            seCom::queryDispatch(seCom::callObject(collection, did::topologyCollection::Item, {seCom::i4(i)}), iid));
 }
 
 // The pattern's own faces or edges, then those of its parent feature.
 void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
     seCom::needObject(pattern);
     const IID& iid = faces ? SolidEdgeGeometry::IID_Face : SolidEdgeGeometry::IID_Edge;
-    dispatchT own = seCom::queryDispatch(seCom::getObject(pattern, faces ? kPatternFaces : kPatternEdges, {seCom::intArg(1)}),
-                                         faces ? SolidEdgeGeometry::IID_Faces : SolidEdgeGeometry::IID_Edges);
+    dispatchT own = seCom::queryDispatch(
+        seCom::getObject(pattern, faces ? did::pattern::PatternFaces : did::pattern::PatternEdges, {seCom::intArg(1)}),
+        faces ? SolidEdgeGeometry::IID_Faces : SolidEdgeGeometry::IID_Edges);
     appendItems(out, own, iid);
     SAFEARRAY* parents = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
     if (!parents) throw _com_error(E_OUTOFMEMORY);
@@ -81,20 +58,53 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
             if (a) SafeArrayDestroy(a);
         }
     } owner{parents};
-    seCom::call(pattern, kPatternParents, {parentsArg});
+    seCom::call(pattern, did::pattern::GetParentFeatures, {parentsArg});
     V_VT(&parentsArg) = VT_EMPTY;  // the holder frees the array
-    long first = 0;
-    IDispatch* parent = nullptr;
-    seCom::check(SafeArrayGetElement(parents, &first, &parent));
-    dispatchT parentFeature(parent, false);
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* collection = nullptr;
-    if (parentFeature) helper.getProperty(parentFeature.GetInterfacePtr(), faces ? "Faces" : "Edges", collection, 1);
-    dispatchT list(collection, false);
-    appendItems(out, list, iid);
+    dispatchT parentFeature = arrayObject(parents, 0);
+    appendItems(out, seCom::byName::getObject(parentFeature, faces ? L"Faces" : L"Edges", {seCom::intArg(1)}), iid);
 }
 
 }  // namespace
+
+dispatchT arrayObject(SAFEARRAY* array, LONG index) {
+    if (!array) throw _com_error(E_POINTER);
+    VARTYPE vt = VT_EMPTY;
+    seCom::check(SafeArrayGetVartype(array, &vt));
+    if (vt == VT_VARIANT) {
+        _variant_t element;
+        seCom::check(SafeArrayGetElement(array, &index, &element));
+        return seCom::objectOf(element);
+    }
+    if (vt != VT_DISPATCH && vt != VT_UNKNOWN) throw _com_error(DISP_E_TYPEMISMATCH);
+    IUnknown* element = nullptr;
+    seCom::check(SafeArrayGetElement(array, &index, &element));
+    if (vt == VT_DISPATCH) return dispatchT(static_cast<IDispatch*>(element), false);
+    dispatchT out = seCom::queryDispatch(element, IID_IDispatch);
+    if (element) element->Release();
+    return out;
+}
+
+SAFEARRAY* newPointArray(const vectorC3d<double>& v) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
+    if (!array) throw _com_error(E_OUTOFMEMORY);
+    double values[3] = {v.x, v.y, v.z};
+    for (LONG i = 0; i < 3; ++i) SafeArrayPutElement(array, &i, &values[i]);
+    return array;
+}
+
+bool sameCirclePlane(const vectorC3d<double>& normal1, const vectorC3d<double>& centre1,
+                     const vectorC3d<double>& normal2, const vectorC3d<double>& centre2) {
+    SAFEARRAY* a[4] = {nullptr, nullptr, nullptr, nullptr};
+    try {
+        a[0] = newPointArray(normal1), a[1] = newPointArray(centre1), a[2] = newPointArray(normal2),
+        a[3] = newPointArray(centre2);
+    } catch (...) {
+        for (SAFEARRAY* p : a)
+            if (p) SafeArrayDestroy(p);
+        throw;
+    }
+    return isSameCirclePlane(a[0], a[1], a[2], a[3]);
+}
 
 std::vector<dispatchT> edgeFaces(IDispatch* edge) {
     seCom::needObject(edge);
@@ -103,19 +113,18 @@ std::vector<dispatchT> edgeFaces(IDispatch* edge) {
     _variant_t facesArg;
     V_VT(&facesArg) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
     V_ARRAYREF(&facesArg) = &faces;
-    seCom::call(edge, kEdgeFaces, {seCom::longRef(&count), facesArg});
+    seCom::call(edge, did::edge::GetFaces, {seCom::longRef(&count), facesArg});
     V_VT(&facesArg) = VT_EMPTY;
     std::vector<dispatchT> out;
     if (!faces) return out;
+    struct arrayOwnerS {
+        SAFEARRAY* a;
+        ~arrayOwnerS() { SafeArrayDestroy(a); }
+    } owner{faces};
     LONG lo = 0, hi = -1;
     SafeArrayGetLBound(faces, 1, &lo);
     SafeArrayGetUBound(faces, 1, &hi);
-    for (LONG k = lo; k <= hi; ++k) {
-        IDispatch* face = nullptr;
-        SafeArrayGetElement(faces, &k, &face);
-        out.push_back(dispatchT(face, false));
-    }
-    SafeArrayDestroy(faces);
+    for (LONG k = lo; k <= hi; ++k) out.push_back(arrayObject(faces, k));
     return out;
 }
 
@@ -145,73 +154,73 @@ vectorC3d<double> arrayVector(SAFEARRAY* array) {
 
 dispatchT findCPPlane(IDispatch* partDoc, const mzComStringC& axisName, const mzComStringC& baseName,
                       vectorC3d<double>& insNormalVec) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "findCPPlane( partDoc, axisName, baseName, insNormalVec )", 5000,
-                           [&]() -> dispatchT {
-        dispatchT systems = seByName::object(partDoc, "CoordinateSystems");
-        long count = seByName::count(systems);
-        mzComStringC wanted = baseName + "_SYS";
-        for (long i = 1; i <= count; ++i) {
-            dispatchT cs = seByName::item(systems, i);
-            if (!cs) continue;
-            TeskCadWin::invokeHelperC helper;
-            VARIANT name;
-            VariantInit(&name);
-            if (helper.getProperty(cs.GetInterfacePtr(), "Name", name) != 0) continue;
-            if (V_VT(&name) != VT_BSTR) VariantChangeType(&name, &name, 0, VT_BSTR);
-            mzComStringC text(V_VT(&name) == VT_BSTR && V_BSTR(&name) ? V_BSTR(&name) : L"");
-            VariantClear(&name);
-            if (!(text == wanted)) continue;
-            int plane = 0;
-            vectorC3d<double> normal;
-            if (axisName == mzComStringC("X")) plane = 5, normal = {1, 0, 0};
-            else if (axisName == mzComStringC("Y")) plane = 6, normal = {0, 1, 0};
-            else if (axisName == mzComStringC("Z")) plane = 4, normal = {0, 0, 1};
-            if (!plane) return {};
-            IDispatch* face = nullptr;
-            helper.getProperty(cs.GetInterfacePtr(), "Plane", face, plane);
-            dispatchT result(face, false);
-            result = seCom::queryDispatch(result, SolidEdgeGeometry::IID_Face);
-            insNormalVec = normal;
-            return result;
-        }
-        return {};
-    });
+    return logTracedFrameT(
+        kSource, __func__, __LINE__, "findCPPlane( partDoc, axisName, baseName, insNormalVec )", 5000,
+        [&]() -> dispatchT {
+            dispatchT systems = seCom::byName::getObject(partDoc, L"CoordinateSystems");
+            long count = seCom::byName::count(systems);
+            mzComStringC wanted = baseName + "_SYS";
+            for (long i = 1; i <= count; ++i) {
+                dispatchT cs = seCom::byName::item(systems, i);
+                if (!cs) continue;
+                _bstr_t name;
+                if (!seCom::byName::getText(cs, L"Name", name)) continue;
+                if (!(mzComStringC(name.length() ? static_cast<const wchar_t*>(name) : L"") == wanted)) continue;
+                int plane = 0;
+                vectorC3d<double> normal;
+                if (axisName == mzComStringC("X"))
+                    plane = 5, normal = {1, 0, 0};
+                else if (axisName == mzComStringC("Y"))
+                    plane = 6, normal = {0, 1, 0};
+                else if (axisName == mzComStringC("Z"))
+                    plane = 4, normal = {0, 0, 1};
+                if (!plane) return {};
+                dispatchT result = seCom::queryDispatch(seCom::byName::getObject(cs, L"Plane", {seCom::intArg(plane)}),
+                                                        SolidEdgeGeometry::IID_Face);
+                insNormalVec = normal;
+                return result;
+            }
+            return {};
+        });
 }
 
 unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEARRAY* cpOffset, dispatchT& insCylinder) {
-    return logTracedCallT(kSource, __func__, __LINE__, "getCylinderFromAxisAndOffset( cpOcc, cpAxis, cpOffset, insCylinder )",
-                          5000, [&]() -> unsigned {
-        dispatchT doc = seByName::object(cpOcc, "OccurrenceDocument");
-        dispatchT models = seByName::object(doc, "Models");
-        dispatchT model = seByName::item(models, 1);
-        dispatchT body = seByName::object(model, "Body");
-        TeskCadWin::invokeHelperC helper;
-        IDispatch* list = nullptr;
-        if (body) helper.getProperty(body.GetInterfacePtr(), "Faces", list, 10);
-        dispatchT faces = seCom::queryDispatch(dispatchT(list, false), SolidEdgeGeometry::IID_Faces);
-        if (!faces) throw _com_error(E_POINTER);
-        vectorC3d<double> axis = arrayVector(cpAxis), offset = arrayVector(cpOffset);
-        for (long i = 1; i <= seCom::toLong(seCom::get(faces, kCollectionCount)); ++i) {
-            dispatchT face = seCom::queryDispatch(seCom::callObject(faces, kCollectionItem, {seCom::i4(i)}), SolidEdgeGeometry::IID_Face);
-            if (!face) continue;
-            dispatchT cylinder = seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), SolidEdgeGeometry::IID_Cylinder);
-            if (!cylinder) continue;
-            if (compareAxis(geometryVector(cylinder, kCylinderAxis), geometryVector(cylinder, kCylinderBase), axis, offset)) {
-                insCylinder = face;
-                break;
+    return logTracedCallT(
+        kSource, __func__, __LINE__, "getCylinderFromAxisAndOffset( cpOcc, cpAxis, cpOffset, insCylinder )", 5000,
+        [&]() -> unsigned {
+            dispatchT doc = seCom::byName::getObject(cpOcc, L"OccurrenceDocument");
+            dispatchT model = seCom::byName::item(seCom::byName::getObject(doc, L"Models"), 1);
+            dispatchT body = seCom::byName::getObject(model, L"Body");
+            dispatchT faces = seCom::queryDispatch(seCom::byName::getObject(body, L"Faces", {seCom::intArg(10)}),
+                                                   SolidEdgeGeometry::IID_Faces);
+            if (!faces) throw _com_error(E_POINTER);
+            vectorC3d<double> axis = arrayVector(cpAxis), offset = arrayVector(cpOffset);
+            for (long i = 1; i <= seCom::toLong(seCom::get(faces, did::topologyCollection::Count)); ++i) {
+                dispatchT face =
+                    seCom::queryDispatch(seCom::callObject(faces, did::topologyCollection::Item, {seCom::i4(i)}),
+                                         SolidEdgeGeometry::IID_Face);
+                if (!face) continue;
+                dispatchT cylinder =
+                    seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), SolidEdgeGeometry::IID_Cylinder);
+                if (!cylinder) continue;
+                if (compareAxis(geometryVector(cylinder, did::geometry::CylinderAxis),
+                                geometryVector(cylinder, did::geometry::CylinderBasePoint), axis, offset)) {
+                    insCylinder = face;
+                    break;
+                }
             }
-        }
-        return insCylinder ? 0u : 1u;
-    });
+            return insCylinder ? 0u : 1u;
+        });
 }
 
 dispatchT ConstrainByCylinderStrategy::getCylinderAndPlane(IDispatch* edge, dispatchT& plane) {
     return logTracedFrameT(kSource, __func__, __LINE__, "getCylinderAndPlane( edge, plane )", 5000, [&]() -> dispatchT {
         std::vector<dispatchT> faces = edgeFaces(edge);
-        dispatchT circle = seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
+        dispatchT circle =
+            seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
         if (!circle) throw _com_error(E_POINTER);
-        vectorC3d<double> circleNormal = geometryVector(circle, kCircleNormal);
-        vectorC3d<double> circleCentre = geometryVector(circle, kCircleCentre);
+        vectorC3d<double> circleNormal = geometryVector(circle, did::geometry::CircleNormal);
+        vectorC3d<double> circleCentre = geometryVector(circle, did::geometry::CircleCenter);
         dispatchT cylinderCandidate, coneCandidate;
         for (const dispatchT& element : faces) {
             dispatchT face = asFace(element);
@@ -221,12 +230,12 @@ dispatchT ConstrainByCylinderStrategy::getCylinderAndPlane(IDispatch* edge, disp
             } else if (type == geometryCode::cone) {
                 coneCandidate = face;
             } else if (type == geometryCode::plane) {
-                dispatchT geometry = seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), SolidEdgeGeometry::IID_Plane);
+                dispatchT geometry =
+                    seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), SolidEdgeGeometry::IID_Plane);
                 if (!geometry) continue;
-                vectorC3d<double> planeNormal = geometryVector(geometry, kPlaneNormal);
-                vectorC3d<double> planePoint = geometryVector(geometry, kPlaneRoot);
-                if (isSameCirclePlane(newArray3(planeNormal), newArray3(planePoint), newArray3(circleNormal), newArray3(circleCentre)))
-                    plane = face;
+                vectorC3d<double> planeNormal = geometryVector(geometry, did::geometry::PlaneNormal);
+                vectorC3d<double> planePoint = geometryVector(geometry, did::geometry::PlaneRootPoint);
+                if (sameCirclePlane(planeNormal, planePoint, circleNormal, circleCentre)) plane = face;
             }
         }
         return cylinderCandidate ? cylinderCandidate : coneCandidate;
@@ -247,7 +256,8 @@ bool getFaceNormal(IDispatch* face, vectorC3d<double>& normal) {
     seCom::needObject(face);
     seCom::doubleArrayC params{0.0, 0.0};
     seCom::doubleArrayC normals;
-    seCom::call(face, kFaceNormal, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
+    seCom::call(face, did::face::GetNormal,
+                {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
     normal = {normals.at(0), normals.at(1), normals.at(2)};
     return true;
 }
@@ -265,10 +275,10 @@ void getAllEdges(std::vector<dispatchT>& currentEdges, IDispatch* pattern) {
 mzComStringC SEBaseStrategy::makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number) {
     mzComStringC candidate = baseName + " " + mzComStringC::number(int64_t(number), 10);
     seCom::needObject(collection);
-    for (long i = 1; i <= seCom::toLong(seCom::get(collection, kGroupCount)); ++i) {
-        dispatchT item = seCom::getObject(collection, kCollectionItem, {seCom::intArg(int(i))});
+    for (long i = 1; i <= seCom::toLong(seCom::get(collection, did::partFeatures::ListCount)); ++i) {
+        dispatchT item = seCom::getObject(collection, did::Item, {seCom::intArg(int(i))});
         if (!item) continue;
-        _bstr_t text = seCom::toText(seCom::get(item, kGroupName));
+        _bstr_t text = seCom::toText(seCom::get(item, did::group::Name));
         mzComStringC name(text.length() ? static_cast<const wchar_t*>(text) : L"");
         if (name == candidate) return makeUniqueName(baseName, collection, number + 1);
     }

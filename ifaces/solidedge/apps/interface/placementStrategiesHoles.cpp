@@ -7,6 +7,7 @@
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
 #include "TeskCadXchg.h"
+#include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "cadNativeTypes.h"
 #include "m3dAsm.h"
@@ -17,10 +18,10 @@
 #include "seDocuments.h"
 #include "seErrors.h"
 #include "seHoles.h"
+#include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 #include "m3dFeatureCollection.h"
 #include "m3dPart.h"
-#include "seByName.h"
 #include "seOccurrences.h"
 #include "seplacementmanager.h"
 
@@ -30,33 +31,10 @@ namespace {
 
 const char* const kSource = "placementStrategiesHoles.cpp";
 
-constexpr DISPID kReferenceParent = 7;
-constexpr DISPID kApplicationPrompt = 46;
-constexpr DISPID kDocumentName = 18;
-constexpr DISPID kModelingMode = 24753;
-constexpr DISPID kCoordinateSystems = 24688;
-constexpr DISPID kRefPlanes = 24677;
-constexpr DISPID kModels = 24681;
-constexpr DISPID kBody = 49;
-constexpr DISPID kFacesAlongRay = 68;
-constexpr DISPID kAddCoordinateSystem = 9;
-constexpr DISPID kTieToEdge = 12;
-constexpr DISPID kSystemAxis = 6;
-constexpr DISPID kAddNormalToCurve = 104;
-constexpr DISPID kConstructionFaces = 8207;
-constexpr DISPID kConstructionEdges = 8206;
-constexpr DISPID kTopologyCount = 23;
-constexpr DISPID kListCount = 5;
-constexpr DISPID kPartDocumentParent = 3;
-constexpr DISPID kApplicationActiveDocument = 2;
-constexpr DISPID kOccurrenceMatrix = 24;
-constexpr DISPID kOccurrencePosition = 22;
-constexpr DISPID kMinimumDistance = 24583;
+namespace did = solidedge::dispid;
 constexpr double kPi = 3.141592653589793;
 // "Add2" may answer a collection of the one construction it made.
 constexpr GUID kConstructionListIid = {0x1B73DCA5, 0xBD5D, 0x11D3, {0xA4, 0x22, 0x00, 0x04, 0xAC, 0x96, 0x8F, 0x18}};
-constexpr DISPID kOccurrenceDocument = 38;
-constexpr DISPID kCreateReference = 1071;
 // A connection point exactly at the drilling's start or depth matches,
 // also after the unit change rounded the values.
 constexpr double kDepthTolerance = 1e-9;
@@ -92,7 +70,7 @@ bool negativeDrilling(m3dMemberC& member, m3dFeatDrillingC& drilling) {
 
 }  // namespace
 
-dispatchT getReferenceOccurrence(IDispatch* reference) { return seCom::getObject(reference, kReferenceParent); }
+dispatchT getReferenceOccurrence(IDispatch* reference) { return seCom::getObject(reference, did::reference::Parent); }
 
 void createNestedReference(IDispatch* assembly, IDispatch* occurrence, IDispatch* object, dispatchT& reference) {
     seCom::needObject(assembly);
@@ -101,11 +79,13 @@ void createNestedReference(IDispatch* assembly, IDispatch* occurrence, IDispatch
         // The document that holds the occurrence: a sub-assembly's, or the
         // top assembly.
         dispatchT parent = getParentOcc(dispatchT(assembly), occ);
-        dispatchT holder = parent && !seByName::sameObject(parent, assembly) ? seCom::getObject(parent, kOccurrenceDocument)
-                                                                   : dispatchT(assembly);
+        dispatchT holder = parent && !seCom::sameObject(parent, assembly)
+                               ? seCom::getObject(parent, did::occurrence::OccurrenceDocument)
+                               : dispatchT(assembly);
         seCom::needObject(holder.GetInterfacePtr());
-        current = seCom::callObject(holder, kCreateReference, {seCom::disp(occ), seCom::disp(current)});
-        if (!current || seByName::sameObject(holder, assembly)) break;
+        current =
+            seCom::callObject(holder, did::assemblyDocument::CreateReference, {seCom::disp(occ), seCom::disp(current)});
+        if (!current || seCom::sameObject(holder, assembly)) break;
         occ = parent;
     }
     reference = current;
@@ -186,7 +166,8 @@ void warn(int level, const char* source, const mzComStringC& text, const char* f
 
 // A part in synchronous modelling (1) goes ordered (2).
 void orderedModeling(IDispatch* part) {
-    if (seCom::toLong(seCom::get(part, kModelingMode)) == 1) seCom::put(part, kModelingMode, seCom::i4(2));
+    if (seCom::toLong(seCom::get(part, did::partDocument::ModelingMode)) == 1)
+        seCom::put(part, did::partDocument::ModelingMode, seCom::i4(2));
 }
 
 dispatchT needInterface(IDispatch* object, const IID& iid) {
@@ -198,9 +179,10 @@ dispatchT needInterface(IDispatch* object, const IID& iid) {
 // The drilling's DIRECTION becomes the normal of the construction's last
 // face, negated when directionNotNegative.
 void directionFromConstruction(IDispatch* construction, m3dFeatDrillingC& drilling, bool directionNotNegative) {
-    dispatchT faces = seCom::getObject(construction, kConstructionFaces, {seCom::i4(1)});
-    long n = seCom::toLong(seCom::get(faces, kTopologyCount));
-    dispatchT face = needInterface(seCom::getObject(faces, 0, {seCom::i4(n)}), SolidEdgeGeometry::IID_Face);
+    dispatchT faces = seCom::getObject(construction, did::interpartConstruction::Faces, {seCom::i4(1)});
+    long n = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
+    dispatchT face = needInterface(seCom::getObject(faces, did::topologyCollection::Item, {seCom::i4(n)}),
+                                   SolidEdgeGeometry::IID_Face);
     vectorC3d<double> normal;
     getFaceNormal(face, normal);
     const double sign = directionNotNegative ? -1.0 : 1.0;
@@ -210,15 +192,17 @@ void directionFromConstruction(IDispatch* construction, m3dFeatDrillingC& drilli
 
 // Edge 2 of the construction.
 dispatchT constructionEdge(IDispatch* construction) {
-    dispatchT edges = needInterface(seCom::getObject(construction, kConstructionEdges, {seCom::i4(1)}), SolidEdgeGeometry::IID_Edges);
-    return needInterface(seCom::getObject(edges, 0, {seCom::i4(2)}), SolidEdgeGeometry::IID_Edge);
+    dispatchT edges = needInterface(seCom::getObject(construction, did::interpartConstruction::Edges, {seCom::i4(1)}),
+                                    SolidEdgeGeometry::IID_Edges);
+    return needInterface(seCom::getObject(edges, did::topologyCollection::Item, {seCom::i4(2)}),
+                         SolidEdgeGeometry::IID_Edge);
 }
 
 void tieToEdge(IDispatch* coord, IDispatch* edge) {
     dispatchT system = needInterface(coord, SolidEdgePart::IID_CoordinateSystem);
-    seCom::call(system, kTieToEdge,
-                {seCom::vbool(true), seCom::disp(system), seCom::disp(edge), seCom::i4(1), seCom::missing(), seCom::missing(),
-                 seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing()});
+    seCom::call(system, did::coordinateSystem::SetOrientationByEdge,
+                {seCom::vbool(true), seCom::disp(system), seCom::disp(edge), seCom::i4(1), seCom::missing(),
+                 seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing()});
 }
 
 // A second coordinate system shifted by shift along coord's Z axis (turned
@@ -226,9 +210,12 @@ void tieToEdge(IDispatch* coord, IDispatch* edge) {
 dispatchT shiftedStartPlane(IDispatch* partDocument, IDispatch* coord, double shift, const seCom::argsT& turns) {
     seCom::argsT args = {seCom::disp(coord), seCom::disp(nullptr), seCom::i4(16384), seCom::i4(0), seCom::i4(0), seCom::r8(shift)};
     args.insert(args.end(), turns.begin(), turns.end());
-    dispatchT second = seCom::callObject(seCom::getObject(partDocument, kCoordinateSystems), kAddCoordinateSystem, args);
-    dispatchT axis = needInterface(seCom::getObject(second, kSystemAxis, {seCom::i4(3)}), SolidEdgeGeometry::IID_Edge);
-    return seCom::callObject(seCom::getObject(partDocument, kRefPlanes), kAddNormalToCurve,
+    dispatchT second = seCom::callObject(seCom::getObject(partDocument, did::partDocument::CoordinateSystems),
+                                         did::coordinateSystems::Add, args);
+    dispatchT axis = needInterface(seCom::getObject(second, did::coordinateSystem::Axis, {seCom::i4(3)}),
+                                   SolidEdgeGeometry::IID_Edge);
+    return seCom::callObject(seCom::getObject(partDocument, did::partDocument::RefPlanes),
+                             did::refPlanes::AddNormalToCurve,
                              {seCom::disp(axis), seCom::i4(14), seCom::disp(second), seCom::i4(9), seCom::i4(0)});
 }
 
@@ -236,7 +223,9 @@ dispatchT shiftedStartPlane(IDispatch* partDocument, IDispatch* coord, double sh
 void notConstructable(IDispatch* partDocument, const char* source, const char* function, int line) {
     HOLES_LOG(mzComStringC("Drilling is not constructable in SE"));
     mzComStringC text = catalogText("Msg_3dExport_002");
-    text.replace(mzComStringC("%1"), mzComStringC(static_cast<const wchar_t*>(seCom::toText(seCom::get(partDocument, kDocumentName)))));
+    text.replace(
+        mzComStringC("%1"),
+        mzComStringC(static_cast<const wchar_t*>(seCom::toText(seCom::get(partDocument, did::document::Name)))));
     warn(TeskCadXchg::warnLevelGeometry, source, text, function, line);
 }
 
@@ -253,12 +242,6 @@ bool dependentMember(m3dAsmC& placed, int skip, m3dMemberC& member, m3dFeatDrill
         }
     }
     return false;
-}
-
-SAFEARRAY* arrayOfDoubles(const double* values, int n) {
-    SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, ULONG(n));
-    for (LONG i = 0; i < n; ++i) SafeArrayPutElement(a, &i, const_cast<double*>(&values[i]));
-    return a;
 }
 
 std::vector<double> doublesOf(SAFEARRAY* a) {
@@ -281,14 +264,12 @@ dispatchT createInterpartConstruction(IDispatch* occurrence, IDispatch* faceRefe
     return logTracedCallT(kSource, __func__, __LINE__, "createInterpartConstruction( occurrence, faceReference, assemblyDocument )",
                           5000, [&]() -> dispatchT {
         dispatchT resolved = resolveReferenceObject(dispatchT(occurrence));
-        dispatchT interpart = seByName::object(
-            seByName::object(seByName::object(resolved, "OccurrenceDocument"), "Constructions"), "InterpartConstructions");
+        dispatchT interpart = seCom::byName::getObject(
+            seCom::byName::getObject(seCom::byName::getObject(resolved, L"OccurrenceDocument"), L"Constructions"),
+            L"InterpartConstructions");
         if (!interpart) return {};
-        TeskCadWin::invokeHelperC helper;
         _variant_t result;
-        _variant_t occArg = seCom::disp(occurrence), faceArg = seCom::disp(faceReference);
-        if (helper.callMethod(interpart, "Add2", static_cast<VARIANT&>(result), static_cast<const VARIANT&>(occArg),
-                              static_cast<const VARIANT&>(faceArg)) != 0)
+        if (!seCom::byName::call(interpart, L"Add2", result, {seCom::disp(occurrence), seCom::disp(faceReference)}))
             return {};
         dispatchT construction = seCom::objectOf(result);
         updateAllIfAssembly(assemblyDocument);
@@ -325,7 +306,8 @@ bool handleCPDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& part
             notConstructable(partDocument, "Geometry Engine", __func__, __LINE__);
             return false;
         }
-        dispatchT activeDocument = seByName::object(seByName::object(partDocument, "Application"), "ActiveDocument");
+        dispatchT activeDocument =
+            seCom::byName::getObject(seCom::byName::getObject(partDocument, L"Application"), L"ActiveDocument");
         if (TeskCadWin::getDispatchType(partDocument) == solidedge::documentTypePart) {
             tieToEdge(coord, edge);
             if (std::fabs(choice.offset) > 1e-6) {
@@ -359,7 +341,8 @@ bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDo
         if (!drilling.isValid()) {
             mzComStringC text = catalogText("Msg_placement_027");
             HOLES_LOG(text);
-            seCom::put(manager->getApplication(), kApplicationPrompt, seCom::bstr(text.toStdWString().c_str()));
+            seCom::put(manager->getApplication(), did::application::StatusBar,
+                       seCom::bstr(text.toStdWString().c_str()));
             return false;
         }
         drillingFrameS w = worldFrame(member, drilling);
@@ -390,16 +373,19 @@ bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDo
 dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
     return logTracedCallT(kSource, __func__, __LINE__, "findByRay( ray, occurrence )", 5000, [&]() -> dispatchT {
         const drillingRayS& ray = *static_cast<const drillingRayS*>(rayRecord);
-        dispatchT document = needInterface(seByName::object(occurrence, "OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
+        dispatchT document =
+            needInterface(seCom::byName::getObject(occurrence, L"OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
         dispatchT assembly = needInterface(
-            seCom::getObject(seCom::getObject(document, kPartDocumentParent), kApplicationActiveDocument),
+            seCom::getObject(seCom::getObject(document, did::document::Application), did::application::ActiveDocument),
             SolidEdgeAssembly::IID_AssemblyDocument);
-        if (seByName::sameObject(occurrence, ray.pickedOccurrence) || seByName::sameObject(occurrence, ray.placedOccurrence))
+        if (seCom::sameObject(occurrence, ray.pickedOccurrence) || seCom::sameObject(occurrence, ray.placedOccurrence))
             return {};
-        dispatchT body = seCom::getObject(seCom::getObject(seCom::getObject(document, kModels), 0, {seCom::i4(1)}), kBody);
+        dispatchT body = seCom::getObject(
+            seCom::getObject(seCom::getObject(document, did::partDocument::Models), did::models::Item, {seCom::i4(1)}),
+            did::model::Body);
 
         // The occurrence's placement in the assembly, inner first.
-        dispatchT top = seByName::object(occurrence, "TopLevelDocument");
+        dispatchT top = seCom::byName::getObject(occurrence, L"TopLevelDocument");
         std::vector<std::vector<double>> matrices;
         dispatchT current = occurrence;
         for (;;) {
@@ -407,10 +393,12 @@ dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
             dispatchT occ = seCom::queryDispatch(current, SolidEdgeAssembly::IID_Occurrence);
             if (!occ) throw _com_error(E_POINTER);
             SAFEARRAY* m = nullptr;
-            seCom::call(occ, kOccurrenceMatrix, {seCom::arrayRef(&m)});
+            seCom::call(occ, did::occurrence::GetMatrix, {seCom::arrayRef(&m)});
             matrices.push_back(doublesOf(m));
             if (m) SafeArrayDestroy(m);
-            if (!parent || !seByName::sameObject(seByName::object(parent, "OccurrenceDocument"), top)) {
+            // Without the top-level document (its read failed) no parent is
+            // known to lie inside it: the walk ends here.
+            if (!parent || !top || !seCom::sameObject(seCom::byName::getObject(parent, L"OccurrenceDocument"), top)) {
                 if (!parent || !seCom::queryDispatch(parent, SolidEdgeAssembly::IID_Occurrence))
                     HOLES_LOG(mzComStringC("OccurrencePtr currentOccI = currentOcc gave NULL result "));
                 break;
@@ -439,19 +427,20 @@ dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
         double P[3];
         for (int c = 0; c < 3; ++c) P[c] = O[c] + (length > 0 ? v[c] / length : 0.0) * ray.radius;
 
-        dispatchT faces = seCom::getObject(body, kFacesAlongRay,
-                                           {seCom::r8(P[0]), seCom::r8(P[1]), seCom::r8(P[2]), seCom::r8(D[0]), seCom::r8(D[1]),
-                                            seCom::r8(D[2])});
-        const long n = seByName::count(faces);
+        dispatchT faces = seCom::getObject(
+            body, did::body::FacesAlongRay,
+            {seCom::r8(P[0]), seCom::r8(P[1]), seCom::r8(P[2]), seCom::r8(D[0]), seCom::r8(D[1]), seCom::r8(D[2])});
+        const long n = seCom::byName::count(faces);
         for (long i = 1; i <= n; ++i) {
-            dispatchT face = seByName::item(faces, i);
+            dispatchT face = seCom::byName::item(faces, i);
             dispatchT reference;
             createNestedReference(assembly, occurrence, face, reference);
             double distance = 0;
             SAFEARRAY* a = nullptr;
             SAFEARRAY* b = nullptr;
-            seCom::call(assembly, kMinimumDistance, {seCom::disp(reference), seCom::disp(ray.insertionFaceReference),
-                                                     seCom::doubleRef(&distance), seCom::arrayRef(&a), seCom::arrayRef(&b)});
+            seCom::call(assembly, did::assemblyDocument::MinimumDistance,
+                        {seCom::disp(reference), seCom::disp(ray.insertionFaceReference), seCom::doubleRef(&distance),
+                         seCom::arrayRef(&a), seCom::arrayRef(&b)});
             if (a) SafeArrayDestroy(a);
             if (b) SafeArrayDestroy(b);
             if (std::fabs(distance - ray.expectedDistance) < 0.001) return occurrence;
@@ -477,15 +466,16 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
             if (isWriteProtected(drillDocument)) {
                 HOLES_LOG(mzComStringC("Doc to drill is write protected"));
                 mzComStringC text = TeskCadXchg::translateCadLibText(L"Das selektierte Bauteil ist schreibgesch\u00fctzt");
-                seCom::put(manager->getApplication(), kApplicationPrompt, seCom::bstr(text.toStdWString().c_str()));
+                seCom::put(manager->getApplication(), did::application::StatusBar,
+                           seCom::bstr(text.toStdWString().c_str()));
                 return false;
             }
             {
-                TeskCadWin::invokeHelperC helper;
-                int mode = 0;
-                if (helper.callMethod(drillDocument, "GetModelingMode", mode) == 0 && mode == 1)
-                    helper.putProperty(drillDocument, "ModelingMode", 2);
-                seByName::callMethod(drillDocument, "Recompute");
+                _variant_t mode;
+                if (seCom::byName::call(drillDocument, L"GetModelingMode", mode) &&
+                    SUCCEEDED(VariantChangeType(&mode, &mode, 0, VT_I4)) && V_I4(&mode) == 1)
+                    seCom::byName::put(drillDocument, L"ModelingMode", seCom::intArg(2));
+                seCom::byName::call(drillDocument, L"Recompute");
             }
 
             dispatchT insFace;
@@ -496,7 +486,8 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
             dispatchT construction =
                 createInterpartConstruction(getReferenceOccurrence(pickedReference), insertionFaceReference, assemblyDocument);
             if (dispatchT list = seCom::queryDispatch(construction, kConstructionListIid))
-                if (seCom::toLong(seCom::get(list, kListCount)) == 1) construction = seCom::getObject(list, 0, {seCom::i4(1)});
+                if (seCom::toLong(seCom::get(list, did::constructionList::Count)) == 1)
+                    construction = seCom::getObject(list, did::constructionList::Item, {seCom::i4(1)});
 
             TeskCadProxies::matrixC4x4<double> cpMatrix;
             for (int i = 0; i < 4; ++i) cpMatrix.m[i * 5] = 1.0;
@@ -512,17 +503,17 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
                 bringToSolidEdgeUnits(placedDocument, placed);
             }
             if (!handleCPDrilling(manager, drillDocument, construction, cpMatrix, directionNotNegative, offset, memberIndex)) {
-                seByName::callMethod(construction, "Delete");
+                seCom::byName::call(construction, L"Delete");
                 return false;
             }
             updateAllIfAssembly(assemblyDocument);
-            TeskCadWin::invokeHelperC().putProperty(relation, "Offset", offset);
+            seCom::byName::put(relation, L"Offset", seCom::r8(offset));
 
             const int linkHoles = TeskCadComm::getGlobalOptions(mzComStringC("velarix"))
                                       .getOption(mzComStringC("Interface"), mzComStringC("LinkAssemblyHoles"), mzComVariantC(1))
                                       .asString()
                                       .toInt();
-            if (linkHoles == 0) seByName::callMethod(construction, "BreakLinks");
+            if (linkHoles == 0) seCom::byName::call(construction, L"BreakLinks");
             updateAllIfAssembly(assemblyDocument);
 
             if (TeskCadWin::getDispatchType(assemblyDocument) != solidedge::documentTypeAssembly) return false;
@@ -531,9 +522,10 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
             // orientation occurrence, from the picked point.
             dispatchT orientation = needInterface(orientationOccurrence, SolidEdgeAssembly::IID_Occurrence);
             double position[6] = {0, 0, 0, 0, 0, 0};
-            seCom::call(orientation, kOccurrencePosition,
-                        {seCom::doubleRef(&position[0]), seCom::doubleRef(&position[1]), seCom::doubleRef(&position[2]),
-                         seCom::doubleRef(&position[3]), seCom::doubleRef(&position[4]), seCom::doubleRef(&position[5])});
+            seCom::call(
+                orientation, did::occurrence::GetTransform,
+                {seCom::doubleRef(&position[0]), seCom::doubleRef(&position[1]), seCom::doubleRef(&position[2]),
+                 seCom::doubleRef(&position[3]), seCom::doubleRef(&position[4]), seCom::doubleRef(&position[5])});
             double turn[16], rayMatrix[16];
             makeRotationMatrix(turn, position[3] * 180 / kPi, position[4] * 180 / kPi, position[5] * 180 / kPi);
             turn[12] = pickedPoint.x, turn[13] = pickedPoint.y, turn[14] = pickedPoint.z;
@@ -569,7 +561,8 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
             }
             if (!found) return true;
 
-            dispatchT foundDocument = needInterface(seByName::object(found, "OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
+            dispatchT foundDocument =
+                needInterface(seCom::byName::getObject(found, L"OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
             orderedModeling(foundDocument);
             if (isWriteProtected(foundDocument)) {
                 HOLES_LOG(mzComStringC("Dependent doc to drill is write protected"));
@@ -588,9 +581,10 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
             construction = createInterpartConstruction(occurrenceReference ? occurrenceReference : found,
                                                        insertionFaceReference, assemblyDocument);
 
-            dispatchT dependentDocument = needInterface(seByName::object(found, "OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
+            dispatchT dependentDocument =
+                needInterface(seCom::byName::getObject(found, L"OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
             if (!handleDrilling(manager, dependentDocument, construction, cpMatrix, directionNotNegative, memberIndex)) return false;
-            if (linkHoles == 0) seByName::callMethod(construction, "BreakLinks");
+            if (linkHoles == 0) seCom::byName::call(construction, L"BreakLinks");
             updateAllIfAssembly(assemblyDocument);
             return true;
         } catch (const errorC& error) {

@@ -16,12 +16,12 @@
 #include "placementStrategiesClasses.h"
 #include "planesAndSketches.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seCreate3d.h"
 #include "seErrors.h"
 #include "seFaces.h"
 #include "seLog.h"
 #include "seplacementmanager.h"
+#include "solidedge/seDispIds.h"
 
 #include "m3dAnnotation.h"
 #include "m3dFeatDrilling.h"
@@ -71,21 +71,17 @@ int prepareNegativePart(m3dPartC& part, const TeskCadProxies::matrixC4x4<double>
 namespace {
 
 const char* const kReaderSource = "placementStrategiesNegative.cpp";
-constexpr DISPID kActiveDocumentOf = 2, kApplicationInteractive = 29;
-constexpr DISPID kCoordinateSystems = 24688, kModels = 24681, kRefPlanes = 24677;
-constexpr DISPID kCount = 5, kItem = 0;
-constexpr DISPID kModelFeatures = 30, kFeatureGroups = 115, kAddGroupFromTo = 20, kGroupName = 5001;
-constexpr DISPID kRefPlaneVisible = 9;
+namespace did = solidedge::dispid;
 
-// The item of a 1-based collection.
+// Item index of a 1-based collection (its default member, read or called).
 dispatchT itemOf(IDispatch* collection, long index) {
     return seCom::objectOf(
-        seCom::invoke(collection, kItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
+        seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
 }
-long countOf(IDispatch* collection) { return seCom::toLong(seCom::get(collection, kCount)); }
-
-dispatchT lastItemOf(IDispatch* collection) {
-    long count = countOf(collection);
+// The count (countId) of a collection and its last item.
+long countOf(IDispatch* collection, DISPID countId) { return seCom::toLong(seCom::get(collection, countId)); }
+dispatchT lastItemOf(IDispatch* collection, DISPID countId) {
+    long count = countOf(collection, countId);
     return count > 0 ? itemOf(collection, count) : dispatchT();
 }
 
@@ -148,7 +144,8 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
                        const dispatchT& target) {
     myMetaReaderC reader;
     reader.setContext(&local);
-    const long systemNumber = countOf(seCom::getObject(target, kCoordinateSystems));
+    const long systemNumber =
+        countOf(seCom::getObject(target, did::partDocument::CoordinateSystems), did::coordinateSystems::Count);
     auto* sketch = new meta3dComNegSketchC();
     auto* drilling = new meta3dComNegFeatDrillingC();
     sketch->setApplication(application);
@@ -163,18 +160,19 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
         keys.pushBack(mzComStringC(key));
     part.getPartItems().buildAlternateHistories(1, keys);
 
-    dispatchT refPlanes = seCom::getObject(target, kRefPlanes);
-    const long planesBefore = countOf(refPlanes);
+    dispatchT refPlanes = seCom::getObject(target, did::partDocument::RefPlanes);
+    const long planesBefore = countOf(refPlanes, did::refPlanes::Count);
 
     reader.exeNode(part.getPartItems().getTreePtr(), &context, 0);
 
-    dispatchT model = itemOf(seCom::getObject(target, kModels), 1);
-    dispatchT system = lastItemOf(seCom::getObject(target, kCoordinateSystems));
-    dispatchT endObject = lastItemOf(seCom::getObject(model, kModelFeatures));
+    dispatchT model = itemOf(seCom::getObject(target, did::partDocument::Models), 1);
+    dispatchT system =
+        lastItemOf(seCom::getObject(target, did::partDocument::CoordinateSystems), did::coordinateSystems::Count);
+    dispatchT endObject = lastItemOf(seCom::getObject(model, did::model::Features), did::features::Count);
 
     m3dPartItemsC items = part.getPartItems();
     m3dFeatGenC lastItem = items.getAt(items.getCount() - 1);
-    const long planesAfter = countOf(refPlanes);
+    const long planesAfter = countOf(refPlanes, did::refPlanes::Count);
     if (lastItem.isValid() && lastItem.keyEquals(mzComStringC("PLANE"))) {
         mzComStringC name = lastItem.getName();
         sePlaneDataC* record = context.findPlaneData(name);
@@ -183,7 +181,7 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
         } else {
             for (long i = std::max(planesBefore, 1L); i <= planesAfter; ++i) {
                 dispatchT plane = itemOf(refPlanes, i);
-                if (plane && (plane == record->refPlane || seByName::sameObject(plane, record->refPlane))) {
+                if (plane && (plane == record->refPlane || seCom::sameObject(plane, record->refPlane))) {
                     endObject = plane;
                     break;
                 }
@@ -191,12 +189,13 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
         }
     }
     for (long i = planesBefore + 1; i <= planesAfter; ++i)
-        seCom::put(itemOf(refPlanes, i), kRefPlaneVisible, seCom::vbool(false));
+        seCom::put(itemOf(refPlanes, i), did::refPlane::Visible, seCom::vbool(false));
 
-    dispatchT groups = seCom::getObject(model, kFeatureGroups);
+    dispatchT groups = seCom::getObject(model, did::partFeatures::Groups);
     mzComStringC groupName = SEBaseStrategy::makeUniqueName(part.getShortName(), groups, 1);
-    dispatchT group = seCom::callObject(groups, kAddGroupFromTo, {seCom::disp(system), seCom::disp(endObject)});
-    seCom::put(group, kGroupName, seCom::bstr(groupName.toStdWString().c_str()));
+    dispatchT group =
+        seCom::callObject(groups, did::partFeatures::AddGroupFromTo, {seCom::disp(system), seCom::disp(endObject)});
+    seCom::put(group, did::group::Name, seCom::bstr(groupName.toStdWString().c_str()));
 }
 
 // The reader's work on the chosen meta part, from its rewrite for the
@@ -219,7 +218,7 @@ unsigned readNegativePart(m3dPartC& part, TeskCadProxies::matrixC4x4<double>& pl
         throw errorC(mzComStringC("setupMetaCreationOptions failed"), 0);
     }
     part.setUnitBase(1000.0, true);
-    seCom::put(application, kApplicationInteractive, seCom::vbool(false));
+    seCom::put(application, did::application::Interactive, seCom::vbool(false));
 
     unsigned result = 1;
     try {
@@ -243,7 +242,7 @@ unsigned readNegativePart(m3dPartC& part, TeskCadProxies::matrixC4x4<double>& pl
                                                         TeskCadComm::getUserApplicationName()));
     }
     locale.restore();
-    seCom::put(application, kApplicationInteractive, seCom::vbool(true));
+    seCom::put(application, did::application::Interactive, seCom::vbool(true));
     return result;
 }
 

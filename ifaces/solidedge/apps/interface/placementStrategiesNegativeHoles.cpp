@@ -1,7 +1,6 @@
 // A negative placed part cut into the active part document at the user's
 // picks: the hole frame at each pick and the two insertions, at circular
 // edges and at points of planar faces, that hand each frame to the reader.
-#include <cmath>
 
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
@@ -9,11 +8,11 @@
 #include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "TeskCadXchgPlacementParameter.h"
+#include "metaVector3d.h"
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesNegative.h"
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seDocuments.h"
 #include "seFaces.h"
 #include "solidedge/seIds.h"
@@ -25,19 +24,9 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesNegativeHoles.cpp";
-constexpr DISPID kActiveDocument = 2;
-constexpr DISPID kEdgeGeometry = 76;
-constexpr DISPID kModelingMode = 24753;
-constexpr long kSynchronousPartType = 8;
-
-vectorC3d<double> cross(const vectorC3d<double>& a, const vectorC3d<double>& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(const vectorC3d<double>& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-vectorC3d<double> unit(const vectorC3d<double>& v) {
-    double l = length(v);
-    return {v.x / l, v.y / l, v.z / l};
-}
+using metaVector3d::cross;
+using metaVector3d::length;
+using metaVector3d::normalised;
 
 mzComStringC resourceText(const char* key) {
     return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
@@ -58,7 +47,7 @@ negativeRunS beginNegativeRun() {
     run.manager->LockUI();
     run.application = run.manager->getApplication();
     seCom::needObject(run.application.GetInterfacePtr());
-    run.activeDoc = seCom::getObject(run.application, kActiveDocument);
+    run.activeDoc = seCom::getObject(run.application, did::application::ActiveDocument);
     return run;
 }
 
@@ -97,7 +86,7 @@ bool applyDirectionNegative(cadPlacementC& placement, vectorC3d<double>& n) {
 }
 
 dispatchT activePartDocument(negativeRunS& run) {
-    seByName::callMethod(run.activeDoc, "ActivateAll");
+    seCom::byName::call(run.activeDoc, L"ActivateAll");
     return seCom::queryDispatch(run.activeDoc, SolidEdgePart::IID_PartDocument);
 }
 
@@ -144,8 +133,11 @@ unsigned runNegativeInsertion(F&& perPick) {
 TeskCadProxies::matrixC4x4<double> holeFrame(const vectorC3d<double>& n, const vectorC3d<double>& o) {
     vectorC3d<double> t{0, n.z, -n.y};  // n x (1, 0, 0)
     if (length(t) < 0.7) t = {-n.z, 0, n.x};  // n x (0, 1, 0)
-    vectorC3d<double> u = unit(t);
-    vectorC3d<double> w = unit(cross(n, u));
+    // For a face normal (of length 1) t has a length of at least 0.7 and n x u
+    // one of 1; only a normal without direction reaches the guard, whose zero
+    // axes keep the frame free of non-numbers.
+    vectorC3d<double> u = normalised(t);
+    vectorC3d<double> w = normalised(cross(n, u));
     TeskCadProxies::matrixC4x4<double> frame;
     const double rows[16] = {n.x, n.y, n.z, 0, u.x, u.y, u.z, 0, w.x, w.y, w.z, 0, o.x, o.y, o.z, 1};
     for (int i = 0; i < 16; ++i) frame.m[i] = rows[i];
@@ -157,11 +149,11 @@ void transformDirection(const double m[9], double out[3], double x, double y, do
 }
 
 bool SEBaseStrategy::refuseSynchronousPart(IDispatch* application) {
-    dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
+    dispatchT activeDoc = seCom::getObject(application, did::application::ActiveDocument);
     dispatchT partDoc = seCom::queryDispatch(activeDoc, SolidEdgePart::IID_PartDocument);
     seCom::needObject(partDoc.GetInterfacePtr());
-    const long mode = seCom::toLong(seCom::get(partDoc, kModelingMode));
-    if (TeskCadWin::getDispatchType(activeDoc) != kSynchronousPartType && mode != 1) return false;
+    const long mode = seCom::toLong(seCom::get(partDoc, did::partDocument::ModelingMode));
+    if (TeskCadWin::getDispatchType(activeDoc) != solidedge::documentTypeSyncPart && mode != 1) return false;
     SE_LOG(5000, mzComStringC("sync doc are not supported"));
     mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
     if (!m) throw _com_error(E_POINTER);
@@ -181,7 +173,8 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
                                         unsigned& result) -> bool {
             dispatchT edge = findEdgeWithPoint(partDoc, point);
             if (!edge) throw _com_error(E_POINTER);
-            dispatchT circle = seCom::queryDispatch(seCom::getObject(edge, kEdgeGeometry), SolidEdgeGeometry::IID_Circle);
+            dispatchT circle =
+                seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
             if (!circle) {
                 clearNums();
                 abandonRun(run, 16);
@@ -190,7 +183,7 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
                 result = 0;
                 return false;
             }
-            vectorC3d<double> o = geometryVector(circle, kCircleCentre);
+            vectorC3d<double> o = geometryVector(circle, did::geometry::CircleCenter);
             dispatchT face;
             getPlaneOfEdge(edge, face);
             if (!face) {

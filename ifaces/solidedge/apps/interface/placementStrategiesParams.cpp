@@ -1,13 +1,13 @@
 // The connection point from the placement parameters: its frame in the
 // world, its plane and the occurrence that carries it on the inserted part.
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
 #include "TeskCadXchgPlacement.h"
 #include "cadNativeTypes.h"
 #include "m3dMatrix.h"
 #include "m3dParamLocation.h"
 #include "placementStrategies.h"
 #include "placementStrategiesPrivate.h"
-#include "seByName.h"
 #include "seDocuments.h"
 
 namespace PlacementStrategies {
@@ -69,18 +69,18 @@ unsigned getConnectionPointMatrix(cadPlacementC& placement, TeskCadProxies::matr
 
 unsigned planeFromComponentPath(IDispatch* insDoc, const std::vector<int>& path, const mzComStringC& cpAxisName,
                                 const mzComStringC& baseName, dispatchT& cpOcc, dispatchT& insFace) {
-    seByName::callMethod(insDoc, "ActivateAll");
-    dispatchT collection = seByName::object(insDoc, "Occurrences");
+    seCom::byName::call(insDoc, L"ActivateAll");
+    dispatchT collection = seCom::byName::getObject(insDoc, L"Occurrences");
     dispatchT doc;
     for (size_t level = 0; level < path.size(); ++level) {
-        dispatchT occ = seByName::item(collection, path[level] + 1);
+        dispatchT occ = seCom::byName::item(collection, path[level] + 1);
         if (level == 0) {
             cpOcc = occ;
-            doc = seByName::object(occ, "OccurrenceDocument");
+            doc = seCom::byName::getObject(occ, L"OccurrenceDocument");
         } else {
-            doc = seByName::object(occ, "SubOccurrenceDocument");
+            doc = seCom::byName::getObject(occ, L"SubOccurrenceDocument");
         }
-        collection = seByName::object(occ, "SubOccurrences");
+        collection = seCom::byName::getObject(occ, L"SubOccurrences");
     }
     vectorC3d<double> scratch;
     if (doc) insFace = findCPPlane(doc, cpAxisName, baseName, scratch);
@@ -106,13 +106,13 @@ unsigned getPlaneFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& 
 unsigned getOccFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& placement) {
     return logTracedFrameT(kSource, __func__, __LINE__, "getOccFromParams( insDoc, cpOcc, placement )", 5000, [&]() -> unsigned {
         if (!isAssemblyDocument(insDoc)) return 0;
-        seByName::callMethod(insDoc, "ActivateAll");
+        seCom::byName::call(insDoc, L"ActivateAll");
         int count = 0;
         placement.GetCountComponentPathEntries(count);
         if (count < 1) return 0;
         int entry = 0;
         if (placement.GetComponentPathEntry(0, entry) != 0) entry = 0;
-        cpOcc = seByName::item(seByName::object(insDoc, "Occurrences"), entry + 1);
+        cpOcc = seCom::byName::item(seCom::byName::getObject(insDoc, L"Occurrences"), entry + 1);
         return 0;
     });
 }

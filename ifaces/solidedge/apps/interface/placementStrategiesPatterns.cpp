@@ -1,9 +1,8 @@
 #include "placementStrategiesPatterns.h"
+#include "placementStrategiesPrivate.h"
 
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "seLog.h"
-#include "seByName.h"
 #include "seOccurrences.h"
 #include "solidedge/seIds.h"
 
@@ -12,13 +11,6 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesPatterns.cpp";
-
-constexpr DISPID kReferenceParent = 7;
-constexpr DISPID kModelPatterns = 55;
-constexpr DISPID kCollectionCount = 5;
-constexpr DISPID kPatternOccurrenceCount = 6;
-constexpr DISPID kPatternOccurrenceFeatures = 5;
-constexpr DISPID kTopologyCount = 23;
 
 // What a pick leads to: the occurrence it was made through, the picked
 // edge or face (null when it is another kind of object) and the patterns
@@ -29,12 +21,11 @@ struct pickPatternsS {
     dispatchT patterns;
 };
 
-dispatchT byName(IDispatch* object, const char* name) {
+// A read by name that must give an object: a failed read or an empty answer
+// raises E_POINTER.
+dispatchT neededObject(IDispatch* object, const wchar_t* name, const seCom::argsT& args = {}) {
     seCom::needObject(object);
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* out = nullptr;
-    if (helper.getProperty(object, name, out) != 0) seCom::check(E_FAIL);
-    dispatchT result(out, false);
+    dispatchT result = seCom::byName::getObject(object, name, args);
     seCom::needObject(result.GetInterfacePtr());
     return result;
 }
@@ -43,20 +34,23 @@ pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
     pickPatternsS out;
     dispatchT reference = seCom::queryDispatch(pick, SolidEdgeFramework::IID_Reference);
     seCom::needObject(reference.GetInterfacePtr());
-    out.occurrence = resolveReferenceObject(seCom::getObject(reference, kReferenceParent));
+    out.occurrence = resolveReferenceObject(seCom::getObject(reference, did::reference::Parent));
     seCom::needObject(out.occurrence.GetInterfacePtr());
     out.geometry = seCom::queryDispatch(resolveReferenceObject(dispatchT(pick)), geometryIid);
-    dispatchT document = byName(out.occurrence, "PartDocument");
-    dispatchT models = byName(document, "Models");
-    dispatchT model = seCom::objectOf(seCom::invoke(models, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    dispatchT document = neededObject(out.occurrence, L"PartDocument");
+    dispatchT models = neededObject(document, L"Models");
+    dispatchT model = seCom::objectOf(
+        seCom::invoke(models, did::models::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
     seCom::needObject(model.GetInterfacePtr());
-    out.patterns = seCom::getObject(model, kModelPatterns);
+    out.patterns = seCom::getObject(model, did::partFeatures::Patterns);
     seCom::needObject(out.patterns.GetInterfacePtr());
     return out;
 }
 
+// Item index of a collection (its default member, read or called).
 dispatchT itemOf(IDispatch* collection, long index) {
-    return seCom::objectOf(seCom::invoke(collection, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
+    return seCom::objectOf(
+        seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
 }
 
 enum class pickKindE { edge, face };
@@ -64,20 +58,15 @@ enum class pickKindE { edge, face };
 // The edge (face) number k, 1-based, of the picked geometry among the
 // feature's edges (faces); 0 when it is none of them.
 long numberInFeature(IDispatch* feature, IDispatch* geometry, pickKindE kind) {
-    seCom::needObject(feature);
-    TeskCadWin::invokeHelperC helper;
-    IDispatch* raw = nullptr;
-    if (helper.getProperty(feature, kind == pickKindE::edge ? "Edges" : "Faces", raw, 1) != 0) seCom::check(E_FAIL);
-    dispatchT list(raw, false);
-    seCom::needObject(list.GetInterfacePtr());
+    dispatchT list = neededObject(feature, kind == pickKindE::edge ? L"Edges" : L"Faces", {seCom::intArg(1)});
     dispatchT typed =
         seCom::queryDispatch(list, kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edges : SolidEdgeGeometry::IID_Faces);
     seCom::needObject(typed.GetInterfacePtr());
-    long count = seCom::toLong(seCom::get(typed, kTopologyCount));
+    long count = seCom::toLong(seCom::get(typed, did::topologyCollection::Count));
     for (long k = 1; k <= count; ++k) {
         dispatchT element = seCom::queryDispatch(itemOf(typed, k),
                                                  kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face);
-        if (seByName::sameObject(element, geometry)) return k;
+        if (seCom::sameObject(element, geometry)) return k;
     }
     return 0;
 }
@@ -94,11 +83,11 @@ unsigned seekAndDestroyDuplicates(patternNumListT& patternNums, mySelectorC::obj
         pickPatternsS pick = patternsOfPick(objects[size_t(i)], geometryIid);
         if (!pick.geometry) continue;  // never matches
         bool found = false;
-        long patternCount = seCom::toLong(seCom::get(pick.patterns, kCollectionCount));
+        long patternCount = seCom::toLong(seCom::get(pick.patterns, did::partFeatures::ListCount));
         for (long p = 1; p <= patternCount && !found; ++p) {
             dispatchT pattern = itemOf(pick.patterns, p);
             seCom::needObject(pattern.GetInterfacePtr());
-            long occurrences = seCom::toLong(seCom::get(pattern, kPatternOccurrenceCount));
+            long occurrences = seCom::toLong(seCom::get(pattern, did::pattern::OccurrenceCount));
             for (long occurrenceNum = 1; occurrenceNum <= occurrences && !found; ++occurrenceNum) {
                 std::vector<dispatchT> features = occurrenceFeatures(pattern, occurrenceNum);
                 for (size_t j = 0; j < features.size() && !found; ++j) {
@@ -132,7 +121,7 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
     for (size_t i = 0; i < objects.size(); ++i) {
         pickPatternsS pick = patternsOfPick(objects[i], geometryIid);
         if (!pick.geometry) continue;  // never on a pattern
-        long patternCount = seCom::toLong(seCom::get(pick.patterns, kCollectionCount));
+        long patternCount = seCom::toLong(seCom::get(pick.patterns, did::partFeatures::ListCount));
         for (long p = 1; p <= patternCount; ++p) {
             dispatchT pattern = itemOf(pick.patterns, p);
             std::vector<dispatchT> elements;
@@ -140,7 +129,7 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
             else getAllCones(elements, pattern);
             bool onPattern = false;
             for (const dispatchT& e : elements)
-                if (seByName::sameObject(e, pick.geometry)) {
+                if (seCom::sameObject(e, pick.geometry)) {
                     onPattern = true;
                     break;
                 }
@@ -161,27 +150,14 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
 // An array with another lower bound than 0 fails at its first element.
 std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum) {
     _variant_t array;
-    seCom::call(pattern, kPatternOccurrenceFeatures, {seCom::i4(occurrenceNum), seCom::variantRef(&array)});
+    seCom::call(pattern, did::pattern::GetOccurrenceFeatures, {seCom::i4(occurrenceNum), seCom::variantRef(&array)});
     std::vector<dispatchT> out;
     if (!(V_VT(&array) & VT_ARRAY) || !V_ARRAY(&array)) return out;
     SAFEARRAY* a = V_ARRAY(&array);
     long lo = 0, hi = -1;
     SafeArrayGetLBound(a, 1, &lo);
     SafeArrayGetUBound(a, 1, &hi);
-    VARTYPE vt = VT_EMPTY;
-    SafeArrayGetVartype(a, &vt);
-    long count = hi - lo + 1;
-    for (long j = 0; j < count; ++j) {
-        if (vt == VT_VARIANT) {
-            _variant_t element;
-            seCom::check(SafeArrayGetElement(a, &j, &element));
-            out.push_back(seCom::objectOf(element));
-        } else {
-            IDispatch* element = nullptr;
-            seCom::check(SafeArrayGetElement(a, &j, &element));
-            out.push_back(dispatchT(element, false));
-        }
-    }
+    for (long j = 0, count = hi - lo + 1; j < count; ++j) out.push_back(arrayObject(a, j));
     return out;
 }
 

@@ -15,7 +15,6 @@
 #include "placementStrategiesHoles.h"
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seDocuments.h"
 #include "seLog.h"
 #include "seOccurrences.h"
@@ -27,8 +26,6 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesPoint.cpp";
-constexpr DISPID kActiveDocument = 2, kReferenceOccurrence = 7, kAddPlanar = 5;
-constexpr long kSubOccurrenceType = -1020639365;
 
 _variant_t pointArg(const vectorC3d<double>& p) {
     seCom::doubleArrayC values{p.x, p.y, p.z};
@@ -58,7 +55,7 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
         const bool dirNotPositive = params.directionNegative != 1;
         const mzComStringC& axisName = params.axisName;
 
-        dispatchT activeDoc = seCom::getObject(application, kActiveDocument);
+        dispatchT activeDoc = seCom::getObject(application, did::application::ActiveDocument);
         if (reportNothingPicked(*m, application)) return 0;
 
         for (size_t i = 0; i < m->getSelectedObjects().size(); ++i) {
@@ -67,11 +64,12 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
                 m->UnlockUI();
                 return 1;
             }
-            seByName::callMethod(activeDoc, "ActivateAll");
+            seCom::byName::call(activeDoc, L"ActivateAll");
             dispatchT pick = m->getSelectedObjects()[i];
             dispatchT reference = seCom::queryDispatch(pick, SolidEdgeFramework::IID_Reference);
             // A reference that names no occurrence cannot be tied either.
-            dispatchT referenceOccurrence = reference ? seCom::getObject(reference, kReferenceOccurrence) : dispatchT();
+            dispatchT referenceOccurrence =
+                reference ? seCom::getObject(reference, did::reference::Parent) : dispatchT();
             if (!referenceOccurrence) {
                 SE_LOG(5000, mzComStringC(L"the selected object wasn\u00b4t a plane, may be a ref plane"));
                 cleanSelAndDelPart(inserted, 20);
@@ -80,13 +78,13 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
             }
             dispatchT selOcc = resolveReferenceObject(referenceOccurrence);
             dispatchT selFace = seCom::queryDispatch(resolveReferenceObject(pick), SolidEdgeGeometry::IID_Face);
-            if (TeskCadWin::getDispatchType(selOcc) == kSubOccurrenceType) {
-                if (dispatchT occurrence = seByName::object(selOcc, "ThisAsOccurrence")) selOcc = occurrence;
+            if (TeskCadWin::getDispatchType(selOcc) == seOccType::subOccurrence) {
+                if (dispatchT occurrence = seCom::byName::getObject(selOcc, L"ThisAsOccurrence")) selOcc = occurrence;
             }
-            dispatchT pickedPartDoc = seByName::object(selOcc, "PartDocument");
+            dispatchT pickedPartDoc = seCom::byName::getObject(selOcc, L"PartDocument");
             dispatchT selFaceRef;
             createOccurrenceReference(activeDoc, selOcc, selFace, selFaceRef);
-            dispatchT occDoc = seByName::object(inserted, "OccurrenceDocument");
+            dispatchT occDoc = seCom::byName::getObject(inserted, L"OccurrenceDocument");
 
             TeskCadProxies::matrixC4x4<double> cpMatrix;
             getConnectionPointMatrix(placement, cpMatrix);
@@ -107,12 +105,12 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
             prePositionOccurrence(activeDoc, inserted, selFace, selOcc, cpAxis, pickPoint, cpPos, normal);
             updateAllIfAssembly(activeDoc);
 
-            dispatchT relations =
-                seCom::queryDispatch(seByName::object(activeDoc, "Relations3d"), SolidEdgeAssembly::IID_Relations3d);
+            dispatchT relations = seCom::queryDispatch(seCom::byName::getObject(activeDoc, L"Relations3d"),
+                                                       SolidEdgeAssembly::IID_Relations3d);
             seCom::needObject(relations.GetInterfacePtr());
-            dispatchT planar = seCom::callObject(relations, kAddPlanar,
-                                                 {seCom::disp(selFaceRef), seCom::disp(insPlaneRef), seCom::vbool(normalsAligned),
-                                                  pointArg(pickPoint), pointArg(cpPos)});
+            dispatchT planar = seCom::callObject(relations, did::relations3d::AddPlanar,
+                                                 {seCom::disp(selFaceRef), seCom::disp(insPlaneRef),
+                                                  seCom::vbool(normalsAligned), pointArg(pickPoint), pointArg(cpPos)});
             updateAllIfAssembly(activeDoc);
 
             ApplyDrillings(pointName, occDoc, cpOcc, reference,

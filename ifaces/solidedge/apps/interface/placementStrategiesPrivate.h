@@ -6,26 +6,27 @@
 #include "TeskCadXchgPlacement.h"
 #include "TeskCadXchgPlacementParameter.h"
 #include "placementStrategies.h"
+#include "solidedge/seDispIds.h"
 
 class sePlacementManager;
 
 namespace PlacementStrategies {
 
-// Members of faces, edges and their geometries by dispatch id.
-inline constexpr DISPID kFaceGeometry = 39;
-inline constexpr DISPID kPlaneNormal = 195;
-inline constexpr DISPID kPlaneRoot = 197;
-inline constexpr DISPID kCylinderAxis = 202;
-inline constexpr DISPID kCylinderBase = 203;
-inline constexpr DISPID kConeAxis = 215;
-inline constexpr DISPID kConeBase = 216;
-inline constexpr DISPID kConeHalfAngle = 219;
-inline constexpr DISPID kConeRadius = 221;
-inline constexpr DISPID kCircleNormal = 346;
-inline constexpr DISPID kCircleCentre = 347;
+namespace did = solidedge::dispid;
 
-// The faces of an edge (its member 75), in the order Solid Edge gives them.
+// The faces of an edge ("GetFaces"), in the order Solid Edge gives them.
 std::vector<dispatchT> edgeFaces(IDispatch* edge);
+// The object at index (as the array counts, its lower bound included) of an
+// array of dispatches, unknowns or variants, with its own reference; null
+// for an empty element. _com_error when the element cannot be read or the
+// array holds something else.
+dispatchT arrayObject(SAFEARRAY* array, LONG index);
+// A new SAFEARRAY of the three doubles; the caller owns it.
+SAFEARRAY* newPointArray(const vectorC3d<double>& v);
+// Two circles (normal, centre) lie in one plane (isSameCirclePlane on
+// arrays made for the call).
+bool sameCirclePlane(const vectorC3d<double>& normal1, const vectorC3d<double>& centre1,
+                     const vectorC3d<double>& normal2, const vectorC3d<double>& centre2);
 // Three doubles a geometry member fills into an array by reference;
 // (0, 0, 0) when it fills none.
 vectorC3d<double> geometryVector(IDispatch* geometry, DISPID id);

@@ -8,14 +8,13 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
-#include "TeskCadWinCOM.h"
 #include "m3dFeature.h"
 #include "matesHandler.h"
+#include "metaVector3d.h"
 #include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seFaces.h"
 #include "seOccurrences.h"
 #include "seplacementmanager.h"
@@ -26,17 +25,14 @@ namespace PlacementStrategies {
 
 namespace {
 
-constexpr DISPID kOccurrencePutMatrix = 23;
+using metaVector3d::cross;
+using metaVector3d::dot;
+using metaVector3d::length;
+using metaVector3d::minus;
+
 constexpr double kPi = 3.141592653589793;
 
 const char* const kSource = "placementStrategiesRelations.cpp";
-
-vectorC3d<double> cross(const vectorC3d<double>& a, const vectorC3d<double>& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const vectorC3d<double>& a, const vectorC3d<double>& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double length(const vectorC3d<double>& a) { return std::sqrt(dot(a, a)); }
-vectorC3d<double> minus(const vectorC3d<double>& a, const vectorC3d<double>& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // (p, 1) x M.
 vectorC3d<double> transformPoint(const vectorC3d<double>& p, const double m[16]) {
@@ -58,30 +54,24 @@ void makeReferences(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* ins
 }
 
 // The relation a "Relations3d" member made between the inserted-side and
-// the selected-side reference, as a dispatch; null for none. add calls the
-// member with the helper, the collection and the two references.
+// the selected-side reference, as a dispatch; null for none. arguments
+// gives the member's arguments from the two references.
 template <class F>
-dispatchT addRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace,
-                      F&& add) {
+dispatchT addRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
+                      IDispatch* selFace, const wchar_t* member, F&& arguments) {
     dispatchT insertedRef, selectedRef;
     makeReferences(activeDoc, insertedOcc, insFace, selOcc, selFace, insertedRef, selectedRef);
-    dispatchT relations = seByName::object(activeDoc, "Relations3d");
+    dispatchT relations = seCom::byName::getObject(activeDoc, L"Relations3d");
     if (!relations) return {};
-    TeskCadWin::invokeHelperC helper;
-    VARIANT result;
-    VariantInit(&result);
-    if (add(helper, relations.GetInterfacePtr(), insertedRef.GetInterfacePtr(), selectedRef.GetInterfacePtr(), result) != 0)
-        return {};
-    _variant_t held;
-    held.Attach(result);
-    return seCom::objectOf(held);
+    return seCom::byName::callObject(relations, member,
+                                     arguments(insertedRef.GetInterfacePtr(), selectedRef.GetInterfacePtr()));
 }
 
 // The geometry of a face as an interface; E_POINTER for a missing face or
 // another kind of geometry.
 dispatchT faceGeometry(IDispatch* face, const IID& iid) {
     if (!face) throw _com_error(E_POINTER);
-    dispatchT geometry = seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), iid);
+    dispatchT geometry = seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), iid);
     if (!geometry) throw _com_error(E_POINTER);
     return geometry;
 }
@@ -98,30 +88,7 @@ void occurrenceMatrix(IDispatch* occurrence, IDispatch* activeDoc, double m[16])
 dispatchT edgeCircle(IDispatch* object) {
     dispatchT edge = seCom::queryDispatch(object, SolidEdgeGeometry::IID_Edge);
     if (!edge) return {};
-    return seCom::queryDispatch(seCom::getObject(edge, solidedge::dispid::edge::Geometry), SolidEdgeGeometry::IID_Circle);
-}
-
-// A new SAFEARRAY of the three doubles (isSameCirclePlane destroys the
-// arrays it is given).
-SAFEARRAY* newPointArray(const vectorC3d<double>& v) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
-    if (!array) throw _com_error(E_OUTOFMEMORY);
-    double values[3] = {v.x, v.y, v.z};
-    for (LONG i = 0; i < 3; ++i) SafeArrayPutElement(array, &i, &values[i]);
-    return array;
-}
-
-bool sameCirclePlane(const vectorC3d<double>& normal1, const vectorC3d<double>& centre1, const vectorC3d<double>& normal2,
-                     const vectorC3d<double>& centre2) {
-    SAFEARRAY* a[4] = {nullptr, nullptr, nullptr, nullptr};
-    try {
-        a[0] = newPointArray(normal1), a[1] = newPointArray(centre1), a[2] = newPointArray(normal2), a[3] = newPointArray(centre2);
-    } catch (...) {
-        for (SAFEARRAY* p : a)
-            if (p) SafeArrayDestroy(p);
-        throw;
-    }
-    return isSameCirclePlane(a[0], a[1], a[2], a[3]);
+    return seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
 }
 
 }  // namespace
@@ -171,7 +138,7 @@ bool prePositionOccurrence(IDispatch* activeDoc, IDispatch* occurrence, IDispatc
     // every relation solved from it: it is not written.
     if (!prePositionMatrix(R, v, o, a, b, M)) return true;
     seCom::doubleArrayC matrix(M, 16);
-    seCom::call(occurrence, kOccurrencePutMatrix, {seCom::arrayRef(matrix.ref()), seCom::vbool(true)});
+    seCom::call(occurrence, did::occurrence::PutMatrix, {seCom::arrayRef(matrix.ref()), seCom::vbool(true)});
     return true;
 }
 
@@ -190,25 +157,26 @@ bool compareAxis(SAFEARRAY* currentDirection, SAFEARRAY* currentBasePoint, SAFEA
 }
 
 dispatchT addAxialMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "addAxialMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
-                           [&]() -> dispatchT {
-        return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace,
-                           [](auto& helper, IDispatch* relations, IDispatch* insertedRef, IDispatch* selectedRef, VARIANT& result) {
-            return helper.callMethod(relations, "AddAxial", result, selectedRef, insertedRef, false);
+    return logTracedFrameT(
+        kSource, __func__, __LINE__, "addAxialMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
+        [&]() -> dispatchT {
+            return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddAxial",
+                               [](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
+                                   return {seCom::disp(selectedRef), seCom::disp(insertedRef), seCom::vbool(false)};
+                               });
         });
-    });
 }
 
 dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "addTangentMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
-                           [&]() -> dispatchT {
-        return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace,
-                           [](auto& helper, IDispatch* relations, IDispatch* insertedRef, IDispatch* selectedRef, VARIANT& result) {
-            _variant_t first = zeroPointArg(), second = zeroPointArg();
-            return helper.callMethod(relations, "AddTangent", result, insertedRef, selectedRef, static_cast<VARIANT&>(first),
-                                     static_cast<VARIANT&>(second), 0.0, short(0));
+    return logTracedFrameT(
+        kSource, __func__, __LINE__, "addTangentMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
+        [&]() -> dispatchT {
+            return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddTangent",
+                               [](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
+                                   return {seCom::disp(insertedRef), seCom::disp(selectedRef), zeroPointArg(),
+                                           zeroPointArg(),           seCom::r8(0.0),           seCom::i2(0)};
+                               });
         });
-    });
 }
 
 dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace,
@@ -217,17 +185,15 @@ dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
                            "addPlanarAlign( activeDoc, insertedOcc, insFace, selOcc, selFace, selPoint, cpPosition, isMate )", 5000,
                            [&]() -> dispatchT {
         dispatchT plane = faceGeometry(insFace, SolidEdgeGeometry::IID_Plane);
-        vectorC3d<double> v = geometryVector(plane, kPlaneNormal);
+        vectorC3d<double> v = geometryVector(plane, did::geometry::PlaneNormal);
         vectorC3d<double> b;
         getFaceNormal(selFace, b);
         prePositionOccurrence(activeDoc, insertedOcc, selFace, selOcc, v, selPoint, cpPosition, b);
-        dispatchT planar = addRelation(
-            activeDoc, insertedOcc, insFace, selOcc, selFace,
-            [isMate](auto& helper, IDispatch* relations, IDispatch* insertedRef, IDispatch* selectedRef, VARIANT& result) {
-                _variant_t first = zeroPointArg(), second = zeroPointArg();
-                return helper.callMethod(relations, "AddPlanar", result, insertedRef, selectedRef, isMate,
-                                         static_cast<VARIANT&>(first), static_cast<VARIANT&>(second));
-            });
+        dispatchT planar = addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddPlanar",
+                                       [isMate](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
+                                           return {seCom::disp(insertedRef), seCom::disp(selectedRef),
+                                                   seCom::vbool(isMate), zeroPointArg(), zeroPointArg()};
+                                       });
         return seCom::queryDispatch(planar, SolidEdgeAssembly::IID_PlanarRelation3d);
     });
 }
@@ -238,8 +204,10 @@ unsigned TouchSurfaceStrategy::addCylinderRelation(IDispatch* activeDoc, IDispat
                            5000, [&]() -> unsigned {
         dispatchT inserted = faceGeometry(insFace, SolidEdgeGeometry::IID_Cylinder);
         dispatchT selected = faceGeometry(selFace, SolidEdgeGeometry::IID_Cylinder);
-        vectorC3d<double> insAxis = geometryVector(inserted, kCylinderAxis), insBase = geometryVector(inserted, kCylinderBase);
-        vectorC3d<double> selAxis = geometryVector(selected, kCylinderAxis), selBase = geometryVector(selected, kCylinderBase);
+        vectorC3d<double> insAxis = geometryVector(inserted, did::geometry::CylinderAxis),
+                          insBase = geometryVector(inserted, did::geometry::CylinderBasePoint);
+        vectorC3d<double> selAxis = geometryVector(selected, did::geometry::CylinderAxis),
+                          selBase = geometryVector(selected, did::geometry::CylinderBasePoint);
         double m[16];
         occurrenceMatrix(selOcc, activeDoc, m);
         prePositionOccurrence(activeDoc, insertedOcc, selFace, selOcc, insAxis, transformPoint(selBase, m), insBase, selAxis);
@@ -257,14 +225,18 @@ unsigned TouchSurfaceStrategy::addConeRelation(IDispatch* activeDoc, IDispatch* 
                            5000, [&]() -> unsigned {
         dispatchT inserted = faceGeometry(insFace, SolidEdgeGeometry::IID_Cone);
         dispatchT selected = faceGeometry(selFace, SolidEdgeGeometry::IID_Cone);
-        double insAngle = geometryDouble(inserted, kConeHalfAngle), selAngle = geometryDouble(selected, kConeHalfAngle);
+        double insAngle = geometryDouble(inserted, did::geometry::ConeHalfAngle),
+               selAngle = geometryDouble(selected, did::geometry::ConeHalfAngle);
         if (std::fabs(selAngle - insAngle) > 1e-6) {
             msg = TeskCadComm::translateResourceText(mzComStringC("Msg_placement_034"), TeskCadComm::getUserApplicationName());
             return 1;
         }
-        double insRadius = geometryDouble(inserted, kConeRadius), selRadius = geometryDouble(selected, kConeRadius);
-        vectorC3d<double> insAxis = geometryVector(inserted, kConeAxis), insBase = geometryVector(inserted, kConeBase);
-        vectorC3d<double> selAxis = geometryVector(selected, kConeAxis), selBase = geometryVector(selected, kConeBase);
+        double insRadius = geometryDouble(inserted, did::geometry::ConeRadius),
+               selRadius = geometryDouble(selected, did::geometry::ConeRadius);
+        vectorC3d<double> insAxis = geometryVector(inserted, did::geometry::ConeAxis),
+                          insBase = geometryVector(inserted, did::geometry::ConeBasePoint);
+        vectorC3d<double> selAxis = geometryVector(selected, did::geometry::ConeAxis),
+                          selBase = geometryVector(selected, did::geometry::ConeBasePoint);
         double t = std::tan(insAngle);
         auto apex = [t](const vectorC3d<double>& base, double radius, const vectorC3d<double>& axis) {
             double k = radius / t;
@@ -279,8 +251,7 @@ unsigned TouchSurfaceStrategy::addConeRelation(IDispatch* activeDoc, IDispatch* 
             msg = TeskCadComm::translateResourceText(mzComStringC("Msg_placement_024"), TeskCadComm::getUserApplicationName());
             return 1;
         }
-        TeskCadWin::invokeHelperC helper;
-        helper.putProperty(axial.GetInterfacePtr(), "Orientation", int(1));
+        seCom::byName::put(axial, L"Orientation", seCom::intArg(1));
         if (!addTangentMate(activeDoc, insertedOcc, insFace, selOcc, selFace)) {
             msg = translateAddinString("Tangentiale Beziehungen konnten nicht erstellt werden");
             return 1;
@@ -294,14 +265,14 @@ bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* se
         dispatchT wanted = resolveReferenceObject(dispatchT(selReference));
         for (const dispatchT& element : m_Selection) {
             dispatchT resolved = resolveReferenceObject(element);
-            if (seByName::sameObject(resolved, wanted)) return true;
+            if (seCom::sameObject(resolved, wanted)) return true;
         }
         return false;
     });
 }
 
-unsigned ConstrainByCylinderStrategy::addEdgesToSelection(IDispatch* currentEdges, IDispatch* selectedEdge, IDispatch* selPart) {
-    namespace did = solidedge::dispid;
+unsigned ConstrainByCylinderStrategy::addEdgesToSelection(IDispatch* currentEdges, IDispatch* selectedEdge,
+                                                          IDispatch* selPart) {
     return logTracedFrameT(kSource, __func__, __LINE__, "addEdgesToSelection( currentEdges, selectedEdge, selPart )", 5000,
                            [&]() -> unsigned {
         dispatchT selectedCircle = edgeCircle(selectedEdge);

@@ -18,7 +18,6 @@
 #include "placementStrategiesPatterns.h"
 #include "placementStrategiesPrivate.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
 #include "seFaces.h"
 #include "seLog.h"
 #include "seOccurrences.h"
@@ -30,11 +29,6 @@ namespace PlacementStrategies {
 namespace {
 
 const char* const kSource = "placementStrategiesTouch.cpp";
-constexpr DISPID kReferenceOccurrence = 7;
-constexpr DISPID kSphereCentre = 209;
-constexpr DISPID kOccurrencePutMatrix = 23;
-constexpr DISPID kDocumentModels = 24681;
-constexpr DISPID kAssemblyPatternsAdd = 7;
 constexpr double kPi = 3.141592653589793;
 
 mzComStringC translated(const char* key) {
@@ -55,7 +49,7 @@ void refuse(TouchSurfaceStrategy& strategy, IDispatch* insertedOcc, int filter, 
 // The face's geometry as the interface; null when it is another kind.
 dispatchT surfaceOf(IDispatch* face, const IID& iid) {
     if (!face) return {};
-    return seCom::queryDispatch(seCom::getObject(face, kFaceGeometry), iid);
+    return seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), iid);
 }
 
 // The connection point in the placed part, in metres.
@@ -82,16 +76,16 @@ bool isMateOf(cadPlacementC& placement) {
 // picked part's feature pattern of the entry.
 void createAssemblyPattern(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* selOcc, IDispatch* selDoc,
                            const patternNumS& entry) {
-    dispatchT asmPatterns = seByName::object(activeDoc, "AssemblyPatterns");
+    dispatchT asmPatterns = seCom::byName::getObject(activeDoc, L"AssemblyPatterns");
     _variant_t occurrences = occurrenceArray(insertedOcc);
     seCom::needObject(selDoc);
-    dispatchT models = seCom::getObject(selDoc, kDocumentModels);
+    dispatchT models = seCom::getObject(selDoc, did::partDocument::Models);
     seCom::needObject(models);
-    dispatchT model = seCom::callObject(models, DISPID_VALUE, {seCom::i4(1)});
+    dispatchT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
     seCom::needObject(model);
-    dispatchT patterns = seByName::object(model, "Patterns");
+    dispatchT patterns = seCom::byName::getObject(model, L"Patterns");
     seCom::needObject(patterns);
-    dispatchT pattern = seByName::item(patterns, entry.patternNum);
+    dispatchT pattern = seCom::byName::item(patterns, entry.patternNum);
     dispatchT patternRef;
     createOccurrenceReference(activeDoc, selOcc, pattern, patternRef);
     dispatchT seed;
@@ -105,7 +99,7 @@ void createAssemblyPattern(IDispatch* activeDoc, IDispatch* insertedOcc, IDispat
     dispatchT seedRef;
     createOccurrenceReference(activeDoc, selOcc, seed, seedRef);
     seCom::needObject(asmPatterns);
-    seCom::call(asmPatterns, kAssemblyPatternsAdd,
+    seCom::call(asmPatterns, did::assemblyPatterns::CreateFromFeaturePattern,
                 {seCom::bstr(L"autoPlace"), occurrences, _variant_t(patternRef.GetInterfacePtr()),
                  _variant_t(seedRef.GetInterfacePtr())});
 }
@@ -154,8 +148,8 @@ unsigned TouchSurfaceStrategy::handleConeTS(IDispatch* activeDoc, IDispatch* ins
             refuse(*this, insertedOcc, 21, mzComStringC("Selected object is not a cone"), application, pOutPlaceErrors);
             return 0;
         }
-        double selAngle = seCom::toDouble(seCom::get(selCone, kConeHalfAngle));
-        double insAngle = seCom::toDouble(seCom::get(insCone, kConeHalfAngle));
+        double selAngle = seCom::toDouble(seCom::get(selCone, did::geometry::ConeHalfAngle));
+        double insAngle = seCom::toDouble(seCom::get(insCone, did::geometry::ConeHalfAngle));
         if (std::fabs(selAngle - insAngle) > 1e-6) {
             pOutPlaceErrors = translated("Msg_placement_034");
             refuse(*this, insertedOcc, 21, mzComStringC("Placement cone half-angles do not match."), application,
@@ -182,7 +176,8 @@ unsigned TouchSurfaceStrategy::handleSphereTS(IDispatch* activeDoc, IDispatch* i
                    translated("Msg_placement_035"));
             return 0;
         }
-        vectorC3d<double> cIns = geometryVector(insSphere, kSphereCentre), cSel = geometryVector(selSphere, kSphereCentre);
+        vectorC3d<double> cIns = geometryVector(insSphere, did::geometry::SphereCenter),
+                          cSel = geometryVector(selSphere, did::geometry::SphereCenter);
         vectorC3d<double> d{cSel.x - cIns.x, cSel.y - cIns.y, cSel.z - cIns.z};
         vectorC3d<double> n;
         getFaceNormal(selFace, n);
@@ -194,24 +189,14 @@ unsigned TouchSurfaceStrategy::handleSphereTS(IDispatch* activeDoc, IDispatch* i
         // is not written, and the relation still places the part.
         if (sphereMatrix(n, S, d, R)) {
             seCom::doubleArrayC matrix(R, 16);
-            seCom::call(insertedOcc, kOccurrencePutMatrix, {seCom::arrayRef(matrix.ref()), seCom::vbool(true)});
+            seCom::call(insertedOcc, did::occurrence::PutMatrix, {seCom::arrayRef(matrix.ref()), seCom::vbool(true)});
         }
         dispatchT ref1, ref2;
         createOccurrenceReference(activeDoc, insertedOcc, insFace, ref1);
         createOccurrenceReference(activeDoc, selOcc, selFace, ref2);
-        dispatchT relations = seByName::object(activeDoc, "Relations3d");
-        dispatchT relation;
-        if (relations) {
-            TeskCadWin::invokeHelperC helper;
-            VARIANT result;
-            VariantInit(&result);
-            if (helper.callMethod(relations.GetInterfacePtr(), "AddPoint", result, ref1.GetInterfacePtr(), int(7),
-                                  ref2.GetInterfacePtr()) == 0) {
-                _variant_t held;
-                held.Attach(result);
-                relation = seCom::objectOf(held);
-            }
-        }
+        dispatchT relations = seCom::byName::getObject(activeDoc, L"Relations3d");
+        dispatchT relation =
+            seCom::byName::callObject(relations, L"AddPoint", {seCom::disp(ref1), seCom::intArg(7), seCom::disp(ref2)});
         if (!relation) {
             refuse(*this, insertedOcc, 22, mzComStringC("Selected object is not a sphere"), application,
                    translateAddinString("Punkt Beziehungen konnten nicht erstellt werden."));
@@ -261,7 +246,7 @@ unsigned TouchSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC& placement, mz
         m->LockUI();
         size_t picks = m->getSelectedObjects().size();
         dispatchT application = m->getApplication();
-        dispatchT activeDoc = seByName::object(application, "ActiveDocument");
+        dispatchT activeDoc = seCom::byName::getObject(application, L"ActiveDocument");
 
         if (picks == 0) {
             SE_LOG(5000, mzComStringC("Error nothing was selected"));
@@ -285,7 +270,7 @@ unsigned TouchSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC& placement, mz
             for (size_t i = 0; i < objects.size(); ++i) {
                 dispatchT reference = seCom::queryDispatch(objects[i], SolidEdgeFramework::IID_Reference);
                 seCom::needObject(reference);
-                dispatchT held = seCom::getObject(reference, kReferenceOccurrence);
+                dispatchT held = seCom::getObject(reference, did::reference::Parent);
                 // A reference that sees through no occurrence is refused
                 // before anything is inserted.
                 seCom::needObject(held);
@@ -295,15 +280,15 @@ unsigned TouchSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC& placement, mz
                     m->UnlockUI();
                     return 1;
                 }
-                dispatchT insDoc = seByName::object(inserted, "OccurrenceDocument");
+                dispatchT insDoc = seCom::byName::getObject(inserted, L"OccurrenceDocument");
                 dispatchT cpOcc;
                 getOccFromParams(insDoc, cpOcc, placement);
                 if (cpOcc) {
                     inserted = cpOcc;
-                    insDoc = seByName::object(inserted, "OccurrenceDocument");
+                    insDoc = seCom::byName::getObject(inserted, L"OccurrenceDocument");
                 }
                 vectorC3d<double> cpPos = connectionPointInPart(placement);
-                dispatchT selDoc = seByName::object(selOcc, "OccurrenceDocument");
+                dispatchT selDoc = seCom::byName::getObject(selOcc, L"OccurrenceDocument");
                 dispatchT selFace = seCom::queryDispatch(resolveReferenceObject(reference), SolidEdgeGeometry::IID_Face);
 
                 dispatchT insPart = seCom::queryDispatch(insDoc, SolidEdgePart::IID_PartDocument);

@@ -119,9 +119,8 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
     }
     m_addIn = addInInstance;
     if (!application) return E_POINTER;
-    IDispatch* app = nullptr;
-    check(application->QueryInterface(fw::IID_Application, reinterpret_cast<void**>(&app)));
-    m_application = seCom::dispatchPtrT(app, false);
+    m_application = seCom::queryDispatch(application, fw::IID_Application);
+    if (!m_application) check(E_NOINTERFACE);
 
     // The engine keeps the application object once it is announced.
     myAppProxy* appProxy = new myAppProxy(this);
@@ -295,17 +294,13 @@ HRESULT CSEAddIn::EVT_AfterActiveDocumentChange(const mzComStringC&) {
         return 0;
     }
     if (!document) return 0;
-    TeskCadWin::invokeHelperC helper;
     _bstr_t name;
-    if (helper.getProperty(document, "Name", name) == 0) {
+    if (seCom::byName::getText(document, L"Name", name)) {
         if (m_documentName) SysFreeString(m_documentName);
         m_documentName = SysAllocString(static_cast<const wchar_t*>(name));
     }
-    try {
-        long version = 0;
-        if (helper.getProperty(document, "GeometricVersion", version) == 0) m_geometricVersion = int(version);
-    } catch (...) {
-    }
+    long version = 0;
+    if (seCom::byName::getLong(document, L"GeometricVersion", version)) m_geometricVersion = int(version);
     return 0;
 }
 
@@ -326,14 +321,13 @@ HRESULT CSEAddIn::EVT_AfterCommandRun(long commandId) {
             if (auto* saved = dynamic_cast<SEModelSavedEventProxyC*>(m_modelSavedEvent.get())) saved->fire();
             return 0;
         }
-        TeskCadWin::invokeHelperC helper;
         _bstr_t name;
-        if (helper.getProperty(document, "Name", name) != 0) return 0;
+        if (!seCom::byName::getText(document, L"Name", name)) return 0;
         bool same = m_documentName && name.length() > 0 && wcscmp(static_cast<const wchar_t*>(name), m_documentName) == 0;
         if (!same) return 0;
         int candidate = int(seCom::toLong(seCom::get(m_application, did::application::ActiveDocumentType)));
         long version = 0;
-        if (helper.getProperty(document, "GeometricVersion", version) == 0) candidate = int(version);
+        if (seCom::byName::getLong(document, L"GeometricVersion", version)) candidate = int(version);
         if (candidate != m_geometricVersion) {
             m_geometricVersion = candidate;
             if (auto* changed = dynamic_cast<SEModelChangedEventProxyC*>(m_modelChangedEvent.get())) changed->fire();

@@ -209,9 +209,8 @@ HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* located
                                                   SAFEARRAY** commandIds) {
     return solidEdgeEntry("BuildMenu", [&]() -> HRESULT {
         if (!locatedObject || !currentAddIn) return S_OK;
-        TeskCadWin::invokeHelperC helper;
         long type = 0;
-        if (helper.getProperty(locatedObject, "Type", type) != 0 || !isContextType(type)) return S_OK;
+        if (!seCom::byName::getLong(locatedObject, L"Type", type) || !isContextType(type)) return S_OK;
         if (!entryTexts || !commandIds) return E_POINTER;
 
         SAFEARRAYBOUND bound = {0, 0};

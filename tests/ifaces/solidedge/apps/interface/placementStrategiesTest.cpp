@@ -778,4 +778,251 @@ TEST_F(Placement, AnAssemblysRelationsComeBackWithItsFile) {
     seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
 }
 
+// --- Members called by name that fail ---------------------------------------------------------
+//
+// A member read or called by name that fails leaves its result empty: the
+// service goes on with it and the next call that needs the object fails
+// (E_POINTER), or the service's own failure path follows.
+
+struct byNameFailureS {
+    const wchar_t* objectClass;
+    const wchar_t* member;
+    int times;  // calls the failure applies to, -1 for all
+};
+
+std::string rowName(const byNameFailureS& f) {
+    std::wstring w = std::wstring(f.objectClass) + L"." + f.member;
+    return std::string(w.begin(), w.end());
+}
+
+TEST_F(Placement, AFailingMemberByNameOfTheInsertionInsertsNothingOrKeepsTheAssemblysOwnRelations) {
+    std::wstring plateFile = save(plate(false), L"failing-base.par");
+    std::wstring flangeFile = save(newPart(), L"failing-inserted.par");
+    struct caseS {
+        byNameFailureS failure;
+        bool inserted;
+        long relations;  // the two of the plates, one attached on insertion
+    } cases[] = {
+        // Without the count before the insertion nothing can be told apart:
+        // the attached relation stays with the plates' own.
+        {{L"AssemblyDocument", L"Relations3d", 1}, true, 3},
+        {{L"Relations3d", L"Count", 1}, true, 3},
+        {{L"AssemblyDocument", L"Occurrences", -1}, false, 2},
+        {{L"Occurrences", L"AddByFileName", -1}, false, 2},
+        {{L"Relations3d", L"Item", -1}, true, 3},
+        {{L"GroundRelation3d", L"Delete", -1}, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rowName(c.failure));
+        newAssembly();
+        ground(place(plateFile));
+        ground(place(plateFile));
+        sestandin::setInsertionGroundRelations(1);
+        fail(c.failure.objectClass, c.failure.member, E_FAIL, c.failure.times);
+        dispatchT occurrence = insertPlacedFile(assembly, mzComStringC(flangeFile.c_str()), application(), {});
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(bool(occurrence), c.inserted);
+        EXPECT_EQ(relationCount(), c.relations);
+        if (!c.inserted) {
+            EXPECT_EQ(mzComStringC(app->statusText().c_str()),
+                      TeskCadComm::translateResourceText(mzComStringC("Msg_placement_025"),
+                                                         TeskCadComm::getUserApplicationName()) +
+                          ": " + mzComStringC(flangeFile.c_str()));
+        }
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
+TEST_F(Placement, AFailingReadByNameOfWriteProtectionOrTargetCountsAsTheSaferAnswer) {
+    std::wstring file = save(newPart(), L"failing-guarded.par");
+    seCom::dispatchPtrT doc = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
+    ASSERT_TRUE(doc);
+    // An unread "Status" goes on to "ReadOnly"; an unread "ReadOnly" is
+    // protection, after write access was asked for.
+    struct caseS {
+        byNameFailureS failure;
+        bool protectedDocument;
+        size_t seekWriteAccess;
+    } cases[] = {{{L"PartDocument", L"Status", -1}, false, 0}, {{L"PartDocument", L"ReadOnly", -1}, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rowName(c.failure));
+        fail(c.failure.objectClass, c.failure.member);
+        clearJournal();
+        EXPECT_EQ(isWriteProtected(doc), c.protectedDocument);
+        seJournalC::instance().clearFailures();
+        size_t asked = 0;
+        for (const auto& line : calls({L"PartDocument"})) asked += line.rfind(L"SeekWriteAccess", 0) == 0;
+        EXPECT_EQ(asked, c.seekWriteAccess);
+    }
+
+    // An assembly whose occurrences cannot be counted is no target.
+    std::wstring plateFile = save(plate(false), L"failing-target.par");
+    newAssembly();
+    place(plateFile);
+    ASSERT_TRUE(hasPlacementTargetIn(application()));
+    for (const byNameFailureS& f :
+         {byNameFailureS{L"AssemblyDocument", L"Occurrences", -1}, byNameFailureS{L"Occurrences", L"Count", -1}}) {
+        SCOPED_TRACE(rowName(f));
+        fail(f.objectClass, f.member);
+        EXPECT_FALSE(hasPlacementTargetIn(application()));
+        seJournalC::instance().clearFailures();
+    }
+}
+
+TEST_F(Placement, AFailingMemberByNameOfTheConnectionPointLookupsFindsNoPlaneOrRaisesAtTheNextCall) {
+    seCom::dispatchPtrT part = newPart();
+    addSystem(part, L"Flansch_SYS");
+    for (const byNameFailureS& f :
+         {byNameFailureS{L"PartDocument", L"CoordinateSystems", -1}, byNameFailureS{L"CoordinateSystems", L"Count", -1},
+          byNameFailureS{L"CoordinateSystems", L"Item", -1}, byNameFailureS{L"CoordinateSystem", L"Name", -1},
+          byNameFailureS{L"CoordinateSystem", L"Plane", -1}}) {
+        SCOPED_TRACE(rowName(f));
+        fail(f.objectClass, f.member);
+        vectorC3d<double> normal;
+        EXPECT_FALSE(findCPPlane(part, mzComStringC("Z"), mzComStringC("Flansch"), normal));
+        seJournalC::instance().clearFailures();
+    }
+    vectorC3d<double> normal;
+    ASSERT_TRUE(findCPPlane(part, mzComStringC("Z"), mzComStringC("Flansch"), normal));
+
+    // Through a placed assembly's occurrences: a step that gives nothing
+    // ends the path without a plane; the document of the first level is
+    // not needed when a deeper level gives its own.
+    std::wstring otherFile;
+    std::wstring subFile = subAssemblyWithCarrier(L"failing-", otherFile);
+    newAssembly();
+    place(otherFile);
+    seCom::dispatchPtrT sub = place(subFile);
+    struct pathCaseS {
+        byNameFailureS failure;
+        unsigned result;
+        bool cpOcc;
+    } paths[] = {
+        {{L"AssemblyDocument", L"ActivateAll", -1}, 0u, true},
+        {{L"AssemblyDocument", L"Occurrences", -1}, 1u, false},
+        {{L"Occurrences", L"Item", -1}, 1u, false},
+        {{L"Occurrence", L"OccurrenceDocument", -1}, 0u, true},
+        {{L"Occurrence", L"SubOccurrences", -1}, 1u, true},
+        {{L"SubOccurrences", L"Item", -1}, 1u, true},
+        {{L"SubOccurrence", L"SubOccurrenceDocument", -1}, 1u, true},
+    };
+    for (const auto& c : paths) {
+        SCOPED_TRACE(rowName(c.failure));
+        fail(c.failure.objectClass, c.failure.member);
+        dispatchT cpOcc, insFace;
+        EXPECT_EQ(planeFromComponentPath(assembly, {1, 2}, mzComStringC("Z"), mzComStringC("Flansch"), cpOcc, insFace),
+                  c.result);
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(bool(insFace), c.result == 0);
+        EXPECT_EQ(bool(cpOcc), c.cpOcc);
+        if (c.cpOcc) EXPECT_TRUE(seCom::sameObject(cpOcc, sub));
+    }
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+
+    // The connection cylinder needs the occurrence's body and its faces.
+    std::wstring shaftFile = save(turnedPart(), L"failing-shaft.par");
+    newAssembly();
+    seCom::dispatchPtrT shaft = place(shaftFile);
+    seCom::doubleArrayC zAxis({0, 0, 1}), origin({0, 0, 0});
+    dispatchT found;
+    ASSERT_EQ(getCylinderFromAxisAndOffset(shaft, zAxis.get(), origin.get(), found), 0u);
+    for (const byNameFailureS& f :
+         {byNameFailureS{L"Occurrence", L"OccurrenceDocument", -1}, byNameFailureS{L"PartDocument", L"Models", -1},
+          byNameFailureS{L"Models", L"Item", -1}, byNameFailureS{L"Model", L"Body", -1},
+          byNameFailureS{L"Body", L"Faces", -1}}) {
+        SCOPED_TRACE(rowName(f));
+        fail(f.objectClass, f.member);
+        dispatchT none;
+        try {
+            getCylinderFromAxisAndOffset(shaft, zAxis.get(), origin.get(), none);
+            ADD_FAILURE() << "no error";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        seJournalC::instance().clearFailures();
+        EXPECT_FALSE(none);
+    }
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+}
+
+TEST_F(Placement, AFailingGeometryTypeByNameIsNoneOfTheKindsAtAPickedEdge) {
+    seCom::dispatchPtrT part = plate(true);
+    vectorC3d<double> onRim{12, 5, 5};
+    seCom::dispatchPtrT rim = findCircleWithPoint(part, onRim);
+    ASSERT_TRUE(rim);
+    struct caseS {
+        byNameFailureS failure;
+        bool cylinder, plane;
+    } cases[] = {{{L"Cylinder", L"Type", -1}, false, true}, {{L"Plane", L"Type", -1}, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rowName(c.failure));
+        fail(c.failure.objectClass, c.failure.member);
+        seCom::dispatchPtrT plane;
+        seCom::dispatchPtrT cylinder = ConstrainByCylinderStrategy::getCylinderAndPlane(rim, plane);
+        seCom::dispatchPtrT first;
+        getPlaneOfEdge(rim, first);
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(bool(cylinder), c.cylinder);
+        EXPECT_EQ(bool(plane), c.plane);
+        EXPECT_EQ(bool(first), c.plane);
+    }
+}
+
+TEST_F(Placement, AFailingRelationsMemberByNameMakesNoRelationAndTheCallerRefuses) {
+    std::wstring plateFile = save(plate(true), L"failing-holed.par");
+    std::wstring shaftFile = save(turnedPart(), L"failing-turned.par");
+    newAssembly();
+    seCom::dispatchPtrT picked = place(plateFile);
+    ground(picked);
+    seCom::dispatchPtrT inserted = place(shaftFile, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 7, 7, 7, 1});
+    vectorC3d<double> inHole{12, 5, 2.5}, onShaft{4, 0, 3}, onTop{1, 1, 5};
+    seCom::dispatchPtrT hole, shaft, top;
+    ASSERT_EQ(findCylinderWithPoint(documentOf(picked), inHole, hole), 0u);
+    ASSERT_EQ(findCylinderWithPoint(documentOf(inserted), onShaft, shaft), 0u);
+    ASSERT_EQ(findPlaneWithPoint(documentOf(picked), onTop, top), 0u);
+    const mzComStringC refused =
+        TeskCadComm::translateResourceText(mzComStringC("Msg_placement_029"), TeskCadComm::getUserApplicationName());
+    for (const byNameFailureS& f :
+         {byNameFailureS{L"AssemblyDocument", L"Relations3d", -1}, byNameFailureS{L"Relations3d", L"AddAxial", -1}}) {
+        SCOPED_TRACE(rowName(f));
+        long before = relationCount();
+        fail(f.objectClass, f.member);
+        mzComStringC msg;
+        EXPECT_EQ(TouchSurfaceStrategy::addCylinderRelation(assembly, inserted, shaft, picked, hole, msg), 1u);
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(msg, refused);
+        EXPECT_EQ(relationCount(), before);
+    }
+    seCom::dispatchPtrT flange = place(save(plate(false), L"failing-flange.par"));
+    vectorC3d<double> onBottom{1, 1, 0};
+    seCom::dispatchPtrT bottom;
+    ASSERT_EQ(findPlaneWithPoint(documentOf(flange), onBottom, bottom), 0u);
+    long planes = relationCount();
+    fail(L"Relations3d", L"AddPlanar");
+    EXPECT_FALSE(addPlanarAlign(assembly, flange, bottom, picked, top, {1, 1, 5}, {1, 1, 0}, false));
+    seJournalC::instance().clearFailures();
+    EXPECT_EQ(relationCount(), planes);
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+
+    // Cones: an "Orientation" that cannot be put leaves the axial relation
+    // and the tangent one is still made.
+    std::wstring insertedCone = save(conePart(0.5), L"failing-cone-a.par");
+    std::wstring pickedCone = save(conePart(0.5), L"failing-cone-b.par");
+    newAssembly();
+    seCom::dispatchPtrT selected = place(pickedCone);
+    ground(selected);
+    seCom::dispatchPtrT moved = place(insertedCone);
+    vectorC3d<double> onCone{2.5, 0, 1};
+    seCom::dispatchPtrT insCone, selCone;
+    ASSERT_EQ(findConeWithPoint(documentOf(moved), onCone, insCone), 0u);
+    ASSERT_EQ(findConeWithPoint(documentOf(selected), onCone, selCone), 0u);
+    long before = relationCount();
+    fail(L"AxialRelation3d", L"Orientation");
+    mzComStringC msg;
+    EXPECT_EQ(TouchSurfaceStrategy::addConeRelation(assembly, moved, insCone, selected, selCone, msg), 0u);
+    seJournalC::instance().clearFailures();
+    EXPECT_EQ(relationCount(), before + 2);
+    seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+}
+
 }  // namespace

@@ -111,4 +111,40 @@ TEST_F(AddInObject, ARightClickedObjectWhoseTypeCannotBeReadGetsNoEntries) {
     EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
 }
 
+// The active document's "Name" and "GeometricVersion" are read by name: one
+// that cannot be read keeps what was kept, and at a command an unread
+// version leaves the application's active document type as the candidate.
+TEST_F(AddInObject, ADocumentNameOrVersionThatCannotBeReadByNameKeepsTheKeptOne) {
+    ASSERT_EQ(connect(), S_OK);
+    // The new document's activation reads its name already.
+    failMember(L"PartDocument", L"Name", E_FAIL);
+    sestandin::seComPtrT<sestandin::seDocumentC> doc;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", doc), S_OK);
+    doc->state().geometricVersion = 4;
+    object->EVT_AfterActiveDocumentChange(mzComStringC(""));
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(object->documentName(), L"");
+    EXPECT_EQ(object->geometricVersion(), 4);
+
+    doc->state().geometricVersion = 7;
+    failMember(L"PartDocument", L"GeometricVersion", E_FAIL);
+    object->EVT_AfterActiveDocumentChange(mzComStringC(""));
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(object->documentName(), doc->name());
+    EXPECT_EQ(object->geometricVersion(), 4);
+
+    // A name that cannot be read is no change of the kept document.
+    failMember(L"PartDocument", L"Name", E_FAIL);
+    object->EVT_AfterCommandRun(1234);
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(object->geometricVersion(), 4);
+
+    failMember(L"PartDocument", L"GeometricVersion", E_FAIL);
+    object->EVT_AfterCommandRun(1234);
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(object->geometricVersion(), int(solidedge::documentTypePart));
+    object->EVT_AfterCommandRun(1234);
+    EXPECT_EQ(object->geometricVersion(), 7);
+}
+
 }  // namespace

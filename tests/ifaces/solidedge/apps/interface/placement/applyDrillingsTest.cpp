@@ -276,6 +276,52 @@ TEST_F(ApplyDrillingsTest, WhatStopsTheRoadAndWhatItLeaves) {
     }
 }
 
+// A member called by name that fails leaves its result empty: a step whose
+// outcome is not looked at is passed over, a construction that cannot be
+// made ends the road with the pointer error of the next call that needs
+// it, a document without its application finds no dependent part.
+TEST_F(ApplyDrillingsTest, AFailingMemberByNameIsPassedOverOrFailsAtTheNextCallThatNeedsIt) {
+    const std::initializer_list<double> belowTheTop = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 4, 1};
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        bool type10;  // an assembly of type 10 with the connection point below the top
+        HRESULT raised;
+        bool result;
+        size_t pickedHoles, belowHoles;
+        double offset;
+    } cases[] = {
+        {L"PartDocument", L"GetModelingMode", false, S_OK, true, 1, 1, 0},
+        {L"PartDocument", L"Recompute", false, S_OK, true, 1, 1, 0},
+        {L"Occurrence", L"TopLevelDocument", false, S_OK, true, 1, 1, 0},
+        {L"PartDocument", L"Application", false, S_OK, true, 1, 0, 0},
+        {L"PlanarRelation3d", L"Offset", true, S_OK, false, 1, 0, 0},
+        {L"PartDocument", L"Constructions", false, E_POINTER, false, 0, 0, 0},
+        {L"InterpartConstructions", L"Add2", false, E_POINTER, false, 0, 0, 0},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        buildAssembly();
+        if (c.type10) {
+            ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+        }
+        fail(c.objectClass, c.member);
+        HRESULT raised = S_OK;
+        bool result = false;
+        try {
+            result = apply(placedAssembly(bothDrillings()), c.type10 ? belowTheTop : kIntoThePlate);
+        } catch (const _com_error& e) {
+            raised = e.Error();
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(holesIn(pickedDoc), c.pickedHoles);
+        EXPECT_EQ(holesIn(belowDoc), c.belowHoles);
+        EXPECT_NEAR(relationOffset(), c.offset, 1e-9);
+    }
+}
+
 TEST_F(ApplyDrillingsTest, WithoutNegativePartsNothingIsTouched) {
     buildAssembly();
     clearJournal();

@@ -689,6 +689,21 @@ TEST_F(PatternFill, ThePatternComesOnlyWhereThePickIndexIsItsEntryAndARaisingOne
     EXPECT_EQ(dialog.successes().back(), 1);
 }
 
+// Assembly patterns that cannot be reached by name: the pattern is not made
+// and the placement goes on.
+TEST_F(PatternFill, AssemblyPatternsThatCannotBeReadMakeNoPatternAndThePlacementGoesOn) {
+    select({rimPick(1), rimPick(2), rimPick(3)});
+    answer("Yes");
+    fail(L"AssemblyDocument", L"AssemblyPatterns");
+    EXPECT_EQ(run(boltParams()), 0u);
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(occurrenceCount(), 2);
+    EXPECT_EQ(relationsOf(occurrence(2)).size(), 2u);
+    EXPECT_TRUE(assemblyState()->state().assemblyPatterns.empty());
+    EXPECT_EQ(mzComStringC(app->statusText().c_str()), translateAddinString("Muster kann nicht erstellt werden"));
+    EXPECT_EQ(dialog.successes().back(), 1);
+}
+
 TEST_F(PatternFill, AnsweringNoCutsHolesAndAbortingLeavesEverything) {
     select({rimPick(1), rimPick(2)});
     answer("No");
@@ -705,6 +720,62 @@ TEST_F(PatternFill, AnsweringNoCutsHolesAndAbortingLeavesEverything) {
     EXPECT_FALSE(dialog.locked());
     EXPECT_EQ(dialog.successes().size(), reported);
     EXPECT_EQ(manager->getSelectedObjects().size(), 2u);
+}
+
+// A member called by name that fails leaves its result empty: the bolt is
+// placed without what the member would have given, or the next call that
+// needs the object raises E_POINTER out of Execute.
+TEST_F(CylinderPlacement, AFailingMemberByNameLeavesItsResultEmptyAndTheNextCallDecides) {
+    std::wstring plate = save(holedPlate({{5, 5, 2}}), L"plate.par");
+    dialog.setPlaced("CadDocumentFileName", mzComVariantC(mzComStringC(boltFile().c_str())));
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        bool type10;           // an assembly of type 10 asks no pattern question
+        HRESULT raised;        // S_OK: Execute returns 0
+        long occurrences;
+        size_t boltRelations;  // of the inserted bolt
+        bool drillDocument;    // the hole road is handed the picked part's document
+    } cases[] = {
+        {L"AssemblyDocument", L"ActivateAll", false, S_OK, 2, 2, true},
+        // The pattern question reads the picked part's document first.
+        {L"Occurrence", L"PartDocument", false, E_POINTER, 1, 0, false},
+        {L"Occurrence", L"PartDocument", true, S_OK, 2, 2, false},
+        {L"Relations3d", L"AddAxial", false, S_OK, 2, 1, true},
+        // Not counted before the insertion, the relation attached on insertion stays.
+        {L"AssemblyDocument", L"Relations3d", false, E_POINTER, 2, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member << (c.type10 ? " in type 10" : ""));
+        newAssembly();
+        dispatchPtrT plateOcc = place(plate, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        ground(plateOcc);
+        if (c.type10) {
+            ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
+        }
+        select({edgePick(plateOcc, {7, 5, 5})});
+        drillings.clear();
+        fail(c.objectClass, c.member);
+        HRESULT raised = S_OK;
+        try {
+            EXPECT_EQ(run(boltParams()), 0u);
+        } catch (const _com_error& e) {
+            raised = e.Error();
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(raised, c.raised);
+        ASSERT_EQ(occurrenceCount(), c.occurrences);
+        if (c.occurrences == 2) EXPECT_EQ(relationsOf(occurrence(2)).size(), c.boltRelations);
+        if (c.raised == S_OK) {
+            ASSERT_EQ(drillings.size(), 1u);
+            EXPECT_EQ(bool(drillings[0].drillDocument), c.drillDocument);
+            EXPECT_FALSE(dialog.locked());
+        } else {
+            EXPECT_TRUE(drillings.empty());
+            manager->UnlockUI();
+        }
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
 }
 
 TEST_F(CylinderPlacement, ANegativePartIsCutIntoAnOrderedPartOnlyAndNeverInserted) {

@@ -185,6 +185,38 @@ TEST_F(PatternPicks, APickThatIsNoReferenceRaisesAndKeepsTheRecordsMadeSoFar) {
     EXPECT_EQ(objects.size(), 2u);
 }
 
+// The way from a pick to its patterns reads the picked part's document, its
+// models and a feature's edges or faces by name: one that fails leaves its
+// result empty, and the next call that needs it raises E_POINTER.
+TEST_F(PatternPicks, AFailingReadByNameOnTheWayToThePatternsRaisesAPointerError) {
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        bool faces;
+    } cases[] = {{L"Occurrence", L"PartDocument", false},
+                 {L"PartDocument", L"Models", false},
+                 {L"", L"Edges", false},
+                 {L"", L"Faces", true}};  // the feature's, of whichever class
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        select({pick(element(1, 0, 2, c.faces))});
+        fail(c.objectClass, c.member);
+        patternNumListT nums;
+        try {
+            if (c.faces)
+                seekAndDestroyDuplicateFaces(nums, objects, points);
+            else
+                seekAndDestroyDuplicateEdges(nums, objects, points);
+            ADD_FAILURE() << "no error";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_TRUE(nums.empty());
+        EXPECT_EQ(objects.size(), 1u);
+    }
+}
+
 TEST_F(PatternPicks, TheFirstPickOnAPatternAsksOnceAndItsAnswerDecides) {
     struct caseS {
         bool fails;

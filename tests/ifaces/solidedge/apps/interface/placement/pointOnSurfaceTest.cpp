@@ -176,6 +176,46 @@ TEST_F(PointOnSurface, EachPickGetsAnOccurrenceOnItsPointTiedToTheFaceByAPlanarR
     EXPECT_TRUE(manager->getSelectedObjects().empty());
 }
 
+// A member called by name that fails leaves its result empty: the part is
+// placed without it, or the relations that cannot be reached raise E_POINTER
+// out of Execute with the occurrence inserted.
+TEST_F(PointOnSurface, AFailingMemberByNameLeavesItsResultEmptyAndTheNextCallDecides) {
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        HRESULT raised;  // S_OK: Execute returns 0
+        long relationsAdded;
+    } cases[] = {
+        {L"AssemblyDocument", L"ActivateAll", S_OK, 1},
+        {L"Occurrence", L"PartDocument", S_OK, 1},
+        // The relations cannot be counted before the insertion either: the
+        // one attached on insertion stays.
+        {L"AssemblyDocument", L"Relations3d", E_POINTER, 1},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        blockAssembly();
+        const vectorC3d<double> at{10, 5, 20};
+        pickAll({{topPick(at), at}});
+        TeskCadXchg::cadPlacementC placement = placementWith(parameters());
+        const long relations = relationCount();
+        fail(c.objectClass, c.member);
+        HRESULT raised = S_OK;
+        try {
+            EXPECT_EQ(strategy->Execute(placement, errors), 0u);
+        } catch (const _com_error& e) {
+            raised = e.Error();
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(occurrenceCount(), 2);
+        EXPECT_EQ(relationCount(), relations + c.relationsAdded);
+        if (c.raised != S_OK) manager->UnlockUI();
+        EXPECT_FALSE(dialog.locked());
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
 TEST_F(PointOnSurface, AMissingParameterEndsWithTheDialogLockedAndNotNotified) {
     blockAssembly();
     const vectorC3d<double> at{10, 5, 20};

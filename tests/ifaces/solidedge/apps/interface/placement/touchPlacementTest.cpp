@@ -263,6 +263,68 @@ TEST_F(TouchPlacement, SpheresArePrePositionedAndTiedByAPointRelation) {
     EXPECT_EQ(dialog.successes(), (std::vector<int>{1}));
 }
 
+// A member called by name that fails leaves its result empty: without the
+// active document nothing is inserted, without the inserted part's document
+// no surface is found at the connection point, without the point relation
+// the pick is refused.
+TEST_F(TouchPlacement, AFailingMemberByNameEndsInTheStrategysOwnRefusals) {
+    const std::wstring knob = save(turnedPart(), L"knob.par");
+    const std::wstring plate = save(this->plate(false), L"plate.par");
+    placing(knob);
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        bool sphere;  // the sphere's point relation, else a plane on the plate
+        unsigned result;
+        long occurrences;
+        std::wstring status;
+        std::vector<int> successes;
+    } cases[] = {
+        {L"Application",
+         L"ActiveDocument",
+         false,
+         1u,
+         1,
+         wide(translated("Msg_placement_025") + ": " + mzComStringC::fromWide(knob.c_str())),
+         {0}},
+        {L"Occurrence", L"OccurrenceDocument", false, 1u, 2, wide(translated("Msg_placement_038")), {0}},
+        {L"AssemblyDocument",
+         L"Relations3d",
+         true,
+         0u,
+         1,
+         wide(translateAddinString("Punkt Beziehungen konnten nicht erstellt werden.")),
+         {1, 1}},
+        {L"Relations3d",
+         L"AddPoint",
+         true,
+         0u,
+         1,
+         wide(translateAddinString("Punkt Beziehungen konnten nicht erstellt werden.")),
+         {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        newAssembly();
+        if (c.sphere) {
+            pickFace(place(knob, 30, 20, 0), {0, 0, 10}, {30, 20, 10}, findSphereWithPoint);
+        } else {
+            place(plate);
+            pickFace(occurrence(1), {5, 5, 5}, {5, 5, 5}, findPlaneWithPoint);
+        }
+        const size_t reported = dialog.successes().size();
+        fail(c.objectClass, c.member);
+        mzComStringC errors;
+        EXPECT_EQ(execute(c.sphere ? touchAt(0, 0, 10) : touchAt(1, 0, 0), errors), c.result);
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(occurrenceCount(), c.occurrences);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(std::vector<int>(dialog.successes().begin() + long(reported), dialog.successes().end()), c.successes);
+        EXPECT_FALSE(dialog.locked());
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
 TEST_F(TouchPlacement, TheSphereMatrixTurnsXOntoTheCarriedNormalAndRefusesANormalWithoutDirection) {
     const double I[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
     const double turnedAboutZ[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
