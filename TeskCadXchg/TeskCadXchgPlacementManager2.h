@@ -10,16 +10,12 @@
 //
 // Also here: what the dialog holds about the placement under way (the
 // placed catalog part as CAD objects, names and meta document, the target
-// assembly, the negative parts of the placed part) and the paged array the
-// negative parts are collected in.
+// assembly, the negative parts of the placed part, collected in a
+// pageMemC).
 #pragma once
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
 #include "TeskCadXchgPlacementStrategy.h"
+#include "blockArray.h"
 #include "cadDocument.h"
 #include "cadModelDefinition.h"
 #include "cadModelRepresentation.h"
@@ -30,66 +26,6 @@
 #include "pShell.h"
 
 namespace TeskCadXchg {
-
-// A paged array of views: pages of 8 elements, the page table growing by
-// one entry per page. Element i lies in slot i % 8 of page i / 8.
-template <class T>
-class pageMemC {
-public:
-    static constexpr uint64_t kPageSize = 8;
-
-    pageMemC() noexcept = default;
-    pageMemC(const pageMemC&) = delete;
-    pageMemC& operator=(const pageMemC&) = delete;
-    ~pageMemC() { clear(); }
-
-    // Stores a copy of the view in the next slot, adding a page when the
-    // last one is full.
-    void append(T view) {
-        if (count_ / kPageSize >= pageCount_) addPage();
-        pages_[count_ / kPageSize][count_ % kPageSize] = view;
-        ++count_;
-    }
-    uint64_t size() const noexcept { return count_; }
-    uint64_t pageCount() const noexcept { return pageCount_; }
-    uint64_t tableSize() const noexcept { return tableSize_; }
-    T& operator[](uint64_t i) noexcept { return pages_[i / kPageSize][i % kPageSize]; }
-    const T& operator[](uint64_t i) const noexcept { return pages_[i / kPageSize][i % kPageSize]; }
-    // Slot of a page, for callers that walk the pages.
-    T& at(uint64_t page, uint64_t slot) noexcept { return pages_[page][slot]; }
-
-    // Destroys every element, frees pages and table.
-    void clear() noexcept {
-        for (uint64_t p = 0; p < pageCount_; ++p) {
-            for (uint64_t s = 0; s < kPageSize; ++s) pages_[p][s].~T();
-            std::free(pages_[p]);
-        }
-        std::free(pages_);
-        pages_ = nullptr;
-        tableSize_ = 0;
-        pageCount_ = 0;
-        count_ = 0;
-    }
-
-private:
-    void addPage() {
-        auto** table = static_cast<T**>(std::realloc(pages_, sizeof(T*) * (pageCount_ + 1)));
-        if (!table) throw std::bad_alloc();
-        pages_ = table;
-        void* memory = std::calloc(kPageSize, sizeof(T));
-        if (!memory) throw std::bad_alloc();
-        T* page = static_cast<T*>(memory);
-        for (uint64_t s = 0; s < kPageSize; ++s) new (page + s) T();
-        pages_[pageCount_] = page;
-        ++pageCount_;
-        tableSize_ = sizeof(T*) * pageCount_;
-    }
-
-    T** pages_ = nullptr;
-    uint64_t tableSize_ = 0;
-    uint64_t pageCount_ = 0;
-    uint64_t count_ = 0;
-};
 
 // The translation of a German user text in the module "DarOdoZiziro_do".
 mzComStringC translateCadLibText(const char* text);

@@ -21,7 +21,6 @@ using proxiestest::identityOf;
 using proxiestest::typedScript;
 using TeskCadXchg::cadPlacementC;
 using TeskCadXchg::cadPlacementManager2C;
-using TeskCadXchg::pageMemC;
 
 namespace {
 
@@ -211,33 +210,6 @@ TEST_F(PlacedDocuments, NegativePartsAreFoundInPartsAndThroughAssemblies) {
     place(plain);
     manager->HasModelNegativeParts(negative);
     EXPECT_FALSE(negative);
-}
-
-TEST(PlacementPages, ViewsFillPagesOfEight) {
-    metaObjectC list = metatest::parsed(
-        "L { PART PART PART PART PART PART PART PART PART PART PART PART PART PART PART PART PART { NAME { 17 } } }");
-    pageMemC<m3dPartC> pages;
-    EXPECT_EQ(pages.pageCount(), 0u);
-    EXPECT_EQ(pages.tableSize(), 0u);
-    metaTreePtrT last;
-    for (int i = 0; i < 17; ++i) {
-        metaTreePtrT child = list.getChildAt(i);
-        pages.append(m3dPartC(child, 0));
-        last = child;
-        if (pages.size() == 9) {
-            EXPECT_EQ(pages.pageCount(), 2u);
-            EXPECT_EQ(pages.at(1, 0).getTreePtr(), child);
-        }
-    }
-    EXPECT_EQ(pages.size(), 17u);
-    EXPECT_EQ(pages.pageCount(), 3u);
-    EXPECT_EQ(pages.tableSize(), 3u * sizeof(void*));
-    EXPECT_EQ(pages.at(2, 0).getTreePtr(), last);
-    EXPECT_EQ(pages[16].getTreePtr(), last);
-    EXPECT_FALSE(pages.at(2, 1).getTreePtr()) << "the rest of a page holds empty views";
-    pages.clear();
-    EXPECT_EQ(pages.size(), 0u);
-    EXPECT_EQ(pages.pageCount(), 0u);
 }
 
 TEST_F(PlacedDocuments, TheOffsetOfNegativePartsAlongTheConnectionDirection) {

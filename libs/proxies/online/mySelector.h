@@ -14,8 +14,8 @@
 
 #include <vector>
 
+#include "blockArray.h"
 #include "mzComNativeType.h"
-#include "pageMem.h"
 #include "seCall.h"
 
 class mySelectorC {

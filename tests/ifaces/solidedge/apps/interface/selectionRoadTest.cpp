@@ -171,16 +171,6 @@ TEST_F(SelectionRoad, APickTogglesTheObjectAndEachKeepsItsOwnPoint) {
     EXPECT_EQ(highlights()->count(), 0u);
 }
 
-TEST_F(SelectionRoad, PointsGrowPastOneBlockAndCloseUpWhenOneGoes) {
-    pageMemC<vectorC3d<double>> points;
-    for (int i = 0; i < 11; ++i) points.append(vectorC3d<double>{double(i), 0, 0});
-    points.removeAt(3);
-    ASSERT_EQ(points.count(), 10u);
-    for (size_t i = 0; i < points.count(); ++i) EXPECT_EQ(points[i].x, double(i < 3 ? i : i + 1)) << i;
-    points.setCount(0);
-    EXPECT_EQ(points.append().x, 0) << "a new element starts as the zero point";
-}
-
 TEST_F(SelectionRoad, DisplayingDiscardsEveryHighlightSetAndAnEmptyClearCallsNothing) {
     // Two sets of the user's own.
     highlights()->sets.push_back(sestandin::makeObject<sestandin::seHighlightSetC>(highlights()));

@@ -2,20 +2,26 @@
 // lives in slot i % N of block i / N. Blocks are allocated whole, with every
 // slot initialised (zero bytes first, then the element's default
 // construction: null pointers, zero values, empty strings and views), and
-// stay at their address until the array is destroyed, so an element never
-// moves while the array lives; growing copies only the table of block
-// pointers, which grows by one pointer per block.
+// stay at their address until the array is destroyed or cleared, so an
+// element never moves while the array lives; growing copies only the table
+// of block pointers, which grows by one pointer per block.
 //
 // The count may be set back (resize) while the blocks stay allocated for
 // reuse: the child caches and node lists refill that way. Erasing moves the
 // later elements down by assignment; the slot given up keeps its value
-// uncounted.
+// uncounted. A copy is an independent array with copies of the elements;
+// clear and the destructor destroy every slot of every block and free the
+// blocks and the table.
 //
 // Every allocation is checked: when the table or a block cannot be had,
 // the growing operation throws std::bad_alloc and leaves the array's
 // elements, count and blocks as they were. MemoryT supplies the memory
 // (allocate, reallocate, release; null on failure), so that the failure
 // paths can be exercised.
+//
+// pageMemC is the same array in blocks (pages) of 8 under the words of the
+// lists that hold picked points and collected part views: count, append,
+// removeAt, setCount.
 #pragma once
 
 #include <cstddef>
@@ -192,4 +198,30 @@ private:
     uint64_t tableBytes_ = 0;
     uint64_t blocks_ = 0;
     uint64_t count_ = 0;
+};
+
+template <class T>
+class pageMemC : public blockArrayT<T, 8> {
+    typedef blockArrayT<T, 8> baseT;
+
+public:
+    uint64_t count() const noexcept { return baseT::size(); }
+
+    // A new last element, value-initialised (a point starts as the zero
+    // point), whatever its slot held before.
+    T& append() {
+        T& slot = *baseT::emplaceBack();
+        slot = T();
+        return slot;
+    }
+    void append(const T& value) { baseT::pushBack(value); }
+
+    // Removes the element at index, the later ones moving down by one;
+    // nothing for an index at or past the count.
+    void removeAt(uint64_t index) { baseT::erase(index); }
+
+    // The count drops to n, the pages staying; a larger n is ignored.
+    void setCount(uint64_t n) noexcept {
+        if (n < count()) baseT::resize(n);
+    }
 };
