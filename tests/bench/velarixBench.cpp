@@ -274,23 +274,19 @@ void benchAssemblies() {
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "scale: the view and the raw walk give equal trees");
         pairS transform = measure(viewTransformPass, rawTransformPass);
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "transform: the view and the raw walk give equal trees");
-        // Two passes of each (there and back), so that the trees stay equal.
-        calls[viewScale][s] = callsPerMember(members, [&] {
-            viewScalePass();
-            viewScalePass();
-        }) / 2;
-        calls[rawScale][s] = callsPerMember(members, [&] {
-            rawScalePass();
-            rawScalePass();
-        }) / 2;
-        calls[viewTransform][s] = callsPerMember(members, [&] {
-            viewTransformPass();
-            viewTransformPass();
-        }) / 2;
-        calls[rawTransform][s] = callsPerMember(members, [&] {
-            rawTransformPass();
-            rawTransformPass();
-        }) / 2;
+        // Per member of one pass, counted over two (there and back, so that
+        // the trees stay equal).
+        auto callsPerPass = [&](const std::function<void()>& pass) {
+            auto twice = [&] {
+                pass();
+                pass();
+            };
+            return callsPerMember(members, twice) / 2;
+        };
+        calls[viewScale][s] = callsPerPass(viewScalePass);
+        calls[rawScale][s] = callsPerPass(rawScalePass);
+        calls[viewTransform][s] = callsPerPass(viewTransformPass);
+        calls[rawTransform][s] = callsPerPass(rawTransformPass);
         calls[nesting][s] = callsPerMember(members, [&] { nestingCheck(viewTree); });
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "the counted passes give equal trees");
         // What the scale reads beyond the raw walk: the nesting check before
