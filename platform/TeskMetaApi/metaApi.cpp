@@ -160,13 +160,19 @@ unsigned handOut(metaNodeS* n, metaNodeH* out) {
 // first child: both are fetched ahead while the caller looks at the node, so
 // that a walk over a tree larger than the processor's caches does not wait
 // for each node in turn. (A fetch ahead never faults, not even for null.)
+// The plain layout fetches nothing ahead.
 void fetchAhead(const metaNodeS* n) {
+#ifndef TESK_META_PLAIN_LAYOUT
     if (!n) return;
     _mm_prefetch(reinterpret_cast<const char*>(n->next), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(n->firstChild), _MM_HINT_T0);
+#else
+    (void)n;
+#endif
 }
 
 unsigned navigate(metaNodeH node, metaNodeH* out, metaNodeS* metaNodeS::*link, const char* operation) {
+    countCall();
     if (!out) return 1;
     if (!live(node, operation)) {
         *out = nullptr;
@@ -178,22 +184,31 @@ unsigned navigate(metaNodeH node, metaNodeH* out, metaNodeS* metaNodeS::*link, c
 }
 
 unsigned missing(int slot) {
+    countCall();
     complain("IMetaTreeApi operation %d is not offered by this library", slot);
     return 1;
 }
 
 struct metaTreeApiC final : IMetaTreeApi {
     unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        countCall();
         if (!cell) return 1;
         if (!id.equalsName("mzIUnknown") && !id.equalsName("IMetaTreeApi")) return 1;
         if (*cell) (*cell)->Release();
         *cell = this;
         return 0;
     }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
+    int AddRef() override {
+        countCall();
+        return 1;
+    }
+    int Release() override {
+        countCall();
+        return 1;
+    }
 
     unsigned getStamp(uint32_t* out) override {
+        countCall();
         if (!out) return 1;
         *out = stamp();
         return 0;
@@ -202,6 +217,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned unused5() override { return missing(5); }
     unsigned unused6() override { return missing(6); }
     unsigned loadFile(const mzStringCellS& path, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         *out = nullptr;
         metaNodeS* root = loadTree(readCell(path));
@@ -209,6 +225,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned unused8() override { return missing(8); }
     unsigned parseText(const mzStringCellS& text, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         *out = nullptr;
         metaNodeS* root = metatree::parseText(readCell(text), lastErrorText());
@@ -216,6 +233,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned unused10() override { return missing(10); }
     unsigned saveFile(metaNodeH node, const mzStringCellS& path, int a, int b, int* result) override {
+        countCall();
         if (result) *result = 0;
         if (!live(node, "saveFile")) return 1;
         bool ok = saveTree(readCell(path), metatree::writeText(node, a == 0, false));
@@ -223,25 +241,30 @@ struct metaTreeApiC final : IMetaTreeApi {
         return ok ? 0 : 1;
     }
     unsigned valueText(metaNodeH node, int a, int b, mzStringCellS& out) override {
+        countCall();
         if (!live(node, "valueText")) return 1;
         return writeCell(out, metatree::writeText(node, a == 0, true)) ? 0 : 1;
     }
     unsigned writeText(metaNodeH node, int a, int b, mzStringCellS& out) override {
+        countCall();
         if (!live(node, "writeText")) return 1;
         return writeCell(out, metatree::writeText(node, a == 0, false)) ? 0 : 1;
     }
     unsigned appendText(metaNodeH node, mzStringCellS& out) override {
+        countCall();
         if (!live(node, "appendText")) return 1;
         return appendCell(out, headText(node)) ? 0 : 1;
     }
     unsigned unused15() override { return missing(15); }
     unsigned unused16() override { return missing(16); }
     unsigned copySingle(metaNodeH node, metaNodeH* out) override {
+        countCall();
         if (!out || !live(node, "copySingle")) return 1;
         ++copyCalls;
         return handOut(copyOne(node), out);
     }
     unsigned newKeyNode(const mzStringCellS& key, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         metaNodeS* n = metatree::newNode();
         n->setKey(readCell(key));
@@ -249,6 +272,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned newIntNode(int value, metaNodeH* out) override { return newDoubleNode(double(value), out); }
     unsigned newDoubleNode(double value, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         metaNodeS* n = metatree::newNode();
         n->kind = metaNodeS::kNumber;
@@ -256,6 +280,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return handOut(n, out);
     }
     unsigned newStringNode(const mzStringCellS& value, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         metaNodeS* n = metatree::newNode();
         n->kind = metaNodeS::kString;
@@ -263,10 +288,12 @@ struct metaTreeApiC final : IMetaTreeApi {
         return handOut(n, out);
     }
     unsigned newNode(metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         return handOut(metatree::newNode(), out);
     }
     unsigned release(metaNodeH node) override {
+        countCall();
         if (!live(node, "release")) return 1;
         if (node->parent || node->prev) {
             complain("release: the node is still attached to a %s; detach it first",
@@ -278,43 +305,51 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned hasKey(metaNodeH node, bool* out) override {
+        countCall();
         if (!out) return 1;
         bool ok = live(node, "hasKey");
         *out = ok && node->hasKey;
         return ok ? 0 : 1;
     }
     unsigned hasString(metaNodeH node, bool* out) override {
+        countCall();
         if (!out) return 1;
         bool ok = live(node, "hasString");
         *out = ok && node->kind == metaNodeS::kString;
         return ok ? 0 : 1;
     }
     unsigned hasNumber(metaNodeH node, bool* out) override {
+        countCall();
         if (!out) return 1;
         bool ok = live(node, "hasNumber");
         *out = ok && node->kind == metaNodeS::kNumber;
         return ok ? 0 : 1;
     }
     unsigned getKey(metaNodeH node, mzStringCellS& out) override {
+        countCall();
         if (!live(node, "getKey") || !node->hasKey) return 1;
         return writeCell(out, *node->key) ? 0 : 1;
     }
     unsigned getString(metaNodeH node, mzStringCellS& out) override {
+        countCall();
         if (!live(node, "getString") || node->kind != metaNodeS::kString) return 1;
         return writeCell(out, node->text) ? 0 : 1;
     }
     unsigned getDouble(metaNodeH node, double* out) override {
+        countCall();
         if (!out || !live(node, "getDouble") || node->kind != metaNodeS::kNumber) return 1;
         *out = node->value;
         return 0;
     }
     unsigned unused30() override { return missing(30); }
     unsigned getLocation(metaNodeH node, uint32_t* out) override {
+        countCall();
         if (!out || !live(node, "getLocation")) return 1;
         *out = node->location;
         return 0;
     }
     unsigned setKey(metaNodeH node, const mzStringCellS& key) override {
+        countCall();
         if (!live(node, "setKey")) return 1;
         node->setKey(readCell(key));
         touch();
@@ -322,6 +357,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned setInt(metaNodeH node, int value) override { return setDouble(node, double(value)); }
     unsigned setDouble(metaNodeH node, double value) override {
+        countCall();
         if (!live(node, "setDouble")) return 1;
         // Only a string node holds text: a number's write stays in the
         // node's first cache line.
@@ -332,6 +368,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned setString(metaNodeH node, const mzStringCellS& value) override {
+        countCall();
         if (!live(node, "setString")) return 1;
         node->kind = metaNodeS::kString;
         node->text = readCell(value);
@@ -340,12 +377,14 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned unused36() override { return missing(36); }
     unsigned copyValue(metaNodeH target, metaNodeH source) override {
+        countCall();
         if (!live(target, "copyValue") || !live(source, "copyValue")) return 1;
         copyValueOnto(target, source);
         touch();
         return 0;
     }
     unsigned query(metaNodeH pattern, metaNodeH first, int mode, metaNodeH* out) override {
+        countCall();
         if (!out || !live(pattern, "query")) return 1;
         if (mode != 1) {
             complain("query: mode %d is not offered (only mode 1)", mode);
@@ -357,6 +396,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned compareValue(metaNodeH a, metaNodeH b, int flags, int* out) override {
+        countCall();
         if (!out || !live(a, "compareValue") || !live(b, "compareValue")) return 1;
         *out = compareValues(a, b);
         return 0;
@@ -364,6 +404,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned unused40() override { return missing(40); }
     unsigned unused41() override { return missing(41); }
     unsigned getId(metaNodeH node, uint64_t* out) override {
+        countCall();
         if (!out || !live(node, "getId")) return 1;
         *out = node->id;
         return 0;
@@ -371,11 +412,13 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned unused43() override { return missing(43); }
     unsigned unused44() override { return missing(44); }
     unsigned copy(metaNodeH node, metaNodeH* out) override {
+        countCall();
         if (!out || !live(node, "copy")) return 1;
         ++copyCalls;
         return handOut(copyDeep(node, true), out);
     }
     unsigned copyAlt(metaNodeH node, metaNodeH* out) override {
+        countCall();
         if (!out || !live(node, "copyAlt")) return 1;
         ++copyCalls;
         return handOut(copyDeep(node, false), out);
@@ -395,11 +438,13 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned unused53() override { return missing(53); }
     unsigned compare(metaNodeH a, metaNodeH b, int flags, int* out) override {
+        countCall();
         if (!out || !live(a, "compare") || !live(b, "compare")) return 1;
         *out = compareTrees(a, b, (flags & 1) != 0, false);
         return 0;
     }
     unsigned detach(metaNodeH node, metaNodeH* out) override {
+        countCall();
         if (!live(node, "detach")) return 1;
         unlink(node);
         touch();
@@ -408,6 +453,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned unused56() override { return missing(56); }
     unsigned countFrom(metaNodeH node, int* out) override {
+        countCall();
         if (!out) return 1;
         int count = 0;
         if (live(node, "countFrom"))
@@ -417,6 +463,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     }
     unsigned unused58() override { return missing(58); }
     unsigned clear(metaNodeH node) override {
+        countCall();
         if (!live(node, "clear")) return 1;
         metaNodeS* children = node->firstChild;
         node->firstChild = node->lastChild = nullptr;
@@ -429,6 +476,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned insertFirst(metaNodeH node, metaNodeH parent) override {
+        countCall();
         if (!live(node, "insertFirst") || !live(parent, "insertFirst") || !linkable(node, parent, "insertFirst")) return 1;
         cutFromPrevious(node);
         linkChain(node, parent, nullptr, parent->firstChild);
@@ -438,6 +486,7 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned chainAfter(metaNodeH node, metaNodeH previous) override { return linkAfter(node, previous, "chainAfter"); }
     unsigned insertAfter(metaNodeH node, metaNodeH sibling) override { return linkAfter(node, sibling, "insertAfter"); }
     unsigned insertBefore(metaNodeH node, metaNodeH sibling) override {
+        countCall();
         if (!live(node, "insertBefore") || !live(sibling, "insertBefore") || !linkable(node, sibling, "insertBefore")) return 1;
         cutFromPrevious(node);
         linkChain(node, sibling->parent, sibling->prev, sibling);
@@ -445,6 +494,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned append(metaNodeH child, metaNodeH parent) override {
+        countCall();
         if (!live(child, "append") || !live(parent, "append") || !linkable(child, parent, "append")) return 1;
         cutFromPrevious(child);
         linkChain(child, parent, parent->lastChild, nullptr);
@@ -452,6 +502,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned newKeyNodeA(const char* key, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         metaNodeS* n = metatree::newNode();
         std::wstring text;
@@ -467,6 +518,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return handOut(n, out);
     }
     unsigned nth(metaNodeH first, int index, metaNodeH* out) override {
+        countCall();
         if (!out) return 1;
         *out = nullptr;
         if (!live(first, "nth")) return 1;
@@ -477,6 +529,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned newChildAt(metaNodeH parent, const mzStringCellS& key, int position, metaNodeH* out) override {
+        countCall();
         if (!live(parent, "newChildAt") || position < -1) return 1;
         metaNodeS* before = nullptr;
         if (position >= 0) {
@@ -496,12 +549,14 @@ struct metaTreeApiC final : IMetaTreeApi {
     unsigned unused71() override { return missing(71); }
     unsigned unused72() override { return missing(72); }
     unsigned hasRaw(metaNodeH node, bool* out) override {
+        countCall();
         if (!out) return 1;
         bool ok = live(node, "hasRaw");
         *out = ok && node->kind == metaNodeS::kRaw;
         return ok ? 0 : 1;
     }
     unsigned getVariant(metaNodeH node, mzVariantCellS& out) override {
+        countCall();
         mzIVariantService* v = variantService();
         if (!v || !live(node, "getVariant")) return 1;
         if (!out.handle && v->createEmpty(&out.handle)) return 1;
@@ -520,6 +575,7 @@ struct metaTreeApiC final : IMetaTreeApi {
         return v->clear(out.handle);
     }
     unsigned setRaw(metaNodeH node, uint64_t value) override {
+        countCall();
         if (!live(node, "setRaw")) return 1;
         if (node->kind == metaNodeS::kString) node->text.clear();
         node->kind = metaNodeS::kRaw;
@@ -528,11 +584,13 @@ struct metaTreeApiC final : IMetaTreeApi {
         return 0;
     }
     unsigned getNodeNumber(metaNodeH node, int32_t* out) override {
+        countCall();
         if (!out || !live(node, "getNodeNumber")) return 1;
         *out = node->number;
         return 0;
     }
     unsigned compareAlt(metaNodeH a, metaNodeH b, int flags, int* out) override {
+        countCall();
         if (!out || !live(a, "compareAlt") || !live(b, "compareAlt")) return 1;
         *out = compareTrees(a, b, (flags & 1) != 0, true);
         return 0;
@@ -540,6 +598,7 @@ struct metaTreeApiC final : IMetaTreeApi {
 
 private:
     unsigned linkAfter(metaNodeH node, metaNodeH sibling, const char* operation) {
+        countCall();
         if (!live(node, operation) || !live(sibling, operation) || !linkable(node, sibling, operation)) return 1;
         cutFromPrevious(node);
         linkChain(node, sibling->parent, sibling, sibling->next);
@@ -566,6 +625,12 @@ __declspec(dllexport) int tmTestLiveNodeCount() { return liveNodes.load(); }
 __declspec(dllexport) int tmTestCopyCallCount() { return copyCalls.load(); }
 __declspec(dllexport) int tmTestGetNextCallCount() { return nextCalls.load(); }
 __declspec(dllexport) int tmTestGetApiCallCount() { return apiExportCalls.load(); }
+__declspec(dllexport) int tmTestInterfaceCallCount() { return int(interfaceCalls.load()); }
+#ifdef TESK_META_PLAIN_LAYOUT
+__declspec(dllexport) const char* tmTestNodeLayout() { return "plain"; }
+#else
+__declspec(dllexport) const char* tmTestNodeLayout() { return "packed"; }
+#endif
 __declspec(dllexport) int tmTestMaxNestingDepth() { return kMaxNesting; }
 __declspec(dllexport) const char* tmTestLastErrorText() { return lastErrorText().c_str(); }
 

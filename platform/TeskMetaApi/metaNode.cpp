@@ -14,6 +14,7 @@ namespace metatree {
 std::atomic<int> liveNodes{0};
 std::atomic<int> copyCalls{0};
 std::atomic<int> nextCalls{0};
+std::atomic<unsigned> interfaceCalls{0};
 
 namespace {
 

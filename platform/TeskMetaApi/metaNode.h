@@ -22,11 +22,40 @@
 // number's value) fill the node's first cache line; the rest lie in the
 // second, so a pass that follows links and compares keys reads one line per
 // node.
+//
+// Built with TESK_META_PLAIN_LAYOUT (a copy of the library for the
+// benchmark only), the node is a plain record: the text and the identities
+// lie between the key and the links, nodes are not aligned to cache lines,
+// and the library fetches nothing ahead. The benchmark runs its large trees
+// on both layouts, so that its figures show what the passes cost and not
+// what this layout saves them.
+#ifdef TESK_META_PLAIN_LAYOUT
+struct metaNodeS final {
+#else
 struct alignas(64) metaNodeS final {
+#endif
     enum kindE : uint8_t { kNone = 0, kString = 1, kNumber = 2, kRaw = 3 };
 
     static constexpr uint32_t kAlive = 0x6d4e6f64u;  // marks a node that has not been freed
 
+#ifdef TESK_META_PLAIN_LAYOUT
+    uint32_t magic = kAlive;
+    kindE kind = kNone;
+    bool hasKey = false;
+    int32_t number = 0;     // unique among live nodes, never reused
+    uint32_t location = 0;  // source line of a parsed node, 0 for nodes made in memory
+    uint64_t id = 0;        // persistent ID, kept by copies
+    const std::wstring* key = nullptr;  // the kept text (see keepKey); null without a key
+    std::wstring text;      // string value
+    double value = 0.0;     // number value
+    uint64_t raw = 0;       // raw value
+
+    metaNodeS* parent = nullptr;
+    metaNodeS* prev = nullptr;
+    metaNodeS* next = nullptr;
+    metaNodeS* firstChild = nullptr;
+    metaNodeS* lastChild = nullptr;
+#else
     uint32_t magic = kAlive;
     kindE kind = kNone;
     bool hasKey = false;
@@ -43,6 +72,7 @@ struct alignas(64) metaNodeS final {
     uint64_t id = 0;        // persistent ID, kept by copies
     uint64_t raw = 0;       // raw value
     std::wstring text;      // string value
+#endif
 
     metaNodeS();
     ~metaNodeS();
@@ -66,6 +96,13 @@ namespace metatree {
 extern std::atomic<int> liveNodes;
 extern std::atomic<int> copyCalls;
 extern std::atomic<int> nextCalls;
+// Calls of the interface table's operations. Counted with a plain load and
+// store rather than a locked increment, so that counting costs a walk next
+// to nothing; the count is exact while one thread at a time calls.
+extern std::atomic<unsigned> interfaceCalls;
+inline void countCall() {
+    interfaceCalls.store(interfaceCalls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 // Deepest nesting the text reader accepts (the root is level 1).
 constexpr int kMaxNesting = 10000;

@@ -22,6 +22,7 @@
 
 #include "m3dAsm.h"
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "m3dSketchShapes.h"
 #include "mzComVariant.h"
 #include "metaObjContainer.h"
@@ -92,6 +93,30 @@ int liveNodes() {
     auto fn = reinterpret_cast<tmTestCounterF>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"TeskMetaApi.dll"), TM_TEST_LIVE_NODES)));
     return fn ? fn() : -1;
+}
+
+// Calls of the operations of the tree library stand-in's interface table so
+// far (exact while one thread calls); it wraps, so only differences count.
+unsigned interfaceCalls() {
+    getMetaTreeApi();
+    auto fn = reinterpret_cast<tmTestCounterF>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"TeskMetaApi.dll"), "tmTestInterfaceCallCount")));
+    return fn ? unsigned(fn()) : 0u;
+}
+
+// The stand-in's node layout: "packed", or "plain" for its benchmark copy.
+const char* nodeLayout() {
+    getMetaTreeApi();
+    auto fn = reinterpret_cast<const char* (*)()>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"TeskMetaApi.dll"), "tmTestNodeLayout")));
+    return fn ? fn() : "unknown";
+}
+
+// The tree library calls that f makes, per member.
+double callsPerMember(int members, const std::function<void()>& f) {
+    unsigned before = interfaceCalls();
+    f();
+    return double(interfaceCalls() - before) / members;
 }
 
 int liveVariants() {
@@ -200,11 +225,23 @@ struct rawWalkerC {
     }
 };
 
+// The nesting check that the scale of an assembly makes before its first
+// write (the outermost scope of a pass that keeps the pass keys), alone.
+void nestingCheck(metaTreePtrT assembly) {
+    m3dNestingScopeC scope(assembly, "velarixbench", true);
+    check(scope.allowed(), "the assembly passes the nesting check");
+}
+
 void benchAssemblies() {
     std::printf("\n-- assemblies: view pass against a raw walk that rewrites the same numbers\n");
     const int sizes[] = {25000, 100000, 250000};
     double perNodeScale[3] = {}, perNodeTransform[3] = {};
     double rawPerNodeScale[3] = {}, rawPerNodeTransform[3] = {};
+    // Tree library calls per member: view and raw scale, view and raw
+    // transform, the nesting check.
+    enum { viewScale, rawScale, viewTransform, rawTransform, nesting, callKinds };
+    double calls[callKinds][3] = {};
+    double nestingShare = 0.0;
     // A quarter turn about z and its inverse, taken in turns, with a shift.
     double turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, -3, 2, 1};
     double back[16];
@@ -219,26 +256,42 @@ void benchAssemblies() {
         rawWalkerC raw;
         int scaleRound = 0, viewTransformRound = 0, rawTransformRound = 0;
         int viewScaleRound = 0;
-        pairS scale = measure(
-            [&] {
-                m3dAsmC(viewTree, 0).scale((viewScaleRound++ % 2) ? 0.5 : 2.0);
-            },
-            [&] {
-                double factor = (scaleRound++ % 2) ? 0.5 : 2.0;
-                raw.eachPlacement(rawTree, [&](double* m) { scaleMatrixTranslation(m, factor); });
+        auto viewScalePass = [&] { m3dAsmC(viewTree, 0).scale((viewScaleRound++ % 2) ? 0.5 : 2.0); };
+        auto rawScalePass = [&] {
+            double factor = (scaleRound++ % 2) ? 0.5 : 2.0;
+            raw.eachPlacement(rawTree, [&](double* m) { scaleMatrixTranslation(m, factor); });
+        };
+        auto viewTransformPass = [&] { m3dAsmC(viewTree, 0).transform((viewTransformRound++ % 2) ? back : turn); };
+        auto rawTransformPass = [&] {
+            const double* matrix = (rawTransformRound++ % 2) ? back : turn;
+            raw.eachPlacement(rawTree, [&](double* m) {
+                double out[16];
+                multMatrix4x4(matrix, m, out);
+                for (int k = 0; k < 16; ++k) m[k] = out[k];
             });
+        };
+        pairS scale = measure(viewScalePass, rawScalePass);
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "scale: the view and the raw walk give equal trees");
-        pairS transform = measure(
-            [&] { m3dAsmC(viewTree, 0).transform((viewTransformRound++ % 2) ? back : turn); },
-            [&] {
-                const double* matrix = (rawTransformRound++ % 2) ? back : turn;
-                raw.eachPlacement(rawTree, [&](double* m) {
-                    double out[16];
-                    multMatrix4x4(matrix, m, out);
-                    for (int k = 0; k < 16; ++k) m[k] = out[k];
-                });
-            });
+        pairS transform = measure(viewTransformPass, rawTransformPass);
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "transform: the view and the raw walk give equal trees");
+        // Per member of one pass, counted over two (there and back, so that
+        // the trees stay equal).
+        auto callsPerPass = [&](const std::function<void()>& pass) {
+            auto twice = [&] {
+                pass();
+                pass();
+            };
+            return callsPerMember(members, twice) / 2;
+        };
+        calls[viewScale][s] = callsPerPass(viewScalePass);
+        calls[rawScale][s] = callsPerPass(rawScalePass);
+        calls[viewTransform][s] = callsPerPass(viewTransformPass);
+        calls[rawTransform][s] = callsPerPass(rawTransformPass);
+        calls[nesting][s] = callsPerMember(members, [&] { nestingCheck(viewTree); });
+        check(metaTreeCompare(viewTree, rawTree, 1) == 0, "the counted passes give equal trees");
+        // What the scale reads beyond the raw walk: the nesting check before
+        // its first write, a walk over every member's document.
+        pairS share = measure([&] { nestingCheck(viewTree); }, viewScalePass);
         metaTreeRelease(viewTree);
         metaTreeRelease(rawTree);
         raw.keyText = mzComStringC();
@@ -248,18 +301,31 @@ void benchAssemblies() {
         printPair(what, "m3dAsmC::scale", "raw walk", scale);
         std::snprintf(what, sizeof what, "transform of %d members (%d nodes)", members, nodes);
         printPair(what, "m3dAsmC::transform", "raw walk", transform);
+        std::snprintf(what, sizeof what, "its nesting check, against the scale");
+        printPair(what, "nesting check", "m3dAsmC::scale", share);
         perNodeScale[s] = scale.a / nodes;
         perNodeTransform[s] = transform.a / nodes;
         rawPerNodeScale[s] = scale.b / nodes;
         rawPerNodeTransform[s] = transform.b / nodes;
+        nestingShare = share.b > 0 ? share.a / share.b : 0.0;
     }
-    std::printf("per node at 250,000 against 25,000 nodes: scale %.2f, transform %.2f (at most 1.3)\n",
-                perNodeScale[2] / perNodeScale[0], perNodeTransform[2] / perNodeTransform[0]);
+    double growth[2] = {perNodeScale[2] / perNodeScale[0], perNodeTransform[2] / perNodeTransform[0]};
+    double rawGrowth[2] = {rawPerNodeScale[2] / rawPerNodeScale[0], rawPerNodeTransform[2] / rawPerNodeTransform[0]};
+    std::printf("per node at 250,000 against 25,000 nodes: scale %.2f, transform %.2f (at most 1.3)\n", growth[0],
+                growth[1]);
     // The raw walk does a fixed amount of work per member: what its time per
     // node grows by is the memory's share (trees beyond the caches), which
-    // the view passes meet as well.
-    std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawPerNodeScale[2] / rawPerNodeScale[0],
-                rawPerNodeTransform[2] / rawPerNodeTransform[0]);
+    // the view passes meet as well. Divided by it, the growth no longer
+    // depends on how the tree library lays its nodes out.
+    std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawGrowth[0], rawGrowth[1]);
+    std::printf("relative growth, the view's over the raw walk's: scale %.2f, transform %.2f (at most 1.3)\n",
+                growth[0] / rawGrowth[0], growth[1] / rawGrowth[1]);
+    std::printf("the nesting check's share of the scale at 250,000 nodes: %.2f\n", nestingShare);
+    std::printf("tree library calls per member at 25,000, 100,000 and 250,000 nodes:\n");
+    static const char* const callNames[callKinds] = {"m3dAsmC::scale", "raw walk (scale)", "m3dAsmC::transform",
+                                                     "raw walk (transform)", "the nesting check of the scale"};
+    for (int k = 0; k < callKinds; ++k)
+        std::printf("  %-32s %8.1f %8.1f %8.1f\n", callNames[k], calls[k][0], calls[k][1], calls[k][2]);
 }
 
 // -- Sketches ---------------------------------------------------------------------
@@ -534,8 +600,9 @@ int main(int argc, char** argv) {
         return module ? 0 : 1;
     }
     if (argc > 1) repetitions = std::max(5, std::atoi(argv[1]));
-    std::printf("velarix benchmark: medians of %d repetitions, the two sides of each pair interleaved\n",
-                repetitions);
+    std::printf("velarix benchmark: medians of %d repetitions, the two sides of each pair interleaved; "
+                "tree library node layout: %s\n",
+                repetitions, nodeLayout());
     // A second argument runs only the pairs whose section it names
     // ("assemblies", "sketches", "reads", "calls", "loading").
     std::string only = argc > 2 ? argv[2] : "";

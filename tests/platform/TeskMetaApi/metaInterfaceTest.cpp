@@ -1,4 +1,6 @@
 // The library's exports and the slot numbers of its interface table.
+#include <functional>
+
 #include "metaTestSupport.h"
 #include "vtableSlot.h"
 
@@ -25,6 +27,54 @@ TEST(MetaInterface, ExportsTheTableAndTheTestCounters) {
     EXPECT_EQ(chainKeys(chain), L"A B C");  // three getNext calls
     EXPECT_EQ(counter(TM_TEST_NEXT_CALLS), nextCalls + 3);
     release(chain);
+}
+
+// The benchmark counts the table's calls per member: each operation counts
+// once, also those that forward to another (setInt to setDouble, newIntNode
+// to newDoubleNode, insertAfter to the shared link) or only fail.
+TEST(MetaInterface, EachOperationCountsAsOneInterfaceCall) {
+    const char* const kCalls = "tmTestInterfaceCallCount";
+    metaNodeH tree = parse(L"A { B C D }");
+    metaNodeH b = firstChild(tree);
+    metaNodeH c = next(b);
+    metaNodeH pattern = keyNode(L"D");
+    metaNodeH e = keyNode(L"E");
+    std::vector<metaNodeH> made;
+    metaNodeH out = nullptr;
+    uint32_t stampValue = 0;
+    double number = 0.0;
+    struct caseS {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"getNext", [&] { api()->getNext(b, &out); }},
+        {"getFirstChild", [&] { api()->getFirstChild(tree, &out); }},
+        {"getLastChild", [&] { api()->getLastChild(tree, &out); }},
+        {"getParent", [&] { api()->getParent(b, &out); }},
+        {"getPrevious", [&] { api()->getPrevious(c, &out); }},
+        {"query", [&] { api()->query(pattern, b, 1, &out); }},
+        {"getDouble of a key node (fails)", [&] { api()->getDouble(b, &number); }},
+        {"setInt", [&] { api()->setInt(c, 3); }},
+        {"newIntNode", [&] {
+             api()->newIntNode(1, &out);
+             made.push_back(out);
+         }},
+        {"insertAfter", [&] { api()->insertAfter(e, c); }},
+        {"getStamp", [&] { api()->getStamp(&stampValue); }},
+        {"AddRef", [&] { api()->AddRef(); }},
+    };
+    for (const caseS& one : cases) {
+        int before = counter(kCalls);
+        one.call();
+        EXPECT_EQ(counter(kCalls) - before, 1) << one.name;
+    }
+    EXPECT_EQ(chainKeys(b), L"B C E D");
+    for (metaNodeH n : made) release(n);
+    release(pattern);
+    release(tree);
+    auto layout = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library(), "tmTestNodeLayout")));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_STREQ(layout(), "packed");
 }
 
 TEST(MetaInterface, SlotNumbersAreThoseOfTheTable) {
