@@ -19,8 +19,19 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # code.
 out=$(mktemp "${TMPDIR:-/tmp}/velarix-run.XXXXXX") || exec wine "$@"
 started="$out.started"
-trap 'rm -f "$out" "$started"' EXIT
-export VELARIX_RUN_STARTED="Z:${started//\//\\}"
+# Every run has a folder of its own for the files it writes: its scratch
+# folder (VELARIX_RUN_SCRATCH, below which testsupport::scratchDir makes its
+# folders) and its temporary folder (VELARIX_RUN_TEMP, which the program
+# makes its TEMP and TMP before main). The cases of a program run side by
+# side, each in a process of its own, and would otherwise meet in the same
+# files. Removed when the run ends.
+files="$out.files"
+trap 'rm -rf "$out" "$started" "$files"' EXIT
+mkdir -p "$files/scratch" "$files/temp" || exit 1
+windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+export VELARIX_RUN_STARTED="$(windows_path "$started")"
+export VELARIX_RUN_SCRATCH="$(windows_path "$files/scratch")"
+export VELARIX_RUN_TEMP="$(windows_path "$files/temp")"
 for attempt in 1 2 3; do
   rm -f "$started"
   wine "$@" >"$out" 2>&1

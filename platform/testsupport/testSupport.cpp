@@ -24,15 +24,28 @@ std::string systemNarrow(const std::wstring& w) {
     return s;
 }
 
+// The run's own scratch folder when the test runner gives one (every case
+// runs in a process of its own, side by side with others: each gets a
+// folder of its own), else the build's.
+std::wstring scratchBase() {
+    wchar_t path[MAX_PATH * 2] = {};
+    const DWORD n = GetEnvironmentVariableW(L"VELARIX_RUN_SCRATCH", path, DWORD(sizeof path / sizeof path[0]));
+    if (n > 0 && n < sizeof path / sizeof path[0]) return path;
+    return fromUnixPath(VELARIX_SCRATCH_UNIX_DIR);
+}
+
 }  // namespace
 
 std::wstring tarvennDir() { return fromUnixPath(VELARIX_TARVENN_UNIX_DIR); }
 std::wstring tarvennBinDir() { return tarvennDir() + L"\\bin\\x86\\64"; }
 
 std::wstring scratchDir(const std::wstring& name) {
-    std::wstring base = fromUnixPath(VELARIX_SCRATCH_UNIX_DIR);
+    std::wstring base = scratchBase();
     CreateDirectoryW(base.c_str(), nullptr);
     std::wstring dir = base + L"\\" + name;
+    // Every level of a nested name ("road\\case").
+    for (size_t at = dir.find(L'\\', base.size() + 1); at != std::wstring::npos; at = dir.find(L'\\', at + 1))
+        CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
     CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
 }

@@ -13,7 +13,8 @@ namespace testsupport {
 std::wstring tarvennDir();
 std::wstring tarvennBinDir();
 
-// A directory of the build tree for files a test writes, created on demand.
+// A directory for files a test writes, created on demand: below the run's
+// own folder that the test runner gives every case, else in the build tree.
 std::wstring scratchDir(const std::wstring& name);
 
 // Loads a library of the catalog directory by name ("TeskCore"), so that the
