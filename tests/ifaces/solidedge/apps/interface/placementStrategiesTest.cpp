@@ -15,7 +15,7 @@
 #include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
+#include "seCall.h"
 #include "sePart.h"
 #include "seFaces.h"
 #include "seToolsFixture.h"
@@ -330,11 +330,11 @@ TEST_F(Placement, APickedHoleEdgeGivesItsCylinderAndTheFaceHoldingItsCircle) {
     seCom::dispatchPtrT hole, top;
     ASSERT_EQ(findCylinderWithPoint(part, inHole, hole), 0u);
     ASSERT_EQ(findPlaneWithPoint(part, onTop, top), 0u);
-    EXPECT_TRUE(seByName::sameObject(cylinder, hole));
-    EXPECT_TRUE(seByName::sameObject(plane, top));
+    EXPECT_TRUE(seCom::sameObject(cylinder, hole));
+    EXPECT_TRUE(seCom::sameObject(plane, top));
     seCom::dispatchPtrT first;
     getPlaneOfEdge(rim, first);
-    EXPECT_TRUE(seByName::sameObject(first, top));
+    EXPECT_TRUE(seCom::sameObject(first, top));
 
     // The normal of the top face at its parameters (0, 0).
     vectorC3d<double> normal;
@@ -411,7 +411,7 @@ TEST_F(Placement, AComponentPathLeadsThroughThePlacedAssemblyToTheConnectionPoin
         EXPECT_EQ(planeFromComponentPath(placed, c.path, mzComStringC(c.axis), mzComStringC("Flansch"), cpOcc, insFace), c.result);
         EXPECT_EQ(bool(insFace), c.result == 0);
         if (c.cpOcc)
-            EXPECT_TRUE(seByName::sameObject(cpOcc, c.cpOcc == 2 ? sub : seCom::dispatchPtrT()));
+            EXPECT_TRUE(seCom::sameObject(cpOcc, c.cpOcc == 2 ? sub : seCom::dispatchPtrT()));
         else
             EXPECT_FALSE(cpOcc);
     }
@@ -674,13 +674,13 @@ TEST_F(Placement, ThePlacementsPathChoosesTheOccurrenceAndTheSubOccurrenceHoldin
         EXPECT_EQ(bool(insFace), c.result == 0);
         EXPECT_EQ(bool(cpOcc), c.cpOccIsSub);
         if (cpOcc) {
-            EXPECT_TRUE(seByName::sameObject(cpOcc, sub));
+            EXPECT_TRUE(seCom::sameObject(cpOcc, sub));
         }
         dispatchT occ;
         EXPECT_EQ(getOccFromParams(placed, occ, placement), 0u);
         EXPECT_EQ(bool(occ), c.cpOccIsSub);
         if (occ) {
-            EXPECT_TRUE(seByName::sameObject(occ, sub));
+            EXPECT_TRUE(seCom::sameObject(occ, sub));
         }
     }
 }
@@ -715,7 +715,7 @@ TEST_F(Placement, OfTwoCylindersOnTheConnectionAxisTheFirstOfTheFaceQueryIsTaken
     seCom::doubleArrayC zAxis({0, 0, 1}), origin({0, 0, 0}), aside({1, 0, 0});
     dispatchT found;
     EXPECT_EQ(getCylinderFromAxisAndOffset(shaft, zAxis.get(), origin.get(), found), 0u);
-    EXPECT_TRUE(seByName::sameObject(found, cylinders[0]));
+    EXPECT_TRUE(seCom::sameObject(found, cylinders[0]));
     dispatchT none;
     EXPECT_EQ(getCylinderFromAxisAndOffset(shaft, zAxis.get(), aside.get(), none), 1u) << "no cylinder on a line beside the axis";
     EXPECT_FALSE(none);

@@ -14,7 +14,7 @@
 #include "m3dPart.h"
 #include "negativeHolesFixture.h"
 #include "placementStrategiesHoles.h"
-#include "seByName.h"
+#include "seCall.h"
 #include "seErrors.h"
 #include "seApplicationUtils.h"
 #include "serviceTestHelpers.h"
@@ -439,7 +439,7 @@ TEST_F(ApplyDrillingsTest, TheRaySearchTakesAPartMetAtTheExpectedDistanceFromIts
         dispatchPtrT found = findByRay(&ray, below);
         EXPECT_EQ(bool(found), c.found);
         if (found) {
-            EXPECT_TRUE(seByName::sameObject(found, below));
+            EXPECT_TRUE(seCom::sameObject(found, below));
         }
         // The picked and the placed occurrence are never the part to drill.
         EXPECT_FALSE(findByRay(&ray, placed));

@@ -28,7 +28,7 @@
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesCylinder.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
+#include "seCall.h"
 #include "seFaces.h"
 #include "seModel.h"
 #include "sePart.h"
@@ -206,8 +206,8 @@ protected:
         seCom::call(occurrence, did::occurrence::GetMatrix, {seCom::arrayRef(m.ref())});
         return m.values();
     }
-    long occurrenceCount() { return seByName::count(seByName::object(assembly, "Occurrences")); }
-    dispatchPtrT occurrence(long i) { return seByName::item(seByName::object(assembly, "Occurrences"), i); }
+    long occurrenceCount() { return seCom::byName::count(seCom::byName::getObject(assembly, L"Occurrences")); }
+    dispatchPtrT occurrence(long i) { return seCom::byName::item(seCom::byName::getObject(assembly, L"Occurrences"), i); }
     sestandin::seDocumentC* assemblyState() { return documentOf(assembly); }
     // The relations of an occurrence.
     std::vector<dispatchPtrT> relationsOf(IDispatch* occ) {
@@ -300,12 +300,12 @@ TEST_F(CylinderPlacement, TwoPickedHolesGetABoltEachTiedByPlaneAndAxisAndTheHole
         EXPECT_EQ(d.planars, i + 1);
         EXPECT_EQ(d.axials, i + 1);
         EXPECT_EQ(d.pointName, proxiestest::identityOf(placementParameters["PointName"].get()));
-        EXPECT_TRUE(seByName::sameObject(d.insDoc, occurrenceDocument(bolted)));
-        EXPECT_TRUE(seByName::sameObject(d.cpOcc, bolted));
-        EXPECT_TRUE(seByName::sameObject(d.orientation, bolted));
-        EXPECT_TRUE(seByName::sameObject(d.drillDocument, occurrenceDocument(plateOcc)));
-        EXPECT_TRUE(seByName::sameObject(d.pickedOccurrence, plateOcc));
-        EXPECT_TRUE(seByName::sameObject(d.assembly, assembly));
+        EXPECT_TRUE(seCom::sameObject(d.insDoc, occurrenceDocument(bolted)));
+        EXPECT_TRUE(seCom::sameObject(d.cpOcc, bolted));
+        EXPECT_TRUE(seCom::sameObject(d.orientation, bolted));
+        EXPECT_TRUE(seCom::sameObject(d.drillDocument, occurrenceDocument(plateOcc)));
+        EXPECT_TRUE(seCom::sameObject(d.pickedOccurrence, plateOcc));
+        EXPECT_TRUE(seCom::sameObject(d.assembly, assembly));
         EXPECT_EQ(d.reference.GetInterfacePtr(), picks[i].GetInterfacePtr());
         EXPECT_TRUE(d.directionNotNegative);
         EXPECT_TRUE(seCom::queryDispatch(d.relation, SolidEdgeAssembly::IID_PlanarRelation3d));
@@ -341,7 +341,7 @@ TEST_F(CylinderPlacement, CoplanarCircularEdgesJoinThePicksOnceEach) {
     auto circleAt = [&](vectorC3d<double> p) { return findCircleWithPoint(doc, p); };
     dispatchPtrT top1 = circleAt({7, 5, 5}), top2 = circleAt({16, 5, 5}), bottom1 = circleAt({7, 5, 0}), bottom2 = circleAt({16, 5, 0});
     ASSERT_TRUE(top1 && top2 && bottom1 && bottom2);
-    dispatchPtrT body = seCom::getObject(seByName::item(seCom::getObject(doc, did::partDocument::Models), 1), did::model::Body);
+    dispatchPtrT body = seCom::getObject(seCom::byName::item(seCom::getObject(doc, did::partDocument::Models), 1), did::model::Body);
     auto topology = [&](const char* kind) {
         TeskCadWin::invokeHelperC helper;
         IDispatch* list = nullptr;
@@ -357,8 +357,8 @@ TEST_F(CylinderPlacement, CoplanarCircularEdgesJoinThePicksOnceEach) {
         SCOPED_TRACE(i);
         ASSERT_LT(i, objects.size());
         EXPECT_TRUE(seCom::queryDispatch(objects[i], SolidEdgeFramework::IID_Reference));
-        EXPECT_TRUE(seByName::sameObject(resolveReferenceObject(objects[i]), edge));
-        EXPECT_TRUE(seByName::sameObject(resolveReferenceObject(seCom::getObject(objects[i], did::reference::Parent)), plateOcc));
+        EXPECT_TRUE(seCom::sameObject(resolveReferenceObject(objects[i]), edge));
+        EXPECT_TRUE(seCom::sameObject(resolveReferenceObject(seCom::getObject(objects[i], did::reference::Parent)), plateOcc));
         EXPECT_NEAR(points[i].x, point.x, 1e-9);
         EXPECT_NEAR(points[i].y, point.y, 1e-9);
         EXPECT_NEAR(points[i].z, point.z, 1e-9);
@@ -377,7 +377,7 @@ TEST_F(CylinderPlacement, CoplanarCircularEdgesJoinThePicksOnceEach) {
     EXPECT_EQ(ConstrainByCylinderStrategy::addEdgesToSelection(allEdges, bottom2, plateOcc), 0u);
     ASSERT_EQ(objects.size(), 4u);
     ASSERT_EQ(points.count(), 4u);
-    const bool firstIsHole1 = seByName::sameObject(resolveReferenceObject(objects[2]), bottom1);
+    const bool firstIsHole1 = seCom::sameObject(resolveReferenceObject(objects[2]), bottom1);
     expectPick(firstIsHole1 ? 2 : 3, bottom1, {45, 25, 0});
     expectPick(firstIsHole1 ? 3 : 2, bottom2, {45, 35, 0});
     EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(),
@@ -595,7 +595,7 @@ protected:
         IDispatch* list = nullptr;
         helper.getProperty(f.GetInterfacePtr(), "Edges", list, 1L);
         dispatchPtrT edges(list, false);
-        for (long k = 1; k <= seByName::count(edges); ++k) {
+        for (long k = 1; k <= seCom::byName::count(edges); ++k) {
             dispatchPtrT edge = itemOf(edges, k);
             dispatchPtrT circle = seCom::queryDispatch(seCom::getObject(edge, 76), SolidEdgeGeometry::IID_Circle);
             if (!circle) continue;
@@ -652,9 +652,9 @@ TEST_F(PatternFill, FillingThePatternPlacesTheFirstPickAndRepeatsItAlongThePatte
     seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
     assembly = seCom::callObject(docs.get(), did::documents::Open, {seCom::bstr(file.c_str())});
     ASSERT_TRUE(assembly);
-    dispatchPtrT kept = seByName::object(assembly, "AssemblyPatterns");
-    ASSERT_EQ(seByName::count(kept), 1);
-    dispatchPtrT first = seByName::item(kept, 1);
+    dispatchPtrT kept = seCom::byName::getObject(assembly, L"AssemblyPatterns");
+    ASSERT_EQ(seCom::byName::count(kept), 1);
+    dispatchPtrT first = seCom::byName::item(kept, 1);
     TeskCadWin::invokeHelperC helper;
     VARIANT v;
     VariantInit(&v);

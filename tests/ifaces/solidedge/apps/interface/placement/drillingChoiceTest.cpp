@@ -9,7 +9,7 @@
 #include "m3dAsm.h"
 #include "metaTestHelpers.h"
 #include "placementStrategiesHoles.h"
-#include "seByName.h"
+#include "seCall.h"
 #include "seOccurrences.h"
 #include "seToolsFixture.h"
 #include "testSupport.h"
@@ -182,6 +182,6 @@ TEST_F(HoleReferences, AFaceOfATopLevelOccurrenceIsReferencedInTheAssemblyAndLea
     // "Object" (it is not of the pick's reference type that
     // resolveReferenceObject unwraps), and to the occurrence through 7.
     EXPECT_EQ(TeskCadWin::getDispatchType(reference), -1879909117L);  // 0x8FF2DD03
-    EXPECT_TRUE(seByName::sameObject(seByName::object(reference, "Object"), face));
-    EXPECT_TRUE(seByName::sameObject(getReferenceOccurrence(reference), occurrence));
+    EXPECT_TRUE(seCom::sameObject(seCom::byName::getObject(reference, L"Object"), face));
+    EXPECT_TRUE(seCom::sameObject(getReferenceOccurrence(reference), occurrence));
 }

@@ -15,7 +15,7 @@
 #include "placeDialogStandIn.h"
 #include "placementStrategiesClasses.h"
 #include "seApplicationUtils.h"
-#include "seByName.h"
+#include "seCall.h"
 #include "seCommand.h"
 #include "seDocumentState.h"
 #include "seJournal.h"
