@@ -73,11 +73,11 @@ struct seFailureS {
     std::wstring member;       // name, compared without regard to case
     modeE mode = modeE::hresult;
     HRESULT hr = E_FAIL;
-    seVariantC value;
+    seVariantC value{};
     int remaining = -1;  // calls it still applies to; -1 for all
     // A failure with a description reaches the caller as DISP_E_EXCEPTION
     // with EXCEPINFO (scode = hr) and as the thread's error info.
-    std::wstring description;
+    std::wstring description{};
 
     // A failure whose call answers the given object instead of its own.
     static seFailureS answering(std::wstring objectClass, std::wstring member, IDispatch* object) {

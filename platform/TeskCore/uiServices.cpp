@@ -50,7 +50,7 @@ struct menuItemS {
     // An item given with its own help text, parent and icon answers them;
     // the others answer texts made from the display text.
     bool detailed = false;
-    std::wstring help, parent, icon;
+    std::wstring help{}, parent{}, icon{};
 };
 
 std::mutex uiLock;

@@ -41,8 +41,6 @@ linesT listKinds(const byNameS& answered) {
     return kindsOf(list);
 }
 
-std::string tagOf(const ProxyPtrT<cadObjectC>& object) { return object ? classOf(object.get()) : "null"; }
-
 // A native object of the root class that records what reaches it.
 class nativeRecordingObjectC : public nativeObjectT<cadObjectC>, public recorderS {
 public:

@@ -29,7 +29,7 @@ struct featureS {
     std::string name, type;
     std::vector<double> measures;
     int locationType = 0;
-    std::vector<double> location;
+    std::vector<double> location{};
 };
 
 inline std::string numbers(const std::vector<double>& values) {
