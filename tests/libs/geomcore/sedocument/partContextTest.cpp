@@ -97,6 +97,11 @@ TEST_F(partContextTestC, DetailLevelLeavesOutTheFacesOfExcludedFeaturesButTheBas
         order.push_back(line.substr(0, line.find(L'(')));
     EXPECT_EQ(order, (std::vector<std::wstring>{L"SimplifiedModels get", L"Add method", L"Body get", L"RemoveFaces method",
                                                 L"Status get", L"Undo method", L"Finish method", L"UpdateDocument method"}));
+    // Without an exclusion list only the document is updated.
+    build("ITEMS { }");
+    clearJournal();
+    part->applyDetailLevel();
+    EXPECT_EQ(calls({L"PartDocument"}), (std::vector<std::wstring>{L"UpdateDocument method()"}));
     // The excluded features' faces are read by name. When the first read
     // fails a feature is passed over; when the second one does (after the
     // base's and the cut's first reads), the removal is handed the empty
@@ -124,11 +129,6 @@ TEST_F(partContextTestC, DetailLevelLeavesOutTheFacesOfExcludedFeaturesButTheBas
         }
         EXPECT_EQ(order, c.order);
     }
-    // Without an exclusion list only the document is updated.
-    build("ITEMS { }");
-    clearJournal();
-    part->applyDetailLevel();
-    EXPECT_EQ(calls({L"PartDocument"}), (std::vector<std::wstring>{L"UpdateDocument method()"}));
 }
 
 TEST_F(partContextTestC, MissingDocumentIsAPointerError) {
