@@ -208,6 +208,10 @@ bool seJournalC::takeFailure(const std::wstring& objectClass, const std::wstring
         if (!it->objectClass.empty() && !equalsNoCase(it->objectClass, objectClass)) continue;
         if (!equalsNoCase(it->member, member)) continue;
         if (it->remaining == 0) continue;
+        if (it->passing > 0) {
+            --it->passing;
+            continue;
+        }
         out = *it;
         if (it->remaining > 0 && --it->remaining == 0) failures_.erase(it);
         return true;

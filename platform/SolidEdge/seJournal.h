@@ -75,6 +75,9 @@ struct seFailureS {
     HRESULT hr = E_FAIL;
     seVariantC value{};
     int remaining = -1;  // calls it still applies to; -1 for all
+    // Calls of the member it lets through before it applies: a member that
+    // must work a few times before it fails (the third Item of a walk).
+    int passing = 0;
     // A failure with a description reaches the caller as DISP_E_EXCEPTION
     // with EXCEPINFO (scode = hr) and as the thread's error info.
     std::wstring description{};
@@ -108,7 +111,9 @@ public:
 
     void addFailure(seFailureS failure);
     void clearFailures();
-    // The failure set up for this call, if any (its count is used up).
+    // The failure set up for this call, if any (its count is used up). A
+    // failure that still lets calls pass counts this one and does not answer
+    // it; the first matching failure that lets none pass does.
     bool takeFailure(const std::wstring& objectClass, const std::wstring& member, seFailureS& out);
 
     // Called with every entry when it is finished (the host prints them live).

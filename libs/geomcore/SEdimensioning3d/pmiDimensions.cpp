@@ -114,22 +114,37 @@ std::vector<dim_data_st> recordsOf(const m3dDocumentC& document) {
     return records;
 }
 
+// The start of a dimension in a part or an assembly: the setup reset, the
+// hidden plane through both points with the dimension's axis on it, and the
+// measured vertices. False when no plane can be made.
+struct dimensionFrameS {
+    dispatchPtrT plane, axis, v1, v2;
+};
+bool startDimension(pmiDocumentE kind, const dim_data_st& record, IDispatch* setup, IDispatch* document, IDispatch* first,
+                    IDispatch* second, const vecT& textPosition, createdObjectsT& created, dimensionFrameS& out) {
+    resetSetup(setup);
+    out.plane = createPlane(kind, document, first, second, textPosition, created);
+    if (!out.plane) return false;
+    seCom::put(out.plane, kind == pmiDocumentE::part ? did::refPlane::Visible : did::asmRefPlane::Visible, seCom::vbool(false));
+    out.axis = setup_dimension_axis(record, out.plane, first, second, setup);
+    out.v1 = measuredVertex(first);
+    out.v2 = measuredVertex(second);
+    return true;
+}
+
 dispatchPtrT AddDimensions_part(dim_data_st record, IDispatch* first, IDispatch* second, IDispatch* /*document*/,
                                 const vecT& textPosition, IDispatch* pmi, IDispatch* document, const _bstr_t& /*type*/,
                                 const _bstr_t& text, createdObjectsT& created) {
     dispatchPtrT setup;
     dispatchPtrT dimensions = dimensionCollection(pmi, setup);
     if (!dimensions) return nullptr;
-    resetSetup(setup);
-    dispatchPtrT plane = createPlane(pmiDocumentE::part, document, first, second, textPosition, created);
-    if (!plane) return nullptr;
-    seCom::put(plane, did::refPlane::Visible, seCom::vbool(false));
-    dispatchPtrT axis = setup_dimension_axis(record, plane, first, second, setup);
-    dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
-    addMeasured(setup, 0, v1, false);
-    addMeasured(setup, 1, v2, false);
+    dimensionFrameS frame;
+    if (!startDimension(pmiDocumentE::part, record, setup, document, first, second, textPosition, created, frame)) return nullptr;
+    addMeasured(setup, 0, frame.v1, false);
+    addMeasured(setup, 1, frame.v2, false);
     dispatchPtrT dimension = createDimension(dimensions, setup, "AddDimensions_part failed");
-    if (dimension) process_dimension(record, axis, plane, dimension, first, record.point1, record.point2, textPosition, vecT{}, text);
+    if (dimension)
+        process_dimension(record, frame.axis, frame.plane, dimension, first, record.point1, record.point2, textPosition, vecT{}, text);
     return dimension;
 }
 
@@ -142,12 +157,10 @@ dispatchPtrT AddDimensions_assy(dim_data_st record, IDispatch* first, IDispatch*
     // The measured points as the assembly sees them.
     vecT p1 = occurrencePoint(firstOccurrence, first);
     vecT p2 = occurrencePoint(secondOccurrence, second);
-    resetSetup(setup);
-    dispatchPtrT plane = createPlane(pmiDocumentE::assembly, document, first, second, textPosition, created);
-    if (!plane) return nullptr;
-    seCom::put(plane, did::asmRefPlane::Visible, seCom::vbool(false));
-    dispatchPtrT axis = setup_dimension_axis(record, plane, first, second, setup);
-    dispatchPtrT v1 = measuredVertex(first), v2 = measuredVertex(second);
+    dimensionFrameS frame;
+    if (!startDimension(pmiDocumentE::assembly, record, setup, document, first, second, textPosition, created, frame))
+        return nullptr;
+    const dispatchPtrT &v1 = frame.v1, &v2 = frame.v2;
     auto referenceTo = [document](IDispatch* occurrence, IDispatch* vertex) -> dispatchPtrT {
         if (!occurrence) return nullptr;
         dispatchPtrT r = seCom::callObject(document, did::assemblyDocument::CreateReference3d, {seCom::disp(occurrence), seCom::disp(vertex)});
@@ -162,7 +175,7 @@ dispatchPtrT AddDimensions_assy(dim_data_st record, IDispatch* first, IDispatch*
         addMeasured(setup, 1, v2, false);
     }
     dispatchPtrT dimension = createDimension(dimensions, setup, "AddDimensions_assy failed");
-    if (dimension) process_dimension(record, axis, plane, dimension, first, p1, p2, textPosition, vecT{}, text);
+    if (dimension) process_dimension(record, frame.axis, frame.plane, dimension, first, p1, p2, textPosition, vecT{}, text);
     return dimension;
 }
 

@@ -10,6 +10,7 @@
 #include "gen3dHandlers.h"
 #include "gen3dPart.h"
 #include "m3dFeatBody.h"
+#include "seFaces.h"
 #include "solidedge/seDispIds.h"
 
 using seCom::dispatchPtrT;
@@ -18,7 +19,6 @@ namespace {
 
 namespace did = solidedge::dispid;
 constexpr long kSkippedCurve1 = 462094738, kSkippedCurve2 = 462094742;
-constexpr GUID kIID_Body = {0x09FCA073, 0xDFBF, 0x11D0, {0xA2, 0x75, 0x08, 0x00, 0x36, 0xC5, 0xED, 0x02}};
 
 typedef std::vector<std::pair<dispatchPtrT, dispatchPtrT>> edgeListT;  // (face, edge)
 
@@ -109,15 +109,7 @@ void addUnequalChamfer(IDispatch* model, IDispatch* face, const edgeListT& edges
 dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findFace(model, point, norm)", 5000, [&]() -> dispatchPtrT {
         seCom::doubleArrayC points{point.x, point.y, point.z};
-        dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), kIID_Body);
-        seCom::needObject(body.GetInterfacePtr());
-        dispatchPtrT faces = seCom::getObject(body, did::body::FacesAlongRay,
-                                              {seCom::r8(point.x), seCom::r8(point.y), seCom::r8(point.z),
-                                               seCom::r8(norm.x), seCom::r8(norm.y), seCom::r8(norm.z)});
-        long count = seCom::byName::count(faces);
-        for (long i = 1; i <= count; ++i) {
-            dispatchPtrT face = seCom::byName::item(faces, i);
-            if (!face) continue;
+        return firstFaceAlongRay(model, point, norm, [&](IDispatch* face) {
             seCom::doubleArrayC params, found;
             SAFEARRAY* none = nullptr;
             seCom::call(face, did::face::GetParamAtPoint,
@@ -126,9 +118,8 @@ dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const
             if (none) SafeArrayDestroy(none);
             seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
             double dx = found.at(0) - point.x, dy = found.at(1) - point.y, dz = found.at(2) - point.z;
-            if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 1e-6) return face;
-        }
-        return {};
+            return std::sqrt(dx * dx + dy * dy + dz * dz) <= 1e-6;
+        });
     });
 }
 

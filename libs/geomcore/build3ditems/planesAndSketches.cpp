@@ -168,15 +168,7 @@ dispatchPtrT findPlanarFace(const dispatchPtrT& model, const vectorC3d<double>& 
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findPlanarFace(model,point,norm)", 5000, [&]() -> dispatchPtrT {
         if (!model) return {};
         seCom::doubleArrayC points{point.x, point.y, point.z};
-        dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), SolidEdgeGeometry::IID_Body);
-        seCom::needObject(body.GetInterfacePtr());
-        dispatchPtrT faces = seCom::getObject(body, did::body::FacesAlongRay,
-                                              {seCom::r8(point.x), seCom::r8(point.y), seCom::r8(point.z),
-                                               seCom::r8(norm.x), seCom::r8(norm.y), seCom::r8(norm.z)});
-        long count = seCom::byName::count(faces);
-        for (long i = 1; i <= count; ++i) {
-            dispatchPtrT face = seCom::byName::item(faces, i);
-            if (!face) continue;
+        return firstFaceAlongRay(model, point, norm, [&](IDispatch* face) {
             seCom::doubleArrayC params, normals, found;
             seCom::longArrayC flags;
             SAFEARRAY* none1 = nullptr;
@@ -186,12 +178,11 @@ dispatchPtrT findPlanarFace(const dispatchPtrT& model, const vectorC3d<double>& 
                          seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
             seCom::call(face, did::face::GetNormal, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
             double dot = normals.at(0) * norm.x + normals.at(1) * norm.y + normals.at(2) * norm.z;
-            if (dot < 0.999999) continue;
+            if (dot < 0.999999) return false;
             seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
             double dx = found.at(0) - point.x, dy = found.at(1) - point.y, dz = found.at(2) - point.z;
-            if (std::sqrt(dx * dx + dy * dy + dz * dz) < 1e-6) return face;
-        }
-        return {};
+            return std::sqrt(dx * dx + dy * dy + dz * dz) < 1e-6;
+        });
     });
 }
 

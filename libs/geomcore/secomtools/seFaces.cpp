@@ -201,6 +201,21 @@ unsigned findPlaneWithPoint(dispatchPtrT selPartDoc, vectorC3d<double>& cpOffset
 dispatchPtrT findCircleWithPoint(dispatchPtrT doc, vectorC3d<double>& point) { return bodyEdgeSearch(doc, point, true); }
 dispatchPtrT findEdgeWithPoint(dispatchPtrT doc, vectorC3d<double>& point) { return bodyEdgeSearch(doc, point, false); }
 
+seCom::dispatchPtrT firstFaceAlongRay(IDispatch* model, const vectorC3d<double>& point, const vectorC3d<double>& norm,
+                                      const std::function<bool(IDispatch* face)>& accept) {
+    seCom::dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), SolidEdgeGeometry::IID_Body);
+    seCom::needObject(body.GetInterfacePtr());
+    seCom::dispatchPtrT faces = seCom::getObject(body, did::body::FacesAlongRay,
+                                                 {seCom::r8(point.x), seCom::r8(point.y), seCom::r8(point.z),
+                                                  seCom::r8(norm.x), seCom::r8(norm.y), seCom::r8(norm.z)});
+    long count = seCom::byName::count(faces);
+    for (long i = 1; i <= count; ++i) {
+        seCom::dispatchPtrT face = seCom::byName::item(faces, i);
+        if (face && accept(face)) return face;
+    }
+    return {};
+}
+
 bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face) {
     return distance(nearestPoint(face, point, false), point) < 1e-6;
 }

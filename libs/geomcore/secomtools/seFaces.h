@@ -9,6 +9,8 @@
 // translation in 12 to 14, passed on unchanged.
 #pragma once
 
+#include <functional>
+
 #include "mzComNativeType.h"
 #include "seCall.h"
 
@@ -32,6 +34,12 @@ unsigned findPlaneWithPoint(seCom::dispatchPtrT selPartDoc, vectorC3d<double>& c
 // The first circular edge, or any edge, that holds the point; null.
 seCom::dispatchPtrT findCircleWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point);
 seCom::dispatchPtrT findEdgeWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>& point);
+
+// The first face of the model's body along the ray from point in direction
+// norm that accept takes; null when none does. The faces along the ray are
+// counted and taken by name: a list that cannot be read has no face.
+seCom::dispatchPtrT firstFaceAlongRay(IDispatch* model, const vectorC3d<double>& point, const vectorC3d<double>& norm,
+                                      const std::function<bool(IDispatch* face)>& accept);
 
 // The point lies on the bounded face or edge: strictly nearer than 1e-6.
 bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face);

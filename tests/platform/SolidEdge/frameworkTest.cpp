@@ -193,6 +193,43 @@ TEST_F(StandInTest, InjectedFailuresReachTheCaller) {
     EXPECT_EQ(number(get(appDispatch(), did::application::GeometricVersion)), 1216476310);
 }
 
+// A failure can let the first calls of its member pass and answer the next
+// ones: the calls it passes do their work and are not marked injected, and
+// its count starts with the first call it answers.
+TEST_F(StandInTest, AFailureCanLetTheFirstCallsOfItsMemberPass) {
+    const long real = number(get(appDispatch(), did::application::GeometricVersion));
+    seFailureS f;
+    f.objectClass = L"Application";
+    f.member = L"GeometricVersion";
+    f.mode = seFailureS::modeE::value;
+    f.value = seVariantC::ofLong(real + 1);
+    f.passing = 2;
+    f.remaining = 1;
+    seJournalC::instance().addFailure(f);
+    seJournalC::instance().clear();
+    const DISPID byName = idOf(appDispatch(), L"GeometricVersion");
+    std::vector<long> seen;
+    for (int i = 0; i < 4; ++i) seen.push_back(number(get(appDispatch(), byName)));
+    EXPECT_EQ(seen, (std::vector<long>{real, real, real + 1, real}));
+    std::vector<bool> injected;
+    for (const auto& e : entriesOf(L"GeometricVersion")) injected.push_back(e.injected);
+    EXPECT_EQ(injected, (std::vector<bool>{false, false, true, false}));
+
+    // The calls a failure lets pass are still answered by a later failure
+    // of the same member.
+    seFailureS later = f;
+    later.passing = 1;
+    later.value = seVariantC::ofLong(real + 2);
+    seFailureS first = f;
+    first.passing = 0;
+    first.value = seVariantC::ofLong(real + 3);
+    seJournalC::instance().addFailure(later);
+    seJournalC::instance().addFailure(first);
+    seen.clear();
+    for (int i = 0; i < 3; ++i) seen.push_back(number(get(appDispatch(), byName)));
+    EXPECT_EQ(seen, (std::vector<long>{real + 3, real + 2, real}));
+}
+
 TEST_F(StandInTest, TypeInformationCarriesTheInterfaceId) {
     auto docs = documents();
     struct caseS {

@@ -95,6 +95,23 @@ TEST_F(featureColorTestC, FaceThatShowsTheStyleIsNotPutAgain) {
     EXPECT_EQ(setFeatureColor(part.get(), nullptr, colour(1, 0, 0)), 0);
 }
 
+// The feature's faces are read by name: when that fails the list is empty
+// and counting it raises E_POINTER; the style is made all the same and no
+// face shows it.
+TEST_F(featureColorTestC, FacesThatCannotBeReadByNameRaiseAPointerErrorAndLeaveTheFaces) {
+    fail(L"", L"Faces");
+    try {
+        setFeatureColor(part.get(), &part->features[0], colour(0.25, 0.5, 1));
+        ADD_FAILURE() << "no error";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+    sestandin::seJournalC::instance().clearFailures();
+    long style = styleNamed(kName);
+    ASSERT_GE(style, 0);
+    EXPECT_FALSE(allFacesShow(0, style));
+}
+
 TEST(roundToMultiple, HalvesGoAwayFromZero) {
     EXPECT_DOUBLE_EQ(roundToMultiple(7.5, 5), 10);
     EXPECT_DOUBLE_EQ(roundToMultiple(-7.5, 5), -10);

@@ -28,12 +28,15 @@ std::string chamfer(double a, double b) {
 class blendTestC : public buildtest::partBuildFixtureC {
 protected:
     // The block built, then the blend run on it.
+    // failingFacesMember: a member of the face lists that fails by name
+    // while the blend runs.
     void blend(const std::string& selections, const std::string& kind,
-               const std::vector<std::pair<int, long>>& curveTypes = {}) {
+               const std::vector<std::pair<int, long>>& curveTypes = {}, const wchar_t* failingFacesMember = nullptr) {
         build(std::string(kBlock) + "EXTRA { BLEND { NAME { \"R1\" } BLENDSEL { " + selections + " } " + kind + " } }");
         run();
         model().edgeCurveTypes = curveTypes;
         clearJournal();
+        if (failingFacesMember) fail(L"Faces", failingFacesMember);
         reader.exeNode(nodeOf("BLEND"), part.get(), 0);
     }
     int topFace() {
@@ -133,6 +136,19 @@ TEST_F(blendTestC, AFacesPointOffEveryFaceEndsTheBuild) {
         EXPECT_EQ(e.Error(), E_INVALIDARG);
     }
     EXPECT_TRUE(model().blends.empty());
+    // Faces along the ray that cannot be counted or taken by name: no face
+    // either, and the same end.
+    for (const wchar_t* member : {L"Count", L"Item"}) {
+        SCOPED_TRACE(testsupport::narrow(member));
+        try {
+            blend(faces(kTop), round(0.5), {}, member);
+            ADD_FAILURE() << "no error";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER);
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_TRUE(model().blends.empty());
+    }
 }
 
 }  // namespace

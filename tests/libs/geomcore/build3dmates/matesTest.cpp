@@ -95,6 +95,22 @@ protected:
     static std::string mate(const char* key, const std::string& values, const char* refs = "\"CPA@1\" \"CPB@2\"") {
         return std::string(key) + " { MEMBER { " + refs + " } " + values + " }";
     }
+    // Top occurrence 1 is a sub-assembly of A and B; top occurrence 2 is A.
+    // The mate ties B in the sub-assembly to the top's A.
+    void nestedTree() {
+        std::wstring sub = subAssembly(L"s.asm", {fileA, fileB});
+        if (assembly) seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+        assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        place(sub);
+        place(fileA);
+        tree = metatest::parsed(("ASSEMBLY { NAME { \"top\" } MEMBER { ASSEMBLY { NAME { \"s\" } MEMBER { PART { NAME { \"a\" } } } "
+                                 "MEMBER { PART { NAME { \"b\" } CONNECT { CONNPOINT { NAME { \"CPB\" } MAT { " + std::string(kFlipped) +
+                                 " } } } } } } } MEMBER { PART { NAME { \"a\" } CONNECT { CONNPOINT { NAME { \"CPA\" } MAT { " +
+                                 std::string(kIdentity) + " } } } } } MATES { " +
+                                 mate("TRANSZ", "VALUE { 0 }", "\"CPB@2@1\" \"CPA@2\"") + " } }")
+                                    .c_str());
+        m3dDocumentC(tree.getTreePtr(), 0).getCreationOptions().getSetting(mzComStringC("useAsmMates"), 1).setValue(mzComStringC("1"));
+    }
     void run() {
         gen3dAsmC context(tree.getTreePtr(), assembly);
         myMetaReaderC reader;
@@ -303,18 +319,7 @@ TEST_F(Mates, AMateOfMembersTheTreeDoesNotHoldHasNoOrientationAndARotationFails)
 }
 
 TEST_F(Mates, ANestedPathTakesTheSubAssemblysOccurrenceAndItsReferencesAreBuiltOutwards) {
-    // Top occurrence 1 is a sub-assembly of A and B; top occurrence 2 is A.
-    std::wstring sub = subAssembly(L"s.asm", {fileA, fileB});
-    if (assembly) seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
-    assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
-    place(sub);
-    place(fileA);
-    tree = metatest::parsed(("ASSEMBLY { NAME { \"top\" } MEMBER { ASSEMBLY { NAME { \"s\" } MEMBER { PART { NAME { \"a\" } } } "
-                             "MEMBER { PART { NAME { \"b\" } CONNECT { CONNPOINT { NAME { \"CPB\" } MAT { " + std::string(kFlipped) +
-                             " } } } } } } } MEMBER { PART { NAME { \"a\" } CONNECT { CONNPOINT { NAME { \"CPA\" } MAT { " +
-                             std::string(kIdentity) + " } } } } } MATES { " + mate("TRANSZ", "VALUE { 0 }", "\"CPB@2@1\" \"CPA@2\"") +
-                             " } }").c_str());
-    m3dDocumentC(tree.getTreePtr(), 0).getCreationOptions().getSetting(mzComStringC("useAsmMates"), 1).setValue(mzComStringC("1"));
+    nestedTree();
     run();
     auto references = entriesOf(L"CreateReference");
     ASSERT_EQ(references.size(), 2u);
@@ -326,6 +331,54 @@ TEST_F(Mates, ANestedPathTakesTheSubAssemblysOccurrenceAndItsReferencesAreBuiltO
     EXPECT_EQ(argsOf(L"AddPlanar")[0].rfind(L"Reference to Reference to ", 0), 0u) << argsOf(L"AddPlanar")[0];
     EXPECT_EQ(argsOf(L"AddPlanar")[1].rfind(L"Reference to Reference to ", 0), std::wstring::npos);
     EXPECT_EQ(warnings(), 0u);
+}
+
+// Members called by name that fail leave their result empty. A relation
+// that cannot be deleted stays beside the ground relation of the put-back
+// occurrence; a reference that cannot be made in the sub-assembly, or
+// outwards in the top assembly, leaves the mate without its reference and
+// the relation call that is handed the empty reference raises.
+TEST_F(Mates, AFailingMemberByNameLeavesTheRelationOrEndsTheMateAtTheRelationCall) {
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        int passing;     // calls of the member that still work
+        bool nested;     // the nested path of the sub-assembly, else a moved planar mate
+        HRESULT raised;  // S_OK: the mate is made
+        long relationsOfB;
+    } cases[] = {
+        {L"PlanarRelation3d", L"Delete", 0, false, S_OK, 2},
+        {L"AssemblyDocument", L"CreateReference", 0, true, E_INVALIDARG, 0},
+        {L"AssemblyDocument", L"CreateReference", 1, true, E_INVALIDARG, 0},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member << " after " << c.passing);
+        if (c.nested) {
+            nestedTree();
+        } else {
+            makeTree(mate("TRANSZ", "VALUE { 7 }"));
+        }
+        failAfter(c.objectClass, c.member, c.passing);
+        HRESULT raised = S_OK;
+        try {
+            run();
+        } catch (const _com_error& e) {
+            raised = e.Error();
+        }
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(raised, c.raised);
+        if (c.nested) {
+            EXPECT_EQ(entriesOf(L"CreateReference").size(), 2u) << "both levels are asked";
+            auto planar = entriesOf(L"AddPlanar");
+            ASSERT_EQ(planar.size(), 1u);
+            EXPECT_EQ(planar[0].result, E_INVALIDARG);
+            EXPECT_TRUE(entriesOf(L"AddGround").empty());
+        } else {
+            EXPECT_EQ(entriesOf(L"AddGround").size(), 1u);
+            EXPECT_NEAR(matrixOf(2)[14], 0.0, 1e-9);
+            EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(occurrence(2), 17), 3)), c.relationsOfB);
+        }
+    }
 }
 
 }  // namespace

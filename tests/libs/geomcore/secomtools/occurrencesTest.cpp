@@ -403,6 +403,15 @@ TEST_F(Occurrences, AFailingMemberCalledByNameLeavesItsResultEmpty) {
              EXPECT_FALSE(makeAdjustableOcc(subOcc, props));
              EXPECT_FALSE(props.adjustable);
          }},
+        // The sub-assembly's part is listed as an empty entry.
+        {L"SubOccurrence", L"ThisAsOccurrence", [&] {
+             std::vector<dispatchPtrT> all;
+             getAllChildsOfAsm(top, all);
+             ASSERT_EQ(all.size(), 3u);
+             EXPECT_TRUE(seCom::sameObject(all[0], subOcc));
+             EXPECT_FALSE(all[1]);
+             EXPECT_TRUE(seCom::sameObject(all[2], partOcc));
+         }},
     };
     for (const rowS& row : rows) {
         SCOPED_TRACE(testing::Message() << testsupport::narrow(row.member));

@@ -62,6 +62,18 @@ protected:
         seJournalC::instance().addFailure(f);
     }
 
+    // The member fails after its first passing calls worked (for times
+    // calls, -1 for all): a call reached only after earlier calls of the
+    // same member succeeded.
+    void failAfter(const wchar_t* cls, const wchar_t* member, int passing, int times = -1) {
+        sestandin::seFailureS f;
+        f.objectClass = cls;
+        f.member = member;
+        f.passing = passing;
+        f.remaining = times;
+        seJournalC::instance().addFailure(f);
+    }
+
     seCom::dispatchPtrT newPart() {
         return seCom::dispatchPtrT(add(L"SolidEdge.PartDocument").get());
     }

@@ -78,13 +78,15 @@ TEST_F(partContextTestC, CopyOfTheFeatureRecordsIsIndependentOfLaterRecords) {
 }
 
 TEST_F(partContextTestC, DetailLevelLeavesOutTheFacesOfExcludedFeaturesButTheBase) {
-    build("PARTLOD { PARTLODENTS { PARTLODENT { NAME { \"LO\" } PARTLODEXCFEATLST { \"B1\" \"Fx\" \"F2\" } } } } "
-          "ITEMS { PLANE { NAME { \"P0\" } TYP { XY } } SKETCH { NAME { \"S1\" } SKETCHON { PLANE { \"P0\" } } "
-          "LOOP { LINE { POINT { 0 0 } POINT { 20 0 } } LINE { POINT { 20 0 } POINT { 20 10 } } "
-          "LINE { POINT { 20 10 } POINT { 0 10 } } LINE { POINT { 0 10 } POINT { 0 0 } } } } "
-          "SKETCH { NAME { \"S2\" } SKETCHON { PLANE { \"P0\" } } LOOP { CIRCLE { POINT { 10 5 } RAD { 2 } } } } "
-          "BASE { NAME { \"B1\" } TYP { EXTRUDE } USED { \"S1\" } PARAM { 5 0 0 } } "
-          "CUT { NAME { \"F2\" } TYP { EXTRUDE } USED { \"S2\" } PARAM { 5 0 0 } } }");
+    const std::string detailed =
+        "PARTLOD { PARTLODENTS { PARTLODENT { NAME { \"LO\" } PARTLODEXCFEATLST { \"B1\" \"Fx\" \"F2\" } } } } "
+        "ITEMS { PLANE { NAME { \"P0\" } TYP { XY } } SKETCH { NAME { \"S1\" } SKETCHON { PLANE { \"P0\" } } "
+        "LOOP { LINE { POINT { 0 0 } POINT { 20 0 } } LINE { POINT { 20 0 } POINT { 20 10 } } "
+        "LINE { POINT { 20 10 } POINT { 0 10 } } LINE { POINT { 0 10 } POINT { 0 0 } } } } "
+        "SKETCH { NAME { \"S2\" } SKETCHON { PLANE { \"P0\" } } LOOP { CIRCLE { POINT { 10 5 } RAD { 2 } } } } "
+        "BASE { NAME { \"B1\" } TYP { EXTRUDE } USED { \"S1\" } PARAM { 5 0 0 } } "
+        "CUT { NAME { \"F2\" } TYP { EXTRUDE } USED { \"S2\" } PARAM { 5 0 0 } } }";
+    build(detailed);
     run();
     ASSERT_EQ(part->features.size(), 2u);
     forceValue(L"FaceRemoval", L"Status", sestandin::seFeatureFailed);
@@ -100,6 +102,33 @@ TEST_F(partContextTestC, DetailLevelLeavesOutTheFacesOfExcludedFeaturesButTheBas
     clearJournal();
     part->applyDetailLevel();
     EXPECT_EQ(calls({L"PartDocument"}), (std::vector<std::wstring>{L"UpdateDocument method()"}));
+    // The excluded features' faces are read by name. When the first read
+    // fails a feature is passed over; when the second one does (after the
+    // base's and the cut's first reads), the removal is handed the empty
+    // list (which the stand-in takes).
+    struct caseS {
+        int passing;
+        std::vector<std::wstring> order;
+    } cases[] = {
+        {0, {L"SimplifiedModels get", L"Add method", L"Body get", L"UpdateDocument method"}},
+        {2, {L"SimplifiedModels get", L"Add method", L"Body get", L"RemoveFaces method", L"Status get", L"Finish method",
+             L"UpdateDocument method"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.passing);
+        build(detailed);
+        run();
+        failAfter(L"", L"Faces", c.passing);
+        clearJournal();
+        part->applyDetailLevel();
+        sestandin::seJournalC::instance().clearFailures();
+        order.clear();
+        for (auto& line : calls({L"SimplifiedModels", L"SimplifiedModel", L"SimplifiedBody", L"FaceRemoval", L"PartDocument"})) {
+            order.push_back(line.substr(0, line.find(L'(')));
+            if (order.back() == L"RemoveFaces method") EXPECT_EQ(line, L"RemoveFaces method(null object)");
+        }
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 TEST_F(partContextTestC, MissingDocumentIsAPointerError) {

@@ -173,9 +173,13 @@ TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
     struct caseS {
         bool touch;
         std::vector<long> filter;
-    } cases[] = {{false, {16}}, {true, {20, 22, 20}}};
+        // "Delete" by name fails: the occurrence stays, the rest of the
+        // clean-up is done all the same.
+        bool deleteFails = false;
+    } cases[] = {{false, {16}}, {true, {20, 22, 20}}, {false, {16}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.touch ? "touch surface" : "constrain by cylinder");
+        SCOPED_TRACE(c.deleteFails ? "Delete fails" : "");
         seComPtrT<seDocumentC> assembly = activate(solidedge::progIdAssemblyDocument);
         start();
         seCom::dispatchPtrT occurrences = seCom::getObject(assembly->dispatch(), 16390);
@@ -190,9 +194,17 @@ TEST_F(StrategyRoad, CleanUpRemovesTheOccurrenceAndHandsThePickBack) {
             strategy = new ConstrainByCylinderStrategy;
         strategy->patternNums().push_back({1, 0, 2, 3, -1, 0});
         size_t reported = dialog.successes().size();
+        if (c.deleteFails) {
+            sestandin::seFailureS failure;
+            failure.objectClass = L"Occurrence";
+            failure.member = L"Delete";
+            sestandin::seJournalC::instance().addFailure(failure);
+        }
         strategy->cleanSelAndDelPart(occurrence, c.touch ? 20 : 16);
-        EXPECT_EQ(seCom::toLong(seCom::get(occurrences, 3)), 0);
-        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(assembly->dispatch(), 16386), 3)), 0);
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(seCom::toLong(seCom::get(occurrences, 3)), c.deleteFails ? 1 : 0);
+        // The relation attached on insertion goes with the occurrence.
+        EXPECT_EQ(seCom::toLong(seCom::get(seCom::getObject(assembly->dispatch(), 16386), 3)), c.deleteFails ? 1 : 0);
         EXPECT_TRUE(manager->getSelectedObjects().empty());
         EXPECT_TRUE(strategy->patternNums().empty());
         EXPECT_FALSE(dialog.locked());

@@ -917,6 +917,28 @@ TEST_F(Placement, AFailingMemberByNameOfTheConnectionPointLookupsFindsNoPlaneOrR
         EXPECT_EQ(bool(cpOcc), c.cpOcc);
         if (c.cpOcc) EXPECT_TRUE(seCom::sameObject(cpOcc, sub));
     }
+    // The occurrence of the path's first entry: the activation's result is
+    // not looked at; without the occurrences or their item there is none.
+    placementtest::placementStandInC standIn;
+    standIn.type("TVN_CP_PLACE_PA").path({1, 2});
+    cadPlacementC placement(standIn.object());
+    struct occurrenceCaseS {
+        byNameFailureS failure;
+        bool found;
+    } occurrences[] = {
+        {{L"AssemblyDocument", L"ActivateAll", -1}, true},
+        {{L"AssemblyDocument", L"Occurrences", -1}, false},
+        {{L"Occurrences", L"Item", -1}, false},
+    };
+    for (const auto& c : occurrences) {
+        SCOPED_TRACE(rowName(c.failure));
+        fail(c.failure.objectClass, c.failure.member);
+        dispatchT occ;
+        EXPECT_EQ(getOccFromParams(assembly, occ, placement), 0u);
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(bool(occ), c.found);
+        if (c.found) EXPECT_TRUE(seCom::sameObject(occ, sub));
+    }
     seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
 
     // The connection cylinder needs the occurrence's body and its faces.

@@ -290,6 +290,13 @@ TEST_F(ApplyDrillingsTest, AFailingMemberByNameIsPassedOverOrFailsAtTheNextCallT
         bool result;
         size_t pickedHoles, belowHoles;
         double offset;
+        int passing = 0;             // calls of the member that still work
+        int times = -1;              // calls it then fails, -1 for all
+        bool synchronous = false;    // the picked part in synchronous mode
+        bool unlinked = false;       // the option LinkAssemblyHoles 0
+        bool noDrilling = false;     // the negative member holds no drilling
+        int pickedConstructions = -1;  // live ones; -1: not looked at
+        int linkedConstructions = -1;  // of both parts; -1: not looked at
     } cases[] = {
         {L"PartDocument", L"GetModelingMode", false, S_OK, true, 1, 1, 0},
         {L"PartDocument", L"Recompute", false, S_OK, true, 1, 1, 0},
@@ -298,27 +305,54 @@ TEST_F(ApplyDrillingsTest, AFailingMemberByNameIsPassedOverOrFailsAtTheNextCallT
         {L"PlanarRelation3d", L"Offset", true, S_OK, false, 1, 0, 0},
         {L"PartDocument", L"Constructions", false, E_POINTER, false, 0, 0, 0},
         {L"InterpartConstructions", L"Add2", false, E_POINTER, false, 0, 0, 0},
+        // The mode put by name is passed over; the drilling's own switch to
+        // ordered modeling follows.
+        {L"PartDocument", L"ModelingMode", false, S_OK, true, 1, 1, 0, 0, 1, true},
+        // A construction whose drilling cannot be chosen stays when it
+        // cannot be deleted.
+        {L"InterpartConstruction", L"Delete", false, S_OK, false, 0, 0, 0, 0, -1, false, false, true, 1},
+        // Links that cannot be broken stay: both, or the dependent part's.
+        {L"InterpartConstruction", L"BreakLinks", false, S_OK, true, 1, 1, 0, 0, -1, false, true, false, 1, 2},
+        {L"InterpartConstruction", L"BreakLinks", false, S_OK, true, 1, 1, 0, 1, -1, false, true, false, 1, 1},
+        // The faces along the ray cannot be counted or taken (after the
+        // picked part's construction's faces were): no part is found there.
+        {L"Faces", L"Count", false, S_OK, true, 1, 0, 0, 1},
+        {L"Faces", L"Item", false, S_OK, true, 1, 0, 0, 1},
     };
     for (const caseS& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member << " after " << c.passing);
+        if (c.unlinked) servicetest::writeConfiguration(L"velarix", "[Interface]\nLinkAssemblyHoles=0\n");
         buildAssembly();
         if (c.type10) {
             ASSERT_TRUE(sestandin::setDocumentType(assembly, 10));
         }
-        fail(c.objectClass, c.member);
+        if (c.synchronous) setModelingMode(pickedDoc, 1);
+        failAfter(c.objectClass, c.member, c.passing, c.times);
         HRESULT raised = S_OK;
         bool result = false;
         try {
-            result = apply(placedAssembly(bothDrillings()), c.type10 ? belowTheTop : kIntoThePlate);
+            result = apply(placedAssembly(c.noDrilling ? std::string("MEMBER { MAT { ") + kIdentity +
+                                                             " } PART { MTYP { NEG } ITEMS { } } } "
+                                                       : bothDrillings()),
+                           c.type10 ? belowTheTop : kIntoThePlate);
         } catch (const _com_error& e) {
             raised = e.Error();
         }
         sestandin::seJournalC::instance().clearFailures();
+        if (c.unlinked) servicetest::writeConfiguration(L"velarix", "[Interface]\n");
         EXPECT_EQ(raised, c.raised);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(holesIn(pickedDoc), c.pickedHoles);
         EXPECT_EQ(holesIn(belowDoc), c.belowHoles);
         EXPECT_NEAR(relationOffset(), c.offset, 1e-9);
+        if (c.synchronous) EXPECT_EQ(seCom::toLong(seCom::get(pickedDoc, did::partDocument::ModelingMode)), 2);
+        if (c.pickedConstructions >= 0) EXPECT_EQ(liveConstructions(pickedDoc), size_t(c.pickedConstructions));
+        if (c.linkedConstructions >= 0) {
+            int linked = 0;
+            for (IDispatch* doc : {pickedDoc.GetInterfacePtr(), belowDoc.GetInterfacePtr()})
+                for (const auto& construction : sestandin::interpartConstructionsOf(doc)) linked += construction.linked;
+            EXPECT_EQ(linked, c.linkedConstructions);
+        }
     }
 }
 

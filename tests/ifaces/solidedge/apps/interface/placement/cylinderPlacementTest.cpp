@@ -704,6 +704,42 @@ TEST_F(PatternFill, AssemblyPatternsThatCannotBeReadMakeNoPatternAndThePlacement
     EXPECT_EQ(dialog.successes().back(), 1);
 }
 
+// The pattern of the first pick reads the picked part's patterns and the
+// pattern by name, after the pattern question read them by id: a read that
+// fails leaves its result empty and the next call that needs it raises
+// E_POINTER out of Execute; the bolt placed so far stays.
+TEST_F(PatternFill, AFailingReadByNameOfThePatternRaisesAPointerErrorAndKeepsTheBolt) {
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        // The reads by id before: one each for the question's first pick,
+        // one each per pick for the duplicate search.
+        int passing;
+    } cases[] = {{L"Model", L"Patterns", 4}, {L"Patterns", L"Item", 4}};
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        newAssembly();
+        plateOcc = place(plateFile, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 50, 20, 0, 1});
+        ground(plateOcc);
+        select({rimPick(1), rimPick(2), rimPick(3)});
+        answer("Yes");
+        failAfter(c.objectClass, c.member, c.passing);
+        HRESULT raised = S_OK;
+        try {
+            run(boltParams());
+        } catch (const _com_error& e) {
+            raised = e.Error();
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(raised, E_POINTER);
+        EXPECT_EQ(occurrenceCount(), 2);
+        EXPECT_TRUE(assemblyState()->state().assemblyPatterns.empty());
+        EXPECT_TRUE(dialog.locked());
+        manager->UnlockUI();
+        strategy->clearNums();
+    }
+}
+
 TEST_F(PatternFill, AnsweringNoCutsHolesAndAbortingLeavesEverything) {
     select({rimPick(1), rimPick(2)});
     answer("No");

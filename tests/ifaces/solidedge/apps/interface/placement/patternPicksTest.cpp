@@ -187,23 +187,34 @@ TEST_F(PatternPicks, APickThatIsNoReferenceRaisesAndKeepsTheRecordsMadeSoFar) {
 
 // The way from a pick to its patterns reads the picked part's document, its
 // models and a feature's edges or faces by name: one that fails leaves its
-// result empty, and the next call that needs it raises E_POINTER.
+// result empty, and the next call that needs it raises E_POINTER. The
+// pattern question reads the edges or faces of the pattern's parent feature
+// by name the same way.
 TEST_F(PatternPicks, AFailingReadByNameOnTheWayToThePatternsRaisesAPointerError) {
     struct caseS {
         const wchar_t* objectClass;
         const wchar_t* member;
         bool faces;
+        bool question = false;  // the pattern question, else the duplicate search
     } cases[] = {{L"Occurrence", L"PartDocument", false},
                  {L"PartDocument", L"Models", false},
                  {L"", L"Edges", false},
-                 {L"", L"Faces", true}};  // the feature's, of whichever class
+                 {L"", L"Faces", true},  // the feature's, of whichever class
+                 {L"", L"Edges", false, true},
+                 {L"", L"Faces", true, true}};
     for (const caseS& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member << (c.question ? " in the question" : ""));
         select({pick(element(1, 0, 2, c.faces))});
         fail(c.objectClass, c.member);
         patternNumListT nums;
+        int asked = 0;
         try {
-            if (c.faces)
+            auto ask = [&](int&) { return ++asked, false; };
+            if (c.question && c.faces)
+                usePatternsFaceSelection(objects, ask);
+            else if (c.question)
+                usePatternsEdgeSelection(objects, ask);
+            else if (c.faces)
                 seekAndDestroyDuplicateFaces(nums, objects, points);
             else
                 seekAndDestroyDuplicateEdges(nums, objects, points);
@@ -214,6 +225,7 @@ TEST_F(PatternPicks, AFailingReadByNameOnTheWayToThePatternsRaisesAPointerError)
         sestandin::seJournalC::instance().clearFailures();
         EXPECT_TRUE(nums.empty());
         EXPECT_EQ(objects.size(), 1u);
+        EXPECT_EQ(asked, 0);
     }
 }
 

@@ -103,8 +103,13 @@ TEST_F(PointOnSurface, ANegativePartInASynchronousPartBuildsNothingAndAnOrderedO
         long mode;
         bool built;
         long type = 1;  // 8: a synchronous part document
+        const wchar_t* failing = nullptr;  // a member of the part that fails by name
     };
-    const caseS cases[] = {{"synchronous", 1, false}, {"ordered", 2, true}, {"a synchronous part document", 2, false, 8}};
+    const caseS cases[] = {{"synchronous", 1, false},
+                           {"ordered", 2, true},
+                           {"a synchronous part document", 2, false, 8},
+                           // Its result is not looked at: the part is cut all the same.
+                           {"ordered, ActivateAll failing", 2, true, 1, L"ActivateAll"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dispatchPtrT part = platePart({});
@@ -121,7 +126,9 @@ TEST_F(PointOnSurface, ANegativePartInASynchronousPartBuildsNothingAndAnOrderedO
         size_t reports = dialog.successes().size();
         TeskCadXchg::cadPlacementC placement = placementWith({{"DirectionNegative", mzComVariantC(0)}});
 
+        if (c.failing) fail(L"PartDocument", c.failing);
         EXPECT_EQ(strategy->Execute(placement, errors), 0u);
+        sestandin::seJournalC::instance().clearFailures();
         EXPECT_EQ(modelOf(part).coordinateSystems.size(), systems + (c.built ? 1 : 0));
         EXPECT_TRUE(manager->getSelectedObjects().empty());
         EXPECT_FALSE(dialog.locked());

@@ -543,6 +543,48 @@ TEST_F(TouchPatternFill, FillingThePatternPlacesOnceAndRepeatsAlongThePattern) {
     }
 }
 
+// Filling the pattern reads the picked part's patterns and the pattern by
+// name, after the pattern question read them by id: a read that fails leaves
+// its result empty and the next call that needs it raises E_POINTER out of
+// Execute; the knob placed at the first pick stays, no pattern is made.
+TEST_F(TouchPatternFill, AFailingReadByNameOfThePatternRaisesAPointerErrorAndKeepsTheKnob) {
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        // The reads by id before: one each for the question's first pick,
+        // one each per pick for the duplicate search.
+        int passing;
+    } cases[] = {{L"Model", L"Patterns", 4}, {L"Patterns", L"Item", 4}};
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.objectClass << "." << c.member);
+        newAssembly();
+        seCom::dispatchPtrT plateOcc = place(plateFile);
+        for (long n = 1; n <= 3; ++n) {
+            manager->getSelectedObjects().push_back(wallPick(plateOcc, n));
+            manager->getSelectedPoints().append({5.0 * double(n), 3, 2});
+        }
+        dialog.answer("DisplayChoiceDialog2", "Option", mzComVariantC(mzComStringC("Yes")));
+        failAfter(c.objectClass, c.member, c.passing);
+        HRESULT raised = S_OK;
+        mzComStringC errors;
+        try {
+            execute(touchAt(4, 0, 3), errors);
+        } catch (const _com_error& e) {
+            raised = e.Error();
+        }
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(raised, E_POINTER);
+        EXPECT_EQ(occurrenceCount(), 2);
+        auto* state = dynamic_cast<sestandin::seDocumentC*>(sestandin::seObjectC::fromUnknown(assembly));
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->state().assemblyPatterns.empty());
+        EXPECT_TRUE(dialog.locked());
+        manager->UnlockUI();
+        touch->clearNums();
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+}
+
 // A pick whose reference sees through no occurrence is refused with a
 // pointer error before anything is inserted (in an assembly already at the
 // pattern question); the dialog stays locked.
