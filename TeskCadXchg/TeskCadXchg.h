@@ -20,9 +20,9 @@
 #include "mzComException.h"
 #include "mzComString.h"
 #include "metaTreeApi.h"
-#include "tesk/xchgStandIn.h"
+#include "tesk/prxMetaBase.h"
 
-// The catalog meta object's interface (tesk/xchgStandIn.h): the node it
+// The catalog meta object's interface (tesk/prxMetaBase.h): the node it
 // wraps and its binding to a node.
 MZ_DECLARE_IID_RECORD(prxMetaBaseI)
 MZ_INTERFACE_ID(prxMetaBaseI, IID_prxMetaBaseI)

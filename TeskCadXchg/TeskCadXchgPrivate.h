@@ -1,5 +1,6 @@
-// What the exchange layer's sources share: the source files their records
-// name and the writing of single records on "tarvenn.codetrack".
+// What the exchange layer's sources and the placement model's share: the
+// source files their records name and the writing of single records on
+// "tarvenn.codetrack".
 #pragma once
 
 #include "TeskCadCommLog.h"

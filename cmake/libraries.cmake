@@ -30,8 +30,15 @@ endfunction()
 # A test program that checks a library from the inside (its private
 # headers) names the library here and gets the library's own folders as
 # include directories; product libraries never do.
+# A helper library of the tests (an INTERFACE library) hands the folders on
+# to every program that links it.
 function(velarix_library_private_headers target)
+  get_target_property(kind ${target} TYPE)
+  set(scope PRIVATE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
   foreach(library IN LISTS ARGN)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},VELARIX_SOURCE_DIRS>)
+    target_include_directories(${target} ${scope} $<TARGET_PROPERTY:${library},VELARIX_SOURCE_DIRS>)
   endforeach()
 endfunction()

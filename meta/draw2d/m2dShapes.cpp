@@ -61,6 +61,9 @@ bool m2dShapeBaseC::hasExtAttributes() const { return hasChild(mzComStringC("EXT
 
 metaObjectRefC m2dShapeBaseC::getReference() { return metaObjectRefC(getOrCreateChild("MOREF"), 0); }
 
+// The reference's target as a shape: defined here, where the shape is known.
+m2dShapeBaseC metaObjectRefC::getTargetShape() const { return m2dShapeBaseC(getTarget(), 0); }
+
 m2dShapeBaseC m2dShapeBaseC::getReferencedShape() { return getReference().getTargetShape(); }
 
 void m2dShapeBaseC::setReferenceTarget(metaTreePtrT node) { getReference().setTarget(node); }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "baseRuntime.h"
-#include "m2dDocument.h"
 #include "metaNodeIndex.h"
 #include "threadSlots.h"
 
@@ -124,8 +123,6 @@ metaTreePtrT metaObjectRefC::getTarget() const {
     if (id == 0) return metaTreePtrT();
     return metaNodeIndexC::searchIdNear(getTreePtr(), id, metaTreePtrT());
 }
-
-m2dShapeBaseC metaObjectRefC::getTargetShape() const { return m2dShapeBaseC(getTarget(), 0); }
 
 metaTreePtrT metaObjectRefC::findTarget(int up, int down) const {
     if (!isValid()) return metaTreePtrT();

@@ -51,6 +51,7 @@ public:
     // The same search within the window [-|up|, down].
     metaTreePtrT findTarget(int up, int down) const;
     // The target as a non-owning 2D shape view; empty when not found.
+    // Defined with the 2D shapes (m2dShapes.cpp).
     m2dShapeBaseC getTargetShape() const;
     // Stores the node's ID (0 for a null node).
     void setTarget(metaTreePtrT node);

@@ -1,12 +1,6 @@
 #include "metaViewRegistry.h"
 
-// The unit of the registered view classes (metaViewClasses.cpp): a static
-// library hands a program only the units it references, and that unit's
-// registrations must run wherever the registry is used.
-extern const bool metaViewClassesLinked;
-
 metaObjectInterfaceHlpGlbC::metaObjectInterfaceHlpGlbC() : mzComServerStateEventC(-5000) {
-    (void)*static_cast<const volatile bool*>(&metaViewClassesLinked);
     initIfServerRunning();
 }
 

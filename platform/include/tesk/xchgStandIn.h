@@ -1,24 +1,12 @@
-// The exchange objects of the catalog engine as the add-in and the core
-// library stand-in both see them: the catalog meta object's interface
-// "prxMetaBaseI", and the test switches of the stand-in's exchange
-// components ("iface.xchgservice", "iface.metaoptionservice",
+// The test switches of the core library stand-in's exchange components
+// ("iface.xchgservice", "iface.metaoptionservice",
 // "tvntools.metaobjectfactory", "scripting.dictionary", "progress.factory",
 // "Nerrowdesk.application", "dllhost64.application" and
-// "tvntools.remotecadconn").
+// "tvntools.remotecadconn"), with the catalog meta object's interface their
+// objects answer.
 #pragma once
 
-#include "tesk/IMetaTreeApi.h"
-#include "tesk/mzBase.h"
-
-// A catalog meta object: an engine object wrapping one node of a meta tree.
-// The operations follow the three of mzIUnknown in this order.
-struct prxMetaBaseI : mzIUnknown {
-    // The node the object wraps (null before it is bound); the int is a
-    // mode the stand-in's objects do not look at (callers pass 0).
-    virtual unsigned getMetaTreePtr(metaNodeH* out, int mode) = 0;  // 3
-    // Binds the object to the node.
-    virtual unsigned setMetaTreePtr(metaNodeH node, int mode) = 0;  // 4
-};
+#include "tesk/prxMetaBase.h"
 
 // ---------------------------------------------------------------------------
 // Test switches (exports of the stand-in).

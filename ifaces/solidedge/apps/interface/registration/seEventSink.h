@@ -3,7 +3,7 @@
 // with a single-threaded count. QueryInterface answers IUnknown and the
 // event interface only. The sink keeps the cookie of its connection; advise
 // and unadvise go through the source's connection point for the interface.
-// Header-only: the loader add-in uses it too.
+// Header-only; both add-ins use it.
 #pragma once
 
 #include <windows.h>

@@ -11,7 +11,7 @@
 #include "mzComException.h"
 #include "proxyAutoTypeCast.h"
 #include "proxyFactory.h"
-#include "tesk/xchgStandIn.h"
+#include "tesk/prxMetaBase.h"
 
 namespace TeskCadXchg {
 

@@ -193,10 +193,6 @@ const bool viewClassesRegistered = registerViewClasses();
 
 }  // namespace
 
-// Referenced by the registry's unit, so that every program that reaches the
-// registry links this unit and with it the registrations above.
-extern const bool metaViewClassesLinked = true;
-
 const metaRegisteredViewS* metaRegisteredViews(std::size_t* count) {
     if (count) *count = std::size(registeredViews);
     return registeredViews;
