@@ -410,3 +410,121 @@ TEST(DeepNesting, AUnitChangeOverThirtyNestedAssembliesConvertsEachDocumentOnce)
     EXPECT_EQ(assemblies, 30);
     EXPECT_EQ(parts, 1);
 }
+
+namespace {
+
+const std::string kPlacement = "MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1 } ";
+const std::string kFeature = "BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 2 3 } HISTORY { SKETCH { NAME { \"S\" } } } } ";
+// A part with every record the scale of a part reaches, a tool document
+// with a part of its own among them.
+const std::string kFullPart =
+    "PART { NAME { \"P\" } ITEMS { " + kFeature +
+    "} CONNECT { CONNPOINT { NAME { \"C\" } MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 1 1 1 } } } "
+    "PARTCONSTITEMS { " +
+    kFeature +
+    "} BBOX3D { POINTS3D { POINT3D { 0 0 0 } POINT3D { 1 1 1 } } } GEOMREPS { REP { LEN { 7.0 } } } "
+    "TOOLDOCS { TOOLDOC { PART { ITEMS { " +
+    kFeature + "} BBOX3D { POINTS3D { POINT3D { 2 2 2 } } } } } } } ";
+
+int interfaceCalls() { return metatest::counter("tmTestInterfaceCallCount"); }
+
+}  // namespace
+
+// The scale of an assembly takes each member's placement, document and part
+// records from its nesting check's walk instead of looking them up again.
+// Whatever the members hold, in whatever order, the scale ends where the
+// same scale ends inside an open check, which looks everything up itself
+// (with and without the pass keys kept).
+TEST(DeepNesting, AnAssemblyScaleTakingWhatItsCheckFoundEndsAsOneThatLooksItUp) {
+    const std::string part = "PART { NAME { \"P\" } ITEMS { " + kFeature + "} } ";
+    struct caseS {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"members with every part record", "ASSEMBLY { MEMBER { " + kPlacement + kFullPart + "} MEMBER { " +
+                                               kPlacement + kFullPart + "} }"},
+        {"the part before the placement, records in another order",
+         "ASSEMBLY { MEMBER { PART { TOOLDOCS { } BBOX3D { POINTS3D { POINT3D { 1 1 1 } } } ITEMS { " + kFeature +
+             "} } " + kPlacement + "} }"},
+        {"a member without a placement", "ASSEMBLY { MEMBER { " + part + "} MEMBER { " + kPlacement + part + "} }"},
+        {"an empty member and a member without a document",
+         "ASSEMBLY { MEMBER { } MEMBER { " + kPlacement + "} MEMBER { " + kPlacement + part + "} }"},
+        {"two parts and two item lists: the first ones count",
+         "ASSEMBLY { MEMBER { " + kPlacement + "PART { ITEMS { " + kFeature + "} ITEMS { " + kFeature + "} } " + part +
+             "} }"},
+        {"an assembly before a part in one member, a sub-assembly in the next",
+         "ASSEMBLY { MEMBER { " + kPlacement + "ASSEMBLY { MEMBER { " + kPlacement + part + "} } " + part +
+             "} MEMBER { " + kPlacement + "ASSEMBLY { MEMBER { " + kPlacement + kFullPart + "} } } }"},
+        {"other records between the members",
+         "ASSEMBLY { MEMBER { " + kPlacement + part + "} MATES { TRANSZ { VALUE { 10.0 } } } BBOX3D { POINTS3D { " +
+             "POINT3D { 3 3 3 } } } MEMBER { " + kPlacement + part + "} CONNECT { CONNPOINT { NAME { \"C\" } " +
+             kPlacement + "} } }"},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        metaObjectC found = metatest::parsed(c.text.c_str());
+        metaObjectC kept = metatest::parsed(c.text.c_str());
+        metaObjectC unkept = metatest::parsed(c.text.c_str());
+        ASSERT_TRUE(found.getTreePtr());
+        std::string before = metatest::textOf(found.getTreePtr());
+        EXPECT_EQ(m3dAsmC(found.getTreePtr(), 0).scale(2.0), 1);
+        {
+            m3dNestingScopeC open(kept.getTreePtr(), "kept", true);
+            EXPECT_EQ(m3dAsmC(kept.getTreePtr(), 0).scale(2.0), 1);
+        }
+        {
+            m3dNestingScopeC open(unkept.getTreePtr(), "unkept", false);
+            EXPECT_EQ(m3dAsmC(unkept.getTreePtr(), 0).scale(2.0), 1);
+        }
+        std::string after = metatest::textOf(found.getTreePtr());
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, metatest::textOf(kept.getTreePtr()));
+        EXPECT_EQ(after, metatest::textOf(unkept.getTreePtr()));
+    }
+}
+
+// What the check costs the scale of a wide assembly: fewer tree library
+// calls than its walk and a scale that looks everything up again.
+TEST(DeepNesting, AnAssemblyScaleCallsTheTreeLibraryLessThanItsWalkAndAnUncheckedScale) {
+    std::string text = "ASSEMBLY { ";
+    for (int i = 0; i < 50; ++i) text += "MEMBER { " + kPlacement + kFullPart + "} ";
+    metaObjectC tree = metatest::parsed((text + "}").c_str());
+    ASSERT_TRUE(tree.getTreePtr());
+    int start = interfaceCalls();
+    EXPECT_EQ(m3dAsmC(tree.getTreePtr(), 0).scale(2.0), 1);
+    int checked = interfaceCalls() - start;
+    start = interfaceCalls();
+    {
+        m3dNestingScopeC open(tree.getTreePtr(), "open", true);
+        int walked = interfaceCalls() - start;
+        start = interfaceCalls();
+        EXPECT_EQ(m3dAsmC(tree.getTreePtr(), 0).scale(0.5), 1);
+        int unchecked = interfaceCalls() - start;
+        // Per member the scale takes the placement list, the document and
+        // seven part records from the walk (12 calls of the unchecked
+        // scale), for which the walk makes 5 calls more.
+        EXPECT_LE(checked, walked + unchecked - 50 * 7) << walked << " + " << unchecked;
+    }
+}
+
+// However many members come first, a member nested too deep refuses the
+// scale before it changes any of them; likewise when the deep branch lies
+// in a tool document of the last member's part.
+TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
+    errorRecordsOnC records;
+    std::string members;
+    for (int i = 0; i < 20; ++i) members += "MEMBER { " + kPlacement + kFullPart + "} ";
+    const int levels = m3dNestingLimit + 10;
+    const std::string texts[] = {
+        "ASSEMBLY { " + members + "MEMBER { " + kPlacement + nestedAssemblies(levels) + "} }",
+        "ASSEMBLY { " + members + "MEMBER { " + kPlacement + "PART { TOOLDOCS { TOOLDOC { " +
+            nestedToolDocuments(levels) + "} } } } }",
+    };
+    const operationS scale = assemblyOperations().front();
+    for (const std::string& text : texts) {
+        outcomeS outcome = runOnSmallStack(scale, text);
+        EXPECT_EQ(outcome.result, "0");
+        EXPECT_TRUE(outcome.unchanged);
+        EXPECT_EQ(outcome.errorRecords, 1);
+    }
+}
