@@ -226,9 +226,10 @@ struct rawWalkerC {
 };
 
 // The nesting check that the scale of an assembly makes before its first
-// write (the outermost scope of a pass that keeps the pass keys), alone.
+// write (the outermost scope of a pass that keeps the pass keys and what
+// the walk finds of the members), alone.
 void nestingCheck(metaTreePtrT assembly) {
-    m3dNestingScopeC scope(assembly, "velarixbench", true);
+    m3dNestingScopeC scope(assembly, "velarixbench", true, true);
     check(scope.allowed(), "the assembly passes the nesting check");
 }
 
