@@ -82,10 +82,7 @@ const mzComStringC& m3dAsmC::typeKey() { return metaKeyOnce<"ASSEMBLY">(); }
 // The passes below look each of the assembly's own records up once: the
 // assembly's children are its members too, so every lookup walks them all.
 int m3dAsmC::scale(double factor) {
-    // The check's walk reads every member's placement list, document and
-    // part records before the first write; the members' scale takes them
-    // from it rather than looking them up again.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true, true);
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true);
     if (!nesting.allowed()) return 0;
     if (factor == 1.0) return 1;
     // The records are looked up before the members are scaled, while the

@@ -32,17 +32,6 @@ void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
     prototype->scale(factor);
 }
 
-// The document the check found for a member scaled through the class of
-// its key.
-void scaleFoundDocument(const m3dMemberFindingsS& found, double factor) {
-    if (!found.document) return;
-    m3dGeomOpBaseC* prototype = m3dGeomOpBaseC::prototypeForKey(m3dPassKeyText(found.documentKind));
-    if (!prototype) return;
-    metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, found.document);
-    guard.activate();
-    prototype->scale(factor);
-}
-
 // The holder's placement list found through the kept pass keys; null when
 // the keys are not kept or the holder has none (nothing is created).
 metaTreePtrT keptMatrixList(const m3dDocumentContainerC& holder) {
@@ -179,25 +168,7 @@ m3dMembersC m3dDocumentContainerC::getParentMembers() const {
 // placement before the document, as they mostly lie in memory, instead of
 // going back from the document's records to the placement; on a large tree
 // that is the difference between reading ahead and waiting for each node.
-//
-// A member of an assembly whose scale checked the nesting takes its
-// placement list and document as the check's walk found them, instead of
-// looking them up again.
 int m3dDocumentContainerC::scale(double factor) {
-    if (const m3dMemberFindingsS* member = isValid() ? m3dPassTakeMemberFindings(getTreePtr()) : nullptr) {
-        if (!member->placement) {
-            scaleFoundDocument(*member, factor);
-            scalePlacement(factor);
-            return 1;
-        }
-        mObjMatrix4x4C list(member->placement, 0);
-        double m[16];
-        list.getMatrix4x4(m, nullptr);
-        scaleFoundDocument(*member, factor);
-        scaleMatrixTranslation(m, factor);
-        list.setValues(m, 16);
-        return 1;
-    }
     if (metaTreePtrT found = isValid() ? keptMatrixList(*this) : metaTreePtrT()) {
         mObjMatrix4x4C list(found, 0);
         double m[16];

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <cstdint>
 #include <vector>
 
 #include "m3dAnnotation.h"
@@ -159,68 +157,23 @@ searchesS searchesBelow(followE follow) {
 
 }  // namespace
 
-namespace {
-
-// The findings of the last outermost scope that asked for them, kept with
-// their blocks for the next one: freeing the blocks of a large assembly
-// after every pass would let the heap give their memory back, and the next
-// pass would then wait for the system to map it again. One array is kept;
-// scopes open on several threads at once make further ones of their own.
-class spareFindingsC {
-public:
-    ~spareFindingsC() { delete spare_.exchange(nullptr); }
-
-    m3dMemberFindingsT* take() {
-        m3dMemberFindingsT* found = spare_.exchange(nullptr);
-        return found ? found : new m3dMemberFindingsT();
-    }
-    void giveBack(m3dMemberFindingsT* findings) {
-        // An array of more members than large assemblies have keeps no
-        // blocks.
-        if (findings->blockCount() > kKeptBlocks) findings->clear();
-        findings->resize(0);
-        m3dMemberFindingsT* none = nullptr;
-        if (!spare_.compare_exchange_strong(none, findings)) delete findings;
-    }
-
-private:
-    static constexpr uint64_t kKeptBlocks = 1024;
-    std::atomic<m3dMemberFindingsT*> spare_{nullptr};
-};
-
-spareFindingsC spareFindings;
-
-// The part records a member's scale looks up that the walk does not follow
-// (it follows the items, the construction items and the tool documents).
-const m3dPassKeyE kUnfollowedPartRecords[] = {m3dPassKeyE::connections, m3dPassKeyE::annotationSets,
-                                             m3dPassKeyE::boundingBox, m3dPassKeyE::geomReps};
-
-// The walk below node, as m3dNestingDepth; with members, the start node's
-// own members as the walk finds them (see m3dMemberFindingsS).
-//
 // The walk goes depth first and enters a child as soon as a search finds
 // it, so that it reads a member, its document and the document's records
 // one after the other, in the order they were made (and mostly lie in
 // memory), before it goes on to the next member. Its stack holds one frame
 // per node on the path it follows.
-int nestingWalk(metaTreePtrT node, int limit, m3dMemberFindingsT* members) {
+int m3dNestingDepth(metaTreePtrT node, int limit) {
     if (!node) return 0;
     if (!getMetaTreeApi()) return 0;
     keyFinderC keys(keptKeysOf(passState()));
-    // What a frame's finds are recorded as: nothing, members of the start
-    // node, or the document (or records) of the member with that index.
-    constexpr int kNoFindings = -1;
-    constexpr int kMembers = -2;
     // A node being searched: its first child, the child the current search
-    // looks at next, which of its searches runs and what its finds are
-    // recorded as.
+    // looks at next, and which of its searches runs.
     struct frameS {
         metaTreePtrT first;
         metaTreePtrT next;
         int depth;
         followE follow;
         int search;
-        int findings;
     };
     std::vector<frameS> stack;
     // The start node: a document, a holder, a list, or a feature.
@@ -244,9 +197,7 @@ int nestingWalk(metaTreePtrT node, int limit, m3dMemberFindingsT* members) {
         follow = followE::features;
     }
     if (deepest > limit) return deepest;
-    int startFindings = members && follow == followE::assembly ? kMembers : kNoFindings;
-    if (metaTreePtrT first = node.getFirstChild())
-        stack.push_back({first, first, deepest, follow, 0, startFindings});
+    if (metaTreePtrT first = node.getFirstChild()) stack.push_back({first, first, deepest, follow, 0});
     while (!stack.empty()) {
         frameS& frame = stack.back();
         searchesS searches = searchesBelow(frame.follow);
@@ -266,45 +217,12 @@ int nestingWalk(metaTreePtrT node, int limit, m3dMemberFindingsT* members) {
         int depth = frame.depth + (search.deeper ? 1 : 0);
         if (depth > limit) return limit + 1;
         if (depth > deepest) deepest = depth;
-        metaTreePtrT first = found.getFirstChild();
-        // What the found node's own finds are recorded as (read before the
-        // push below moves the frame).
-        int findings = kNoFindings;
-        if (frame.findings == kMembers) {
-            findings = int(members->size());
-            m3dMemberFindingsS& member = *members->emplaceBack();
-            member = m3dMemberFindingsS();
-            member.member = found;
-            if (first) member.placement = keys.next(m3dPassKeyE::matrix, first);
-        } else if (frame.findings >= 0 && frame.follow == followE::holder) {
-            // The member's document: its first part, else its first
-            // assembly (the searches look for parts first).
-            m3dMemberFindingsS& member = (*members)[size_t(frame.findings)];
-            if (!member.document) {
-                member.document = found;
-                member.documentKind = search.key;
-                if (search.key == m3dPassKeyE::part) {
-                    findings = frame.findings;
-                    if (first)
-                        for (m3dPassKeyE key : kUnfollowedPartRecords) member.partRecords[int(key)] = keys.next(key, first);
-                }
-            }
-        } else if (frame.findings >= 0) {
-            // A record of the member's part that the walk follows: the
-            // first one with its key counts.
-            metaTreePtrT& record = (*members)[size_t(frame.findings)].partRecords[int(search.key)];
-            if (!record) record = found;
-        }
-        if (first) stack.push_back({first, first, depth, search.follow, 0, findings});
+        if (metaTreePtrT first = found.getFirstChild()) stack.push_back({first, first, depth, search.follow, 0});
     }
     return deepest;
 }
 
-}  // namespace
-
-int m3dNestingDepth(metaTreePtrT node, int limit) { return nestingWalk(node, limit, nullptr); }
-
-m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys, bool findMembers) {
+m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys) {
     passStateS* open = passState();
     if (open && open->openScopes > 0) {
         ++open->openScopes;
@@ -319,15 +237,12 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
         outermostKeys_ = new m3dPassKeysC();
         ownState_.keptKeys = outermostKeys_;
     }
-    if (findMembers && keepKeys) ownMembers_ = spareFindings.take();
-    if (nestingWalk(node, m3dNestingLimit, ownMembers_) > m3dNestingLimit) {
+    if (m3dNestingDepth(node) > m3dNestingLimit) {
         allowed_ = false;
         setPassState(nullptr);
         ownState_.keptKeys = nullptr;
         delete outermostKeys_;
         outermostKeys_ = nullptr;
-        if (ownMembers_) spareFindings.giveBack(ownMembers_);
-        ownMembers_ = nullptr;
         if (logChannelAllows(logChannelCodetrack, logLevelException)) {
             mzComStringC text("%1: documents and alternate histories nest deeper than %2 levels; the tree is left "
                               "unchanged",
@@ -338,7 +253,6 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
         }
         return;
     }
-    ownState_.members = ownMembers_;
     ++ownState_.openScopes;
 }
 
@@ -348,10 +262,7 @@ m3dNestingScopeC::~m3dNestingScopeC() {
     if (state_ != &ownState_) return;
     setPassState(nullptr);
     ownState_.keptKeys = nullptr;
-    ownState_.members = nullptr;
-    ownState_.documentOf = nullptr;
     delete outermostKeys_;
-    if (ownMembers_) spareFindings.giveBack(ownMembers_);
 }
 
 const mzComStringC& m3dPassKeyText(m3dPassKeyE key) { return keyText(key); }
@@ -379,23 +290,4 @@ metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from) {
 
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from) {
     return keys.next(key, from);
-}
-
-const m3dMemberFindingsS* m3dPassTakeMemberFindings(metaTreePtrT holder) {
-    passStateS* state = passState();
-    if (!state || !state->members || !holder) return nullptr;
-    m3dMemberFindingsT& members = *state->members;
-    if (state->nextMember >= members.size() || members[state->nextMember].member != holder) return nullptr;
-    const m3dMemberFindingsS* found = &members[state->nextMember++];
-    state->documentOf = found;
-    return found;
-}
-
-const m3dMemberFindingsS* m3dPassTakeDocumentFindings(metaTreePtrT document) {
-    passStateS* state = passState();
-    const m3dMemberFindingsS* found = state ? state->documentOf : nullptr;
-    if (!found || !document || found->document != document || found->documentKind != m3dPassKeyE::part)
-        return nullptr;
-    state->documentOf = nullptr;
-    return found;
 }

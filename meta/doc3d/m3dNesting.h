@@ -15,9 +15,6 @@
 // checked again.
 #pragma once
 
-#include <cstddef>
-
-#include "blockArray.h"
 #include "metaTreeApi.h"
 
 // Documents ("PART", "ASSEMBLY") and alternate histories ("HISTORY")
@@ -34,10 +31,6 @@ constexpr int m3dNestingLimit = 256;
 int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
 
 class m3dPassKeysC;
-struct m3dMemberFindingsS;
-// In blocks from the heap: a pass over a large assembly then maps no fresh
-// memory for them, as one array grown whole would on every pass.
-using m3dMemberFindingsT = blockArrayT<m3dMemberFindingsS, 32>;
 
 // The scope of one recursive pass. The outermost scope on a thread checks
 // the nesting below its node; allowed() is false when the tree is nested
@@ -48,11 +41,7 @@ using m3dMemberFindingsT = blockArrayT<m3dMemberFindingsS, 32>;
 // passes that edit the tree anyway ask for them.
 class m3dNestingScopeC {
 public:
-    // With findMembers, an outermost scope on an assembly also keeps what
-    // its walk found of each of the assembly's own members (see
-    // m3dPassTakeMemberFindings), so that the pass inside does not look it
-    // up again; findMembers asks for keepKeys.
-    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys, bool findMembers = false);
+    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys);
     ~m3dNestingScopeC();
     m3dNestingScopeC(const m3dNestingScopeC&) = delete;
     m3dNestingScopeC& operator=(const m3dNestingScopeC&) = delete;
@@ -64,12 +53,6 @@ public:
     struct stateS {
         int openScopes = 0;
         m3dPassKeysC* keptKeys = nullptr;
-        // The members found by the walk, in sibling order, when asked for;
-        // the next one a pass may take, and the one whose document a pass
-        // may take the records of.
-        m3dMemberFindingsT* members = nullptr;
-        size_t nextMember = 0;
-        const m3dMemberFindingsS* documentOf = nullptr;
     };
 
 private:
@@ -80,7 +63,6 @@ private:
     // closing the scope asks the thread for nothing).
     stateS* state_ = nullptr;
     stateS ownState_;
-    m3dMemberFindingsT* ownMembers_ = nullptr;
 };
 
 // The keys that the passes inside a checked scope look up on nearly every
@@ -120,27 +102,3 @@ const m3dPassKeysC* m3dPassKeysHeld();
 // there is none or the keys are not kept.
 metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from);
-
-// What the walk of a checked assembly found of one of the assembly's own
-// members, as the member's scale would look it up: the member, its first
-// placement list, its document (its first part, else its first assembly)
-// and, when the document is a part, the part's first child with each key
-// (indexed by m3dPassKeyE). Null where there is none.
-struct m3dMemberFindingsS {
-    metaTreePtrT member;
-    metaTreePtrT placement;
-    metaTreePtrT document;
-    m3dPassKeyE documentKind = m3dPassKeyE::part;
-    metaTreePtrT partRecords[int(m3dPassKeyE::count)];
-};
-
-// The walk's findings for holder, when the outermost scope on this thread
-// kept them and holder is the next member they describe (members are taken
-// in sibling order, each once); null otherwise. The document it names then
-// becomes the one whose records m3dPassTakeDocumentFindings answers. The
-// findings hold while the pass edits inside the members only, as the scale
-// of an assembly does.
-const m3dMemberFindingsS* m3dPassTakeMemberFindings(metaTreePtrT holder);
-// The findings of the member taken last, when document is its document and
-// a part; once, then null.
-const m3dMemberFindingsS* m3dPassTakeDocumentFindings(metaTreePtrT document);

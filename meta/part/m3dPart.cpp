@@ -139,16 +139,10 @@ struct partRecordsS {
     metaTreePtrT node[count];
 
     explicit partRecordsS(const metaObjectVirtualDataBaseC& part) {
-        using K = m3dPassKeyE;
-        static const K passKeys[count] = {K::items,       K::connections, K::annotationSets, K::constructionItems,
-                                          K::boundingBox, K::geomReps,    K::toolDocuments};
-        // The document of a member of a checked assembly: as the check's
-        // walk found its records.
-        if (const m3dMemberFindingsS* found = m3dPassTakeDocumentFindings(part.getTreePtr())) {
-            for (int i = 0; i < count; ++i) node[i] = found->partRecords[int(passKeys[i])];
-            return;
-        }
         if (const m3dPassKeysC* kept = m3dPassKeysHeld()) {
+            using K = m3dPassKeyE;
+            static const K passKeys[count] = {K::items,       K::connections, K::annotationSets, K::constructionItems,
+                                              K::boundingBox, K::geomReps,    K::toolDocuments};
             metaTreePtrT first = part.getTreePtr() ? part.getTreePtr().getFirstChild() : metaTreePtrT();
             for (int i = 0; i < count; ++i) node[i] = m3dPassFindFrom(*kept, passKeys[i], first);
             return;

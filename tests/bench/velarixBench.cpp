@@ -226,10 +226,9 @@ struct rawWalkerC {
 };
 
 // The nesting check that the scale of an assembly makes before its first
-// write (the outermost scope of a pass that keeps the pass keys and what
-// the walk finds of the members), alone.
+// write (the outermost scope of a pass that keeps the pass keys), alone.
 void nestingCheck(metaTreePtrT assembly) {
-    m3dNestingScopeC scope(assembly, "velarixbench", true, true);
+    m3dNestingScopeC scope(assembly, "velarixbench", true);
     check(scope.allowed(), "the assembly passes the nesting check");
 }
 
