@@ -354,8 +354,8 @@ void benchAssemblies() {
     std::printf("relative growth, the view's over the raw walk's: scale %.2f, transform %.2f (at most 1.3)\n",
                 growth[0] / rawGrowth[0], growth[1] / rawGrowth[1]);
     // The check alone, as the scale's first step, against the whole scale;
-    // and what the scale takes longer for checking: its walk, less what
-    // the pass then need not look up again.
+    // and the share of the scale's time that it takes longer for checking
+    // (the walk's own reads may spare the pass some of its).
     std::printf("the nesting check against the scale at 250,000 nodes: %.2f; what it adds to the scale: %.2f\n",
                 nestingShare, addedShare);
     std::printf("tree library calls per member at 25,000, 100,000 and 250,000 nodes:\n");
