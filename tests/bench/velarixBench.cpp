@@ -232,6 +232,32 @@ void nestingCheck(metaTreePtrT assembly) {
     check(scope.allowed(), "the assembly passes the nesting check");
 }
 
+// The scale with its nesting check against the same scale inside a check
+// that is already open (a pass inside a checked scope checks nothing and
+// looks up what it needs itself), in turns as measure takes them. The open
+// check walks the tree before the unchecked side's timing starts, as the
+// scale's own check does before its first write.
+pairS checkedAgainstUnchecked(const std::function<void()>& scale, metaTreePtrT tree) {
+    std::vector<double> checked, unchecked;
+    for (int r = 0; r < repetitions; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            bool first = (side == 0) == (r % 2 == 0);
+            if (first) {
+                double start = now();
+                scale();
+                checked.push_back(now() - start);
+                continue;
+            }
+            m3dNestingScopeC open(tree, "velarixbench", true);
+            check(open.allowed(), "the assembly passes the nesting check");
+            double start = now();
+            scale();
+            unchecked.push_back(now() - start);
+        }
+    }
+    return pairS{median(checked), median(unchecked)};
+}
+
 void benchAssemblies() {
     std::printf("\n-- assemblies: view pass against a raw walk that rewrites the same numbers\n");
     const int sizes[] = {25000, 100000, 250000};
@@ -239,9 +265,9 @@ void benchAssemblies() {
     double rawPerNodeScale[3] = {}, rawPerNodeTransform[3] = {};
     // Tree library calls per member: view and raw scale, view and raw
     // transform, the nesting check.
-    enum { viewScale, rawScale, viewTransform, rawTransform, nesting, callKinds };
+    enum { viewScale, uncheckedScale, rawScale, viewTransform, rawTransform, nesting, callKinds };
     double calls[callKinds][3] = {};
-    double nestingShare = 0.0;
+    double nestingShare = 0.0, addedShare = 0.0;
     // A quarter turn about z and its inverse, taken in turns, with a shift.
     double turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, -3, 2, 1};
     double back[16];
@@ -284,6 +310,10 @@ void benchAssemblies() {
             return callsPerMember(members, twice) / 2;
         };
         calls[viewScale][s] = callsPerPass(viewScalePass);
+        {
+            m3dNestingScopeC open(viewTree, "velarixbench", true);
+            calls[uncheckedScale][s] = callsPerPass(viewScalePass);
+        }
         calls[rawScale][s] = callsPerPass(rawScalePass);
         calls[viewTransform][s] = callsPerPass(viewTransformPass);
         calls[rawTransform][s] = callsPerPass(rawTransformPass);
@@ -292,6 +322,7 @@ void benchAssemblies() {
         // What the scale reads beyond the raw walk: the nesting check before
         // its first write, a walk over every member's document.
         pairS share = measure([&] { nestingCheck(viewTree); }, viewScalePass);
+        pairS added = checkedAgainstUnchecked(viewScalePass, viewTree);
         metaTreeRelease(viewTree);
         metaTreeRelease(rawTree);
         raw.keyText = mzComStringC();
@@ -303,11 +334,13 @@ void benchAssemblies() {
         printPair(what, "m3dAsmC::transform", "raw walk", transform);
         std::snprintf(what, sizeof what, "its nesting check, against the scale");
         printPair(what, "nesting check", "m3dAsmC::scale", share);
+        printPair("the scale, against it inside an open check", "m3dAsmC::scale", "unchecked", added);
         perNodeScale[s] = scale.a / nodes;
         perNodeTransform[s] = transform.a / nodes;
         rawPerNodeScale[s] = scale.b / nodes;
         rawPerNodeTransform[s] = transform.b / nodes;
         nestingShare = share.b > 0 ? share.a / share.b : 0.0;
+        addedShare = added.a > 0 ? (added.a - added.b) / added.a : 0.0;
     }
     double growth[2] = {perNodeScale[2] / perNodeScale[0], perNodeTransform[2] / perNodeTransform[0]};
     double rawGrowth[2] = {rawPerNodeScale[2] / rawPerNodeScale[0], rawPerNodeTransform[2] / rawPerNodeTransform[0]};
@@ -320,10 +353,18 @@ void benchAssemblies() {
     std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawGrowth[0], rawGrowth[1]);
     std::printf("relative growth, the view's over the raw walk's: scale %.2f, transform %.2f (at most 1.3)\n",
                 growth[0] / rawGrowth[0], growth[1] / rawGrowth[1]);
-    std::printf("the nesting check's share of the scale at 250,000 nodes: %.2f\n", nestingShare);
+    // The check alone, as the scale's first step, against the whole scale;
+    // and the share of the scale's time that it takes longer for checking
+    // (the walk's own reads may spare the pass some of its).
+    std::printf("the nesting check against the scale at 250,000 nodes: %.2f; what it adds to the scale: %.2f\n",
+                nestingShare, addedShare);
     std::printf("tree library calls per member at 25,000, 100,000 and 250,000 nodes:\n");
-    static const char* const callNames[callKinds] = {"m3dAsmC::scale", "raw walk (scale)", "m3dAsmC::transform",
-                                                     "raw walk (transform)", "the nesting check of the scale"};
+    static const char* const callNames[callKinds] = {"m3dAsmC::scale",
+                                                     "the scale inside an open check",
+                                                     "raw walk (scale)",
+                                                     "m3dAsmC::transform",
+                                                     "raw walk (transform)",
+                                                     "the nesting check of the scale"};
     for (int k = 0; k < callKinds; ++k)
         std::printf("  %-32s %8.1f %8.1f %8.1f\n", callNames[k], calls[k][0], calls[k][1], calls[k][2]);
 }

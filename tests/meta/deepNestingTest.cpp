@@ -410,3 +410,42 @@ TEST(DeepNesting, AUnitChangeOverThirtyNestedAssembliesConvertsEachDocumentOnce)
     EXPECT_EQ(assemblies, 30);
     EXPECT_EQ(parts, 1);
 }
+
+namespace {
+
+const std::string kPlacement = "MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1 } ";
+const std::string kFeature = "BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 2 3 } HISTORY { SKETCH { NAME { \"S\" } } } } ";
+// A part with every record the scale of a part reaches, a tool document
+// with a part of its own among them.
+const std::string kFullPart =
+    "PART { NAME { \"P\" } ITEMS { " + kFeature +
+    "} CONNECT { CONNPOINT { NAME { \"C\" } MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 1 1 1 } } } "
+    "PARTCONSTITEMS { " +
+    kFeature +
+    "} BBOX3D { POINTS3D { POINT3D { 0 0 0 } POINT3D { 1 1 1 } } } GEOMREPS { REP { LEN { 7.0 } } } "
+    "TOOLDOCS { TOOLDOC { PART { ITEMS { " +
+    kFeature + "} BBOX3D { POINTS3D { POINT3D { 2 2 2 } } } } } } } ";
+
+}  // namespace
+
+// However many members come first, a member nested too deep refuses the
+// scale before it changes any of them; likewise when the deep branch lies
+// in a tool document of the last member's part.
+TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
+    errorRecordsOnC records;
+    std::string members;
+    for (int i = 0; i < 20; ++i) members += "MEMBER { " + kPlacement + kFullPart + "} ";
+    const int levels = m3dNestingLimit + 10;
+    const std::string texts[] = {
+        "ASSEMBLY { " + members + "MEMBER { " + kPlacement + nestedAssemblies(levels) + "} }",
+        "ASSEMBLY { " + members + "MEMBER { " + kPlacement + "PART { TOOLDOCS { TOOLDOC { " +
+            nestedToolDocuments(levels) + "} } } } }",
+    };
+    const operationS scale = assemblyOperations().front();
+    for (const std::string& text : texts) {
+        outcomeS outcome = runOnSmallStack(scale, text);
+        EXPECT_EQ(outcome.result, "0");
+        EXPECT_TRUE(outcome.unchanged);
+        EXPECT_EQ(outcome.errorRecords, 1);
+    }
+}
