@@ -17,11 +17,6 @@ R forward(m2dDocumentC* self, R none, OpF&& op) {
 constexpr double kConvertStep = 0.01;
 constexpr double kConvertTolerance = 0.00001;
 
-metaTreePtrT childOf(metaTreePtrT parent, const char* key) {
-    metaObjectC view(parent, 0);
-    return view.getOrCreateChild(key);
-}
-
 // Replaces the first child with the key by a copy of the replacement, put
 // at the end.
 void replaceChildAtEnd(metaTreePtrT parent, const mzComStringC& key, metaTreePtrT replacement) {

@@ -5,8 +5,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 void setString(metaObjectC& record, const char* name, const mzComStringC& value) {
     setTypedProperty<metaObjStrC>(record, name, value);
 }

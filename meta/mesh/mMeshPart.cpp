@@ -7,8 +7,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The vector divided by its length; (0, 0, 0) for a length of 0, which has
 // no direction to keep.
 void normalizeOrZero(double v[3]) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The children of the node with an enumerator that never restarts.
 template <class VisitF>
 void forEachChildFixed(metaTreePtrT parent, VisitF&& visit) {
