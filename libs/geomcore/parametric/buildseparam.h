@@ -9,10 +9,10 @@
 
 #include <list>
 
+#include "gen3dContext.h"
 #include "mzComPath.h"
 #include "mzComString.h"
 #include "seCall.h"
-#include "seCreate3d.h"
 
 class metaObjectC;
 class m3dParamDocumentC;
