@@ -47,6 +47,3 @@ private:
 // then adds a new part variable of that name and value to the family table.
 void setFamilyAttribute(mzComStringC requestedName, mzComStringC requestedValue, IDispatch* actPart,
                         IDispatch* familyMember);
-
-// The member's variable of that name; null when it lists none.
-seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable);
