@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gen3dHandlers.h"
+#include "gen3dHandlerBase.h"
 #include "matesHandler.h"
 #include "metaVector3d.h"
 #include "seLog.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "TeskCadCommLog.h"
-#include "gen3dHandlers.h"
+#include "assemblyHandler.h"
+#include "gen3dContext.h"
 #include "gen3dPhysicalValues.h"
 #include "m3dAsm.h"
-#include "seCreate3d.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
 

@@ -1,6 +1,6 @@
 // Saving a built assembly.
+#include "assemblyHandler.h"
 #include "gen3dDocumentSave.h"
-#include "gen3dHandlers.h"
 #include "m3dAsm.h"
 
 int meta3dComAssC::saveAsm(IDispatch* asmDocument, const m3dAsmC& ass, const mzComStringC& assFullName,

@@ -11,15 +11,15 @@
 
 #include "TeskCadCommLog.h"
 #include "TeskCadSystem.h"
+#include "assemblyHandler.h"
 #include "gen3dBuildSteps.h"
+#include "gen3dContext.h"
 #include "gen3dDocumentSave.h"
-#include "gen3dHandlers.h"
 #include "m3dAsm.h"
 #include "m3dMate.h"
 #include "m3dPart.h"
 #include "pmiDimensions.h"
 #include "seApplicationUtils.h"
-#include "seCreate3d.h"
 #include "seDocAttr.h"
 #include "seDocuments.h"
 #include "seErrors.h"
@@ -166,6 +166,8 @@ void orthonormalizeMatrix4x4(double m[16]) {
     m[9] = m[2] * m[4] - m[0] * m[6];
     m[10] = m[0] * m[5] - m[1] * m[4];
 }
+
+meta3dComAssC::meta3dComAssC() : myMetaComC(m3dAsmC::typeKey()) {}
 
 void meta3dComAssC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
     GEN3D_EXECUTE_FRAME({

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "TeskCadCommLog.h"
-#include "gen3dHandlers.h"
+#include "featureHandlers.h"
 #include "m3dPart.h"
 #include "mDocumentCreationOptions.h"
 #include "seErrors.h"
@@ -120,9 +120,13 @@ struct featureStartS {
 
 }  // namespace
 
+meta3dComFeatBaseC::meta3dComFeatBaseC() : myMetaComC(m3dFeatBaseC::typeKey()) {}
+
 void meta3dComFeatBaseC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, key, 1); });
 }
+
+meta3dComFeatCutC::meta3dComFeatCutC() : myMetaComC(m3dFeatCutC::typeKey()) {}
 
 void meta3dComFeatCutC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({ buildBodyFeature(node, data, key, 0); });

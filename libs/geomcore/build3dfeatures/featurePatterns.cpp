@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "TeskCadCommLog.h"
-#include "gen3dHandlers.h"
+#include "featureHandlers.h"
 #include "gen3dPart.h"
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
@@ -218,6 +218,8 @@ bool containsIndex(const featPatternIndexListT& indices, int value) {
     return false;
 }
 
+meta3dComPatternC::meta3dComPatternC() : myMetaComC(m3dFeatPatternC::typeKey()) {}
+
 void meta3dComPatternC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT patternNode = node.getParent();
@@ -227,7 +229,7 @@ void meta3dComPatternC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     });
 }
 
-void meta3dComPartC::checkPatterns(const m3dPartC& part) {
+void checkPatterns(const m3dPartC& part) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "checkPatterns(part)", 5000, [&]() {
         metaTreePtrT items = metaObjectC(part.getTreePtr(), 0).findChild(m3dPartItemsC::typeKey());
         if (!items) return;

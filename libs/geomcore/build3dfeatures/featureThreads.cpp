@@ -1,8 +1,8 @@
 #include "TeskCadCommLog.h"
 #include "bodyFeatures.h"
-#include "gen3dHandlers.h"
-#include "seLog.h"
+#include "featureHandlers.h"
 #include "seHoles.h"
+#include "seLog.h"
 #include "seThreads.h"
 #include "solidedge/seDispIds.h"
 

@@ -4,7 +4,7 @@
 // feature and then creates the model (and gets no record).
 #include "TeskCadCommLog.h"
 #include "bodyFeatures.h"
-#include "gen3dHandlers.h"
+#include "featureHandlers.h"
 #include "mzComDispatch.h"
 #include "seErrors.h"
 #include "seFaces.h"
@@ -80,6 +80,8 @@ _variant_t arrayVariant(VARTYPE type, SAFEARRAY* array) {
 }
 
 }  // namespace
+
+meta3dComFeatSweepC::meta3dComFeatSweepC() : myMetaComC(m3dFeatSweepC::typeKey()) {}
 
 void meta3dComFeatSweepC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {

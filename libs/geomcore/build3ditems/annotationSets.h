@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gen3dHandlers.h"
+#include "gen3dHandlerBase.h"
 #include "gen3dPart.h"
 #include "mRuntimeClass.h"
 #include "mzComNativeType.h"

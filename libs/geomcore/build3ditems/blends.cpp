@@ -7,8 +7,8 @@
 
 #include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
-#include "gen3dHandlers.h"
 #include "gen3dPart.h"
+#include "itemHandlers.h"
 #include "m3dFeatBody.h"
 #include "seFaces.h"
 #include "solidedge/seDispIds.h"
@@ -122,6 +122,8 @@ dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const
         });
     });
 }
+
+meta3dComFeatBlendC::meta3dComFeatBlendC() : myMetaComC(m3dFeatBlendC::typeKey()) {}
 
 void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader, node, data)", 5000, [&]() {

@@ -2,8 +2,8 @@
 // its name the point's followed by "_SYS", so that placements and the user
 // find them in the document.
 #include "TeskCadCommLog.h"
-#include "gen3dHandlers.h"
 #include "gen3dPart.h"
+#include "itemHandlers.h"
 #include "m3dAsm.h"
 #include "seFaces.h"
 #include "seLog.h"
@@ -12,6 +12,8 @@
 namespace {
 namespace did = solidedge::dispid;
 }
+
+meta3dComConnectionsC::meta3dComConnectionsC() : myMetaComC(m3dConnectionsC::typeKey()) {}
 
 void meta3dComConnectionsC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {

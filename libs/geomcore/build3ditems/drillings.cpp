@@ -4,6 +4,8 @@
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
 #include "TeskCadXchg.h"
+#include "itemHandlers.h"
+#include "m3dFeatureCollection.h"
 #include "planesAndSketches.h"
 #include "seErrors.h"
 #include "seHoles.h"
@@ -53,6 +55,8 @@ void replaceDrilling(gen3dPartC* part, m3dFeatDrillingC& drilling) {
     drilling.buildAlternateHistory();
 }
 
+meta3dComFeatDrillingC::meta3dComFeatDrillingC() : myMetaComC(m3dFeatDrillingC::typeKey()) {}
+
 void meta3dComFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {
         metaTreePtrT drillingNode = node.getParent();
@@ -68,6 +72,8 @@ void meta3dComFeatDrillingC::execute(metaReaderC&, metaTreePtrT node, void* data
         else replaceDrilling(part, drilling);
     });
 }
+
+meta3dComFeatDrillingHistoryC::meta3dComFeatDrillingHistoryC() : myMetaComC(m3dFeatAlternateHistoryC::typeKey()) {}
 
 void meta3dComFeatDrillingHistoryC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "execute(reader,node,data)", 5000, [&]() {

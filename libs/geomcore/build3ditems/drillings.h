@@ -4,7 +4,7 @@
 // when it cuts a negative part's holes into a picked part.
 #pragma once
 
-#include "gen3dHandlers.h"
+#include "gen3dHandlerBase.h"
 #include "gen3dPart.h"
 #include "m3dFeatDrilling.h"
 #include "planesAndSketches.h"

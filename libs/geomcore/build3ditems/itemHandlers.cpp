@@ -4,8 +4,9 @@
 #include <initializer_list>
 
 #include "TeskCadCommLog.h"
-#include "gen3dHandlers.h"
 #include "gen3dPart.h"
+#include "itemHandlers.h"
+#include "m3dFeatureCollection.h"
 #include "m3dSketchShapes.h"
 #include "seErrors.h"
 
@@ -37,12 +38,16 @@ void runChildren(metaReaderC& reader, metaObjEnumC& children, void* data, int fo
 
 }  // namespace
 
+meta3dComItemsC::meta3dComItemsC() : myMetaComC(m3dPartItemsC::typeKey()) {}
+
 void meta3dComItemsC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
     metaTreePtrT itemsNode = node.getParent();
     if (!itemsNode) return;
     metaObjEnumC children = metaObjectC(itemsNode, 0).getChildEnum();
     runChildren(reader, children, data, 0);
 }
+
+meta3dComLoopC::meta3dComLoopC() : myMetaComC(m3dLoopC::typeKey()) {}
 
 void meta3dComLoopC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
@@ -55,6 +60,8 @@ void meta3dComLoopC::execute(metaReaderC& reader, metaTreePtrT node, void* data)
     });
 }
 
+meta3dComLineC::meta3dComLineC() : myMetaComC(m3dLineC::typeKey()) {}
+
 void meta3dComLineC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
@@ -63,6 +70,8 @@ void meta3dComLineC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         sketch.addLine(line, 0);
     });
 }
+
+meta3dComCenterLineC::meta3dComCenterLineC() : myMetaComC(m3dCenterLineC::typeKey()) {}
 
 void meta3dComCenterLineC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
@@ -73,6 +82,8 @@ void meta3dComCenterLineC::execute(metaReaderC&, metaTreePtrT node, void* data) 
     });
 }
 
+meta3dComCircleC::meta3dComCircleC() : myMetaComC(m3dCircleC::typeKey()) {}
+
 void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         genSketchDataC& sketch = currentSketchOf(data, key);
@@ -81,6 +92,8 @@ void meta3dComCircleC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         sketch.addCircle(circle);
     });
 }
+
+meta3dComArcC::meta3dComArcC() : myMetaComC(m3dArcC::typeKey()) {}
 
 void meta3dComArcC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({

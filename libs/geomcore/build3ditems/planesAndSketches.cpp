@@ -1,6 +1,7 @@
 #include "planesAndSketches.h"
 
 #include "TeskCadCommLog.h"
+#include "itemHandlers.h"
 #include "m3dPlane.h"
 #include "m3dSketch.h"
 #include "mDocumentCreationOptions.h"
@@ -64,6 +65,8 @@ dispatchPtrT planeFromMatrix(gen3dPartC* part, m3dSketchBaseC& sketch) {
 
 }  // namespace
 
+meta3dComPlaneC::meta3dComPlaneC() : myMetaComC(m3dPlaneC::typeKey()) {}
+
 void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({
         metaTreePtrT planeNode = node.getParent();
@@ -117,6 +120,8 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         record->refPlane = chosen;
     });
 }
+
+meta3dComSketchC::meta3dComSketchC() : myMetaComC(m3dSketchC::typeKey()) {}
 
 void meta3dComSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({

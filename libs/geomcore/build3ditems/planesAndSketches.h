@@ -4,7 +4,7 @@
 // when it builds a negative part into a picked part.
 #pragma once
 
-#include "gen3dHandlers.h"
+#include "gen3dHandlerBase.h"
 #include "gen3dPart.h"
 #include "m3dSketchShapes.h"
 #include "mzComNativeType.h"

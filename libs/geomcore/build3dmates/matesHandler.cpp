@@ -7,11 +7,10 @@
 #include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
 #include "TeskCadXchg.h"
+#include "gen3dContext.h"
 #include "gen3dDocumentSave.h"
-#include "gen3dHandlers.h"
 #include "m3dMate.h"
 #include "mateValues.h"
-#include "seCreate3d.h"
 #include "seErrors.h"
 #include "seLog.h"
 #include "seOccurrences.h"
@@ -329,6 +328,8 @@ void createOccurrenceReference(IDispatch* topDocument, IDispatch* occurrence, ID
     }
     out = seCom::queryDispatch(current, SolidEdgeFramework::IID_Reference);
 }
+
+meta3dComMatesC::meta3dComMatesC() : myMetaComC(m3dMatesC::typeKey()) {}
 
 void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {
     GEN3D_EXECUTE_FRAME({

@@ -3,6 +3,7 @@
 // keep.
 #pragma once
 
+#include "gen3dHandlerBase.h"
 #include "m3dMemberPath.h"
 #include "seCall.h"
 
@@ -21,3 +22,6 @@ void createOccurrenceReference(IDispatch* topDocument, IDispatch* occurrence, ID
 // The angle of a rotational mate for the orientation: 1 turns it by half a
 // revolution.
 double adjustMateAngle(double angle, int orientation);
+
+// The MATES handler; its data is the assembly build context.
+GEN3D_HANDLER(meta3dComMatesC)

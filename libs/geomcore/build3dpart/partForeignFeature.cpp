@@ -3,10 +3,10 @@
 // file removed, and the part's design unit base applied.
 #include "TeskCadCommLog.h"
 #include "TeskCadSystem.h"
-#include "gen3dHandlers.h"
 #include "m3dFeatBody.h"
 #include "m3dFeatureCollection.h"
 #include "m3dPart.h"
+#include "partHandler.h"
 #include "seApplicationUtils.h"
 #include "seDocuments.h"
 #include "seErrors.h"

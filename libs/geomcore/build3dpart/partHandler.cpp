@@ -10,18 +10,19 @@
 #include "TeskCadSystem.h"
 #include "TeskCadXchg.h"
 #include "featureColors.h"
+#include "featureHandlers.h"
 #include "gen3dBuildSteps.h"
+#include "gen3dContext.h"
 #include "gen3dDocumentSave.h"
-#include "gen3dHandlers.h"
 #include "gen3dPart.h"
 #include "m3dAnnotation.h"
 #include "m3dFeatBody.h"
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
 #include "m3dPartLook.h"
+#include "partHandler.h"
 #include "pmiDimensions.h"
 #include "seApplicationUtils.h"
-#include "seCreate3d.h"
 #include "seDocAttr.h"
 #include "seDocuments.h"
 #include "seErrors.h"
@@ -128,7 +129,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
     gen3dPartC context(part, document);
     if (seCom::toLong(seCom::get(document, did::partDocument::ModelingMode)) == 1) seCom::put(document, did::partDocument::ModelingMode, seCom::i4(2));
     applyBodyColor(document, part);
-    meta3dComPartC::checkPatterns(part);
+    checkPatterns(part);
     {
         applicationFlag44GuardC screenGuard(local.creation->application);
         SE_LOG(5000, mzComStringC("Create features"));
@@ -198,6 +199,8 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
 }
 
 }  // namespace
+
+meta3dComPartC::meta3dComPartC() : myMetaComC(m3dPartC::typeKey()) {}
 
 void meta3dComPartC::execute(metaReaderC& reader, metaTreePtrT node, void*) {
     GEN3D_EXECUTE_FRAME({

@@ -1,7 +1,7 @@
 // Saving a built part.
 #include "gen3dDocumentSave.h"
-#include "gen3dHandlers.h"
 #include "m3dPart.h"
+#include "partHandler.h"
 
 int meta3dComPartC::savePart(IDispatch* partDocument, const m3dPartC& part, const mzComStringC& partFullName,
                              const mzComPathC& partPath, const mDocumentCreationOptionsC& opts,

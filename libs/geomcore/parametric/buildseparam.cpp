@@ -113,20 +113,6 @@ void seParametricDocument::populateMembers(IDispatch* members, mzComPathC folder
     }
 }
 
-seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable) {
-    return TRACED("getFamilyVariable(familyMember,requestedVariable)", [&]() -> seCom::dispatchPtrT {
-        long n = seCom::toLong(seCom::get(familyMember, did::familyMember::VariableCount));
-        for (long i = 1; i <= n; ++i) {
-            seCom::dispatchPtrT item = seCom::getObject(familyMember, did::familyMember::Variable, {seCom::i4(i)});
-            if (!TeskCadWin::TestObjectGUIDCOM(item, kVariableIid)) continue;
-            seCom::dispatchPtrT variable = seCom::queryDispatch(item, kVariableIid);
-            if (!variable) throw _com_error(E_POINTER);
-            if (sameName(seCom::toText(seCom::get(variable, did::variable::DisplayName)), requestedVariable)) return variable;
-        }
-        return {};
-    });
-}
-
 void setFamilyAttribute(mzComStringC requestedName, mzComStringC requestedValue, IDispatch* actPart,
                         IDispatch* familyMember) {
     TRACED("setFamilyAttribute(requestedName, requestedValue, actPart, familyMember )", [&]() {

@@ -9,10 +9,10 @@
 
 #include <list>
 
+#include "gen3dContext.h"
 #include "mzComPath.h"
 #include "mzComString.h"
 #include "seCall.h"
-#include "seCreate3d.h"
 
 class metaObjectC;
 class m3dParamDocumentC;
@@ -47,6 +47,3 @@ private:
 // then adds a new part variable of that name and value to the family table.
 void setFamilyAttribute(mzComStringC requestedName, mzComStringC requestedValue, IDispatch* actPart,
                         IDispatch* familyMember);
-
-// The member's variable of that name; null when it lists none.
-seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable);

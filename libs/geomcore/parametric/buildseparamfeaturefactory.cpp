@@ -9,7 +9,6 @@
 #include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
 #include "TeskCadWinComUtils.h"
-#include "buildseparam.h"
 #include "m3dParamDocument.h"
 #include "m3dParamFeature.h"
 #include "m3dParamFeatureVector.h"
@@ -625,6 +624,21 @@ seCom::dispatchPtrT getSafeFamilyDimensionByIndex(seCom::dispatchPtrT members, _
 seCom::dispatchPtrT getSafeFamilyVariableByIndex(seCom::dispatchPtrT members, _variant_t j) {
     return TRACED("getSafeFamilyVariableByIndex(members, j )",
                   [&]() { return familyColumnOfKind(members, j, kVariableIid); });
+}
+
+seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable) {
+    return TRACED("getFamilyVariable(familyMember,requestedVariable)", [&]() -> seCom::dispatchPtrT {
+        long n = seCom::toLong(seCom::get(familyMember, did::familyMember::VariableCount));
+        for (long i = 1; i <= n; ++i) {
+            seCom::dispatchPtrT item = seCom::getObject(familyMember, did::familyMember::Variable, {seCom::i4(i)});
+            if (!TeskCadWin::TestObjectGUIDCOM(item, kVariableIid)) continue;
+            seCom::dispatchPtrT variable = seCom::queryDispatch(item, kVariableIid);
+            if (!variable) throw _com_error(E_POINTER);
+            if (wide(seCom::toText(seCom::get(variable, did::variable::DisplayName))) == wide(requestedVariable))
+                return variable;
+        }
+        return {};
+    });
 }
 
 seCom::dispatchPtrT getFamilyDimension(seCom::dispatchPtrT familyMember, _bstr_t requestedVariable) {

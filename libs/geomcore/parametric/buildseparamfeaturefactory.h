@@ -97,6 +97,8 @@ _variant_t packDimension(seCom::dispatchPtrT dim);
 // variables of csysName's placement names and the table's columns).
 void setupLocation(const m3dParamLocationC& location, seCom::dispatchPtrT actPart, seCom::dispatchPtrT& familyMember,
                    mzComStringC csysName);
+// The member's variable of that name; null when it lists none.
+seCom::dispatchPtrT getFamilyVariable(IDispatch* familyMember, _bstr_t requestedVariable);
 // The member's dimension of that name; empty when it lists none.
 seCom::dispatchPtrT getFamilyDimension(seCom::dispatchPtrT familyMember, _bstr_t requestedVariable);
 // Column j of the family table when it is a dimension (a variable); empty

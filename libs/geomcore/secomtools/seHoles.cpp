@@ -95,8 +95,6 @@ dispatchPtrT addHoleData(IDispatch* part, long type, double diameter) {
 void clearStartChamfer(dispatchPtrT& h) { chamfer(h, L"SetStartChamfer", 0, 0, 0, true); }
 void clearEndChamfer(dispatchPtrT& h) { chamfer(h, L"SetEndChamfer", 0, 0, 0, true); }
 void clearNeckChamfer(dispatchPtrT& h) { chamfer(h, L"SetNeckChamfer", 0, 0, 0, true); }
-void setThreadDiameterOption1(dispatchPtrT& h) { seCom::byName::put(h, L"ThreadDiameterOption", seCom::intArg(1)); }
-void setThreadDiameterOption2(dispatchPtrT& h) { seCom::byName::put(h, L"ThreadDiameterOption", seCom::intArg(2)); }
 void resetVBottomDimType(dispatchPtrT& h) { seCom::byName::put(h, L"VBottomDimType", seCom::intArg(145)); }
 void setTreatmentType44(dispatchPtrT& h) { seCom::byName::put(h, L"TreatmentType", seCom::intArg(44)); }
 void setHoleDataMember28(dispatchPtrT& h) { seCom::put(h, did::holeData::ThreadStandard, seCom::i4(149)); }

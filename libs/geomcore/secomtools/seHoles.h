@@ -28,8 +28,6 @@ seCom::dispatchPtrT addHoleData(IDispatch* part, long type, double diameter);
 void clearStartChamfer(seCom::dispatchPtrT& holeData);
 void clearEndChamfer(seCom::dispatchPtrT& holeData);
 void clearNeckChamfer(seCom::dispatchPtrT& holeData);
-void setThreadDiameterOption1(seCom::dispatchPtrT& holeData);
-void setThreadDiameterOption2(seCom::dispatchPtrT& holeData);
 void resetVBottomDimType(seCom::dispatchPtrT& holeData);
 void resetHoleData(seCom::dispatchPtrT& holeData);
 void setTreatmentType44(seCom::dispatchPtrT& holeData);

@@ -9,7 +9,6 @@
 #include "TeskCadCommMenu.h"
 #include "m3dPart.h"
 #include "seFaces.h"
-#include "seHoles.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
@@ -86,6 +85,9 @@ void splitThreadText(const mzComStringC& text, mzComStringC& first, mzComStringC
     first = mzComStringC(rest.substr(0, before).c_str());
     second = mzComStringC(rest.substr(before + 1).c_str());
 }
+
+void setThreadDiameterOption1(dispatchPtrT& h) { seCom::byName::put(h, L"ThreadDiameterOption", seCom::intArg(1)); }
+void setThreadDiameterOption2(dispatchPtrT& h) { seCom::byName::put(h, L"ThreadDiameterOption", seCom::intArg(2)); }
 
 void setHoleSizeText(dispatchPtrT& holeData, const mzComStringC& text) {
     if (text.isEmpty()) return;

@@ -29,6 +29,9 @@ bool getThreadSelectGeometry(m3dAnnotationThreadC& thread, IDispatch* feature, s
 // cylindrical face; 0 otherwise or on any failure.
 double getThreadFaceLength(IDispatch* face);
 void setHoleSizeText(seCom::dispatchPtrT& holeData, const mzComStringC& text);
+// The hole data's thread diameter option set to 1 or to 2.
+void setThreadDiameterOption1(seCom::dispatchPtrT& holeData);
+void setThreadDiameterOption2(seCom::dispatchPtrT& holeData);
 // The value of the key equal to the description in "Threads"; empty.
 mzComStringC calcTVNDescrToSEDescr(const mzComStringC& description);
 

@@ -13,8 +13,9 @@
 // "forceNoGroup" 0) draws into a new group named after it.
 #pragma once
 
+#include "gen2dCreation.h"
+#include "m2dDocument.h"
 #include "reader.h"
-#include "seGen2d.h"
 
 class mDocumentCreationOptionSettingsC;
 

@@ -11,28 +11,11 @@
 // Document") and the result 0.
 #pragma once
 
+#include "gen2dCreation.h"
 #include "m2dDocument.h"
 #include "mDllIfaceExecuteIO.h"
-#include "mzComDispatch.h"
 #include "mzComPath.h"
 #include "mzComString.h"
-#include "seCall.h"
-
-// The creation context of one 2D run.
-struct seCreation2dS {
-    mzIDispatchC catalogCallback;      // pinged before every node; may be empty
-    seCom::dispatchPtrT application;   // the Solid Edge Application
-    mzComStringC moduleName;           // configuration name of the creation options
-
-    // Attached to the running Solid Edge (the running object table's
-    // Application); without one, or when it has no Application interface,
-    // the application stays null. Another failure of the query raises
-    // _com_error.
-    static seCreation2dS attachToRunning();
-    seCreation2dS() = default;
-    seCreation2dS(seCreation2dS&& other) noexcept;
-    seCreation2dS& operator=(seCreation2dS&& other) noexcept;
-};
 
 // A new draft from the document's creation options ("TemplateName",
 // "FileName" and the view number), drawn, saved into the target folder and,
@@ -55,9 +38,6 @@ int seGen2dFromFile(seCreation2dS& context, const char* fileName);
 // Writes the text into the record's "RESTEXT" when there is a record, and
 // logs it at 5000.
 void setResponse(mzComStringC text, mDllIfaceExecuteIOC* record);
-// "ping" on the context's catalog callback; its result as an integer (0
-// without a callback or a value).
-int pingCatalogCallback(seCreation2dS& context);
 
 // The file name of the draft: "FileName", a blank, the view number and
 // ".dft", with every character that cannot stand in one Windows file name

@@ -43,7 +43,7 @@ class patternTestC : public buildtest::partBuildFixtureC {
 protected:
     void makePart(double bx, double by, const std::string& patternText) {
         build("ITEMS { " + platedItems(bx, by) + patternText + " }");
-        meta3dComPartC::checkPatterns(m3dPartC(tree.getTreePtr(), 0));
+        checkPatterns(m3dPartC(tree.getTreePtr(), 0));
         clearJournal();
         run();
     }
@@ -151,7 +151,7 @@ TEST_F(patternTestC, PatternsThatWillNotBuildAreExpandedBeforeTheItems) {
     };
     for (const auto& c : cases) {
         build("ITEMS { " + platedItems(5, 5) + c.text + " }");
-        meta3dComPartC::checkPatterns(m3dPartC(tree.getTreePtr(), 0));
+        checkPatterns(m3dPartC(tree.getTreePtr(), 0));
         EXPECT_FALSE(hasPatternItem()) << c.what;
     }
 }
