@@ -359,12 +359,9 @@ TEST_F(Mates, AFailingMemberByNameLeavesTheRelationOrEndsTheMateAtTheRelationCal
             makeTree(mate("TRANSZ", "VALUE { 7 }"));
         }
         failAfter(c.objectClass, c.member, c.passing);
-        HRESULT raised = S_OK;
-        try {
+        const HRESULT raised = setoolstest::comErrorOf([&] {
             run();
-        } catch (const _com_error& e) {
-            raised = e.Error();
-        }
+        });
         seJournalC::instance().clearFailures();
         EXPECT_EQ(raised, c.raised);
         if (c.nested) {

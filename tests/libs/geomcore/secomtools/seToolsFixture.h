@@ -247,6 +247,17 @@ protected:
     long featureFlag_ = 1;
 };
 
+// The error the call raises as a _com_error; S_OK when it raises none.
+template <class CallF>
+HRESULT comErrorOf(CallF&& call) {
+    try {
+        call();
+    } catch (const _com_error& e) {
+        return e.Error();
+    }
+    return S_OK;
+}
+
 inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // A captured log record holds the text.

@@ -328,16 +328,13 @@ TEST_F(ApplyDrillingsTest, AFailingMemberByNameIsPassedOverOrFailsAtTheNextCallT
         }
         if (c.synchronous) setModelingMode(pickedDoc, 1);
         failAfter(c.objectClass, c.member, c.passing, c.times);
-        HRESULT raised = S_OK;
         bool result = false;
-        try {
+        const HRESULT raised = setoolstest::comErrorOf([&] {
             result = apply(placedAssembly(c.noDrilling ? std::string("MEMBER { MAT { ") + kIdentity +
                                                              " } PART { MTYP { NEG } ITEMS { } } } "
                                                        : bothDrillings()),
                            c.type10 ? belowTheTop : kIntoThePlate);
-        } catch (const _com_error& e) {
-            raised = e.Error();
-        }
+        });
         sestandin::seJournalC::instance().clearFailures();
         if (c.unlinked) servicetest::writeConfiguration(L"velarix", "[Interface]\n");
         EXPECT_EQ(raised, c.raised);

@@ -724,12 +724,9 @@ TEST_F(PatternFill, AFailingReadByNameOfThePatternRaisesAPointerErrorAndKeepsThe
         select({rimPick(1), rimPick(2), rimPick(3)});
         answer("Yes");
         failAfter(c.objectClass, c.member, c.passing);
-        HRESULT raised = S_OK;
-        try {
+        const HRESULT raised = setoolstest::comErrorOf([&] {
             run(boltParams());
-        } catch (const _com_error& e) {
-            raised = e.Error();
-        }
+        });
         sestandin::seJournalC::instance().clearFailures();
         EXPECT_EQ(raised, E_POINTER);
         EXPECT_EQ(occurrenceCount(), 2);
@@ -792,12 +789,9 @@ TEST_F(CylinderPlacement, AFailingMemberByNameLeavesItsResultEmptyAndTheNextCall
         select({edgePick(plateOcc, {7, 5, 5})});
         drillings.clear();
         fail(c.objectClass, c.member);
-        HRESULT raised = S_OK;
-        try {
+        const HRESULT raised = setoolstest::comErrorOf([&] {
             EXPECT_EQ(run(boltParams()), 0u);
-        } catch (const _com_error& e) {
-            raised = e.Error();
-        }
+        });
         sestandin::seJournalC::instance().clearFailures();
         EXPECT_EQ(raised, c.raised);
         ASSERT_EQ(occurrenceCount(), c.occurrences);

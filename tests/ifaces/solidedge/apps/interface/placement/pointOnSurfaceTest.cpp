@@ -207,12 +207,9 @@ TEST_F(PointOnSurface, AFailingMemberByNameLeavesItsResultEmptyAndTheNextCallDec
         TeskCadXchg::cadPlacementC placement = placementWith(parameters());
         const long relations = relationCount();
         fail(c.objectClass, c.member);
-        HRESULT raised = S_OK;
-        try {
+        const HRESULT raised = setoolstest::comErrorOf([&] {
             EXPECT_EQ(strategy->Execute(placement, errors), 0u);
-        } catch (const _com_error& e) {
-            raised = e.Error();
-        }
+        });
         sestandin::seJournalC::instance().clearFailures();
         EXPECT_EQ(raised, c.raised);
         EXPECT_EQ(occurrenceCount(), 2);

@@ -565,13 +565,10 @@ TEST_F(TouchPatternFill, AFailingReadByNameOfThePatternRaisesAPointerErrorAndKee
         }
         dialog.answer("DisplayChoiceDialog2", "Option", mzComVariantC(mzComStringC("Yes")));
         failAfter(c.objectClass, c.member, c.passing);
-        HRESULT raised = S_OK;
         mzComStringC errors;
-        try {
+        const HRESULT raised = setoolstest::comErrorOf([&] {
             execute(touchAt(4, 0, 3), errors);
-        } catch (const _com_error& e) {
-            raised = e.Error();
-        }
+        });
         sestandin::seJournalC::instance().clearFailures();
         EXPECT_EQ(raised, E_POINTER);
         EXPECT_EQ(occurrenceCount(), 2);
