@@ -1,7 +1,7 @@
 #include "gen3dContext.h"
 
 #include "TeskCadCommLog.h"
-#include "solidedge/seIds.h"
+#include "seApplicationUtils.h"
 
 seCreation3dS::seCreation3dS(seCreation3dS&& other) noexcept
     : watchdog(other.watchdog),
@@ -22,17 +22,7 @@ seCreation3dS& seCreation3dS::operator=(seCreation3dS&& other) noexcept {
 seCreation3dS seCreation3dS::createForLocal() {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "createForLocal()", 5000, []() {
         seCreation3dS creation;
-        CLSID cls;
-        if (FAILED(CLSIDFromProgID(solidedge::progIdApplication, &cls))) return creation;
-        IUnknown* running = nullptr;
-        if (FAILED(GetActiveObject(cls, nullptr, &running)) || !running) return creation;
-        try {
-            creation.application = seCom::queryDispatch(running, SolidEdgeFramework::IID_Application);
-        } catch (...) {
-            running->Release();
-            throw;
-        }
-        running->Release();
+        creation.application = runningApplication();
         return creation;
     });
 }

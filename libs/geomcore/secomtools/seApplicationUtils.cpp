@@ -86,6 +86,22 @@ bool isAssemblyEnvironment(const mzComStringC& environment) {
     return environment.compare(mzComStringC("Assembly")) == 0 || environment.compare(mzComStringC("DMAssembly")) == 0;
 }
 
+seCom::dispatchPtrT runningApplication() {
+    CLSID cls;
+    if (FAILED(CLSIDFromProgID(solidedge::progIdApplication, &cls))) return {};
+    IUnknown* running = nullptr;
+    if (FAILED(GetActiveObject(cls, nullptr, &running)) || !running) return {};
+    seCom::dispatchPtrT application;
+    try {
+        application = seCom::queryDispatch(running, SolidEdgeFramework::IID_Application);
+    } catch (...) {
+        running->Release();
+        throw;
+    }
+    running->Release();
+    return application;
+}
+
 int connectSolidEdgeApplication(seCom::dispatchPtrT& out, int startIfMissing) {
     OleInitialize(nullptr);
     CLSID cls;

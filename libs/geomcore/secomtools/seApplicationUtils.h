@@ -60,3 +60,7 @@ bool isAssemblyEnvironment(const mzComStringC& environment);
 // Attaches to the running application (started when startIfMissing and
 // none runs): 1 attached, 0 none, -1 the program id is not registered.
 int connectSolidEdgeApplication(seCom::dispatchPtrT& out, int startIfMissing);
+// The running application's Application interface, without starting one:
+// null when none runs or the program id is not registered; a running object
+// without the interface raises.
+seCom::dispatchPtrT runningApplication();

@@ -1,7 +1,7 @@
 #include "gen2dCreation.h"
 
 #include "mzComVariant.h"
-#include "solidedge/seIds.h"
+#include "seApplicationUtils.h"
 
 seCreation2dS::seCreation2dS(seCreation2dS&& other) noexcept
     : catalogCallback(std::move(other.catalogCallback)),
@@ -19,17 +19,7 @@ seCreation2dS& seCreation2dS::operator=(seCreation2dS&& other) noexcept {
 
 seCreation2dS seCreation2dS::attachToRunning() {
     seCreation2dS context;
-    CLSID cls;
-    if (FAILED(CLSIDFromProgID(solidedge::progIdApplication, &cls))) return context;
-    IUnknown* running = nullptr;
-    if (FAILED(GetActiveObject(cls, nullptr, &running)) || !running) return context;
-    try {
-        context.application = seCom::queryDispatch(running, SolidEdgeFramework::IID_Application);
-    } catch (...) {
-        running->Release();
-        throw;
-    }
-    running->Release();
+    context.application = runningApplication();
     return context;
 }
 
