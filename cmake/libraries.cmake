@@ -29,7 +29,9 @@ endfunction()
 # velarix_library_private_headers(<test target> <library>...)
 # A test program that checks a library from the inside (its private
 # headers) names the library here and gets the library's own folders as
-# include directories; product libraries never do.
+# include directories, and with them every include directory the library's
+# own units see (those of the libraries it links privately too, on which its
+# private headers stand); product libraries never do.
 # A helper library of the tests (an INTERFACE library) hands the folders on
 # to every program that links it.
 function(velarix_library_private_headers target)
@@ -39,6 +41,7 @@ function(velarix_library_private_headers target)
     set(scope INTERFACE)
   endif()
   foreach(library IN LISTS ARGN)
-    target_include_directories(${target} ${scope} $<TARGET_PROPERTY:${library},VELARIX_SOURCE_DIRS>)
+    target_include_directories(${target} ${scope} $<TARGET_PROPERTY:${library},VELARIX_SOURCE_DIRS>
+      $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
   endforeach()
 endfunction()
