@@ -45,3 +45,39 @@ function(velarix_library_private_headers target)
       $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
   endforeach()
 endfunction()
+
+# The units of a library with many sources are compiled together, a batch of
+# VELARIX_UNITY_BATCH at a time (a unity build): a batch loads the library's
+# precompiled header and parses the headers the precompiled one leaves out
+# once, and generates the inline code and templates its units share once,
+# instead of once per unit. The helpers a unit keeps to itself (in an
+# anonymous namespace or static) therefore need names of their own within
+# the library, or the unit is compiled apart (velarix_unity_apart). A batch
+# is one object: the linker keeps all its units as soon as it needs one, and
+# builds their load-time objects in the order of the sources in the batch.
+# 1 compiles every unit on its own (a change to one file then rebuilds only
+# that file, and a unit that misses an include of its own shows).
+set(VELARIX_UNITY_BATCH 8 CACHE STRING "Library sources compiled as one unit (1: every file on its own)")
+
+# velarix_unity_build(<target>...)
+# The library's units are compiled in batches of VELARIX_UNITY_BATCH.
+function(velarix_unity_build)
+  if(NOT VELARIX_UNITY_BATCH GREATER 1)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELARIX_UNITY_BATCH})
+    # A batch includes its units as GCC includes headers, and GCC warns of a
+    # header's class whose base or member lies in an anonymous namespace: for
+    # a unit of the library that says nothing.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endforeach()
+endfunction()
+
+# velarix_unity_apart(<files>...)
+# Sources whose own helpers bear the names of helpers of other sources of
+# their library or program: each is compiled on its own, outside the
+# batches. Called in the folder that makes the target.
+function(velarix_unity_apart)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr DWORD pathCapacity = 260;
+constexpr DWORD kLogPathCapacity = 260;
 constexpr size_t longestText = 4070;
 constexpr int retryCount = 5;
 
 // The file named by ENABLE_BASELOG, read afresh; false when not set (or
 // longer than the buffer).
-bool baselogPath(wchar_t (&path)[pathCapacity]) {
-    DWORD n = GetEnvironmentVariableW(L"ENABLE_BASELOG", path, pathCapacity);
-    return n > 0 && n < pathCapacity;
+bool baselogPath(wchar_t (&path)[kLogPathCapacity]) {
+    DWORD n = GetEnvironmentVariableW(L"ENABLE_BASELOG", path, kLogPathCapacity);
+    return n > 0 && n < kLogPathCapacity;
 }
 
-const wchar_t* fileNamePart(const wchar_t* path) {
+const wchar_t* baseName(const wchar_t* path) {
     const wchar_t* name = path;
     for (const wchar_t* p = path; *p; ++p)
         if (*p == L'\\' || *p == L'/') name = p + 1;
@@ -43,12 +43,12 @@ void appendLine(const wchar_t* path, const std::wstring& line) {
 }  // namespace
 
 bool baselogEnabled() {
-    wchar_t path[pathCapacity];
+    wchar_t path[kLogPathCapacity];
     return baselogPath(path);
 }
 
 void baselog_message(const wchar_t* text) {
-    wchar_t path[pathCapacity];
+    wchar_t path[kLogPathCapacity];
     if (!baselogPath(path)) return;
     if (!text) text = L"";
     if (std::wcslen(text) > longestText) text = L"baselog_message(): LOG FAILURE";
@@ -64,9 +64,9 @@ void baselog_message(const wchar_t* text) {
 void baselog_singleton_changed(const char* typeName, const void* callback, int priority, int event) {
     if (!baselogEnabled()) return;
 
-    wchar_t executable[pathCapacity] = L"";
-    DWORD n = GetModuleFileNameW(nullptr, executable, pathCapacity);
-    executable[n < pathCapacity ? n : pathCapacity - 1] = 0;
+    wchar_t executable[kLogPathCapacity] = L"";
+    DWORD n = GetModuleFileNameW(nullptr, executable, kLogPathCapacity);
+    executable[n < kLogPathCapacity ? n : kLogPathCapacity - 1] = 0;
 
     std::string name(typeName ? typeName : "");
     if (name.size() >= 2048) {
@@ -77,20 +77,20 @@ void baselog_singleton_changed(const char* typeName, const void* callback, int p
     size_t converted = std::mbstowcs(wideName.data(), name.c_str(), wideName.size());
     wideName.resize(converted == size_t(-1) ? 0 : converted);
 
-    wchar_t module[pathCapacity] = L"";
+    wchar_t module[kLogPathCapacity] = L"";
     MEMORY_BASIC_INFORMATION memory{};
     if (callback && VirtualQuery(callback, &memory, sizeof memory) && memory.AllocationBase) {
-        DWORD m = GetModuleFileNameW(static_cast<HMODULE>(memory.AllocationBase), module, pathCapacity);
-        module[m < pathCapacity ? m : pathCapacity - 1] = 0;
+        DWORD m = GetModuleFileNameW(static_cast<HMODULE>(memory.AllocationBase), module, kLogPathCapacity);
+        module[m < kLogPathCapacity ? m : kLogPathCapacity - 1] = 0;
     }
 
     const wchar_t* format = event == 0   ? L"[%11d] SINGLETON INSTANTIATED %ls [%ls, %ls]"
                             : event == 1 ? L"[%11d] SINGLETON DESTROYING %ls [%ls, %ls]"
                                          : L"[%11d] SINGLETON DESTROYED    %ls [%ls, %ls]";
-    size_t capacity = 64 + wideName.size() + pathCapacity * 2;
+    size_t capacity = 64 + wideName.size() + kLogPathCapacity * 2;
     std::wstring record(capacity, L'\0');
     int length = std::swprintf(record.data(), capacity, format, priority, wideName.c_str(), executable,
-                               fileNamePart(module));
+                               baseName(module));
     record.resize(length < 0 ? 0 : size_t(length));
     baselog_message(record.c_str());
 }
@@ -98,7 +98,7 @@ void baselog_singleton_changed(const char* typeName, const void* callback, int p
 void baselog_global_cleanup(const wchar_t* modulePath) {
     if (!baselogEnabled()) return;
     if (!modulePath) modulePath = L"";
-    if (std::wcslen(modulePath) >= pathCapacity) baselog_message(L"baselog_global_cleanup(): LOG FAILURE");
+    if (std::wcslen(modulePath) >= kLogPathCapacity) baselog_message(L"baselog_global_cleanup(): LOG FAILURE");
 
     // At most 1023 characters; a longer path is cut.
     std::wstring record = L"[           ] GLOBAL CLEANUP OF      ";

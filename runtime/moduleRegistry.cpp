@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace {
-constexpr DWORD pathCapacity = 2048;
+constexpr DWORD kModulePathCapacity = 2048;
 }
 
 std::wstring modulesGlobal::moduleFileName(const void* codeAddress, bool allowRefresh) {
@@ -25,9 +25,9 @@ std::wstring modulesGlobal::moduleFileName(const void* codeAddress, bool allowRe
             if (named == names_.end()) {
                 // The system is asked without holding the lock.
                 hold.unlock();
-                wchar_t buffer[pathCapacity];
-                DWORD n = GetModuleFileNameW(module, buffer, pathCapacity);
-                std::wstring name(buffer, n < pathCapacity ? n : pathCapacity);
+                wchar_t buffer[kModulePathCapacity];
+                DWORD n = GetModuleFileNameW(module, buffer, kModulePathCapacity);
+                std::wstring name(buffer, n < kModulePathCapacity ? n : kModulePathCapacity);
                 hold.lock();
                 named = names_.emplace(module, std::move(name)).first;
             }
@@ -73,20 +73,20 @@ unsigned moduleFilePathOf(const void* codeAddress, wchar_t* buffer, size_t capac
 }
 
 std::wstring moduleFilePathOf(const void* codeAddress) {
-    wchar_t buffer[pathCapacity];
-    moduleFilePathOf(codeAddress, buffer, pathCapacity);
+    wchar_t buffer[kModulePathCapacity];
+    moduleFilePathOf(codeAddress, buffer, kModulePathCapacity);
     return buffer;
 }
 
 const wchar_t* currentModuleFilePath() {
-    static wchar_t path[pathCapacity];
+    static wchar_t path[kModulePathCapacity];
     static volatile LONG state = 0;  // 0 not computed, 1 being written, 2 ready
     if (atomicCompareExchangeInt(&state, 2, 2).exchanged) return path;
 
-    wchar_t computed[pathCapacity];
-    moduleFilePathOf(reinterpret_cast<const void*>(&currentModuleFilePath), computed, pathCapacity);
+    wchar_t computed[kModulePathCapacity];
+    moduleFilePathOf(reinterpret_cast<const void*>(&currentModuleFilePath), computed, kModulePathCapacity);
     if (atomicCompareExchangeInt(&state, 0, 1).exchanged) {
-        std::wmemcpy(path, computed, pathCapacity);
+        std::wmemcpy(path, computed, kModulePathCapacity);
         atomicCompareExchangeInt(&state, 1, 2);
     } else {
         while (!atomicCompareExchangeInt(&state, 2, 2).exchanged) Sleep(0);
@@ -105,9 +105,9 @@ const wchar_t* fileNamePartOf(const wchar_t* path) {
 const wchar_t* currentModuleFileName() { return fileNamePartOf(currentModuleFilePath()); }
 
 std::wstring hostExecutableFileName() {
-    wchar_t buffer[pathCapacity];
-    DWORD n = GetModuleFileNameW(nullptr, buffer, pathCapacity);
-    buffer[n < pathCapacity ? n : pathCapacity - 1] = 0;
+    wchar_t buffer[kModulePathCapacity];
+    DWORD n = GetModuleFileNameW(nullptr, buffer, kModulePathCapacity);
+    buffer[n < kModulePathCapacity ? n : kModulePathCapacity - 1] = 0;
     return fileNamePartOf(buffer);
 }
 

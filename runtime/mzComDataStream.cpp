@@ -9,7 +9,7 @@ namespace {
 coreServiceT<mzIDataStreamService> streamServiceAccess("getDataStreamService");
 
 template <class OpF>
-unsigned callService(OpF&& op) {
+unsigned callStreamService(OpF&& op) {
     return streamServiceAccess.call(op);
 }
 
@@ -18,11 +18,11 @@ unsigned callService(OpF&& op) {
 mzIDataStreamService* mzComDataStreamService() { return streamServiceAccess.get(); }
 
 mzComDataStreamC::mzComDataStreamC() : handle_(nullptr) {
-    callService([&](mzIDataStreamService* s) { return s->createEmpty(&handle_); });
+    callStreamService([&](mzIDataStreamService* s) { return s->createEmpty(&handle_); });
 }
 
 mzComDataStreamC::mzComDataStreamC(const mzComBinaryC& content) : handle_(nullptr) {
-    callService([&](mzIDataStreamService* s) { return s->createOver(content.handle(), &handle_); });
+    callStreamService([&](mzIDataStreamService* s) { return s->createOver(content.handle(), &handle_); });
 }
 
 mzComDataStreamC& mzComDataStreamC::operator=(mzComDataStreamC&& other) noexcept {
@@ -30,99 +30,99 @@ mzComDataStreamC& mzComDataStreamC::operator=(mzComDataStreamC&& other) noexcept
     mzStreamH old = handle_;
     handle_ = other.handle_;
     other.handle_ = nullptr;
-    if (old) callService([&](mzIDataStreamService* s) { return s->release(&old); });
+    if (old) callStreamService([&](mzIDataStreamService* s) { return s->release(&old); });
     return *this;
 }
 
 mzComDataStreamC::~mzComDataStreamC() {
-    callService([&](mzIDataStreamService* s) { return s->release(&handle_); });
+    callStreamService([&](mzIDataStreamService* s) { return s->release(&handle_); });
 }
 
 mzComBinaryC mzComDataStreamC::content() const {
     mzBinH h = nullptr;
-    callService([&](mzIDataStreamService* s) { return s->content(handle_, &h); });
+    callStreamService([&](mzIDataStreamService* s) { return s->content(handle_, &h); });
     if (!h) return mzComBinaryC();
     return mzComBinaryC::adoptHandle(h);
 }
 
 mzComDataStreamC& mzComDataStreamC::operator>>(mzComStringC& value) {
-    callService([&](mzIDataStreamService* s) { return s->readString(handle_, value.handle()); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readString(handle_, value.handle()); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(const mzComStringC& value) {
-    callService([&](mzIDataStreamService* s) { return s->writeString(handle_, value.handle()); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeString(handle_, value.handle()); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator>>(mzComBinaryC& value) {
-    callService([&](mzIDataStreamService* s) { return s->readBinary(handle_, value.handle()); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readBinary(handle_, value.handle()); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(const mzComBinaryC& value) {
-    callService([&](mzIDataStreamService* s) { return s->writeBinary(handle_, value.handle()); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeBinary(handle_, value.handle()); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator>>(mzComPathC& value) {
-    callService([&](mzIDataStreamService* s) { return s->readPath(handle_, value.handle()); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readPath(handle_, value.handle()); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(const mzComPathC& value) {
-    callService([&](mzIDataStreamService* s) { return s->writePath(handle_, value.handle()); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writePath(handle_, value.handle()); });
     return *this;
 }
 
 mzComDataStreamC& mzComDataStreamC::operator>>(int32_t& value) {
-    callService([&](mzIDataStreamService* s) { return s->readInt(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readInt(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(int32_t value) {
-    callService([&](mzIDataStreamService* s) { return s->writeInt(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeInt(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator>>(uint32_t& value) {
-    callService([&](mzIDataStreamService* s) { return s->readUInt(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readUInt(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(uint32_t value) {
-    callService([&](mzIDataStreamService* s) { return s->writeUInt(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeUInt(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator>>(int64_t& value) {
-    callService([&](mzIDataStreamService* s) { return s->readInt64(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readInt64(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(int64_t value) {
-    callService([&](mzIDataStreamService* s) { return s->writeInt64(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeInt64(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator>>(bool& value) {
-    callService([&](mzIDataStreamService* s) { return s->readBool(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readBool(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(bool value) {
-    callService([&](mzIDataStreamService* s) { return s->writeBool(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeBool(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator>>(double& value) {
-    callService([&](mzIDataStreamService* s) { return s->readDouble(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->readDouble(handle_, &value); });
     return *this;
 }
 mzComDataStreamC& mzComDataStreamC::operator<<(double value) {
-    callService([&](mzIDataStreamService* s) { return s->writeDouble(handle_, &value); });
+    callStreamService([&](mzIDataStreamService* s) { return s->writeDouble(handle_, &value); });
     return *this;
 }
 
 bool mzComDataStreamC::isOk() const {
     uint8_t ok = 0;
-    callService([&](mzIDataStreamService* s) { return s->isOk(handle_, &ok); });
+    callStreamService([&](mzIDataStreamService* s) { return s->isOk(handle_, &ok); });
     return ok != 0;
 }
 bool mzComDataStreamC::atEnd() const {
     uint8_t end = 0;
-    callService([&](mzIDataStreamService* s) { return s->atEnd(handle_, &end); });
+    callStreamService([&](mzIDataStreamService* s) { return s->atEnd(handle_, &end); });
     return end != 0;
 }
 bool mzComDataStreamC::isEmpty() const {
     uint8_t empty = 0;
-    callService([&](mzIDataStreamService* s) { return s->isEmpty(handle_, &empty); });
+    callStreamService([&](mzIDataStreamService* s) { return s->isEmpty(handle_, &empty); });
     return empty != 0;
 }

@@ -9,7 +9,7 @@ namespace {
 coreServiceT<mzIEnvService> envServiceAccess("getEnvService");
 
 template <class OpF>
-unsigned callService(OpF&& op) {
+unsigned callEnvService(OpF&& op) {
     return envServiceAccess.call(op);
 }
 
@@ -18,7 +18,7 @@ unsigned callService(OpF&& op) {
 mzIEnvService* mzComEnvService() { return envServiceAccess.get(); }
 
 mzComEnvC::mzComEnvC(const wchar_t* block) : handle_(nullptr) {
-    callService([&](mzIEnvService* s) { return s->create(block, &handle_); });
+    callEnvService([&](mzIEnvService* s) { return s->create(block, &handle_); });
 }
 
 mzComEnvC& mzComEnvC::operator=(mzComEnvC&& other) noexcept {
@@ -26,21 +26,21 @@ mzComEnvC& mzComEnvC::operator=(mzComEnvC&& other) noexcept {
     mzEnvH old = handle_;
     handle_ = other.handle_;
     other.handle_ = nullptr;
-    if (old) callService([&](mzIEnvService* s) { return s->release(old); });
+    if (old) callEnvService([&](mzIEnvService* s) { return s->release(old); });
     return *this;
 }
 
 mzComEnvC::~mzComEnvC() {
-    callService([&](mzIEnvService* s) { return s->release(handle_); });
+    callEnvService([&](mzIEnvService* s) { return s->release(handle_); });
     handle_ = nullptr;
 }
 
 unsigned mzComEnvC::lookup(const mzComStringC& name, mzComStringC& value) const {
-    return callService([&](mzIEnvService* s) { return s->lookup(handle_, name.cell(), value.cell()); });
+    return callEnvService([&](mzIEnvService* s) { return s->lookup(handle_, name.cell(), value.cell()); });
 }
 
 bool mzComEnvC::hasEntry(bool nonEmpty, unsigned index) const {
     uint8_t result = 0;
-    callService([&](mzIEnvService* s) { return s->hasEntry(handle_, nonEmpty ? 1 : 0, index, &result); });
+    callEnvService([&](mzIEnvService* s) { return s->hasEntry(handle_, nonEmpty ? 1 : 0, index, &result); });
     return result != 0;
 }

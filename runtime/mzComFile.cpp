@@ -8,7 +8,7 @@ namespace {
 coreServiceT<mzIFileService> fileServiceAccess("getFileService");
 
 template <class OpF>
-unsigned callService(OpF&& op) {
+unsigned callFileService(OpF&& op) {
     return fileServiceAccess.call(op);
 }
 
@@ -17,11 +17,11 @@ unsigned callService(OpF&& op) {
 mzIFileService* mzComFileService() { return fileServiceAccess.get(); }
 
 mzComFileC::mzComFileC() : handle_(nullptr) {
-    callService([&](mzIFileService* s) { return s->createEmpty(&handle_); });
+    callFileService([&](mzIFileService* s) { return s->createEmpty(&handle_); });
 }
 
 mzComFileC::mzComFileC(const mzComStringC& name) : handle_(nullptr) {
-    callService([&](mzIFileService* s) { return s->createFromName(name.cell(), &handle_); });
+    callFileService([&](mzIFileService* s) { return s->createFromName(name.cell(), &handle_); });
 }
 
 mzComFileC& mzComFileC::operator=(mzComFileC&& other) noexcept {
@@ -29,38 +29,38 @@ mzComFileC& mzComFileC::operator=(mzComFileC&& other) noexcept {
     mzFileH old = handle_;
     handle_ = other.handle_;
     other.handle_ = nullptr;
-    if (old) callService([&](mzIFileService* s) { return s->release(&old); });
+    if (old) callFileService([&](mzIFileService* s) { return s->release(&old); });
     return *this;
 }
 
 mzComFileC::~mzComFileC() {
-    callService([&](mzIFileService* s) { return s->release(&handle_); });
+    callFileService([&](mzIFileService* s) { return s->release(&handle_); });
 }
 
 bool mzComFileC::exists() const {
     uint8_t result = 0;
-    callService([&](mzIFileService* s) { return s->exists(handle_, &result); });
+    callFileService([&](mzIFileService* s) { return s->exists(handle_, &result); });
     return result != 0;
 }
 
 bool mzComFileC::open(unsigned mode) {
     uint8_t result = 0;
-    callService([&](mzIFileService* s) { return s->open(mode, handle_, &result); });
+    callFileService([&](mzIFileService* s) { return s->open(mode, handle_, &result); });
     return result != 0;
 }
 
 unsigned mzComFileC::close() {
-    return callService([&](mzIFileService* s) { return s->close(handle_); });
+    return callFileService([&](mzIFileService* s) { return s->close(handle_); });
 }
 
 bool mzComFileC::isOpen() const {
     uint8_t result = 0;
-    callService([&](mzIFileService* s) { return s->isOpen(handle_, &result); });
+    callFileService([&](mzIFileService* s) { return s->isOpen(handle_, &result); });
     return result != 0;
 }
 
 bool mzComFileC::atEnd() const {
     uint8_t result = 0;
-    callService([&](mzIFileService* s) { return s->atEnd(handle_, &result); });
+    callFileService([&](mzIFileService* s) { return s->atEnd(handle_, &result); });
     return result != 0;
 }

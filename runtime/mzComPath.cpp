@@ -13,7 +13,7 @@ namespace {
 coreServiceT<mzIPathService> pathServiceAccess("getPathService");
 
 template <class OpF>
-unsigned callService(OpF&& op) {
+unsigned callPathService(OpF&& op) {
     return pathServiceAccess.call(op);
 }
 
@@ -28,7 +28,7 @@ mzComPtrT<mzIPathService2> secondInterface() {
 
 mzPathH newHandleFromText(const mzComStringC& text) {
     mzPathH h = nullptr;
-    callService([&](mzIPathService* s) { return s->createFromText(text.cell(), &h); });
+    callPathService([&](mzIPathService* s) { return s->createFromText(text.cell(), &h); });
     return h;
 }
 
@@ -113,25 +113,25 @@ mzComPathC mzComPathC::fromOutHandle(mzPathH handle) {
 
 mzComPathC mzComPathC::operator+(const mzComStringC& relative) const {
     mzPathH h = nullptr;
-    callService([&](mzIPathService* s) { return s->join(handle_, relative.cell(), &h); });
+    callPathService([&](mzIPathService* s) { return s->join(handle_, relative.cell(), &h); });
     return fromOutHandle(h);
 }
 
 mzComPathC mzComPathC::normalized() const {
     mzPathH h = nullptr;
-    callService([&](mzIPathService* s) { return s->normalized(handle_, &h); });
+    callPathService([&](mzIPathService* s) { return s->normalized(handle_, &h); });
     return fromOutHandle(h);
 }
 
 mzComPathC mzComPathC::directory() const {
     mzPathH h = nullptr;
-    callService([&](mzIPathService* s) { return s->directory(handle_, &h); });
+    callPathService([&](mzIPathService* s) { return s->directory(handle_, &h); });
     return fromOutHandle(h);
 }
 
 bool mzComPathC::test(unsigned (mzIPathService::*op)(mzPathH, uint8_t*)) const {
     uint8_t result = 0;
-    callService([&](mzIPathService* s) { return (s->*op)(handle_, &result); });
+    callPathService([&](mzIPathService* s) { return (s->*op)(handle_, &result); });
     return result != 0;
 }
 
@@ -145,13 +145,13 @@ bool mzComPathC::remove() const { return test(&mzIPathService::removeFile); }
 
 bool mzComPathC::copyTo(const mzComStringC& target) const {
     uint8_t result = 0;
-    callService([&](mzIPathService* s) { return s->copyTo(handle_, target.cell(), &result); });
+    callPathService([&](mzIPathService* s) { return s->copyTo(handle_, target.cell(), &result); });
     return result != 0;
 }
 
 mzComStringC mzComPathC::textOf(unsigned (mzIPathService::*op)(mzPathH, mzStringCellS*)) const {
     mzComStringC text;
-    callService([&](mzIPathService* s) { return (s->*op)(handle_, text.cell()); });
+    callPathService([&](mzIPathService* s) { return (s->*op)(handle_, text.cell()); });
     return text;
 }
 
@@ -161,11 +161,11 @@ mzComStringC mzComPathC::fileName() const { return textOf(&mzIPathService::fileN
 mzComStringC mzComPathC::baseName() const { return textOf(&mzIPathService::baseName); }
 
 unsigned mzComPathC::setExtension(const mzComStringC& extension) {
-    return callService([&](mzIPathService* s) { return s->setExtension(handle_, extension.cell()); });
+    return callPathService([&](mzIPathService* s) { return s->setExtension(handle_, extension.cell()); });
 }
 
 unsigned mzComPathC::clearAt() {
-    return callService([&](mzIPathService* s) { return s->clearAt(&handle_); });
+    return callPathService([&](mzIPathService* s) { return s->clearAt(&handle_); });
 }
 
 mzComPathC& mzComPathC::setToTempDirectory() {

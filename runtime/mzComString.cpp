@@ -11,7 +11,7 @@ namespace {
 coreServiceT<mzIStringService> stringServiceAccess("getStringService");
 
 template <class OpF>
-unsigned callService(OpF&& op) {
+unsigned callStringService(OpF&& op) {
     return stringServiceAccess.call(op);
 }
 
@@ -19,14 +19,14 @@ unsigned callService(OpF&& op) {
 // left no handle (absent service, failure) gives an empty string that still
 // has a handle whenever the service is there.
 mzComStringC ownResult(mzStrH h) {
-    if (!h) callService([&](mzIStringService* s) { return s->createEmpty(&h); });
+    if (!h) callStringService([&](mzIStringService* s) { return s->createEmpty(&h); });
     return mzComStringC::adoptHandle(h);
 }
 
 template <class OpF>
 mzComStringC newString(OpF&& op) {
     mzStrH h = nullptr;
-    callService([&](mzIStringService* s) { return op(s, &h); });
+    callStringService([&](mzIStringService* s) { return op(s, &h); });
     return ownResult(h);
 }
 
@@ -36,7 +36,7 @@ mzComStringC newString(OpF&& op) {
 template <class ImplT, class IfaceT, class OpF>
 auto receiveText(OpF&& op) {
     mzComObjPtrT<ImplT> receiver(new ImplT);
-    callService([&](mzIStringService* s) { return op(s, static_cast<IfaceT*>(receiver.get())); });
+    callStringService([&](mzIStringService* s) { return op(s, static_cast<IfaceT*>(receiver.get())); });
     return receiver->buffer();
 }
 
@@ -44,7 +44,7 @@ mzComStringC oneCharString(mzComCharC c) { return mzComStringC(c); }
 
 bool charTest(unsigned (mzIStringService::*test)(uint16_t, uint8_t*), uint16_t code) {
     uint8_t result = 0;
-    callService([&](mzIStringService* s) { return (s->*test)(code, &result); });
+    callStringService([&](mzIStringService* s) { return (s->*test)(code, &result); });
     return result != 0;
 }
 
@@ -63,7 +63,7 @@ bool mzComCharC::isLower() const { return charTest(&mzIStringService::charTest65
 bool mzComCharC::isLetter() const { return charTest(&mzIStringService::charTest66, code_); }
 unsigned mzComCharC::category() const {
     unsigned result = 0;
-    callService([&](mzIStringService* s) { return s->charTest64(code_, &result); });
+    callStringService([&](mzIStringService* s) { return s->charTest64(code_, &result); });
     return result;
 }
 
@@ -72,7 +72,7 @@ unsigned mzComCharC::category() const {
 
 void mzComCharRefC::writeBack() {
     uint16_t code = value_.unicode();
-    callService([&](mzIStringService* s) { return s->setCharAt(handle_, index_, code); });
+    callStringService([&](mzIStringService* s) { return s->setCharAt(handle_, index_, code); });
 }
 
 mzComCharRefC& mzComCharRefC::operator=(mzComCharC c) {
@@ -92,14 +92,14 @@ mzComCharRefC& mzComCharRefC::operator-=(int n) {
 }
 mzComCharRefC& mzComCharRefC::mapUpper() {
     uint16_t code = value_.unicode();
-    callService([&](mzIStringService* s) { return s->mapChar52(&code); });
+    callStringService([&](mzIStringService* s) { return s->mapChar52(&code); });
     value_ = mzComCharC(code);
     writeBack();
     return *this;
 }
 mzComCharRefC& mzComCharRefC::mapLower() {
     uint16_t code = value_.unicode();
-    callService([&](mzIStringService* s) { return s->mapChar54(&code); });
+    callStringService([&](mzIStringService* s) { return s->mapChar54(&code); });
     value_ = mzComCharC(code);
     writeBack();
     return *this;
@@ -109,42 +109,42 @@ mzComCharRefC& mzComCharRefC::mapLower() {
 // Construction, destruction, assignment
 
 mzComStringC::mzComStringC() : handle_(nullptr) {
-    callService([&](mzIStringService* s) { return s->createEmpty(&handle_); });
+    callStringService([&](mzIStringService* s) { return s->createEmpty(&handle_); });
 }
 
 mzComStringC::mzComStringC(const mzComStringC& other) : handle_(nullptr) {
     mzStrH source = other.handle_;
-    callService([&](mzIStringService* s) { return s->createCopy(source, &handle_); });
+    callStringService([&](mzIStringService* s) { return s->createCopy(source, &handle_); });
 }
 
 mzComStringC::mzComStringC(const char* text, int length) : handle_(nullptr) {
-    callService([&](mzIStringService* s) { return s->createFromBytes(text, length, &handle_); });
+    callStringService([&](mzIStringService* s) { return s->createFromBytes(text, length, &handle_); });
 }
 
 mzComStringC::mzComStringC(const wchar_t* text, int length) : handle_(nullptr) {
-    callService([&](mzIStringService* s) { return s->createFromWide(text, length, &handle_); });
+    callStringService([&](mzIStringService* s) { return s->createFromWide(text, length, &handle_); });
 }
 
 mzComStringC::mzComStringC(const _bstr_t& text) : handle_(nullptr) {
     const wchar_t* wide = static_cast<const wchar_t*>(text);
-    callService([&](mzIStringService* s) { return s->createFromWide(wide, -1, &handle_); });
+    callStringService([&](mzIStringService* s) { return s->createFromWide(wide, -1, &handle_); });
 }
 
 mzComStringC::mzComStringC(mzComCharC c) : handle_(nullptr) {
     uint16_t code = c.unicode();
-    callService([&](mzIStringService* s) { return s->createFromUtf16(&code, 1, &handle_); });
+    callStringService([&](mzIStringService* s) { return s->createFromUtf16(&code, 1, &handle_); });
 }
 
 mzComStringC::~mzComStringC() {
-    if (handle_) callService([&](mzIStringService* s) { return s->release(&handle_); });
+    if (handle_) callStringService([&](mzIStringService* s) { return s->release(&handle_); });
 }
 
 mzComStringC& mzComStringC::operator=(const mzComStringC& other) {
     mzStrH source = other.handle_;
     if (handle_) {
-        callService([&](mzIStringService* s) { return s->assign(handle_, source); });
+        callStringService([&](mzIStringService* s) { return s->assign(handle_, source); });
     } else {
-        callService([&](mzIStringService* s) { return s->createCopy(source, &handle_); });
+        callStringService([&](mzIStringService* s) { return s->createCopy(source, &handle_); });
     }
     return *this;
 }
@@ -154,7 +154,7 @@ mzComStringC& mzComStringC::operator=(mzComStringC&& other) noexcept {
     mzStrH old = handle_;
     handle_ = other.handle_;
     other.handle_ = nullptr;
-    if (old) callService([&](mzIStringService* s) { return s->release(&old); });
+    if (old) callStringService([&](mzIStringService* s) { return s->release(&old); });
     return *this;
 }
 
@@ -173,7 +173,7 @@ mzComStringC& mzComStringC::operator=(const wchar_t* text) {
 
 mzComStringC& mzComStringC::operator+=(const mzComStringC& other) {
     mzStrH add = other.handle_;
-    callService([&](mzIStringService* s) { return s->append(handle_, add); });
+    callStringService([&](mzIStringService* s) { return s->append(handle_, add); });
     return *this;
 }
 mzComStringC& mzComStringC::operator+=(const char* text) { return *this += mzComStringC(text); }
@@ -200,7 +200,7 @@ mzComStringC operator+(const wchar_t* a, const mzComStringC& b) {
 int mzComStringC::compare(const mzComStringC& other, int cs) const {
     int result = 0;
     mzStrH b = other.handle_;
-    callService([&](mzIStringService* s) { return s->compare(handle_, b, cs, &result); });
+    callStringService([&](mzIStringService* s) { return s->compare(handle_, b, cs, &result); });
     return result;
 }
 
@@ -216,7 +216,7 @@ bool operator>=(const mzComStringC& a, const mzComStringC& b) { return a.compare
 
 int mzComStringC::length() const {
     int n = 0;
-    callService([&](mzIStringService* s) { return s->length(handle_, &n); });
+    callStringService([&](mzIStringService* s) { return s->length(handle_, &n); });
     return n;
 }
 
@@ -233,13 +233,13 @@ mzComStringC mzComStringC::mid(int position, int count) const {
 int mzComStringC::indexOf(const mzComStringC& text, int start, int cs) const {
     int result = -1;
     mzStrH find = text.handle_;
-    callService([&](mzIStringService* s) { return s->indexOf(handle_, find, start, cs, &result); });
+    callStringService([&](mzIStringService* s) { return s->indexOf(handle_, find, start, cs, &result); });
     return result;
 }
 int mzComStringC::lastIndexOf(const mzComStringC& text, int start, int cs) const {
     int result = -1;
     mzStrH find = text.handle_;
-    callService([&](mzIStringService* s) { return s->lastIndexOf(handle_, find, start, cs, &result); });
+    callStringService([&](mzIStringService* s) { return s->lastIndexOf(handle_, find, start, cs, &result); });
     return result;
 }
 
@@ -263,31 +263,31 @@ bool mzComStringC::endsWith(mzComCharC c, int cs) const {
 
 void mzComStringC::replace(const mzComStringC& find, const mzComStringC& replacement, int cs) {
     mzStrH f = find.handle_, r = replacement.handle_;
-    callService([&](mzIStringService* s) { return s->replaceAll(handle_, f, r, cs); });
+    callStringService([&](mzIStringService* s) { return s->replaceAll(handle_, f, r, cs); });
 }
 void mzComStringC::replace(int position, int count, const mzComStringC& replacement) {
     mzStrH r = replacement.handle_;
-    callService([&](mzIStringService* s) { return s->replaceRange(handle_, position, count, r); });
+    callStringService([&](mzIStringService* s) { return s->replaceRange(handle_, position, count, r); });
 }
 void mzComStringC::remove(int position, int count) {
-    callService([&](mzIStringService* s) { return s->remove(handle_, position, count); });
+    callStringService([&](mzIStringService* s) { return s->remove(handle_, position, count); });
 }
 void mzComStringC::clear() {
-    callService([&](mzIStringService* s) { return s->clear(handle_); });
+    callStringService([&](mzIStringService* s) { return s->clear(handle_); });
 }
 void mzComStringC::caseFold() {
-    callService([&](mzIStringService* s) { return s->changeCase(handle_); });
+    callStringService([&](mzIStringService* s) { return s->changeCase(handle_); });
 }
 void mzComStringC::combine(const mzComStringC& other) {
     mzStrH o = other.handle_;
-    callService([&](mzIStringService* s) { return s->combineInPlace(handle_, o); });
+    callStringService([&](mzIStringService* s) { return s->combineInPlace(handle_, o); });
 }
 void mzComStringC::changeWith(const mzComStringC& a, const mzComStringC& b) {
     mzStrH ha = a.handle_, hb = b.handle_;
-    callService([&](mzIStringService* s) { return s->changeWith2(handle_, ha, hb); });
+    callStringService([&](mzIStringService* s) { return s->changeWith2(handle_, ha, hb); });
 }
 void mzComStringC::fill(mzComCharC c, unsigned count) {
-    callService([&](mzIStringService* s) { return s->fill(handle_, c.unicode(), count); });
+    callStringService([&](mzIStringService* s) { return s->fill(handle_, c.unicode(), count); });
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +341,7 @@ template <class V, class OpF>
 V parseWith(bool* ok, OpF&& op) {
     V value = 0;
     bool localOk = false;
-    callService([&](mzIStringService* s) { return op(s, &value, &localOk); });
+    callStringService([&](mzIStringService* s) { return op(s, &value, &localOk); });
     if (!localOk) value = 0;
     if (ok) *ok = localOk;
     return value;
@@ -425,7 +425,7 @@ mzComStringC mzComStringC::combine3(const mzComStringC& a, const mzComStringC& b
 
 int mzComStringC::intProperty() const {
     int v = 0;
-    callService([&](mzIStringService* s) { return s->intProperty(handle_, &v); });
+    callStringService([&](mzIStringService* s) { return s->intProperty(handle_, &v); });
     return v;
 }
 uint64_t mzComStringC::query45(unsigned arg) const {
@@ -448,7 +448,7 @@ mzComCharRefC mzComStringC::operator[](int index) { return mzComCharRefC(handle_
 
 mzComCharC mzComStringC::at(int index) const {
     uint16_t code = 0;
-    callService([&](mzIStringService* s) { return s->charAt(handle_, index, &code); });
+    callStringService([&](mzIStringService* s) { return s->charAt(handle_, index, &code); });
     return mzComCharC(code);
 }
 

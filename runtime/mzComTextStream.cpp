@@ -9,7 +9,7 @@ namespace {
 coreServiceT<mzITextStreamService> textStreamServiceAccess("getTextStreamService");
 
 template <class OpF>
-unsigned callService(OpF&& op) {
+unsigned callTextStreamService(OpF&& op) {
     return textStreamServiceAccess.call(op);
 }
 
@@ -18,7 +18,7 @@ unsigned callService(OpF&& op) {
 mzITextStreamService* mzComTextStreamService() { return textStreamServiceAccess.get(); }
 
 mzComTextStreamC::mzComTextStreamC(const mzComStringC& text) : handle_(nullptr) {
-    callService([&](mzITextStreamService* s) { return s->createOver(text.handle(), &handle_); });
+    callTextStreamService([&](mzITextStreamService* s) { return s->createOver(text.handle(), &handle_); });
 }
 
 mzComTextStreamC& mzComTextStreamC::operator=(mzComTextStreamC&& other) noexcept {
@@ -26,50 +26,50 @@ mzComTextStreamC& mzComTextStreamC::operator=(mzComTextStreamC&& other) noexcept
     mzTextStreamH old = handle_;
     handle_ = other.handle_;
     other.handle_ = nullptr;
-    if (old) callService([&](mzITextStreamService* s) { return s->release(&old); });
+    if (old) callTextStreamService([&](mzITextStreamService* s) { return s->release(&old); });
     return *this;
 }
 
 mzComTextStreamC::~mzComTextStreamC() { release(); }
 
 unsigned mzComTextStreamC::release() {
-    return callService([&](mzITextStreamService* s) { return s->release(&handle_); });
+    return callTextStreamService([&](mzITextStreamService* s) { return s->release(&handle_); });
 }
 
 unsigned mzComTextStreamC::write(const mzComStringC& text) {
-    return callService([&](mzITextStreamService* s) { return s->write(text.cell(), handle_); });
+    return callTextStreamService([&](mzITextStreamService* s) { return s->write(text.cell(), handle_); });
 }
 
 unsigned mzComTextStreamC::write(const char* text) {
-    return callService([&](mzITextStreamService* s) { return s->writeText(text, handle_); });
+    return callTextStreamService([&](mzITextStreamService* s) { return s->writeText(text, handle_); });
 }
 
 mzComStringC mzComTextStreamC::readLine(unsigned maxLength) {
     mzComStringC text;
-    callService([&](mzITextStreamService* s) { return s->readLine(maxLength, handle_, text.cell()); });
+    callTextStreamService([&](mzITextStreamService* s) { return s->readLine(maxLength, handle_, text.cell()); });
     return text;
 }
 
 mzComStringC mzComTextStreamC::readAll() {
     mzComStringC text;
-    callService([&](mzITextStreamService* s) { return s->readAll(handle_, text.cell()); });
+    callTextStreamService([&](mzITextStreamService* s) { return s->readAll(handle_, text.cell()); });
     return text;
 }
 
 mzComStringC mzComTextStreamC::read(unsigned count) {
     mzComStringC text;
-    callService([&](mzITextStreamService* s) { return s->read(count, handle_, text.cell()); });
+    callTextStreamService([&](mzITextStreamService* s) { return s->read(count, handle_, text.cell()); });
     return text;
 }
 
 unsigned mzComTextStreamC::remaining() const {
     unsigned n = 0;
-    callService([&](mzITextStreamService* s) { return s->remaining(handle_, &n); });
+    callTextStreamService([&](mzITextStreamService* s) { return s->remaining(handle_, &n); });
     return n;
 }
 
 bool mzComTextStreamC::atEnd() const {
     uint8_t end = 1;
-    callService([&](mzITextStreamService* s) { return s->atEnd(handle_, &end); });
+    callTextStreamService([&](mzITextStreamService* s) { return s->atEnd(handle_, &end); });
     return end != 0;
 }

@@ -45,14 +45,6 @@ std::wstring lowerCase(const std::wstring& text) {
     return out;
 }
 
-bool startsWith(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(const std::wstring& text, const std::wstring& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // 8-bit text to wide characters with the C runtime's multibyte conversion; a
 // byte that does not convert is taken as the character of the same code.
 std::wstring widenCrt(const char* text, size_t length) {
@@ -203,8 +195,8 @@ bool matchesPattern(const std::wstring& value, const std::wstring& pattern) {
     bool leading = pattern.front() == L'*';
     bool trailing = pattern.back() == L'*';
     if (leading && trailing) return value.find(pattern.substr(1, pattern.size() - 2)) != std::wstring::npos;
-    if (leading) return endsWith(value, pattern.substr(1));
-    if (trailing && pattern.find(L'*') == pattern.size() - 1) return startsWith(value, pattern.substr(0, pattern.size() - 1));
+    if (leading) return value.ends_with(pattern.substr(1));
+    if (trailing && pattern.find(L'*') == pattern.size() - 1) return value.starts_with(pattern.substr(0, pattern.size() - 1));
     return value == pattern;
 }
 
@@ -217,8 +209,8 @@ headerKindE classifyHeader(const std::wstring& lower, std::wstring& path) {
     static const std::wstring environsIf = L"[environs(";
     static const std::wstring exists = L"[exists(";
     static const std::wstring include = L"[include(";
-    if (startsWith(lower, environs)) return activeSection;
-    if (startsWith(lower, environsIf)) {
+    if (lower.starts_with(environs)) return activeSection;
+    if (lower.starts_with(environsIf)) {
         size_t equals = lower.find(L'=', environsIf.size());
         if (equals == std::wstring::npos || equals == environsIf.size()) return notHeader;
         size_t close = lower.find(L")]", equals + 1);
@@ -227,14 +219,14 @@ headerKindE classifyHeader(const std::wstring& lower, std::wstring& path) {
         std::wstring pattern = lower.substr(equals + 1, close - equals - 1);
         return matchesPattern(lowerCase(processEnvironment(name.c_str())), pattern) ? activeSection : inactiveSection;
     }
-    if (startsWith(lower, exists)) {
+    if (lower.starts_with(exists)) {
         size_t close = lower.find(L")]", exists.size());
         if (close == std::wstring::npos) return notHeader;
         std::wstring target = resolveLocal(lower.substr(exists.size(), close - exists.size()), startupSourcesAll);
         if (target.empty()) return inactiveSection;
         return GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES ? activeSection : inactiveSection;
     }
-    if (startsWith(lower, include)) {
+    if (lower.starts_with(include)) {
         size_t close = lower.find(L")]", include.size());
         if (close == std::wstring::npos) return notHeader;
         path = resolveLocal(lower.substr(include.size(), close - include.size()), startupSourcesAll);
@@ -292,7 +284,7 @@ void parseStartEnv(FILE* file, mzSysTables* tables, std::vector<std::wstring>& o
 void findStartEnv(const std::wstring& startPath, mzSysTables* tables) {
     std::wstring path = startPath;
     size_t stop = std::wstring::npos;
-    bool network = startsWith(path, L"\\\\");
+    bool network = path.starts_with(L"\\\\");
     for (size_t i = network ? 2 : 0; i < path.size(); ++i)
         if (path[i] == L'\\') path[i] = L'/';
     if (network) stop = path.find(L'/', 2);

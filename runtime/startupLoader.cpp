@@ -17,10 +17,6 @@ std::wstring withBackslashes(std::wstring path) {
     return path;
 }
 
-bool endsWith(const std::wstring& text, const std::wstring& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // A drive path ("C:\...") or a network path ("\\server\..."). Anything else
 // (an unexpanded "$TARVENN\...", a relative or drive-relative directory)
 // would make the load depend on the current directory.
@@ -57,7 +53,7 @@ HMODULE TeskStartupLoader::loadModule(const std::wstring& name) const {
     std::wstring dir = withBackslashes(directory_);
     if (name.empty() || !isAbsoluteDirectory(dir)) return nullptr;
     std::wstring file = name;
-    if (!endsWith(file, L".dll")) file += L".dll";
+    if (!file.ends_with(L".dll")) file += L".dll";
     std::wstring path = withBackslashes(directory_ + L"/" + file);
 
     // The library directory is the current directory only for the load

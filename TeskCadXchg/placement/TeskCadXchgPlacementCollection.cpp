@@ -7,33 +7,33 @@ namespace TeskCadXchg {
 
 namespace {
 
-const char* const kSource = "TeskCadXchg\\TeskCadXchgPlacementCollection";
+const char* const kCollectionSource = "TeskCadXchg\\TeskCadXchgPlacementCollection";
 
-void lifeRecord(const char* signature, int line, const char* text) {
-    xchgRecord(kSource, logLevelTrace, signature, line, text);
+void collectionLifeRecord(const char* signature, int line, const char* text) {
+    xchgRecord(kCollectionSource, logLevelTrace, signature, line, text);
 }
 
 }  // namespace
 
 cadPlacementCollectionC::cadPlacementCollectionC() {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::cadPlacementCollectionC(void)", __LINE__,
+    collectionLifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::cadPlacementCollectionC(void)", __LINE__,
                "cadPlacementCollectionC::ctor");
 }
 
 cadPlacementCollectionC::cadPlacementCollectionC(const mzComPtrT<mzIDispatch>& dispatch) : dispatch_(dispatch) {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::cadPlacementCollectionC(const class "
+    collectionLifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::cadPlacementCollectionC(const class "
                "mzComPtrT<struct mzIDispatch> &)",
                __LINE__, "cadPlacementCollectionC::ctor");
 }
 
 cadPlacementCollectionC::cadPlacementCollectionC(const cadPlacementCollectionC& other) : dispatch_(other.dispatch_) {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::cadPlacementCollectionC(const class "
+    collectionLifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::cadPlacementCollectionC(const class "
                "TeskCadXchg::cadPlacementCollectionC &)",
                __LINE__, "cadPlacementCollectionC::ctor");
 }
 
 cadPlacementCollectionC& cadPlacementCollectionC::operator=(const cadPlacementCollectionC& other) {
-    lifeRecord("class TeskCadXchg::cadPlacementCollectionC &__cdecl TeskCadXchg::cadPlacementCollectionC::operator "
+    collectionLifeRecord("class TeskCadXchg::cadPlacementCollectionC &__cdecl TeskCadXchg::cadPlacementCollectionC::operator "
                "=(const class TeskCadXchg::cadPlacementCollectionC &)",
                __LINE__, "cadPlacementCollectionC::operator=");
     dispatch_ = other.dispatch_;
@@ -41,33 +41,33 @@ cadPlacementCollectionC& cadPlacementCollectionC::operator=(const cadPlacementCo
 }
 
 cadPlacementCollectionC::~cadPlacementCollectionC() {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::~cadPlacementCollectionC(void)", __LINE__,
+    collectionLifeRecord("__cdecl TeskCadXchg::cadPlacementCollectionC::~cadPlacementCollectionC(void)", __LINE__,
                "cadPlacementCollectionC::dtor");
 }
 
 unsigned cadPlacementCollectionC::GetDispatch(mzComPtrT<mzIDispatch>& pOutValue) {
-    return placementTrace(kSource,
+    return placementTrace(kCollectionSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::GetDispatch(class "
                           "mzComPtrT<struct mzIDispatch> &)",
                           __LINE__, "GetDispatch(pOutValue)", [&] { pOutValue = dispatch_; });
 }
 
 unsigned cadPlacementCollectionC::GetName(mzComStringC& pOutValue) const {
-    return placementTrace(kSource,
+    return placementTrace(kCollectionSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::GetName(class mzComStringC &) const",
                           __LINE__, "GetName(pOutValue)",
                           [&] { askConverted(dispatch_, "GetName", mzComVariantArrayC(), pOutValue); });
 }
 
 unsigned cadPlacementCollectionC::GetCountPlacements(int& pOutValue) const {
-    return placementTrace(kSource,
+    return placementTrace(kCollectionSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::GetCountPlacements(int &) const",
                           __LINE__, "GetCountPlacements(pOutValue)",
                           [&] { askConverted(dispatch_, "GetCountPlacements", mzComVariantArrayC(), pOutValue); });
 }
 
 unsigned cadPlacementCollectionC::GetPlacement(int nr, cadPlacementC& pOutResult) const {
-    return placementTrace(kSource,
+    return placementTrace(kCollectionSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::GetPlacement(int,class "
                           "TeskCadXchg::cadPlacementC &) const",
                           __LINE__, "GetPlacement(nr, pOutResult)", [&] {
@@ -77,7 +77,7 @@ unsigned cadPlacementCollectionC::GetPlacement(int nr, cadPlacementC& pOutResult
 }
 
 unsigned cadPlacementCollectionC::GetPlacement(const mzComStringC& name, cadPlacementC& pOutResult) const {
-    return placementTrace(kSource,
+    return placementTrace(kCollectionSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::GetPlacement(const class "
                           "mzComStringC &,class TeskCadXchg::cadPlacementC &) const",
                           __LINE__, "GetPlacement(name, pOutResult)", [&] {
@@ -87,7 +87,7 @@ unsigned cadPlacementCollectionC::GetPlacement(const mzComStringC& name, cadPlac
 }
 
 unsigned cadPlacementCollectionC::AddPlacement(cadPlacementC& placement) {
-    return placementTrace(kSource,
+    return placementTrace(kCollectionSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::AddPlacement(class "
                           "TeskCadXchg::cadPlacementC &)",
                           __LINE__, "AddPlacement(placement)", [&] {
@@ -98,7 +98,7 @@ unsigned cadPlacementCollectionC::AddPlacement(cadPlacementC& placement) {
 }
 
 unsigned cadPlacementCollectionC::ClearPlacements() {
-    return placementTrace(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::ClearPlacements(void)",
+    return placementTrace(kCollectionSource, "unsigned int __cdecl TeskCadXchg::cadPlacementCollectionC::ClearPlacements(void)",
                           __LINE__, "ClearPlacements()",
                           [&] { askPlacementObject(dispatch_, "ClearPlacements", mzComVariantArrayC()); });
 }

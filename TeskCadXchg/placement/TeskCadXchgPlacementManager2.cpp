@@ -25,7 +25,7 @@ using TeskCadProxies::cadScriptingRootC;
 
 namespace {
 
-const char* const kSource = "TeskCadXchg\\TeskCadXchgPlacementManager2";
+const char* const kManagerSource = "TeskCadXchg\\TeskCadXchgPlacementManager2";
 const char* const kTranslationModule = "DarOdoZiziro_do";
 
 // Registers the class with the proxy factory at every server start.
@@ -199,7 +199,7 @@ int cadPlacementManager2C::OnDialogClosedChecked() {
 unsigned cadPlacementManager2C::InternalInitialize(ProxyPtrT<cadScriptingRootC> pScriptingRoot, int iAutoRepeatMode,
                                                    int iNegativePartsMode) {
     return logTracedCallT(
-        kSource,
+        kManagerSource,
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalInitialize(class "
         "ProxyPtrT<class TeskCadProxies::cadScriptingRootC>,int,int)",
         __LINE__, "InternalInitialize(pScriptingRoot, iAutoRepeatMode, iNegativePartsMode)", logLevelTrace,
@@ -226,7 +226,7 @@ unsigned cadPlacementManager2C::InternalInitialize(ProxyPtrT<cadScriptingRootC> 
 
 unsigned cadPlacementManager2C::InternalDeinitialize() {
     return logTracedCallT(
-        kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalDeinitialize(void)", __LINE__,
+        kManagerSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalDeinitialize(void)", __LINE__,
         "InternalDeinitialize()", logLevelTrace, [&]() -> unsigned {
             int count = 0;
             {
@@ -259,7 +259,7 @@ unsigned cadPlacementManager2C::InternalDeinitialize() {
 }
 
 unsigned cadPlacementManager2C::RegisterStrategy(mzComObjPtrT<cadPlacementStrategyC> strategy) {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::RegisterStrategy(class "
                           "mzComObjPtrT<class TeskCadXchg::cadPlacementStrategyC>)",
                           __LINE__, "RegisterStrategy(strategy)", logLevelTrace, [&]() -> unsigned {
@@ -269,7 +269,7 @@ unsigned cadPlacementManager2C::RegisterStrategy(mzComObjPtrT<cadPlacementStrate
 }
 
 unsigned cadPlacementManager2C::UnregisterStrategy(mzComObjPtrT<cadPlacementStrategyC> strategy) {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::UnregisterStrategy(class "
                           "mzComObjPtrT<class TeskCadXchg::cadPlacementStrategyC>)",
                           __LINE__, "UnregisterStrategy(strategy)", logLevelTrace, [&]() -> unsigned {
@@ -279,7 +279,7 @@ unsigned cadPlacementManager2C::UnregisterStrategy(mzComObjPtrT<cadPlacementStra
 }
 
 unsigned cadPlacementManager2C::EndPlace() {
-    return logTracedCallT(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::EndPlace(void)", __LINE__,
+    return logTracedCallT(kManagerSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::EndPlace(void)", __LINE__,
                           "EndPlace()", logLevelTrace, [&]() -> unsigned {
                               dialogCommandC(scriptingRoot_, "ClosePlaceManagerDialog").execute();
                               return 0u;
@@ -287,7 +287,7 @@ unsigned cadPlacementManager2C::EndPlace() {
 }
 
 unsigned cadPlacementManager2C::LockUI() {
-    return logTracedCallT(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::LockUI(void)", __LINE__,
+    return logTracedCallT(kManagerSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::LockUI(void)", __LINE__,
                           "LockUI()", logLevelTrace, [&]() -> unsigned {
                               dialogCommandC(scriptingRoot_, "LockPlaceManagerDialog").execute();
                               return 0u;
@@ -295,7 +295,7 @@ unsigned cadPlacementManager2C::LockUI() {
 }
 
 unsigned cadPlacementManager2C::UnlockUI() {
-    return logTracedCallT(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::UnlockUI(void)", __LINE__,
+    return logTracedCallT(kManagerSource, "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::UnlockUI(void)", __LINE__,
                           "UnlockUI()", logLevelTrace, [&]() -> unsigned {
                               dialogCommandC(scriptingRoot_, "UnlockPlaceManagerDialog").execute();
                               return 0u;
@@ -303,7 +303,7 @@ unsigned cadPlacementManager2C::UnlockUI() {
 }
 
 unsigned cadPlacementManager2C::NotifyPlacementFinished(int succeeded) {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::NotifyPlacementFinished(int)",
                           __LINE__, "NotifyPlacementFinished(succeeded)", logLevelTrace, [&]() -> unsigned {
                               dialogCommandC command(scriptingRoot_, "NotifyPlacementFinished");
@@ -348,7 +348,7 @@ unsigned cadPlacementManager2C::askCreateHoles(int& option) {
 // The placed and the target document.
 
 ProxyPtrT<cadDocumentC> cadPlacementManager2C::GetCadPlacedDocument() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class ProxyPtrT<class TeskCadProxies::cadDocumentC> __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadPlacedDocument(void)",
                           __LINE__, "GetCadPlacedDocument()", logLevelTrace, [&]() -> ProxyPtrT<cadDocumentC> {
@@ -359,7 +359,7 @@ ProxyPtrT<cadDocumentC> cadPlacementManager2C::GetCadPlacedDocument() {
 }
 
 mzComStringC cadPlacementManager2C::GetCadPlacedDocumentFileName() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class mzComStringC __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadPlacedDocumentFileName(void)",
                           __LINE__, "GetCadPlacedDocumentFileName()", logLevelTrace, [&]() -> mzComStringC {
@@ -385,7 +385,7 @@ ProxyPtrT<cadModelDefinitionC> placedDefinition(dialogCommandC& command) {
 }  // namespace
 
 ProxyPtrT<cadModelDefinitionC> cadPlacementManager2C::GetCadPlacedModelDefinition() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class ProxyPtrT<class TeskCadProxies::cadModelDefinitionC> __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadPlacedModelDefinition(void)",
                           __LINE__, "GetCadPlacedModelDefinition()", logLevelTrace,
@@ -397,7 +397,7 @@ ProxyPtrT<cadModelDefinitionC> cadPlacementManager2C::GetCadPlacedModelDefinitio
 }
 
 mzComStringC cadPlacementManager2C::GetCadPlacedModelDefinitionName() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class mzComStringC __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadPlacedModelDefinitionName(void)",
                           __LINE__, "GetCadPlacedModelDefinitionName()", logLevelTrace, [&]() -> mzComStringC {
@@ -409,7 +409,7 @@ mzComStringC cadPlacementManager2C::GetCadPlacedModelDefinitionName() {
 
 ProxyPtrT<cadModelRepresentationC> cadPlacementManager2C::GetCadPlacedModelRepresentation() {
     return logTracedCallT(
-        kSource,
+        kManagerSource,
         "class ProxyPtrT<class TeskCadProxies::cadModelRepresentationC> __cdecl "
         "TeskCadXchg::cadPlacementManager2C::GetCadPlacedModelRepresentation(void)",
         __LINE__, "GetCadPlacedModelRepresentation()", logLevelTrace, [&]() -> ProxyPtrT<cadModelRepresentationC> {
@@ -425,7 +425,7 @@ ProxyPtrT<cadModelRepresentationC> cadPlacementManager2C::GetCadPlacedModelRepre
 }
 
 mzComStringC cadPlacementManager2C::GetCadPlacedModelRepresentationName() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class mzComStringC __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadPlacedModelRepresentationName(void)",
                           __LINE__, "GetCadPlacedModelRepresentationName()", logLevelTrace, [&]() -> mzComStringC {
@@ -436,7 +436,7 @@ mzComStringC cadPlacementManager2C::GetCadPlacedModelRepresentationName() {
 }
 
 ProxyPtrT<cadDocumentC> cadPlacementManager2C::GetCadTargetAssemblyDocument() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class ProxyPtrT<class TeskCadProxies::cadDocumentC> __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadTargetAssemblyDocument(void)",
                           __LINE__, "GetCadTargetAssemblyDocument()", logLevelTrace, [&]() -> ProxyPtrT<cadDocumentC> {
@@ -447,7 +447,7 @@ ProxyPtrT<cadDocumentC> cadPlacementManager2C::GetCadTargetAssemblyDocument() {
 }
 
 ProxyPtrT<cadModelDefinitionC> cadPlacementManager2C::GetCadTargetAssemblyModelDefinition() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class ProxyPtrT<class TeskCadProxies::cadModelDefinitionC> __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadTargetAssemblyModelDefinition(void)",
                           __LINE__, "GetCadTargetAssemblyModelDefinition()", logLevelTrace,
@@ -460,7 +460,7 @@ ProxyPtrT<cadModelDefinitionC> cadPlacementManager2C::GetCadTargetAssemblyModelD
 }
 
 ProxyPtrT<cadModelRepresentationC> cadPlacementManager2C::GetCadTargetAssemblyModelRepresentation() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class ProxyPtrT<class TeskCadProxies::cadModelRepresentationC> __cdecl "
                           "TeskCadXchg::cadPlacementManager2C::GetCadTargetAssemblyModelRepresentation(void)",
                           __LINE__, "GetCadTargetAssemblyModelRepresentation()", logLevelTrace,
@@ -473,7 +473,7 @@ ProxyPtrT<cadModelRepresentationC> cadPlacementManager2C::GetCadTargetAssemblyMo
 }
 
 m3dDocumentC cadPlacementManager2C::GetM3dDocument() {
-    return logTracedCallT(kSource, "class m3dDocumentC __cdecl TeskCadXchg::cadPlacementManager2C::GetM3dDocument(void)",
+    return logTracedCallT(kManagerSource, "class m3dDocumentC __cdecl TeskCadXchg::cadPlacementManager2C::GetM3dDocument(void)",
                           __LINE__, "GetM3dDocument()", logLevelTrace, [&]() -> m3dDocumentC {
                               metaTreePtrT node = placedMetaNode(scriptingRoot_);
                               if (!node) return m3dDocumentC();
@@ -483,7 +483,7 @@ m3dDocumentC cadPlacementManager2C::GetM3dDocument() {
 }
 
 pShellDocBaseC cadPlacementManager2C::GetShellDocument() {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "class pShellDocBaseC __cdecl TeskCadXchg::cadPlacementManager2C::GetShellDocument(void)",
                           __LINE__, "GetShellDocument()", logLevelTrace, [&]() -> pShellDocBaseC {
                               metaTreePtrT node = placedMetaNode(scriptingRoot_);
@@ -494,7 +494,7 @@ pShellDocBaseC cadPlacementManager2C::GetShellDocument() {
 }
 
 unsigned cadPlacementManager2C::HasModelNegativeParts(bool& pResult) {
-    return logTracedCallT(kSource,
+    return logTracedCallT(kManagerSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::HasModelNegativeParts(bool &)",
                           __LINE__, "HasModelNegativeParts(pResult)", logLevelTrace,
                           [&]() -> unsigned { return InternalHasModelNegativeParts(GetM3dDocument(), pResult); });
@@ -502,7 +502,7 @@ unsigned cadPlacementManager2C::HasModelNegativeParts(bool& pResult) {
 
 unsigned cadPlacementManager2C::InternalHasModelNegativeParts(const m3dDocumentC& document, bool& pResult) {
     return logTracedCallT(
-        kSource,
+        kManagerSource,
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalHasModelNegativeParts(const class "
         "m3dDocumentC,bool &)",
         __LINE__, "InternalHasModelNegativeParts(document, pResult)", logLevelTrace, [&]() -> unsigned {
@@ -523,7 +523,7 @@ unsigned cadPlacementManager2C::InternalHasModelNegativeParts(const m3dDocumentC
 unsigned cadPlacementManager2C::InternalGetModelNegativeParts(const m3dDocumentC& document,
                                                               pageMemC<m3dPartC>& pResults) {
     return logTracedCallT(
-        kSource,
+        kManagerSource,
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalGetModelNegativeParts(const class "
         "m3dDocumentC,class pageMemC<class m3dPartC> &)",
         __LINE__, "InternalGetModelNegativeParts(document, pResults)", logLevelTrace, [&]() -> unsigned {
@@ -545,7 +545,7 @@ unsigned cadPlacementManager2C::GetModelNegativeParts(pageMemC<m3dPartC>& pResul
 }
 
 bool cadPlacementManager2C::IsNegativeObjectPlacement() {
-    return logTracedCallT(kSource, "bool __cdecl TeskCadXchg::cadPlacementManager2C::IsNegativeObjectPlacement(void)",
+    return logTracedCallT(kManagerSource, "bool __cdecl TeskCadXchg::cadPlacementManager2C::IsNegativeObjectPlacement(void)",
                           __LINE__, "IsNegativeObjectPlacement()", logLevelTrace, [&]() -> bool {
                               m3dDocumentC document = GetM3dDocument();
                               if (!metaObjectC(document.getTreePtr(), 0).keyEquals(m3dPartC::typeKey())) return false;
@@ -556,7 +556,7 @@ bool cadPlacementManager2C::IsNegativeObjectPlacement() {
 unsigned cadPlacementManager2C::CalculatePartConnectionPlacementOffset(const cadPlacementC& placement,
                                                                        double targetUnitFactor, double& pOutResult) {
     return logTracedCallT(
-        kSource,
+        kManagerSource,
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::CalculatePartConnectionPlacementOffset(const "
         "class TeskCadXchg::cadPlacementC &,double,double &)",
         __LINE__, "CalculatePartConnectionPlacementOffset(placement, targetUnitFactor, pOutResult)", logLevelTrace,

@@ -7,33 +7,33 @@ namespace TeskCadXchg {
 
 namespace {
 
-const char* const kSource = "TeskCadXchg\\TeskCadXchgPlacementParameter";
+const char* const kParameterSource = "TeskCadXchg\\TeskCadXchgPlacementParameter";
 
-void lifeRecord(const char* signature, int line, const char* text) {
-    xchgRecord(kSource, logLevelTrace, signature, line, text);
+void parameterLifeRecord(const char* signature, int line, const char* text) {
+    xchgRecord(kParameterSource, logLevelTrace, signature, line, text);
 }
 
 }  // namespace
 
 cadPlacementParameterC::cadPlacementParameterC() {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::cadPlacementParameterC(void)", __LINE__,
+    parameterLifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::cadPlacementParameterC(void)", __LINE__,
                "cadPlacementParameterC::ctor");
 }
 
 cadPlacementParameterC::cadPlacementParameterC(const mzComPtrT<mzIDispatch>& dispatch) : dispatch_(dispatch) {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::cadPlacementParameterC(const class "
+    parameterLifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::cadPlacementParameterC(const class "
                "mzComPtrT<struct mzIDispatch> &)",
                __LINE__, "cadPlacementParameterC::ctor");
 }
 
 cadPlacementParameterC::cadPlacementParameterC(const cadPlacementParameterC& other) : dispatch_(other.dispatch_) {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::cadPlacementParameterC(const class "
+    parameterLifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::cadPlacementParameterC(const class "
                "TeskCadXchg::cadPlacementParameterC &)",
                __LINE__, "cadPlacementParameterC::ctor");
 }
 
 cadPlacementParameterC& cadPlacementParameterC::operator=(const cadPlacementParameterC& other) {
-    lifeRecord("class TeskCadXchg::cadPlacementParameterC &__cdecl TeskCadXchg::cadPlacementParameterC::operator "
+    parameterLifeRecord("class TeskCadXchg::cadPlacementParameterC &__cdecl TeskCadXchg::cadPlacementParameterC::operator "
                "=(const class TeskCadXchg::cadPlacementParameterC &)",
                __LINE__, "cadPlacementParameterC::operator=");
     dispatch_ = other.dispatch_;
@@ -41,37 +41,37 @@ cadPlacementParameterC& cadPlacementParameterC::operator=(const cadPlacementPara
 }
 
 cadPlacementParameterC::~cadPlacementParameterC() {
-    lifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::~cadPlacementParameterC(void)", __LINE__,
+    parameterLifeRecord("__cdecl TeskCadXchg::cadPlacementParameterC::~cadPlacementParameterC(void)", __LINE__,
                "cadPlacementParameterC::dtor");
 }
 
 unsigned cadPlacementParameterC::GetDispatch(mzComPtrT<mzIDispatch>& pOutValue) {
-    return placementTrace(kSource,
+    return placementTrace(kParameterSource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetDispatch(class "
                           "mzComPtrT<struct mzIDispatch> &)",
                           __LINE__, "GetDispatch(pOutValue)", [&] { pOutValue = dispatch_; });
 }
 
 unsigned cadPlacementParameterC::GetName(mzComStringC& pOutValue) {
-    return placementTrace(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetName(class mzComStringC &)",
+    return placementTrace(kParameterSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetName(class mzComStringC &)",
                           __LINE__, "GetName(pOutValue)",
                           [&] { askConverted(dispatch_, "GetName", mzComVariantArrayC(), pOutValue); });
 }
 
 unsigned cadPlacementParameterC::GetType(mzComStringC& pOutValue) {
-    return placementTrace(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetType(class mzComStringC &)",
+    return placementTrace(kParameterSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetType(class mzComStringC &)",
                           __LINE__, "GetType(pOutValue)",
                           [&] { askConverted(dispatch_, "GetType", mzComVariantArrayC(), pOutValue); });
 }
 
 unsigned cadPlacementParameterC::GetValue(mzComVariantC& pOutValue) {
-    return placementTrace(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetValue(class mzComVariantC &)",
+    return placementTrace(kParameterSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::GetValue(class mzComVariantC &)",
                           __LINE__, "GetValue(pOutValue)",
                           [&] { pOutValue = askPlacementObject(dispatch_, "GetValue", mzComVariantArrayC()); });
 }
 
 unsigned cadPlacementParameterC::SetValue(mzComVariantC value) {
-    return placementTrace(kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::SetValue(class mzComVariantC)",
+    return placementTrace(kParameterSource, "unsigned int __cdecl TeskCadXchg::cadPlacementParameterC::SetValue(class mzComVariantC)",
                           __LINE__, "SetValue(value)", [&] {
                               mzComVariantArrayC arguments;
                               arguments.append(value);

@@ -12,7 +12,7 @@ namespace TeskCadXchg {
 
 namespace {
 
-const char* const kSource = "TeskCadXchg\\TeskCadXchgPlacementStrategy";
+const char* const kStrategySource = "TeskCadXchg\\TeskCadXchgPlacementStrategy";
 const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
 
 // Registers the class with the proxy factory at every server start.
@@ -227,7 +227,7 @@ cadPlacementStrategyC::cadPlacementStrategyC() {
 cadPlacementStrategyC::~cadPlacementStrategyC() = default;
 
 unsigned cadPlacementStrategyC::GetIconName(mzComStringC& pOutResult) {
-    return placementTrace(kSource,
+    return placementTrace(kStrategySource,
                           "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::GetIconName(class "
                           "mzComStringC &)",
                           __LINE__, "GetIconName(pOutResult)", [&] {
@@ -243,7 +243,7 @@ unsigned cadPlacementStrategyC::GetIconName(mzComStringC& pOutResult) {
 }
 
 unsigned cadPlacementStrategyC::GetIconPreviewName(mzComStringC& pOutResult) {
-    return placementTrace(kSource,
+    return placementTrace(kStrategySource,
                           "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::GetIconPreviewName(class "
                           "mzComStringC &)",
                           __LINE__, "GetIconPreviewName(pOutResult)", [&] {
@@ -257,7 +257,7 @@ unsigned cadPlacementStrategyC::GetIconPreviewName(mzComStringC& pOutResult) {
 unsigned cadPlacementStrategyC::GetInternalName(mzComStringC& pOutResult) { return GetName(pOutResult); }
 
 unsigned cadPlacementStrategyC::HasOption(const mzComStringC& pOptionName, bool& pOutResult) {
-    return placementTrace(kSource,
+    return placementTrace(kStrategySource,
                           "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::HasOption(const class "
                           "mzComStringC &,bool &)",
                           __LINE__, "HasOption(pOptionName, pOutResult)", [&] {
@@ -296,30 +296,30 @@ unsigned cadPlacementStrategyC::SetOption(const mzComStringC& name, const mzComV
 
 unsigned cadPlacementStrategyC::GetDoExecuteImmediate(int& pOutResult) {
     return placementTrace(
-        kSource, "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::GetDoExecuteImmediate(int &)",
+        kStrategySource, "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::GetDoExecuteImmediate(int &)",
         __LINE__, "GetDoExecuteImmediate(pOutResult)", [&] { pOutResult = 0; });
 }
 
 unsigned cadPlacementStrategyC::GetCanExecuteRepeated(int& pOutResult) {
     return placementTrace(
-        kSource, "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::GetCanExecuteRepeated(int &)",
+        kStrategySource, "virtual unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::GetCanExecuteRepeated(int &)",
         __LINE__, "GetCanExecuteRepeated(pOutResult)", [&] { pOutResult = 0; });
 }
 
 unsigned cadPlacementStrategyC::SetCadKey(const mzComStringC& value) {
-    return placementTrace(kSource,
+    return placementTrace(kStrategySource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::SetCadKey(const class mzComStringC &)",
                           __LINE__, "SetCadKey(value)", [&] { cadKey_ = value; });
 }
 
 unsigned cadPlacementStrategyC::SetIconNameKey(const mzComStringC& value) {
     return placementTrace(
-        kSource, "unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::SetIconNameKey(const class mzComStringC &)",
+        kStrategySource, "unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::SetIconNameKey(const class mzComStringC &)",
         __LINE__, "SetIconNameKey(value)", [&] { iconNameKey_ = value; });
 }
 
 unsigned cadPlacementStrategyC::SetIconPreviewNameKey(const mzComStringC& value) {
-    return placementTrace(kSource,
+    return placementTrace(kStrategySource,
                           "unsigned int __cdecl TeskCadXchg::cadPlacementStrategyC::SetIconPreviewNameKey(const class "
                           "mzComStringC &)",
                           __LINE__, "SetIconPreviewNameKey(value)", [&] { iconPreviewNameKey_ = value; });

@@ -8,8 +8,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 void scalePoint(mObjPoint3dC point, double factor) { point.scaleValues(factor); }
 
 }  // namespace
@@ -418,14 +416,14 @@ m3dAnnotationListT m3dAnnotationSetC::getAnnotationsByClassReference(const char*
     mzComStringC classId = reference.getClassId();
     mzComStringC instanceId = getTypedProperty<metaObjStrC>(reference, "INSTID");
     auto valueOf = [](mRCClassInstanceC& instance, const char* name) {
-        mRCClassInstancePropertyC property = instance.findProperty(key(name), true);
+        mRCClassInstancePropertyC property = instance.findProperty(metaKey(name), true);
         if (!property.isValid()) return mzComStringC();
         return mRCClassInstanceStringPropertyC(property.getTreePtr(), 0).getValue();
     };
     for (int i = 0; i < getCount(); ++i) {
         m3dAnnotationC annotation = getAt(i);
         mRCClassInstanceC classRecord = annotation.getClassRecord();
-        if (classRecord.getName() != key("ECLASSREF")) continue;
+        if (classRecord.getName() != metaKey("ECLASSREF")) continue;
         if (valueOf(classRecord, "CLASSNAME") != wanted) continue;
         if (valueOf(classRecord, "CLASSID") != classId) continue;
         if (valueOf(classRecord, "INSTID") != instanceId) continue;

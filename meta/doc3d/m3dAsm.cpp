@@ -10,8 +10,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 const char* const kAnnotationSets = "ANNOTATIONSETS";
 const char* const kCosmeticSketch = "ANNOTATIONCOSSKETCH";
 
@@ -36,7 +34,7 @@ struct assemblyRecordsS {
         }
         static const mzComStringC* const keys[count] = {
             &metaKeyKept(m3dMatesC::typeKey()), &metaKeyKept(m3dBoundingBoxC::typeKey()),
-            &metaKeyKept(m3dConnectionsC::typeKey()), &metaKeyKept(key(kAnnotationSets)),
+            &metaKeyKept(m3dConnectionsC::typeKey()), &metaKeyKept(metaKey(kAnnotationSets)),
             &metaKeyKept(mGeomRepresentationsC::typeKey())};
         metaTreeFirstChildrenWithKeys(assembly.getTreePtr(), keys, count, node);
     }
@@ -134,7 +132,7 @@ void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& containe
     m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches", false);
     if (!nesting.allowed()) return;
     if (!matrix) return;
-    const mzComStringC sketchKey = key(kCosmeticSketch);
+    const mzComStringC sketchKey = metaKey(kCosmeticSketch);
     forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
         double m[16], inverse[16], frame[16];
         member.getMatrix(m);
@@ -241,7 +239,7 @@ m3dAsmDocPrefsC m3dAsmC::getAsmPrefs() {
 
 void m3dAsmC::getDocNamePrefixes(blockArrayT<mzComStringC, 8>& out) {
     m3dAsmAttrC attr = getAsmAttr();
-    metaObjListStrContainerC prefixes(attr.m3dBaseObjC::getOrCreateChild(key("DOCNAMEPRE")), 0);
+    metaObjListStrContainerC prefixes(attr.m3dBaseObjC::getOrCreateChild(metaKey("DOCNAMEPRE")), 0);
     prefixes.getStrings(out);
 }
 
@@ -320,7 +318,7 @@ int m3dMembersC::scale(double factor) {
 
 const mzComStringC& m3dConnPointC::typeKey() { return metaKeyOnce<"CONNPOINT">(); }
 
-mzComStringC m3dConnPointC::getName() const { return metaObjStrC(findChild(key("NAME")), 0).get(nullptr); }
+mzComStringC m3dConnPointC::getName() const { return metaObjStrC(findChild(metaKey("NAME")), 0).get(nullptr); }
 
 mObjMatrix4x4C m3dConnPointC::getMatrixList() { return mObjMatrix4x4C(getOrCreateChild(mObjMatrix4x4C::typeKey()), 0); }
 

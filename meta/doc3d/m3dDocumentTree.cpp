@@ -6,11 +6,10 @@
 #include "m3dNesting.h"
 #include "m3dPart.h"
 #include "mGeomRepresentation.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 // The held document scaled through the class of its key. While the pass keys
 // are kept, the key is known from the lookup and not read again.
@@ -64,7 +63,7 @@ mGeomRepresentationsC m3dDocumentC::getGeomRepresentations() {
     return mGeomRepresentationsC(m3dGeomOpBaseC::getOrCreateChild(mGeomRepresentationsC::typeKey()), 0);
 }
 
-bool m3dDocumentC::hasAnnotationSets() const { return m3dGeomOpBaseC::hasChild(key("ANNOTATIONSETS")); }
+bool m3dDocumentC::hasAnnotationSets() const { return m3dGeomOpBaseC::hasChild(metaKey("ANNOTATIONSETS")); }
 bool m3dDocumentC::hasConnections() const { return m3dGeomOpBaseC::hasChild(m3dConnectionsC::typeKey()); }
 bool m3dDocumentC::hasBoundingBox() const { return m3dGeomOpBaseC::hasChild(m3dBoundingBoxC::typeKey()); }
 bool m3dDocumentC::hasGeomRepresentations() const {
@@ -74,7 +73,7 @@ bool m3dDocumentC::hasGeomRepresentations() const {
 metaTreePtrT m3dDocumentC::findDocumentByNumber(int number) {
     metaNodeListT documents = getDocumentNodes();
     for (uint64_t i = 0; i < documents.size(); ++i) {
-        metaObjIntC nr(metaObjectC(documents[i], 0).findChild(key("DOCNR")), 0);
+        metaObjIntC nr(metaObjectC(documents[i], 0).findChild(metaKey("DOCNR")), 0);
         if (nr.get(nullptr) == number) return documents[i];
     }
     return metaTreePtrT();
@@ -88,10 +87,10 @@ int m3dDocumentC::renumberDocuments(int start) {
 }
 
 bool m3dDocumentC::isNegative() const {
-    metaTreePtrT type = m3dGeomOpBaseC::findChild(key("MTYP"));
+    metaTreePtrT type = m3dGeomOpBaseC::findChild(metaKey("MTYP"));
     if (!type) return false;
     // The model type is a name token ("MTYP { NEG }"); a string "NEG" counts too.
-    return metaObjKeyC(type, 0).get(nullptr) == key("NEG") || metaObjStrC(type, 0).get(nullptr) == key("NEG");
+    return metaObjKeyC(type, 0).get(nullptr) == metaKey("NEG") || metaObjStrC(type, 0).get(nullptr) == metaKey("NEG");
 }
 
 m3dMemberC m3dDocumentC::getParentMember() const {
@@ -121,7 +120,7 @@ bool m3dDocumentContainerC::hasAssembly() const { return hasChild(m3dAsmC::typeK
 mzComStringC m3dDocumentContainerC::getDocumentName() const {
     m3dDocumentC document = getDocument();
     if (!document.getTreePtr()) return mzComStringC();
-    return metaObjStrC(document.m3dGeomOpBaseC::findChild(key("NAME")), 0).get(nullptr);
+    return metaObjStrC(document.m3dGeomOpBaseC::findChild(metaKey("NAME")), 0).get(nullptr);
 }
 
 mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {

@@ -9,12 +9,10 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The double of a value child; 0 (found 0) when it is absent. Reading
 // creates nothing.
 double valueOf(const m3dMateTransZC& mate, const char* name, int* found) {
-    metaTreePtrT node = mate.findChild(key(name));
+    metaTreePtrT node = mate.findChild(metaKey(name));
     int got = 0;
     double value = node ? metaObjDoubleC(node, 0).get(&got) : 0.0;
     if (found) *found = got;
@@ -22,7 +20,7 @@ double valueOf(const m3dMateTransZC& mate, const char* name, int* found) {
 }
 
 void scaleValue(m3dMateTransZC& mate, const char* name, double factor) {
-    metaTreePtrT node = mate.findChild(key(name));
+    metaTreePtrT node = mate.findChild(metaKey(name));
     if (!node) return;
     metaObjDoubleC value(node, 0);
     int found = 0;
@@ -171,10 +169,10 @@ void m3dMateTransZC::setFreeValue(double value) { setTypedProperty<metaObjDouble
 void m3dMateTransZC::setMinValue(double value) { setTypedProperty<metaObjDoubleC>(*this, "MINVAL", value); }
 void m3dMateTransZC::setMaxValue(double value) { setTypedProperty<metaObjDoubleC>(*this, "MAXVAL", value); }
 
-bool m3dMateTransZC::hasValue() const { return hasChild(key("VALUE")); }
-bool m3dMateTransZC::hasFreeValue() const { return hasChild(key("FREEVAL")); }
-bool m3dMateTransZC::hasMinValue() const { return hasChild(key("MINVAL")); }
-bool m3dMateTransZC::hasMaxValue() const { return hasChild(key("MAXVAL")); }
+bool m3dMateTransZC::hasValue() const { return hasChild(metaKey("VALUE")); }
+bool m3dMateTransZC::hasFreeValue() const { return hasChild(metaKey("FREEVAL")); }
+bool m3dMateTransZC::hasMinValue() const { return hasChild(metaKey("MINVAL")); }
+bool m3dMateTransZC::hasMaxValue() const { return hasChild(metaKey("MAXVAL")); }
 
 int m3dMateTransZC::scale(double factor) {
     if (hasValue())

@@ -1,5 +1,7 @@
 #include "m3dMatrix.h"
 
+#include <cmath>
+
 void multMatrix4x4(const double a[16], const double b[16], double out[16]) {
     for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 4; ++c) {
@@ -68,4 +70,10 @@ double matrixHandedness(const double m[16]) {
     double cy = m[2] * m[4] - m[0] * m[6];
     double cz = m[0] * m[5] - m[1] * m[4];
     return m[8] * cx + m[9] * cy + m[10] * cz;
+}
+
+bool allFinite(const double* values, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
 }

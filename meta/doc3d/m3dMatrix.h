@@ -32,3 +32,5 @@ void setMatrixTranslation(double m[16], const double t[3]);
 void getMatrixZAxis(const double m[16], double out[3]);
 // Z . (X x Y) of the rotation rows: negative for a left-handed frame.
 double matrixHandedness(const double m[16]);
+// True when none of the n values is infinite or not a number.
+bool allFinite(const double* values, int n);

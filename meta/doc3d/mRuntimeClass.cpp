@@ -6,8 +6,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 const char* const kName = "NAME";
 const char* const kValue = "VALUE";
 const char* const kDefaultValue = "DEFVALUE";
@@ -18,7 +16,7 @@ mzComStringC readString(metaObjectC& record, const char* childKey, int* found) {
     return getTypedProperty<metaObjStrC>(record, childKey, found);
 }
 
-bool nodeKeyIs(metaTreePtrT node, const char* text) { return node && metaTreeKeyEquals(node, key(text)); }
+bool classNodeKeyIs(metaTreePtrT node, const char* text) { return node && metaTreeKeyEquals(node, metaKey(text)); }
 
 // The classes whose instantiation is under way on the current path, so
 // that a class among its own bases, or a class-typed property of a class
@@ -80,7 +78,7 @@ mzComStringC instanceKindOf(const mzComStringC& definitionKind) {
     static const char* const pairs[][2] = {
         {"RCDPD", "RCIPD"}, {"RCDPS", "RCIPS"}, {"RCDPCLASS", "RCIPCLASS"}, {"RCDPA", "RCIPA"}};
     for (const auto& pair : pairs)
-        if (definitionKind == key(pair[0])) return key(pair[1]);
+        if (definitionKind == metaKey(pair[0])) return metaKey(pair[1]);
     return mzComStringC();
 }
 
@@ -168,12 +166,12 @@ const mzComStringC& mRCClassInstanceStringPropertyC::typeKey() { return metaKeyO
 const mzComStringC& mRCClassInstanceClassPropertyC::typeKey() { return metaKeyOnce<"RCIPCLASS">(); }
 const mzComStringC& mRCClassInstanceArrayPropertyC::typeKey() { return metaKeyOnce<"RCIPA">(); }
 
-bool isClassDefinitionNode(metaTreePtrT node) { return nodeKeyIs(node, "RCCDEF"); }
-bool isClassInstanceNode(metaTreePtrT node) { return nodeKeyIs(node, "RCCINS"); }
-bool isDoublePropertyNode(metaTreePtrT node) { return nodeKeyIs(node, "RCDPD"); }
-bool isStringPropertyNode(metaTreePtrT node) { return nodeKeyIs(node, "RCDPS"); }
-bool isClassPropertyNode(metaTreePtrT node) { return nodeKeyIs(node, "RCDPCLASS"); }
-bool isArrayPropertyNode(metaTreePtrT node) { return nodeKeyIs(node, "RCDPA"); }
+bool isClassDefinitionNode(metaTreePtrT node) { return classNodeKeyIs(node, "RCCDEF"); }
+bool isClassInstanceNode(metaTreePtrT node) { return classNodeKeyIs(node, "RCCINS"); }
+bool isDoublePropertyNode(metaTreePtrT node) { return classNodeKeyIs(node, "RCDPD"); }
+bool isStringPropertyNode(metaTreePtrT node) { return classNodeKeyIs(node, "RCDPS"); }
+bool isClassPropertyNode(metaTreePtrT node) { return classNodeKeyIs(node, "RCDPCLASS"); }
+bool isArrayPropertyNode(metaTreePtrT node) { return classNodeKeyIs(node, "RCDPA"); }
 
 // ---------------------------------------------------------------------------
 // Record accessors

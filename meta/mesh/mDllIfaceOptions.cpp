@@ -7,19 +7,17 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 const char* const kBuiltInTypes[] = {"int", "str", "dbl", "intsel", "strsel", "file", "bool", "compound", "dir"};
 const char* const kTextTypes[] = {"str", "strsel", "file", "dir"};
 
 template <size_t N>
 bool isOneOf(const mzComStringC& text, const char* const (&names)[N]) {
     for (const char* name : names)
-        if (text == key(name)) return true;
+        if (text == metaKey(name)) return true;
     return false;
 }
 
-bool isSelectionType(const mzComStringC& type) { return type == key("intsel") || type == key("strsel"); }
+bool isSelectionType(const mzComStringC& type) { return type == metaKey("intsel") || type == metaKey("strsel"); }
 
 bool sameId(const mzComStringC& a, const mzComStringC& b) { return a.compare(b, 0) == 0; }
 
@@ -84,7 +82,7 @@ void addDistinct(mDllIfaceTextListT& list, const mzComStringC& text) {
     list.pushBack(text);
 }
 
-bool hasPageId(mDllIfaceOptionPageC& page) { return page.isValid() && page.hasChild(key("ID")); }
+bool hasPageId(mDllIfaceOptionPageC& page) { return page.isValid() && page.hasChild(metaKey("ID")); }
 
 // The value nodes of the list, made by make, replace its children.
 template <class T, class MakeF>
@@ -120,19 +118,19 @@ const mzComStringC& mDllIfaceOptionsC::typeKey() { return metaKeyOnce<"OPTIONS">
 
 mzComStringC mDllIfaceOptBaseC::getId() { return stringOf(*this, "ID"); }
 void mDllIfaceOptBaseC::setId(const mzComStringC& id) { setTypedProperty<metaObjStrC>(*this, "ID", id); }
-bool mDllIfaceOptBaseC::hasId() const { return hasChild(key("ID")); }
+bool mDllIfaceOptBaseC::hasId() const { return hasChild(metaKey("ID")); }
 mzComStringC mDllIfaceOptBaseC::getType() { return stringOf(*this, "TYP"); }
 void mDllIfaceOptBaseC::setType(const mzComStringC& type) { setTypedProperty<metaObjStrC>(*this, "TYP", type); }
-bool mDllIfaceOptBaseC::hasType() const { return hasChild(key("TYP")); }
+bool mDllIfaceOptBaseC::hasType() const { return hasChild(metaKey("TYP")); }
 void mDllIfaceOptBaseC::setDefault(double value) { setTypedProperty<metaObjDoubleC>(*this, "DEFVAL", value); }
-bool mDllIfaceOptBaseC::hasDefault() const { return hasChild(key("DEFVAL")); }
+bool mDllIfaceOptBaseC::hasDefault() const { return hasChild(metaKey("DEFVAL")); }
 void mDllIfaceOptBaseC::setHig(double value) { setTypedProperty<metaObjDoubleC>(*this, "HIG", value); }
 
 namespace {
 
 // The first child of "VAL", else of "DEFVAL"; null when neither has one.
 metaTreePtrT firstChildOf(const metaObjectC& option, const char* name) {
-    metaTreePtrT child = option.findChild(key(name));
+    metaTreePtrT child = option.findChild(metaKey(name));
     return child ? child.getFirstChild() : metaTreePtrT();
 }
 
@@ -144,7 +142,7 @@ metaTreePtrT valueNode(const metaObjectC& option) {
 }  // namespace
 
 bool mDllIfaceOptBaseC::hasValue() {
-    if (isSelectionType(getType())) return hasChild(key("VAL"));
+    if (isSelectionType(getType())) return hasChild(metaKey("VAL"));
     return bool(firstChildOf(*this, "VAL"));
 }
 
@@ -188,8 +186,8 @@ void replaceValue(metaObjectC& option, metaTreePtrT value) {
         metaTreeRelease(value);
         return;
     }
-    option.removeChild(key("VAL"));
-    if (!option.appendNewChild(key("VAL"), value, 0)) metaTreeRelease(value);
+    option.removeChild(metaKey("VAL"));
+    if (!option.appendNewChild(metaKey("VAL"), value, 0)) metaTreeRelease(value);
 }
 
 }  // namespace
@@ -209,7 +207,7 @@ void mDllIfaceOptBaseC::setNumberValue(double value) {
 }
 
 mzComStringC mDllIfaceOptBaseC::getValueNodeText() {
-    metaTreePtrT value = findChild(key("VAL"));
+    metaTreePtrT value = findChild(metaKey("VAL"));
     if (!value) return mzComStringC();
     if (!isSelectionType(getType()) && !value.getFirstChild()) return mzComStringC();
     return metaTreeValueText(value, 1, 0);
@@ -217,24 +215,24 @@ mzComStringC mDllIfaceOptBaseC::getValueNodeText() {
 
 void mDllIfaceOptBaseC::setValueNodeText(mzComStringC text) {
     if (!isValid()) return;
-    removeChild(key("VAL"));
+    removeChild(metaKey("VAL"));
     if (text.length() <= 0) return;
     metaTreePtrT parsed = metaTreeParseText(text);
     if (!parsed) return;
     // Only a single "VAL" node may stand in the option: a text of another
     // key or of several nodes would bring foreign children into it.
-    bool single = !parsed.getNext() && metaTreeKeyEquals(parsed, key("VAL"));
+    bool single = !parsed.getNext() && metaTreeKeyEquals(parsed, metaKey("VAL"));
     bool valued = isSelectionType(getType()) || parsed.getFirstChild();
     if (!single || !valued || !appendChild(parsed, 0)) metaTreeRelease(parsed);
 }
 
 bool mDllIfaceOptBaseC::isBuiltInType() const {
-    metaTreePtrT type = findChild(key("TYP"));
+    metaTreePtrT type = findChild(metaKey("TYP"));
     return type && isOneOf(metaObjStrC(type, 0).getValue(), kBuiltInTypes);
 }
 
 bool mDllIfaceOptBaseC::isTextType() const {
-    metaTreePtrT type = findChild(key("TYP"));
+    metaTreePtrT type = findChild(metaKey("TYP"));
     return type && isOneOf(metaObjStrC(type, 0).getValue(), kTextTypes);
 }
 
@@ -242,16 +240,16 @@ void mDllIfaceOptBaseC::copyValueFrom(mDllIfaceOptBaseC source) {
     if (!isValid()) return;
     // The copies are taken before this option's own children are removed,
     // so that an option copying from itself keeps its values.
-    metaTreePtrT value = source.hasValue() ? source.findChild(key("VAL")) : metaTreePtrT();
+    metaTreePtrT value = source.hasValue() ? source.findChild(metaKey("VAL")) : metaTreePtrT();
     metaTreePtrT valueCopy = value ? metaTreeCopy(value, false) : metaTreePtrT();
-    metaTreePtrT def = source.findChild(key("DEFVAL"));
+    metaTreePtrT def = source.findChild(metaKey("DEFVAL"));
     metaTreePtrT defCopy = def ? metaTreeCopy(def, false) : metaTreePtrT();
     if (value) {
-        removeChild(key("VAL"));
+        removeChild(metaKey("VAL"));
         if (valueCopy && !appendChild(valueCopy, 0)) metaTreeRelease(valueCopy);
     }
     if (def) {
-        removeChild(key("DEFVAL"));
+        removeChild(metaKey("DEFVAL"));
         if (defCopy && !appendChild(defCopy, 0)) metaTreeRelease(defCopy);
     }
 }
@@ -390,7 +388,7 @@ void mDllIfaceOptionPageC::mergeFrom(mDllIfaceOptionPageC& other) {
         metaTreePtrT a = firstChildOf(mine, "VAL");
         metaTreePtrT b = firstChildOf(item, "VAL");
         // An equal value is no setting of this page's own.
-        if (a && b && metaTreeCompareAlt(a, b, 1) == 0) mine.removeChild(key("VAL"));
+        if (a && b && metaTreeCompareAlt(a, b, 1) == 0) mine.removeChild(metaKey("VAL"));
     }
 }
 

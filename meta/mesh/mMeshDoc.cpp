@@ -7,8 +7,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // Multiplies the translation of the matrix list; a list that is no matrix
 // is written as the identity.
 void scaleListTranslation(metaObjMatrix4x4C list, double factor) {
@@ -97,7 +95,7 @@ mMeshPrefsC mMeshDocC::getPreferences() {
 
 mMeshSizeC mMeshDocC::getSize() { return mMeshSizeC(mMesh3dBaseC::getOrCreateChild(mMeshSizeC::typeKey()), 0); }
 bool mMeshDocC::isAssembly() const { return mMesh3dBaseC::keyEquals(mMeshAsmC::typeKey()); }
-bool mMeshDocC::isPart() const { return mMesh3dBaseC::keyEquals(key("MESHPART")); }
+bool mMeshDocC::isPart() const { return mMesh3dBaseC::keyEquals(metaKey("MESHPART")); }
 
 // ---------------------------------------------------------------------------
 // Members and pool
@@ -242,7 +240,7 @@ void mMeshAsmC::updateSize() {
 // The representation
 
 metaObjectC mMeshGeomRepContentC::getContent() {
-    metaTreePtrT content = findChild(key("MESHPART"));
+    metaTreePtrT content = findChild(metaKey("MESHPART"));
     if (!content) content = findChild(mMeshAsmC::typeKey());
     return metaObjectC(content, 0);
 }

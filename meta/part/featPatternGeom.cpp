@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 #include "m3dFeatPattern.h"
@@ -10,11 +11,10 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kPointTolerance = 1e-6;
+constexpr double kPatternPointTolerance = 1e-6;
 
-double degrees(double radians) { return radians * 180.0 / kPi; }
-double radians(double degrees) { return degrees * kPi / 180.0; }
+double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 point2dS minus(const point2dS& a, const point2dS& b) { return point2dS{a.x - b.x, a.y - b.y}; }
 double cross(const point2dS& a, const point2dS& b) { return a.x * b.y - a.y * b.x; }
@@ -144,7 +144,7 @@ featPatternGeomDetectionBaseC::featPatternGeomDetectionBaseC(m3dFeatGenC& featur
     for (metaTreePtrT point = list ? list.getFirstChild() : metaTreePtrT(); point; point = point.getNext()) {
         double p[2];
         metaObjListValContainerT<double>(point, 0).getPoint2d(p, nullptr);
-        if (std::fabs(p[0] - reference.x) > kPointTolerance || std::fabs(p[1] - reference.y) > kPointTolerance)
+        if (std::fabs(p[0] - reference.x) > kPatternPointTolerance || std::fabs(p[1] - reference.y) > kPatternPointTolerance)
             points_.pushBack(point2dS{p[0], p[1]});
     }
 }
@@ -331,7 +331,7 @@ int featPatternGeomCircleC::detect() {
         point2dS bq, dq, c;
         bisector(points[i], p2, bq, dq);
         if (!intersectLines(b1, d1, bq, dq, c) ||
-            !(std::hypot(c.x - centre_.x, c.y - centre_.y) <= kPointTolerance)) {
+            !(std::hypot(c.x - centre_.x, c.y - centre_.y) <= kPatternPointTolerance)) {
             found_ = 0;
             return 0;
         }

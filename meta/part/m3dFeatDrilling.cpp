@@ -15,8 +15,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The optional lengths that scale and transform multiply, in the order they
 // are visited.
 const char* const kOptionalLengths[] = {
@@ -44,7 +42,7 @@ void setLength(m3dFeatDrillingC& drilling, const char* childKey, double value) {
 // A child without a number is left as it is: there is no value to scale.
 void scaleOptionalLengths(m3dFeatDrillingC& drilling, double factor) {
     for (const char* childKey : kOptionalLengths) {
-        if (!drilling.hasChild(key(childKey))) continue;
+        if (!drilling.hasChild(metaKey(childKey))) continue;
         int found = 0;
         double value = getLength(drilling, childKey, &found);
         if (found) setLength(drilling, childKey, value * factor);
@@ -126,12 +124,12 @@ double m3dFeatDrillingC::getSinkAngle(int* found) {
 void m3dFeatDrillingC::setInverted(int value) { setTypedProperty<metaObjIntC>(*this, "INVERTED", value); }
 void m3dFeatDrillingC::setConic(int value) { setTypedProperty<metaObjIntC>(*this, "CONIC", value); }
 
-bool m3dFeatDrillingC::hasCounterboreDepth() const { return hasChild(key("COUNTERBOREDEPTH")); }
-bool m3dFeatDrillingC::hasCounterboreDiameter() const { return hasChild(key("COUNTERBOREDIAMETER")); }
-bool m3dFeatDrillingC::hasCountersinkDepth() const { return hasChild(key("COUNTERSINKDEPTH")); }
-bool m3dFeatDrillingC::hasEndCounterboreDepth() const { return hasChild(key("ENDCOUNTERBOREDEPTH")); }
-bool m3dFeatDrillingC::hasEndCounterboreDiameter() const { return hasChild(key("ENDCOUNTERBOREDIAMETER")); }
-bool m3dFeatDrillingC::hasEndCountersinkDepth() const { return hasChild(key("ENDCOUNTERSINKDEPTH")); }
+bool m3dFeatDrillingC::hasCounterboreDepth() const { return hasChild(metaKey("COUNTERBOREDEPTH")); }
+bool m3dFeatDrillingC::hasCounterboreDiameter() const { return hasChild(metaKey("COUNTERBOREDIAMETER")); }
+bool m3dFeatDrillingC::hasCountersinkDepth() const { return hasChild(metaKey("COUNTERSINKDEPTH")); }
+bool m3dFeatDrillingC::hasEndCounterboreDepth() const { return hasChild(metaKey("ENDCOUNTERBOREDEPTH")); }
+bool m3dFeatDrillingC::hasEndCounterboreDiameter() const { return hasChild(metaKey("ENDCOUNTERBOREDIAMETER")); }
+bool m3dFeatDrillingC::hasEndCountersinkDepth() const { return hasChild(metaKey("ENDCOUNTERSINKDEPTH")); }
 
 // ---------------------------------------------------------------------------
 // Points

@@ -8,6 +8,7 @@
 
 #include "m3dFeatBody.h"
 #include "m3dFeatureCollection.h"
+#include "m3dMatrix.h"
 #include "m3dPart.h"
 #include "m3dPartDetailLevel.h"
 #include "m3dPlane.h"
@@ -16,14 +17,6 @@
 #include "metaViewRegistry.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
-bool allFinite(const double* values, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(values[i])) return false;
-    return true;
-}
 
 void setIdentity(double out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0 : 0.0;
@@ -151,7 +144,7 @@ bool expandMirrorFeature(m3dFeatGenC& mirror) {
     if (!mirrorMatrix(matrix, origin, normal)) return false;
 
     std::string count = std::to_string(countChildNodes(items.getTreePtr()));
-    mzComStringC suffix = key("_MIOP");
+    mzComStringC suffix = metaKey("_MIOP");
     suffix += count.c_str();
 
     m3dNameListT allCopies;

@@ -16,8 +16,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The name token of the child (found or created).
 mzComStringC tokenOf(metaObjectC& view, const char* childKey) {
     return getTypedProperty<metaObjKeyC>(view, childKey);
@@ -46,7 +44,7 @@ int nameListRemoveAt(m3dNameListT& list, int index) {
 // Node predicates
 
 bool nodeKeyIs(metaTreePtrT node, const char* text) {
-    return node && node.hasKey() && metaTreeKeyEquals(node, key(text));
+    return node && node.hasKey() && metaTreeKeyEquals(node, metaKey(text));
 }
 
 bool isPatternNode(metaTreePtrT node) { return nodeKeyIs(node, "FEATPATTERN"); }
@@ -135,8 +133,8 @@ const mzComStringC& m3dFeatForeignDataC::typeKey() { return metaKeyOnce<"FEATDAT
 const mzComStringC& m3dFeatForeignInfoC::typeKey() { return metaKeyOnce<"FEATINFO">(); }
 
 mzComStringC pathLastComponent(const mzComStringC& path) {
-    int slash = path.lastIndexOf(key("/"), -1, 1);
-    int backslash = path.lastIndexOf(key("\\"), -1, 1);
+    int slash = path.lastIndexOf(metaKey("/"), -1, 1);
+    int backslash = path.lastIndexOf(metaKey("\\"), -1, 1);
     int last = slash > backslash ? slash : backslash;
     if (last < 0) return path;
     return path.mid(last + 1);
@@ -161,7 +159,7 @@ void m3dFeatGenC::setName(const mzComStringC& name) { setTypedProperty<metaObjSt
 void m3dFeatGenC::setName(const char* name) { setName(mzComStringC(name ? name : "", -1)); }
 mzComStringC m3dFeatGenC::getUsed() { return getTypedProperty<metaObjStrC>(*this, "USED"); }
 void m3dFeatGenC::setUsed(const mzComStringC& name) { setTypedProperty<metaObjStrC>(*this, "USED", name); }
-bool m3dFeatGenC::hasType() const { return hasChild(key("TYP")); }
+bool m3dFeatGenC::hasType() const { return hasChild(metaKey("TYP")); }
 mzComStringC m3dFeatGenC::getTypeToken() { return tokenOf(*this, "TYP"); }
 void m3dFeatGenC::setType(const mzComStringC& type) { setTypedProperty<metaObjKeyC>(*this, "TYP", type); }
 
@@ -174,7 +172,7 @@ int m3dFeatGenC::getExtentMode() { return getParamField().getExtentMode(); }
 double m3dFeatGenC::getFirstParam() { return getExtent().getValue(); }
 
 double m3dFeatGenC::getDraftAngle() { return getTypedProperty<metaObjDoubleC>(*this, "EXTDFTANGLE"); }
-bool m3dFeatGenC::hasDraftAngle() const { return hasChild(key("EXTDFTANGLE")); }
+bool m3dFeatGenC::hasDraftAngle() const { return hasChild(metaKey("EXTDFTANGLE")); }
 
 mObjMatrix4x4C m3dFeatGenC::getMatrixNode() { return mObjMatrix4x4C(getOrCreateChild("MAT"), 0); }
 
@@ -184,7 +182,7 @@ void m3dFeatGenC::setMatrix(const double matrix[16]) {
     if (matrix) getMatrixNode().setValues(matrix, 16);
 }
 
-bool m3dFeatGenC::hasAnnotationSets() const { return hasChild(key("ANNOTATIONSETS")); }
+bool m3dFeatGenC::hasAnnotationSets() const { return hasChild(metaKey("ANNOTATIONSETS")); }
 
 int m3dFeatGenC::saveForeignData(const mzComStringC& path) {
     metaObjBinDataC data(getOrCreateChild("FEATDATA"), 0);
@@ -211,9 +209,9 @@ namespace {
 
 // "TYP" exists and its token equals the text; creates nothing.
 bool typeIs(const metaObjectC& view, const char* text) {
-    metaTreePtrT typ = view.findChild(key("TYP"));
+    metaTreePtrT typ = view.findChild(metaKey("TYP"));
     if (!typ) return false;
-    return metaObjKeyC(typ, 0).getValue() == key(text);
+    return metaObjKeyC(typ, 0).getValue() == metaKey(text);
 }
 
 }  // namespace
@@ -249,8 +247,8 @@ m3dFeatBlendRoundC m3dFeatBlendC::getRound() { return m3dFeatBlendRoundC(getOrCr
 m3dFeatBlendSelectionC m3dFeatBlendC::getSelection() {
     return m3dFeatBlendSelectionC(getOrCreateChild("BLENDSEL"), 0);
 }
-bool m3dFeatBlendC::hasRound() const { return hasChild(key("BLENDROUND")); }
-bool m3dFeatBlendC::hasChamfer() const { return hasChild(key("BLENDCHAMFER")); }
+bool m3dFeatBlendC::hasRound() const { return hasChild(metaKey("BLENDROUND")); }
+bool m3dFeatBlendC::hasChamfer() const { return hasChild(metaKey("BLENDCHAMFER")); }
 
 double m3dFeatBlendChamferC::getOffset1() { return getTypedProperty<metaObjDoubleC>(*this, "BLENDCHAMFEROFF1"); }
 double m3dFeatBlendChamferC::getOffset2() { return getTypedProperty<metaObjDoubleC>(*this, "BLENDCHAMFEROFF2"); }
@@ -315,7 +313,7 @@ const mzComStringC& m3dFeatPatternSketchC::typeKey() { return metaKeyOnce<"FPSKE
 m3dFeatPatternSketchPointsC m3dFeatPatternSketchC::getSketchPoints() {
     return m3dFeatPatternSketchPointsC(getOrCreateChild("FPSKETCHPOINTS"), 0);
 }
-bool m3dFeatPatternSketchC::hasRotationCenter() const { return hasChild(key("FPSKETCHROTCP")); }
+bool m3dFeatPatternSketchC::hasRotationCenter() const { return hasChild(metaKey("FPSKETCHROTCP")); }
 m3dFeatPatternRotCenterPointC m3dFeatPatternSketchC::getRotationCenter() {
     return m3dFeatPatternRotCenterPointC(getOrCreateChild("FPSKETCHROTCP"), 0);
 }
@@ -339,7 +337,7 @@ namespace {
 void initPlane(m3dFeatGenC& plane, const char* name, const char* type, const double rows[9]) {
     if (!isPlaneNode(plane.getTreePtr())) return;
     plane.setName(name);
-    plane.setType(key(type));
+    plane.setType(metaKey(type));
     double m[16] = {rows[0], rows[1], rows[2], 0, rows[3], rows[4], rows[5], 0,
                     rows[6], rows[7], rows[8], 0, 0,       0,       0,       1};
     plane.setMatrix(m);
@@ -363,18 +361,18 @@ void m3dBasicPlaneC::initPlaneZX(m3dFeatGenC& plane) {
 }
 
 m3dBasicPlaneC::m3dBasicPlaneC(const mzComStringC& kind, int owned) : m3dPlaneC(owned) {
-    if (kind == key("XY"))
+    if (kind == metaKey("XY"))
         initPlaneXY(*this);
-    else if (kind == key("ZX"))
+    else if (kind == metaKey("ZX"))
         initPlaneZX(*this);
-    else if (kind == key("YZ"))
+    else if (kind == metaKey("YZ"))
         initPlaneYZ(*this);
 }
 
 m3dAbsPlaneC::m3dAbsPlaneC(const mzComStringC& name, const double matrix[16], int owned) : m3dPlaneC(owned) {
     setName(name);
     setMatrix(matrix);
-    setType(key("ABS_PLANE"));
+    setType(metaKey("ABS_PLANE"));
 }
 
 int m3dOffsetPlaneParamC::getOffset(int& flip, double& distance, mzComStringC& referenceName) const {
@@ -418,7 +416,7 @@ m3dOffsetPlaneC::m3dOffsetPlaneC(const m3dFeatGenC& reference, const mzComString
     double s = flip != 0 ? -1.0 : 1.0;
     for (int i = 0; i < 3; ++i) r[12 + i] += s * distance * r[8 + i];
     setName(name);
-    setType(key("OFF_TO_PLANE"));
+    setType(metaKey("OFF_TO_PLANE"));
     setMatrix(r);
     m3dOffsetPlaneParamC(getOrCreateChild("PARAM"), 0).setOffset(flip, distance, source.getName());
 }
@@ -429,11 +427,11 @@ m3dOffsetPlaneC::m3dOffsetPlaneC(const m3dFeatGenC& reference, const mzComString
 const mzComStringC& m3dPartDetailLevelC::typeKey() { return metaKeyOnce<"PARTLOD">(); }
 
 void m3dPartDetailLevelC::replaceExcludedFeature(const mzComStringC& name, const m3dNameListT& names) {
-    metaTreePtrT entries = findChild(key("PARTLODENTS"));
+    metaTreePtrT entries = findChild(metaKey("PARTLODENTS"));
     for (metaTreePtrT entry = entries ? entries.getFirstChild() : metaTreePtrT(); entry; entry = entry.getNext()) {
         if (!nodeKeyIs(entry, "PARTLODENT")) continue;
         metaObjectC entryView(entry, 0);
-        metaTreePtrT list = entryView.findChild(key("PARTLODEXCFEATLST"));
+        metaTreePtrT list = entryView.findChild(metaKey("PARTLODEXCFEATLST"));
         if (!list) continue;
         // Only the last occurrence is replaced; earlier duplicates of the
         // name stay, and a list without the name is left untouched.

@@ -6,10 +6,9 @@
 #include "m3dFeatBody.h"
 #include "m3dFeature.h"
 #include "m3dSketch.h"
+#include "metaKeys.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 // The item named by "USED" in the feature's own collection (alternate
 // histories searched too), seen as a sketch; unbound when none.
@@ -61,11 +60,11 @@ bool vectorsParallel(const double a[3], const double b[3]) {
 
 unsigned m3dFeatBodyC::getAxes(featureAxisListT& axes) {
     mzComStringC type = getType();
-    if (type == key("ROTATE")) {
+    if (type == metaKey("ROTATE")) {
         double start[3], end[3], diameter = 0.0;
         if (m3dFeatRotateC(getTreePtr(), 0).getRevolveAxis(start, end, diameter))
             axes.pushBack(featureAxisS::make(start, end, diameter, 0));
-    } else if (type == key("EXTRUDE")) {
+    } else if (type == metaKey("EXTRUDE")) {
         m3dFeatExtrudeC(getTreePtr(), 0).getCircularAxes(axes);
     }
     return unsigned(axes.size());

@@ -11,22 +11,21 @@
 
 #include "m3dAnnotation.h"
 #include "mRuntimeClass.h"
+#include "metaKeys.h"
 
 namespace {
 
 const char kColorClassName[] = "SYS_FaceAttributeColor";
 const char* const kColorLetters[3] = {"R", "G", "B"};
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // Whether the annotation's "FACD" string contains the colour class name
 // (case-sensitive); creates nothing.
 bool isColorAnnotation(metaTreePtrT annotation) {
-    metaTreePtrT facd = metaObjectC(annotation, 0).findChild(key("FACD"));
+    metaTreePtrT facd = metaObjectC(annotation, 0).findChild(metaKey("FACD"));
     if (!facd) return false;
     int found = 0;
     mzComStringC text = metaObjStrC(facd, 0).get(&found);
-    return found && text.indexOf(key(kColorClassName), 0, 1) >= 0;
+    return found && text.indexOf(metaKey(kColorClassName), 0, 1) >= 0;
 }
 
 // Detaches and releases the colour annotations of the set, last to first;
@@ -60,7 +59,7 @@ int removeColorAnnotationsFromSets(metaTreePtrT sets) {
 
 bool m3dFeatGenC::getFaceColor(double rgb[3]) {
     if (!rgb) return false;
-    metaTreePtrT setsNode = findChild(key("ANNOTATIONSETS"));
+    metaTreePtrT setsNode = findChild(metaKey("ANNOTATIONSETS"));
     if (!setsNode) return false;
     m3dAnnotationSetsC sets(setsNode, 0);
     m3dAnnotationListT colors = sets.getAnnotationsByClassName(kColorClassName);
@@ -73,7 +72,7 @@ bool m3dFeatGenC::getFaceColor(double rgb[3]) {
     double values[3];
     for (int i = 0; i < 3; ++i) {
         // Matched by name, first in list order; a missing one is not added.
-        mRCClassInstancePropertyC property = properties.findProperty(key(kColorLetters[i]), mzComStringC());
+        mRCClassInstancePropertyC property = properties.findProperty(metaKey(kColorLetters[i]), mzComStringC());
         values[i] = property.isValid() ? mRCClassInstanceDoublePropertyC(property.getTreePtr(), 0).getValue() : 0.0;
     }
     for (int i = 0; i < 3; ++i) rgb[i] = values[i];
@@ -81,7 +80,7 @@ bool m3dFeatGenC::getFaceColor(double rgb[3]) {
 }
 
 bool m3dFeatGenC::removeFaceColor() {
-    metaTreePtrT sets = findChild(key("ANNOTATIONSETS"));
+    metaTreePtrT sets = findChild(metaKey("ANNOTATIONSETS"));
     if (!sets) return false;
     return removeColorAnnotationsFromSets(sets) > 0;
 }
@@ -104,7 +103,7 @@ void m3dFeatGenC::setFaceColor(const double rgb[3]) {
     mRCClassInstancePropertiesC properties = instance.getProperties();
     for (int i = 0; i < 3; ++i) {
         mRCClassInstancePropertyC property =
-            properties.findProperty(key(kColorLetters[i]), mRCClassInstanceDoublePropertyC::typeKey());
+            properties.findProperty(metaKey(kColorLetters[i]), mRCClassInstanceDoublePropertyC::typeKey());
         mRCClassInstanceDoublePropertyC(property.getTreePtr(), 0).setValue(rgb[i]);
     }
     annotation.setFacd(instance.getText(1, 0));

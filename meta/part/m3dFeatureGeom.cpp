@@ -10,26 +10,21 @@
 #include <typeinfo>
 
 #include "m3dAnnotation.h"
+#include "metaKeys.h"
 #include "metaViewRegistry.h"
-
-namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Generic feature
 
 void m3dFeatGenC::scaleFeatureContent(double factor) {
-    metaTreePtrT sets = findChild(key("ANNOTATIONSETS"));
+    metaTreePtrT sets = findChild(metaKey("ANNOTATIONSETS"));
     if (sets) m3dAnnotationSetsC(sets, 0).scale(factor);
     if (hasAlternateHistory()) getAlternateHistory().scale(factor);
 }
 
 void m3dFeatGenC::transformFeatureContent(const double matrix[16]) {
     if (!matrix) return;
-    metaTreePtrT sets = findChild(key("ANNOTATIONSETS"));
+    metaTreePtrT sets = findChild(metaKey("ANNOTATIONSETS"));
     if (sets) m3dAnnotationSetsC(sets, 0).transform(matrix);
     if (hasAlternateHistory()) getAlternateHistory().transform(matrix);
 }

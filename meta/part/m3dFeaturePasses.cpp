@@ -19,11 +19,9 @@
 #include "m3dMatrix.h"
 #include "m3dPart.h"
 #include "m3dSketch.h"
+#include "metaKeys.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 
 // Whether an item of the collection, or of an alternate history already
 // held by one of them, carries the name.
@@ -106,12 +104,6 @@ bool isDrafted(m3dFeatGenC& feature) {
     return !(std::fabs(feature.getDraftAngle()) < 1e-12);
 }
 
-bool allFinite(const double* values, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(values[i])) return false;
-    return true;
-}
-
 void translationMatrix(double x, double y, double z, double out[16]) {
     identityMatrix4x4(out);
     out[12] = x;
@@ -180,7 +172,7 @@ bool m3dFeatBodyC::makeExtentOneSided() {
     metaTreePtrT collection = self.getParent();
     if (!isItemsNode(collection) || getExtentMode() != 2) return false;
     const mzComStringC type = getTypeToken();
-    const bool extrude = type == key("EXTRUDE"), rotate = type == key("ROTATE");
+    const bool extrude = type == metaKey("EXTRUDE"), rotate = type == metaKey("ROTATE");
     if (!extrude && !rotate) return false;
     const double extent = getFirstParam();
     if (!std::isfinite(extent)) return false;
@@ -254,7 +246,7 @@ int m3dPartItemsC::copyBodySketches(unsigned flags) {
         m3dFeatBodyC body(children.getCurrent(), 0);
         if (!body.hasType()) continue;
         const mzComStringC type = body.getTypeToken();
-        const bool extrude = type == key("EXTRUDE"), rotate = type == key("ROTATE");
+        const bool extrude = type == metaKey("EXTRUDE"), rotate = type == metaKey("ROTATE");
         if (!extrude && !rotate) continue;
         const bool selected = (flags & 1u) != 0 || ((flags & 2u) != 0 && extrude && isDrafted(body)) ||
                               ((flags & 4u) != 0 && extrude) || ((flags & 8u) != 0 && rotate);

@@ -14,10 +14,9 @@
 
 #include "m3dPart.h"
 #include "m3dSketch.h"
+#include "metaKeys.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 // Case-sensitive order of names for the maps of one replacement.
 struct nameLessS {
@@ -30,7 +29,7 @@ typedef std::map<mzComStringC, int32_t, nameLessS> countMapT;
 }  // namespace
 
 mzComStringC itemNameOf(metaTreePtrT node) {
-    metaTreePtrT name = metaObjectC(node, 0).findChild(key("NAME"));
+    metaTreePtrT name = metaObjectC(node, 0).findChild(metaKey("NAME"));
     return name ? getNodeStringValue(name.getFirstChild()) : mzComStringC();
 }
 
@@ -104,7 +103,7 @@ int m3dFeatGenC::replaceByAlternateHistory() {
     // The history's items carry the feature's name from now on; renames
     // inside a history leave the part's detail levels alone.
     const mzComStringC name = getName();
-    history.appendNameSuffix(key("_ALT_") + name);
+    history.appendNameSuffix(metaKey("_ALT_") + name);
     const mzComStringC lastName = itemNameOf(history.getTreePtr().getLastChild());
 
     repointPatterns(collection, name, lastName);

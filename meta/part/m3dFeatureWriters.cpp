@@ -10,10 +10,9 @@
 
 #include "m3dAnnotation.h"
 #include "mRuntimeClass.h"
+#include "metaKeys.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 // The list as three values (zeros unless exactly three), edit applied, the
 // three written back.
@@ -60,8 +59,8 @@ void m3dFeatGenC::setExtentMode(int mode) {
 // ---------------------------------------------------------------------------
 // Body type, blend values
 
-void m3dFeatBodyC::setExtrudeType() { setType(key("EXTRUDE")); }
-void m3dFeatBodyC::setRotateType() { setType(key("ROTATE")); }
+void m3dFeatBodyC::setExtrudeType() { setType(metaKey("EXTRUDE")); }
+void m3dFeatBodyC::setRotateType() { setType(metaKey("ROTATE")); }
 
 void m3dFeatBlendChamferC::setOffset1(double value) {
     setTypedProperty<metaObjDoubleC>(*this, "BLENDCHAMFEROFF1", value);

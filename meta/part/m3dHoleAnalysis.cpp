@@ -5,12 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTolerance = 1e-6;
 // The most points a hole profile's chain may hold.
 constexpr int kMaxChainPoints = kMaxHoleSegments + 1;
@@ -246,7 +246,7 @@ int classifySegments(const profilePointListT& chain, profileSegmentS segments[kM
         profileSegmentS& segment = segments[count++];
         segment.length = length;
         segment.radius = std::fmax(from.radius, to.radius);
-        segment.angle = std::fabs(std::atan2(change, length)) * 360.0 / kPi;
+        segment.angle = std::fabs(std::atan2(change, length)) * 360.0 / std::numbers::pi;
         if (length < kTolerance)
             segment.kind = change > 0.0 ? 0 : 1;
         else if (std::fabs(change) < kTolerance)

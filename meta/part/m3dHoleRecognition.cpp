@@ -9,10 +9,9 @@
 #include "m3dFeatureCollection.h"
 #include "m3dHoleAnalysis.h"
 #include "m3dPartDetailLevel.h"
+#include "metaKeys.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 constexpr double kDiameterTolerance = 1e-6;
 
@@ -25,7 +24,7 @@ bool stringOf(metaTreePtrT node, mzComStringC& out) { return node && metaTreeGet
 // child holds it); empty without one. Creates nothing.
 mzComStringC childString(metaTreePtrT node, const char* childKey) {
     mzComStringC text;
-    metaTreePtrT child = node ? metaObjectC(node, 0).findChild(key(childKey)) : metaTreePtrT();
+    metaTreePtrT child = node ? metaObjectC(node, 0).findChild(metaKey(childKey)) : metaTreePtrT();
     if (child) stringOf(child.getFirstChild(), text);
     return text;
 }
@@ -36,9 +35,9 @@ mzComStringC nameOf(metaTreePtrT node) { return childString(node, "NAME"); }
 // is none. Creates nothing.
 metaTreePtrT findAnnotationSet(metaTreePtrT owner, const char* setKey) {
     if (!owner) return metaTreePtrT();
-    metaTreePtrT sets = metaObjectC(owner, 0).findChild(key("ANNOTATIONSETS"));
+    metaTreePtrT sets = metaObjectC(owner, 0).findChild(metaKey("ANNOTATIONSETS"));
     if (!sets) return metaTreePtrT();
-    return metaObjectC(sets, 0).findChild(key(setKey));
+    return metaObjectC(sets, 0).findChild(metaKey(setKey));
 }
 
 // Appends a copy of every child of the source to the target, in order.
@@ -55,7 +54,7 @@ void copyChildren(metaTreePtrT source, metaTreePtrT target) {
 void copyAnnotationSet(m3dFeatDrillingC& drilling, metaTreePtrT source, const char* setKey) {
     if (!source) return;
     m3dAnnotationSetsC sets = drilling.getAnnotationSets();
-    m3dAnnotationSetC set = appendAnnotationSet(sets, key(setKey));
+    m3dAnnotationSetC set = appendAnnotationSet(sets, metaKey(setKey));
     copyChildren(source, set.getTreePtr());
 }
 
@@ -331,7 +330,7 @@ void updateDetailLevels(m3dPartC& part) {
         mzComStringC drillingName = nameOf(item);
         for (metaTreePtrT entry = entries.getFirstChild(); entry; entry = entry.getNext()) {
             if (!nodeKeyIs(entry, "PARTLODENT")) continue;
-            metaTreePtrT list = metaObjectC(entry, 0).findChild(key("PARTLODEXCFEATLST"));
+            metaTreePtrT list = metaObjectC(entry, 0).findChild(metaKey("PARTLODEXCFEATLST"));
             if (list) replaceExcludedNames(list, names, drillingName);
         }
     }

@@ -14,8 +14,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // op on the document of every tool document, in order. The count is read
 // again after each step, so a tool document that a step appends is
 // visited too.
@@ -61,7 +59,7 @@ void m3dDocumentC::getModelType(mzComStringC& out, int* found) {
     out = mzComStringC();
     if (found) *found = 0;
     if (!getTreePtr()) return;
-    out = metaObjKeyC(m3dGeomOpBaseC::getOrCreateChild(key("MTYP")), 0).get(found);
+    out = metaObjKeyC(m3dGeomOpBaseC::getOrCreateChild(metaKey("MTYP")), 0).get(found);
 }
 
 // ---------------------------------------------------------------------------
@@ -110,7 +108,7 @@ m3dNameListT m3dPartC::getDocumentNamePrefixes() {
     m3dNameListT prefixes;
     if (!getTreePtr()) return prefixes;
     m3dPartAttrC attr = getPartAttr();
-    metaObjListStrContainerC(attr.m3dBaseObjC::getOrCreateChild(key("DOCNAMEPRE")), 0).getStrings(prefixes);
+    metaObjListStrContainerC(attr.m3dBaseObjC::getOrCreateChild(metaKey("DOCNAMEPRE")), 0).getStrings(prefixes);
     return prefixes;
 }
 

@@ -11,10 +11,9 @@
 #include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dSketch.h"
+#include "metaKeys.h"
 
 namespace {
-
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
 
 // |N . Z| at least this: the sketch plane already faces Z (or -Z).
 constexpr double kFacing = 0.99999999;
@@ -32,7 +31,7 @@ void normalise3(double v[3]) {
 // Appends the sketches of the "ANNOTATIONSETCOSDRAWS" set of the node's
 // "ANNOTATIONSETS", when both exist; creates nothing.
 void appendCosmeticDraws(metaTreePtrT owner, m3dCosSketchListT& out) {
-    metaTreePtrT sets = metaObjectC(owner, 0).findChild(key("ANNOTATIONSETS"));
+    metaTreePtrT sets = metaObjectC(owner, 0).findChild(metaKey("ANNOTATIONSETS"));
     if (!sets) return;
     metaTreePtrT set = metaObjectC(sets, 0).findChild(m3dAnnotationSetCosmeticDrawsC::typeKey());
     if (set) out.append(m3dAnnotationSetCosmeticDrawsC(set, 0).getCosmeticSketches());

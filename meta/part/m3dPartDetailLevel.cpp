@@ -10,8 +10,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The "PARTLODENT" children of the "PARTLODENTS" under the detail-level
 // node, in order, each handed to visit until it answers true; nothing is
 // created.
@@ -27,7 +25,7 @@ void forEachEntry(const metaObjectC& levels, VisitF&& visit) {
 
 // Whether the node has a "NAME" child holding the text; creates nothing.
 bool nameEquals(metaTreePtrT node, const mzComStringC& text) {
-    metaTreePtrT name = metaObjectC(node, 0).findChild(key("NAME"));
+    metaTreePtrT name = metaObjectC(node, 0).findChild(metaKey("NAME"));
     return name && metaObjStrC(name, 0).get(nullptr) == text;
 }
 
@@ -48,7 +46,7 @@ mzComStringC m3dPartDetailLevelEntryC::getName(int* found) {
 }
 
 mzComStringC m3dPartDetailLevelEntryC::readName() const {
-    metaTreePtrT name = findChild(key("NAME"));
+    metaTreePtrT name = findChild(metaKey("NAME"));
     return name ? mzComStringC(metaObjStrC(name, 0).get(nullptr)) : mzComStringC();
 }
 

@@ -7,16 +7,15 @@
 #include "m3dMatrix.h"
 #include "m3dNesting.h"
 #include "m3dPlane.h"
+#include "metaKeys.h"
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // The token of the view's "TYP" equals the text; creates nothing.
 bool planeTypeIs(const metaObjectC& view, const char* text) {
-    metaTreePtrT typ = view.findChild(key("TYP"));
+    metaTreePtrT typ = view.findChild(metaKey("TYP"));
     if (!typ) return false;
-    return metaObjKeyC(typ, 0).getValue() == key(text);
+    return metaObjKeyC(typ, 0).getValue() == metaKey(text);
 }
 
 // The axis tokens of a rotated plane's PARAM, by axis number.
@@ -42,12 +41,12 @@ int m3dFeatGenC::getRotDefinition(double& angle, mzComStringC& referenceName, in
 }
 
 void m3dFeatGenC::setOffsetDefinition(int flip, double distance, const mzComStringC& referenceName) {
-    setType(key("OFF_TO_PLANE"));
+    setType(metaKey("OFF_TO_PLANE"));
     getOffsetPlaneParam().setOffset(flip, distance, referenceName);
 }
 
 void m3dFeatGenC::setRotDefinition(double angle, const mzComStringC& referenceName, int axis) {
-    setType(key("ROT_TO_PLANE"));
+    setType(metaKey("ROT_TO_PLANE"));
     getRotPlaneParam().setRotation(angle, referenceName, axis);
 }
 
@@ -68,7 +67,7 @@ int m3dRotPlaneParamC::getRotation(double& angle, mzComStringC& referenceName, i
     metaTreePtrT c2 = getChild(2);
     if (!c2 || !c2.hasKey()) return 0;
     for (int i = 0; i < 3; ++i) {
-        if (!metaTreeKeyEquals(c2, key(kAxisTokens[i]))) continue;
+        if (!metaTreeKeyEquals(c2, metaKey(kAxisTokens[i]))) continue;
         axis = i;
         return 1;
     }
@@ -78,7 +77,7 @@ int m3dRotPlaneParamC::getRotation(double& angle, mzComStringC& referenceName, i
 void m3dRotPlaneParamC::setRotation(double angle, const mzComStringC& referenceName, int axis) {
     if (!isValid()) return;
     clear();
-    mzComStringC token = axis >= 0 && axis < 3 ? key(kAxisTokens[axis]) : mzComStringC();
+    mzComStringC token = axis >= 0 && axis < 3 ? metaKey(kAxisTokens[axis]) : mzComStringC();
     metaTreePtrT nodes[3] = {metaTreeNewDoubleNode(angle), metaTreeNewStringNode(referenceName),
                              metaTreeNewKeyNode(token)};
     for (metaTreePtrT node : nodes)
@@ -143,7 +142,7 @@ int m3dPlaneC::transform(const double matrix[16]) {
 
     // A moved plane is no longer tied to its reference plane. PARAM stays;
     // nothing reads it once TYP says "ABS_PLANE".
-    if (!isAbsolute()) setType(key("ABS_PLANE"));
+    if (!isAbsolute()) setType(metaKey("ABS_PLANE"));
 
     double m[16], placed[16];
     getMatrix(m);

@@ -6,8 +6,6 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 void identity(double m[16]) {
     for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0 : 0.0;
 }
@@ -34,7 +32,7 @@ m3dSketchOnFaceParamC::~m3dSketchOnFaceParamC() = default;
 const mzComStringC& m3dSketchOnFaceParamC::typeKey() { return metaKeyOnce<"FACE">(); }
 
 mzComStringC m3dSketchOnFaceParamC::getName() const {
-    metaTreePtrT name = findChild(key("NAME"));
+    metaTreePtrT name = findChild(metaKey("NAME"));
     return name ? metaObjStrC(name, 0).getValue() : mzComStringC();
 }
 

@@ -4,10 +4,8 @@
 
 namespace {
 
-mzComStringC key(const char* text) { return mzComStringC(text, -1); }
-
 // Two lines meet when the earlier one ends where the later one starts.
-constexpr double kPointTolerance = 1e-8;
+constexpr double kShapePointTolerance = 1e-8;
 
 }  // namespace
 
@@ -102,7 +100,7 @@ void m3dLoopC::mergeCollinearLines() {
             // A line never merges with itself: when the walk comes round to
             // the only line left, it is its own predecessor.
             if (previous && previous != current && isParallel2d(previousDirection, direction) &&
-                pointsEqual2d(previousEnd, start, kPointTolerance)) {
+                pointsEqual2d(previousEnd, start, kShapePointTolerance)) {
                 m3dLineC earlier(previous, 0);
                 writePoint2d(line.startPointView(), earlier.getStartPoint());
                 earlier.mBaseShape2dC::detach(1);  // released with the view
@@ -176,7 +174,7 @@ bool isLineView(const metaObjectVirtualDataBaseC& view) { return isLineNode(view
 
 bool isItemsView(const metaObjectVirtualDataBaseC& view) {
     metaTreePtrT node = view.getTreePtr();
-    return node && node.hasKey() && node.getKey() == key("ITEMS");
+    return node && node.hasKey() && node.getKey() == metaKey("ITEMS");
 }
 
 namespace {

@@ -5,14 +5,9 @@
 #include <atomic>
 
 #include "metaObjScalar.h"
+#include "recordAccess.h"
 
 namespace {
-
-metaObjectC& writable(const metaObjectC& view) { return const_cast<metaObjectC&>(view); }
-
-mzComStringC readString(const metaObjectC& view, const char* key) {
-    return getTypedProperty<metaObjStrC>(writable(view), key);
-}
 
 int resultInt(unsigned rc, const mzComVariantC& result) {
     int value = 0;

@@ -1,14 +1,6 @@
 #include "mDocClassify.h"
 
-namespace {
-
-metaObjectC& writable(const metaObjectC& view) { return const_cast<metaObjectC&>(view); }
-
-mzComStringC readString(const metaObjectC& view, const char* key) {
-    return getTypedProperty<metaObjStrC>(writable(view), key);
-}
-
-}  // namespace
+#include "recordAccess.h"
 
 // ---------------------------------------------------------------------------
 // Variables

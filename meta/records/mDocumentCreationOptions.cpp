@@ -1,10 +1,6 @@
 #include "mDocumentCreationOptions.h"
 
-namespace {
-
-metaObjectC& writable(const metaObjectC& view) { return const_cast<metaObjectC&>(view); }
-
-}  // namespace
+#include "recordAccess.h"
 
 // ---------------------------------------------------------------------------
 // One setting

@@ -4,12 +4,11 @@
 
 #include "metaNumberText.h"
 #include "metaViewRegistry.h"
+#include "recordAccess.h"
 
 // The three kinds are registered in the table of the view classes
 // (metaViewClasses.cpp).
 namespace {
-
-metaObjectC& writable(const metaObjectC& view) { return const_cast<metaObjectC&>(view); }
 
 const mzComStringC& defaultLanguage() {
     static const mzComStringC text("default");

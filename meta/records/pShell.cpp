@@ -2,13 +2,9 @@
 
 #include <vector>
 
+#include "recordAccess.h"
+
 namespace {
-
-metaObjectC& writable(const metaObjectC& view) { return const_cast<metaObjectC&>(view); }
-
-mzComStringC readString(const metaObjectC& view, const char* key) {
-    return getTypedProperty<metaObjStrC>(writable(view), key);
-}
 
 double numberOf(mzComStringC text) {
     text.replace(mzComStringC(","), mzComStringC("."));

@@ -1,6 +1,7 @@
 // The geometry of the curved shapes: the three-point arc, the ellipse and
 // the ellipse arc.
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "mBaseShape2d.h"
@@ -8,13 +9,12 @@
 
 namespace {
 
-const double kPi = 3.141592653589793;
-const double kTwoPi = 6.283185307179586;
-const double kRadiansPerDegree = kPi / 180.0;
+const double kFullTurn = 6.283185307179586;
+const double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // The direction of (x, y) in degrees, in [0, 360).
 double directionDegrees(double y, double x) {
-    double a = std::atan2(y, x) / kPi * 180.0;
+    double a = std::atan2(y, x) / std::numbers::pi * 180.0;
     if (a < 0.0) a += 360.0;
     if (a >= 360.0) a -= 360.0;  // a tiny negative angle rounds up to 360
     return a + 0.0;              // no negative zero
@@ -150,7 +150,7 @@ double mBaseArc2dC::length() {
     double s, m, e;
     threeAngles(centre, s, m, e);
     double sweep = clockwiseFromAngles(s, m, e) ? sweepDegrees(e, s) : sweepDegrees(s, e);
-    return pointDistance2d(centre, getStartPoint()) * sweep / 180.0 * kPi;
+    return pointDistance2d(centre, getStartPoint()) * sweep / 180.0 * std::numbers::pi;
 }
 
 int mBaseArc2dC::getBoundingBox(point2dS& min, point2dS& max) {
@@ -177,7 +177,7 @@ int mBaseArc2dC::polygonize(point2dListT& out, double step) {
     bool clockwise = clockwiseFromAngles(as, am, ae);
     double from = as * kRadiansPerDegree, to = ae * kRadiansPerDegree;
     if (clockwise) std::swap(from, to);
-    double sweep = (to < from ? to + kTwoPi : to) - from;
+    double sweep = (to < from ? to + kFullTurn : to) - from;
     if (!polygonFits(sweep, s)) return 0;
     int n = int(std::ceil(sweep / s));
     if (n == 0) {
@@ -324,7 +324,7 @@ int mBaseEllipse2dC::transform(const matrix3x3S& matrix) {
 }
 
 int mBaseEllipse2dC::polygonize(point2dListT& out, double step) {
-    return polygonizeRange(out, 0.0, kTwoPi, effectiveStep(step));
+    return polygonizeRange(out, 0.0, kFullTurn, effectiveStep(step));
 }
 
 // ---------------------------------------------------------------------------
@@ -395,7 +395,7 @@ int mBaseEllipseArc2dC::polygonize(point2dListT& out, double step) {
     if (!isValid()) return 0;
     double s = effectiveStep(step);
     double t1 = getAngle1() * kRadiansPerDegree, t2 = getAngle2() * kRadiansPerDegree;
-    if (t1 > t2) t2 += kTwoPi;
+    if (t1 > t2) t2 += kFullTurn;
     int n = polygonizeRange(out, t1, t2, s);
     if (n == 1) {
         // The sweep is not above the step: only the end point came out.

@@ -17,6 +17,9 @@ bool metaTreeReadKey(metaTreePtrT node, mzComStringC& cell);
 void metaTreeFirstChildrenWithKeys(metaTreePtrT parent, const mzComStringC* const keys[], int count,
                                    metaTreePtrT out[]);
 
+// The key with the text, a string of its own on every call.
+inline mzComStringC metaKey(const char* text) { return mzComStringC(text, -1); }
+
 // A key made on first use and kept to the end of the process, for the keys a
 // pass asks for on every node:
 //   static const mzComStringC& members = metaKeyKept(m3dMemberC::typeKey());

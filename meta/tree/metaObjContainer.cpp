@@ -34,12 +34,6 @@ metaTreePtrT cachedLookup(metaObjChildCacheC& cache, metaTreePtrT node, int inde
     return metaTreePtrT();
 }
 
-bool removeNode(metaTreePtrT node) {
-    if (!node || !metaTreeDetach(node)) return false;
-    metaTreeRelease(node);
-    return true;
-}
-
 }  // namespace
 
 void metaObjChildCacheC::reset() {
@@ -139,7 +133,7 @@ int metaObjKeyContainerC::removeChildren(const mzComStringC& key) {
     metaTreePtrT cursor = node_.getFirstChild();
     for (metaTreePtrT found = findMatch(cursor, key, 0); found; found = findMatch(cursor, key, 0)) {
         cursor = found.getNext();
-        if (!removeNode(found)) break;
+        if (!metaTreeRemove(found)) break;
         ++removed;
     }
     return removed;

@@ -506,16 +506,6 @@ metaTreePtrT metaObjectC::moveChild(int from, int to) {
     return moved;
 }
 
-namespace {
-
-bool removeNode(metaTreePtrT node) {
-    if (!node || !metaTreeDetach(node)) return false;
-    metaTreeRelease(node);
-    return true;
-}
-
-}  // namespace
-
-bool metaObjectC::removeChild(const mzComStringC& key) { return removeNode(findChild(key)); }
-bool metaObjectC::removeChildAt(int index) { return removeNode(getChildAt(index)); }
-bool metaObjectC::removeChildNr(int n, const mzComStringC& key) { return removeNode(findChildNr(n, key)); }
+bool metaObjectC::removeChild(const mzComStringC& key) { return metaTreeRemove(findChild(key)); }
+bool metaObjectC::removeChildAt(int index) { return metaTreeRemove(getChildAt(index)); }
+bool metaObjectC::removeChildNr(int n, const mzComStringC& key) { return metaTreeRemove(findChildNr(n, key)); }

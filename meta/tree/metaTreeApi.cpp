@@ -289,6 +289,12 @@ bool metaTreeDetach(metaTreePtrT node) {
     return call([&](IMetaTreeApi* api) { return api->detach(node.node(), &out); });
 }
 
+bool metaTreeRemove(metaTreePtrT node) {
+    if (!node || !metaTreeDetach(node)) return false;
+    metaTreeRelease(node);
+    return true;
+}
+
 int metaTreeCountFrom(metaTreePtrT node) {
     int count = 0;
     call([&](IMetaTreeApi* api) { return api->countFrom(node.node(), &count); });

@@ -200,6 +200,8 @@ int metaTreeCompareAlt(metaTreePtrT a, metaTreePtrT b, int flags);
 
 // Unlinks the node alone from its parent and siblings.
 bool metaTreeDetach(metaTreePtrT node);
+// Unlinks the node and releases it; false when it is null or stays linked.
+bool metaTreeRemove(metaTreePtrT node);
 // Nodes from node to the end of its sibling chain.
 int metaTreeCountFrom(metaTreePtrT node);
 // The index-th node of the chain from first; null when out of range.

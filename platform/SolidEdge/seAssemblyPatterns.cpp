@@ -15,10 +15,6 @@ namespace {
 constexpr DISPID kAssemblyPatterns = 16430;
 constexpr DISPID kPatternsCount = 2;
 
-bool isAssembly(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
-}
-
 class seAssemblyPatternC final : public seObjectC {
 public:
     seAssemblyPatternC(seDocumentC* doc, size_t index) : seObjectC(classInfoOf()), doc(doc), index(index) {}
@@ -44,7 +40,7 @@ const seClassS& seAssemblyPatternC::classInfoOf() {
     return cls;
 }
 
-IDispatch* patternObject(seDocumentC* d, size_t index) {
+IDispatch* assemblyPatternObject(seDocumentC* d, size_t index) {
     return d->cached(L"assemblypattern:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
         return seComPtrT<seObjectC>::adopt(new seAssemblyPatternC(d, index));
     });
@@ -165,7 +161,7 @@ HRESULT createPattern(seDocumentC* d, seCallC& c) {
         }
     }
     d->state().assemblyPatterns.push_back(std::move(pattern));
-    c.returnObject(patternObject(d, d->state().assemblyPatterns.size() - 1));
+    c.returnObject(assemblyPatternObject(d, d->state().assemblyPatterns.size() - 1));
     return S_OK;
 }
 
@@ -175,7 +171,7 @@ public:
     static const seClassS& classInfoOf();
     size_t count() const { return doc->state().assemblyPatterns.size(); }
     seAssemblyPatternC* at(size_t i) const {
-        return static_cast<seAssemblyPatternC*>(seObjectC::fromUnknown(patternObject(doc, i)));
+        return static_cast<seAssemblyPatternC*>(seObjectC::fromUnknown(assemblyPatternObject(doc, i)));
     }
     IDispatch* parentObject() const { return doc->dispatch(); }
     static bool hasKey(const seAssemblyPatternC& p, const std::wstring& key) { return p.record().name == key; }

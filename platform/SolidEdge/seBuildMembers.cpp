@@ -20,19 +20,14 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-bool isAssembly(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
-}
 // A synchronous part (type 8) answers the part members too, its modelling
 // mode among them.
-bool isPart(const seDocumentC& d) {
+bool hasPartBody(const seDocumentC& d) {
     return (hasPartModel(d.type()) && !isAssembly(d)) || d.type() == solidedge::documentTypeSyncPart;
 }
 
-seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
-
 // A member of one kind of document; DISP_E_MEMBERNOTFOUND for the others.
-seMemberS kindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*fits)(const seDocumentC&),
+seMemberS buildKindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*fits)(const seDocumentC&),
                      std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
     return {name, id, kinds, [fits, fn](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC& d = docOf(o);
@@ -130,22 +125,22 @@ HRESULT recorded(seDocumentC&, seCallC&) { return S_OK; }
 
 std::vector<seMemberS> buildDocumentMembers() {
     return joinMembers({
-        kindMember(L"ModelingMode", did::partDocument::ModelingMode, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        buildKindMember(L"ModelingMode", did::partDocument::ModelingMode, seGetPut, hasPartBody, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (c.kind == seGet) {
                 c.returnLong(d.services.build.modelingMode);
                 return S_OK;
             }
             return c.longValue(d.services.build.modelingMode);
         }),
-        kindMember(L"SectionViewFlag", did::partDocument::SectionViewFlag, seGetPut, isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        buildKindMember(L"SectionViewFlag", did::partDocument::SectionViewFlag, seGetPut, hasPartBody, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (c.kind == seGet) {
                 c.returnBool(d.services.build.sectionView);
                 return S_OK;
             }
             return c.boolValue(d.services.build.sectionView);
         }),
-        kindMember(L"ActivateAll", did::assemblyDocument::ActivateAll, seMethod, isAssembly, recorded),
-        kindMember(L"AsmRefPlanes", did::assemblyDocument::AsmRefPlanes, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        buildKindMember(L"ActivateAll", did::assemblyDocument::ActivateAll, seMethod, isAssembly, recorded),
+        buildKindMember(L"AsmRefPlanes", did::assemblyDocument::AsmRefPlanes, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(d.cached(L"asmrefplanes", [&]() -> seComPtrT<seObjectC> {
                 return seComPtrT<seObjectC>::adopt(new seAsmRefPlanesC(&d));
             }));

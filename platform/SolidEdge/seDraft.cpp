@@ -11,11 +11,6 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-template <class T>
-T& self(seObjectC& o) {
-    return static_cast<T&>(o);
-}
-
 // The kinds of element, with the number of doubles their Add takes and the
 // position of the Long orientation among them (-1 for none).
 struct elementKindS {
@@ -43,7 +38,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"GeometryStyle2d", GUID_NULL, {}, {
             {L"LinearName", did::geometryStyle::LinearName, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& s = self<seStyleC>(o);
+                 auto& s = as<seStyleC>(o);
                  std::wstring& style = draftOf(s.doc_).elements[s.element_].style;
                  if (c.kind == seGet) {
                      c.returnString(style);
@@ -67,7 +62,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Element2d", GUID_NULL, {}, {
             {L"Style", did::draftElement::Style, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& e = self<seDraftElementC>(o);
+                 auto& e = as<seDraftElementC>(o);
                  seComPtrT<seStyleC> style = makeObject<seStyleC>(e.doc_.get(), e.element_);
                  c.returnObject(style->dispatch());
                  return S_OK;
@@ -94,9 +89,9 @@ public:
             std::vector<seClassS> all;
             for (size_t k = 0; k < sizeof elementKinds / sizeof elementKinds[0]; ++k)
                 all.push_back(seClassS{elementKinds[k].collection, GUID_NULL, {}, {
-                    {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) { return self<seDraftElementsC>(o).add(c); }},
+                    {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) { return as<seDraftElementsC>(o).add(c); }},
                     {L"Count", did::groups::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                         auto& list = self<seDraftElementsC>(o);
+                         auto& list = as<seDraftElementsC>(o);
                          long n = 0;
                          for (const auto& e : draftOf(list.doc_).elements)
                              if (e.group == list.group_ && e.kind == elementKinds[list.kind_].kind) ++n;
@@ -146,7 +141,7 @@ std::vector<seMemberS> elementCollectionMembers(bool ofGroup) {
     for (size_t k = 0; k < sizeof elementKinds / sizeof elementKinds[0]; ++k)
         members.push_back({elementKinds[k].collection, ofGroup ? elementKinds[k].groupId : elementKinds[k].sheetId, seGet,
                            [k](seObjectC& o, seCallC& c) -> HRESULT {
-                               auto& h = self<Holder>(o);
+                               auto& h = as<Holder>(o);
                                seComPtrT<seDraftElementsC> list = makeObject<seDraftElementsC>(h.doc.get(), k, h.group());
                                c.returnObject(list->dispatch());
                                return S_OK;
@@ -176,7 +171,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Groups", SolidEdgeDraft::IID_Groups, {}, {
             {L"Add", did::groups::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& g = self<seGroupsC>(o);
+                 auto& g = as<seGroupsC>(o);
                  if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
                  std::wstring name;
                  if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
@@ -187,7 +182,7 @@ public:
                  return S_OK;
              }},
             {L"Count", did::groups::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnLong(long(draftOf(self<seGroupsC>(o).doc_).groups.size()));
+                 c.returnLong(long(draftOf(as<seGroupsC>(o).doc_).groups.size()));
                  return S_OK;
              }},
         }};
@@ -205,7 +200,7 @@ public:
     static const seClassS& classInfoOf() {
         auto extent = [](const wchar_t* name, DISPID id, double seDraftS::*field) {
             return seMemberS{name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
-                                 seDraftS& draft = draftOf(self<seSheetSetupC>(o).doc_);
+                                 seDraftS& draft = draftOf(as<seSheetSetupC>(o).doc_);
                                  if (c.kind == seGet) {
                                      c.returnDouble(draft.*field);
                                      return S_OK;
@@ -230,12 +225,12 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Sheet", GUID_NULL, {}, joinMembers({
             {L"SheetSetup", did::sheet::SheetSetup, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 seComPtrT<seSheetSetupC> setup = makeObject<seSheetSetupC>(self<seSheetC>(o).doc.get());
+                 seComPtrT<seSheetSetupC> setup = makeObject<seSheetSetupC>(as<seSheetC>(o).doc.get());
                  c.returnObject(setup->dispatch());
                  return S_OK;
              }},
             {L"Groups", did::sheet::Groups, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 seComPtrT<seGroupsC> groups = makeObject<seGroupsC>(self<seSheetC>(o).doc.get());
+                 seComPtrT<seGroupsC> groups = makeObject<seGroupsC>(as<seSheetC>(o).doc.get());
                  c.returnObject(groups->dispatch());
                  return S_OK;
              }},
@@ -329,7 +324,7 @@ HRESULT writeClassKey(const std::wstring& key, const std::wstring& value) {
 std::vector<seMemberS> draftDocumentMembers() {
     return {
         {L"ActiveSheet", did::draftDocument::ActiveSheet, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& doc = self<seDocumentC>(o);
+             auto& doc = as<seDocumentC>(o);
              if (doc.type() != solidedge::documentTypeDraft) return DISP_E_MEMBERNOTFOUND;
              seComPtrT<seSheetC> sheet = makeObject<seSheetC>(&doc);
              c.returnObject(sheet->dispatch());

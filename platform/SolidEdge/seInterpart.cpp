@@ -40,11 +40,7 @@ constexpr double kHalfSide = 0.01;
 
 bool addAnswersCollection = false;
 
-bool isPart(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
-}
-
-seObjectC* objectArgument(seCallC& c, size_t i) {
+seObjectC* linkedObjectArgument(seCallC& c, size_t i) {
     if (i >= c.count() || !c.has(i)) return nullptr;
     const VARIANT& v = c.arg(i);
     if ((V_VT(&v) == VT_DISPATCH || V_VT(&v) == VT_UNKNOWN) && V_UNKNOWN(&v)) return seObjectC::fromUnknown(V_UNKNOWN(&v));
@@ -120,7 +116,7 @@ HRESULT seInterpartListC::add(seCallC& c) {
     double m[16];
     seFrameS world;
     bool axis = false;
-    if (!occurrenceMatrixOf(objectArgument(c, 0), m) || !referenceFrameOf(objectArgument(c, 1), world, axis) || axis)
+    if (!occurrenceMatrixOf(linkedObjectArgument(c, 0), m) || !referenceFrameOf(linkedObjectArgument(c, 1), world, axis) || axis)
         return E_INVALIDARG;
     seInterpartStateS s;
     s.frame = seFrameS::of(intoPart(m, world.o, true), unit(intoPart(m, world.n, false)), intoPart(m, world.u, false));
@@ -257,7 +253,7 @@ std::vector<seMemberS> coordinateSystemTieMembers() {
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  if (HRESULT hr = c.needArgs(4, 10); FAILED(hr)) return hr;
                  sePartObjectS cs = partObjectOf(o.dispatch());
-                 seObjectC* edge = objectArgument(c, 2);
+                 seObjectC* edge = linkedObjectArgument(c, 2);
                  sePartObjectS e = partObjectOf(edge ? edge->dispatch() : nullptr);
                  if (cs.kind != sePartObjectS::kindE::coordinateSystem || e.kind != sePartObjectS::kindE::edge)
                      return E_INVALIDARG;

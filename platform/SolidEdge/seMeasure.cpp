@@ -29,13 +29,6 @@ namespace {
 
 namespace did = solidedge::dispid;
 
-bool isPart(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
-}
-bool isAssembly(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
-}
-
 struct measuredS {
     std::vector<seVec3> points;
     const seFaceS* planarFace = nullptr;
@@ -45,7 +38,7 @@ struct measuredS {
     seFrameS plane;
 };
 
-IUnknown* objectArg(const seCallC& c, size_t i) {
+IUnknown* unknownArg(const seCallC& c, size_t i) {
     const VARIANT& v = c.arg(i);
     if (V_VT(&v) == VT_DISPATCH || V_VT(&v) == VT_UNKNOWN) return V_UNKNOWN(&v);
     return nullptr;
@@ -150,7 +143,7 @@ HRESULT measureMember(seObjectC& o, seCallC& c, bool assembly, bool normal) {
     if (assembly ? !isAssembly(doc) : !isPart(doc)) return DISP_E_MEMBERNOTFOUND;
     if (HRESULT hr = normal ? c.needArgs(7, 8) : c.needArgs(5, 5); FAILED(hr)) return hr;
     measuredS a, b;
-    if (!measuredOf(doc, objectArg(c, 0), a) || !measuredOf(doc, objectArg(c, 1), b)) return E_INVALIDARG;
+    if (!measuredOf(doc, unknownArg(c, 0), a) || !measuredOf(doc, unknownArg(c, 1), b)) return E_INVALIDARG;
     seVec3 nearestA, nearestB;
     double distance = 0;
     if (!referencedPlaneDistance(a, b, distance, nearestA, nearestB)) distance = minimumDistance(a, b, nearestA, nearestB);
@@ -178,7 +171,7 @@ HRESULT measureDistanceMember(seObjectC& o, seCallC& c) {
     if (!isAssembly(doc)) return DISP_E_MEMBERNOTFOUND;
     if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
     measuredS a, b;
-    if (!measuredOf(doc, objectArg(c, 0), a) || !measuredOf(doc, objectArg(c, 1), b)) return E_INVALIDARG;
+    if (!measuredOf(doc, unknownArg(c, 0), a) || !measuredOf(doc, unknownArg(c, 1), b)) return E_INVALIDARG;
     seVec3 nearestA, nearestB;
     double distance = minimumDistance(a, b, nearestA, nearestB);
     if (HRESULT hr = writeDoubleRef(c, 3, distance); FAILED(hr)) return hr;

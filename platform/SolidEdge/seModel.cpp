@@ -72,7 +72,7 @@ void registerWindowClasses() {
 long windowLong(HWND hwnd) { return long(LONG_PTR(hwnd)); }
 
 // Arguments of an event whose only argument is an object.
-std::vector<seArgS> objectArg(seObjectC* o) {
+std::vector<seArgS> objectArgs(seObjectC* o) {
     seArgS a;
     a.vt = VT_DISPATCH;
     a.value = o ? o->label() : L"null object";
@@ -191,7 +191,7 @@ void seApplicationC::activate(seDocumentC* doc) {
     seComPtrT<seDocumentC> previous = active_;
     if (previous && previous->window()) {
         seWindowC* w = previous->window();
-        fireApplicationEvent(L"BeforeWindowDeactivate", objectArg(w),
+        fireApplicationEvent(L"BeforeWindowDeactivate", objectArgs(w),
                              [w](fw::ISEApplicationEvents* s) { return s->BeforeWindowDeactivate(w->dispatch()); });
         w->show(false);
     }
@@ -199,16 +199,16 @@ void seApplicationC::activate(seDocumentC* doc) {
     if (doc && doc->window()) {
         seWindowC* w = doc->window();
         w->show(true);
-        fireApplicationEvent(L"AfterWindowActivate", objectArg(w),
+        fireApplicationEvent(L"AfterWindowActivate", objectArgs(w),
                              [w](fw::ISEApplicationEvents* s) { return s->AfterWindowActivate(w->dispatch()); });
     }
-    fireApplicationEvent(L"AfterActiveDocumentChange", objectArg(doc), [doc](fw::ISEApplicationEvents* s) {
+    fireApplicationEvent(L"AfterActiveDocumentChange", objectArgs(doc), [doc](fw::ISEApplicationEvents* s) {
         return s->AfterActiveDocumentChange(doc ? doc->dispatch() : nullptr);
     });
 }
 
 void seApplicationC::beforeClose(seDocumentC* doc) {
-    fireApplicationEvent(L"BeforeDocumentClose", objectArg(doc),
+    fireApplicationEvent(L"BeforeDocumentClose", objectArgs(doc),
                          [doc](fw::ISEApplicationEvents* s) { return s->BeforeDocumentClose(doc->dispatch()); });
 }
 
@@ -293,7 +293,7 @@ bool seApplicationC::fireEvent(const std::wstring& name, const std::vector<std::
     using E = fw::ISEApplicationEvents;
     seFireResultS r;
     auto docEvent = [&](const wchar_t* n, HRESULT (STDMETHODCALLTYPE E::*m)(IDispatch*), IDispatch* o, seObjectC* so) {
-        r = fireApplicationEvent(n, objectArg(so), [&](E* s) { return (s->*m)(o); });
+        r = fireApplicationEvent(n, objectArgs(so), [&](E* s) { return (s->*m)(o); });
     };
     if (equalsNoCase(name, L"AfterActiveDocumentChange")) docEvent(L"AfterActiveDocumentChange", &E::AfterActiveDocumentChange, docDispatch, doc);
     else if (equalsNoCase(name, L"AfterDocumentOpen")) docEvent(L"AfterDocumentOpen", &E::AfterDocumentOpen, docDispatch, doc);
@@ -319,7 +319,7 @@ bool seApplicationC::fireEvent(const std::wstring& name, const std::vector<std::
         r = fireApplicationEvent(L"BeforeQuit", {}, [](E* s) { return s->BeforeQuit(); });
     } else if (equalsNoCase(name, L"AfterDocumentPrint") || equalsNoCase(name, L"BeforeDocumentPrint")) {
         bool after = equalsNoCase(name, L"AfterDocumentPrint");
-        r = fireApplicationEvent(after ? L"AfterDocumentPrint" : L"BeforeDocumentPrint", objectArg(doc), [&](E* s) {
+        r = fireApplicationEvent(after ? L"AfterDocumentPrint" : L"BeforeDocumentPrint", objectArgs(doc), [&](E* s) {
             return after ? s->AfterDocumentPrint(docDispatch, 0, nullptr, nullptr)
                          : s->BeforeDocumentPrint(docDispatch, 0, nullptr, nullptr);
         });
@@ -370,7 +370,7 @@ bool seApplicationC::fireEvent(const std::wstring& name, const std::vector<std::
                 locatedObject = makeObject<seLocatedObjectC>(type);
                 located = locatedObject->dispatch();
             }
-            r = fire<M>(fw::IID_ISEShortCutMenuEvents, L"BuildMenu", objectArg(doc), [&](M* s) {
+            r = fire<M>(fw::IID_ISEShortCutMenuEvents, L"BuildMenu", objectArgs(doc), [&](M* s) {
                 SAFEARRAY* texts = nullptr;
                 SAFEARRAY* ids = nullptr;
                 BSTR cat = SysAllocString(argText(0).c_str());
@@ -591,12 +591,12 @@ HRESULT seDocumentsC::adopt(seDocumentStateS state, const std::wstring& fullName
     using E = fw::ISEApplicationEvents;
     seDocumentC* d = doc.get();
     if (opened)
-        app_->fireApplicationEvent(L"AfterDocumentOpen", objectArg(d), [d](E* s) { return s->AfterDocumentOpen(d->dispatch()); });
+        app_->fireApplicationEvent(L"AfterDocumentOpen", objectArgs(d), [d](E* s) { return s->AfterDocumentOpen(d->dispatch()); });
     else
-        app_->fireApplicationEvent(L"AfterNewDocumentOpen", objectArg(d),
+        app_->fireApplicationEvent(L"AfterNewDocumentOpen", objectArgs(d),
                                    [d](E* s) { return s->AfterNewDocumentOpen(d->dispatch()); });
     if (seWindowC* w = d->window())
-        app_->fireApplicationEvent(L"AfterNewWindow", objectArg(w), [w](E* s) { return s->AfterNewWindow(w->dispatch()); });
+        app_->fireApplicationEvent(L"AfterNewWindow", objectArgs(w), [w](E* s) { return s->AfterNewWindow(w->dispatch()); });
     app_->activate(d);
     out = doc;
     return S_OK;
@@ -755,7 +755,7 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
         if (other && other != this) return E_ACCESSDENIED;  // that file is open as another document
     }
     using E = fw::ISEApplicationEvents;
-    app_->fireApplicationEvent(L"BeforeDocumentSave", objectArg(this), [this](E* s) { return s->BeforeDocumentSave(dispatch()); });
+    app_->fireApplicationEvent(L"BeforeDocumentSave", objectArgs(this), [this](E* s) { return s->BeforeDocumentSave(dispatch()); });
     // Occurrences moved or flagged since the file was read go into it too.
     const auto& records = occurrenceRecords();
     state_.placements.assign(records.begin(), records.end());
@@ -770,7 +770,7 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
         name_ = fileNamePart(full);
         readOnly_ = false;
     }
-    app_->fireApplicationEvent(L"AfterDocumentSave", objectArg(this), [this](E* s) { return s->AfterDocumentSave(dispatch()); });
+    app_->fireApplicationEvent(L"AfterDocumentSave", objectArgs(this), [this](E* s) { return s->AfterDocumentSave(dispatch()); });
     return S_OK;
 }
 

@@ -153,6 +153,20 @@ private:
     std::map<std::wstring, seComPtrT<seDocumentC>> placedDocuments_;
 };
 
+// The object as the class its member table belongs to.
+template <class T>
+T& as(seObjectC& o) {
+    return static_cast<T&>(o);
+}
+inline seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
+// A part or an assembly document, synchronous or ordered.
+inline bool isPart(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
+}
+inline bool isAssembly(const seDocumentC& d) {
+    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
+}
+
 // PropertySets of a document, its property sets and their properties: views
 // over the document's state that keep the document alive.
 class sePropertySetsC final : public seCollectionT<sePropertySetsC, sePropertySetC> {

@@ -11,14 +11,14 @@ namespace {
 
 std::wstring vec(seVec3 v) { return numberText(v.x) + L" " + numberText(v.y) + L" " + numberText(v.z); }
 
-const wchar_t* const elementKinds[] = {L"line", L"arc", L"circle"};
+const wchar_t* const elementKindWords[] = {L"line", L"arc", L"circle"};
 const wchar_t* const featureKinds[] = {L"extrudedprotrusion", L"revolvedprotrusion", L"extrudedcutout", L"revolvedcutout",
                                        L"hole", L"sweptprotrusion", L"sweptcutout", L"pattern"};
 constexpr int featureKindCount = int(sizeof(featureKinds) / sizeof(featureKinds[0]));
 static_assert(featureKindCount == int(seFeatureS::kindE::pattern) + 1, "every feature kind has its word in the file");
 
 std::wstring elementText(const seElement2dS& e) {
-    std::wstring t = elementKinds[int(e.kind)];
+    std::wstring t = elementKindWords[int(e.kind)];
     for (double d : {e.x1, e.y1, e.x2, e.y2, e.xm, e.ym, e.cx, e.cy, e.r, e.a0, e.sweep}) t += L" " + numberText(d);
     return t;
 }
@@ -67,7 +67,7 @@ bool elementOf(const std::vector<std::wstring>& w, seElement2dS& e, std::wstring
     }
     int kind = -1;
     for (int k = 0; k < 3; ++k)
-        if (w[1] == elementKinds[k]) kind = k;
+        if (w[1] == elementKindWords[k]) kind = k;
     if (kind < 0) {
         error = L"unknown element kind " + w[1];
         return false;

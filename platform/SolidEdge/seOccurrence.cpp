@@ -96,11 +96,6 @@ IDispatch* seOccurrenceListC::item(long i) const {
     });
 }
 
-template <class T>
-T& self(seObjectC& o) {
-    return static_cast<T&>(o);
-}
-
 }  // namespace
 
 size_t addOccurrenceRecord(seDocumentC* d, const std::wstring& file, const seComPtrT<seDocumentC>& placed, const double m[16]) {
@@ -132,7 +127,7 @@ const seClassS& occurrencesClass() {
              return S_OK;
          }},
         {L"AddWithMatrix", did::occurrences::AddWithMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seOccurrenceListC>(o).doc;
+             seDocumentC* d = as<seOccurrenceListC>(o).doc;
              std::wstring file;
              double m[16];
              if (FAILED(c.stringArg(0, file)) || !readMatrix(c, 1, m)) return DISP_E_TYPEMISMATCH;
@@ -145,7 +140,7 @@ const seClassS& occurrencesClass() {
         // (file name): at the identity matrix, with the ground relations of
         // an insertion; none for a file that cannot be read.
         {L"AddByFileName", 1093, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seOccurrenceListC>(o).doc;
+             seDocumentC* d = as<seOccurrenceListC>(o).doc;
              std::wstring file;
              if (FAILED(c.stringArg(0, file))) return DISP_E_TYPEMISMATCH;
              seComPtrT<seDocumentC> placed;
@@ -214,7 +209,7 @@ HRESULT writeMatrix(seCallC& c, size_t i, const double m[16]) {
 // With the Y turn at a quarter (gimbal lock) the X angle is taken as 0.
 HRESULT occurrenceTransform(seObjectC& o, seCallC& c) {
     if (HRESULT hr = c.needArgs(6, 6); FAILED(hr)) return hr;
-    const double* m = self<seOccurrenceC>(o).record().matrix;
+    const double* m = as<seOccurrenceC>(o).record().matrix;
     double angleY = std::asin(std::clamp(m[8], -1.0, 1.0));
     double angleX = 0.0, angleZ = 0.0;
     if (std::fabs(m[8]) < 1.0 - 1e-12) {
@@ -233,15 +228,15 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
     auto members = [](bool assemblyFile) {
         long type = assemblyFile ? kAssemblyOccurrenceType : kPartOccurrenceType;
         auto document = [](seObjectC& o, seCallC& c) -> HRESULT {
-            c.returnObject(self<seOccurrenceC>(o).record().document.get());
+            c.returnObject(as<seOccurrenceC>(o).record().document.get());
             return S_OK;
         };
         auto fileName = [](seObjectC& o, seCallC& c) -> HRESULT {
-            c.returnString(self<seOccurrenceC>(o).record().fileName);
+            c.returnString(as<seOccurrenceC>(o).record().fileName);
             return S_OK;
         };
         auto subassembly = [](seObjectC& o, seCallC& c) -> HRESULT {
-            c.returnBool(self<seOccurrenceC>(o).subassembly());
+            c.returnBool(as<seOccurrenceC>(o).subassembly());
             return S_OK;
         };
         std::vector<seMemberS> list = {
@@ -250,42 +245,42 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                  return S_OK;
              }},
             {L"Name", 1051, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnString(self<seOccurrenceC>(o).name());
+                 c.returnString(as<seOccurrenceC>(o).name());
                  return S_OK;
              }},
             {L"Application", 1052, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnObject(self<seOccurrenceC>(o).owner->application());
+                 c.returnObject(as<seOccurrenceC>(o).owner->application());
                  return S_OK;
              }},
             {L"OccurrenceDocument", did::occurrence::OccurrenceDocument, seGet, document},
             {L"PartDocument", did::occurrence::PartDocument, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& occ = self<seOccurrenceC>(o);
+                 auto& occ = as<seOccurrenceC>(o);
                  c.returnObject(occ.subassembly() ? nullptr : occ.record().document.get());
                  return S_OK;
              }},
             {L"OccurrenceFileName", did::occurrence::OccurrenceFileName, seGet, fileName},
             {L"Subassembly", did::occurrence::Subassembly, seGet, subassembly},
             {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnObject(occurrencesObject(self<seOccurrenceC>(o).owner));
+                 c.returnObject(occurrencesObject(as<seOccurrenceC>(o).owner));
                  return S_OK;
              }},
             {L"GetMatrix", did::occurrence::GetMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 return writeMatrix(c, 0, self<seOccurrenceC>(o).record().matrix);
+                 return writeMatrix(c, 0, as<seOccurrenceC>(o).record().matrix);
              }},
             {L"PutMatrix", did::occurrence::PutMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  double m[16];
                  if (!readMatrix(c, 0, m)) return DISP_E_TYPEMISMATCH;
-                 std::copy(m, m + 16, self<seOccurrenceC>(o).record().matrix);
+                 std::copy(m, m + 16, as<seOccurrenceC>(o).record().matrix);
                  return S_OK;
              }},
             {L"MakeAdjustablePart", 1053, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
-                 auto& occ = self<seOccurrenceC>(o);
+                 auto& occ = as<seOccurrenceC>(o);
                  if (occ.subassembly()) return E_FAIL;
                  occ.record().madeAdjustable = true;
                  return S_OK;
              }},
             {L"Adjustable", 1054, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& occ = self<seOccurrenceC>(o);
+                 auto& occ = as<seOccurrenceC>(o);
                  if (c.kind == seGet) {
                      c.returnBool(occ.record().adjustable);
                      return S_OK;
@@ -296,7 +291,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
         // The flags the assembly builder sets.
         auto flag = [](const wchar_t* name, DISPID id, bool seDocumentC::occurrenceS::*field) {
             return seMemberS{name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
-                                 auto& rec = self<seOccurrenceC>(o).record();
+                                 auto& rec = as<seOccurrenceC>(o).record();
                                  if (c.kind == seGet) {
                                      c.returnBool(rec.*field);
                                      return S_OK;
@@ -305,20 +300,20 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                              }};
         };
         list.push_back({L"Delete", 1094, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
-                            removeOccurrence(self<seOccurrenceC>(o));
+                            removeOccurrence(as<seOccurrenceC>(o));
                             return S_OK;
                         }});
         list.push_back({L"GetTransform", did::occurrence::GetTransform, seMethod, occurrenceTransform});
         list.push_back(flag(L"IncludeInBom", did::occurrence::IncludeInBom, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", did::occurrence::Displayed, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", did::occurrence::Relations3d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                            auto& occ = self<seOccurrenceC>(o);
+                            auto& occ = as<seOccurrenceC>(o);
                             c.returnObject(occurrenceRelationsObject(occ.owner, occ.index));
                             return S_OK;
                         }});
         if (assemblyFile)
             list.push_back({L"SubOccurrences", 1055, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                                auto& occ = self<seOccurrenceC>(o);
+                                auto& occ = as<seOccurrenceC>(o);
                                 seOccurrenceC* p = &occ;
                                 c.returnObject(occ.owner->cached(occ.label() + L":suboccurrences", [&]() -> seComPtrT<seObjectC> {
                                     return seComPtrT<seObjectC>::adopt(new seOccurrenceListC(subOccurrencesClass(), occ.owner, p));
@@ -341,18 +336,18 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
              return S_OK;
          }},
         {L"ThisAsOccurrence", 1056, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& s = self<seSubOccurrenceC>(o);
+             auto& s = as<seSubOccurrenceC>(o);
              seDocumentC* sub = s.parent->record().document.get();
              c.returnObject(sub ? occurrenceObject(sub, s.index) : nullptr);
              return S_OK;
          }},
         {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             c.returnObject(self<seSubOccurrenceC>(o).parent);
+             c.returnObject(as<seSubOccurrenceC>(o).parent);
              return S_OK;
          }},
         // The document of the occurrence it stands for.
         {L"SubOccurrenceDocument", 1095, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& s = self<seSubOccurrenceC>(o);
+             auto& s = as<seSubOccurrenceC>(o);
              seDocumentC* sub = s.parent->record().document.get();
              if (!sub || s.index >= sub->occurrenceRecords().size()) {
                  c.returnObject(nullptr);

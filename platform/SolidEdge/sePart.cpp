@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "seCollection.h"
 #include "seModel.h"
@@ -15,13 +16,6 @@ namespace did = solidedge::dispid;
 namespace geo = SolidEdgeGeometry;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-bool isPart(const seDocumentC& d) { return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart; }
-bool isAssembly(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
-}
 
 // --- arguments -------------------------------------------------------------------
 
@@ -106,7 +100,7 @@ HRESULT writeLongs(seCallC& c, size_t i, const std::vector<long>& values) {
     return S_OK;
 }
 
-std::vector<double> vec(seVec3 p) { return {p.x, p.y, p.z}; }
+std::vector<double> vecValues(seVec3 p) { return {p.x, p.y, p.z}; }
 
 seObjectC* objectArg(seCallC& c, size_t i) {
     if (!c.has(i)) return nullptr;
@@ -151,11 +145,6 @@ private:
     IDispatch* parent_;  // held by whoever holds the list
 };
 
-template <class T>
-T& self(seObjectC& o) {
-    return static_cast<T&>(o);
-}
-
 IDispatch* cachedList(seDocumentC* d, const std::wstring& key, const seClassS& cls, seListC::countF count,
                       seListC::itemF item, long type = 0, IDispatch* parent = nullptr, long tag = 0) {
     return d->cached(key, [&]() -> seComPtrT<seObjectC> {
@@ -190,8 +179,8 @@ const seClassS& seGeometryC::classOf(kindE kind) {
     };
     auto arrayMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field, bool useNormal) {
         return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
-                             auto& g = self<seGeometryC>(o);
-                             return writeDoubles(c, 0, vec(g.frame.*field));
+                             auto& g = as<seGeometryC>(o);
+                             return writeDoubles(c, 0, vecValues(g.frame.*field));
                          }};
     };
     static const seClassS plane{L"Plane", geo::IID_Plane, {}, {typeMember(geo::IID_Plane),
@@ -201,12 +190,12 @@ const seClassS& seGeometryC::classOf(kindE kind) {
     // cone's half angle and radius, in the geometry's document.
     auto valueArray = [](const wchar_t* name, DISPID id, seVec3 (*of)(const seGeometryC&)) {
         return seMemberS{name, id, seMethod, [of](seObjectC& o, seCallC& c) -> HRESULT {
-                             return writeDoubles(c, 0, vec(of(self<seGeometryC>(o))));
+                             return writeDoubles(c, 0, vecValues(of(as<seGeometryC>(o))));
                          }};
     };
     auto valueDouble = [](const wchar_t* name, DISPID id, double (*of)(const seGeometryC&)) {
         return seMemberS{name, id, seGet, [of](seObjectC& o, seCallC& c) -> HRESULT {
-                             c.returnDouble(of(self<seGeometryC>(o)));
+                             c.returnDouble(of(as<seGeometryC>(o)));
                              return S_OK;
                          }};
     };
@@ -260,7 +249,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Vertex", geo::IID_Vertex, {}, {
             {L"GetPointData", did::vertex::GetPointData, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 return writeDoubles(c, 0, vec(self<seVertexC>(o).p));
+                 return writeDoubles(c, 0, vecValues(as<seVertexC>(o).p));
              }}}};
         return cls;
     }
@@ -350,7 +339,7 @@ IDispatch* geometryOf(seDocumentC* d, const std::wstring& key, seGeometryC::kind
 
 const seClassS& seEdgeC::classInfoOf() {
     auto geometry = [](seObjectC& o, seCallC& c) -> HRESULT {
-        auto& e = self<seEdgeC>(o);
+        auto& e = as<seEdgeC>(o);
         bool circular = e.data.kind == seEdgeS::kindE::circular;
         seFrameS f = e.data.frame;
         if (!circular) f = seFrameS::of(e.data.p0, cross(unit(e.data.p1 - e.data.p0), {0, 0, 1}), unit(e.data.p1 - e.data.p0));
@@ -364,7 +353,7 @@ const seClassS& seEdgeC::classInfoOf() {
     };
     auto vertexMember = [](const wchar_t* name, DISPID id, bool start) {
         return seMemberS{name, id, seGet, [start](seObjectC& o, seCallC& c) -> HRESULT {
-                             auto& e = self<seEdgeC>(o);
+                             auto& e = as<seEdgeC>(o);
                              seVec3 p = start ? e.data.startPoint() : e.data.endPoint();
                              c.returnObject(vertexObject(e.doc, e.label() + (start ? L":start" : L":end"), p));
                              return S_OK;
@@ -383,7 +372,7 @@ const seClassS& seEdgeC::classInfoOf() {
             // hold the edge, in body order.
             {L"GetFaces", did::edge::GetFaces, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& e = self<seEdgeC>(o);
+                 auto& e = as<seEdgeC>(o);
                  std::vector<IDispatch*> faces;
                  if (e.index >= 0) {
                      const seBodyS& b = e.doc->body();
@@ -426,18 +415,18 @@ const seClassS& seEdgeC::classInfoOf() {
              }},
             {L"CurveKind", did::edge::CurveKind, seGet,
              [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnLong(self<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
+                 c.returnLong(as<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
                  return S_OK;
              }},
             {L"GetEndPoints", did::edge::GetEndPoints, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& e = self<seEdgeC>(o);
-                 if (HRESULT hr = writeDoubles(c, 0, vec(e.data.startPoint())); FAILED(hr)) return hr;
-                 return writeDoubles(c, 1, vec(e.data.endPoint()));
+                 auto& e = as<seEdgeC>(o);
+                 if (HRESULT hr = writeDoubles(c, 0, vecValues(e.data.startPoint())); FAILED(hr)) return hr;
+                 return writeDoubles(c, 1, vecValues(e.data.endPoint()));
              }},
             {L"GetParamAtPoint", did::edge::GetParamAtPoint, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& e = self<seEdgeC>(o);
+                 auto& e = as<seEdgeC>(o);
                  long n = 0;
                  std::vector<double> pts;
                  if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, pts) || long(pts.size()) < 3 * n)
@@ -450,7 +439,7 @@ const seClassS& seEdgeC::classInfoOf() {
              }},
             {L"GetPointAtParam", did::edge::GetPointAtParam, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& e = self<seEdgeC>(o);
+                 auto& e = as<seEdgeC>(o);
                  long n = 0;
                  std::vector<double> params;
                  // Reads before it writes: one array may serve as both.
@@ -480,7 +469,7 @@ seGeometryC::kindE geometryKind(seFaceS::surfaceE s) {
 // (n, parameters, out vectors): a vector of the face at each (p0, p1).
 seMemberS faceVectorsMember(const wchar_t* name, DISPID id, seVec3 (seFaceS::*at)(double, double) const) {
     return {name, id, seMethod, [at](seObjectC& o, seCallC& c) -> HRESULT {
-                auto& f = self<seFaceC>(o);
+                auto& f = as<seFaceC>(o);
                 long n = 0;
                 std::vector<double> params;
                 if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, params) || long(params.size()) < 2 * n) return E_INVALIDARG;
@@ -496,7 +485,7 @@ seMemberS faceVectorsMember(const wchar_t* name, DISPID id, seVec3 (seFaceS::*at
 const seClassS& seFaceC::classInfoOf() {
     static const seClassS cls{L"Face", geo::IID_Face, {}, joinMembers({
         {L"Geometry", did::face::Geometry, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& f = self<seFaceC>(o);
+             auto& f = as<seFaceC>(o);
              // A cone's axis points the way it widens.
              seFrameS frame = f.data.frame;
              if (f.data.surface == seFaceS::surfaceE::cone && f.data.slope < 0) frame.n = -1.0 * frame.n;
@@ -505,14 +494,14 @@ const seClassS& seFaceC::classInfoOf() {
              return S_OK;
          }},
         {L"Edges", did::face::Edges, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& f = self<seFaceC>(o);
+             auto& f = as<seFaceC>(o);
              c.returnObject(topologyList(f.doc, f.label() + L":edges", false, f.data.edges));
              return S_OK;
          }},
         faceVectorsMember(L"GetNormal", did::face::GetNormal, &seFaceS::normalAt),
         faceVectorsMember(L"GetPointAtParam", did::face::GetPointAtParam, &seFaceS::pointAt),
         {L"GetParamAtPoint", did::face::GetParamAtPoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& f = self<seFaceC>(o);
+             auto& f = as<seFaceC>(o);
              long n = 0;
              std::vector<double> pts;
              if (FAILED(c.longArg(0, n)) || !readDoubles(c, 1, pts) || long(pts.size()) < 3 * n) return E_INVALIDARG;
@@ -528,11 +517,11 @@ const seClassS& seFaceC::classInfoOf() {
              return writeLongs(c, 5, flags);
          }},
         {L"ID", did::face::ID, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             c.returnLong(self<seFaceC>(o).data.id);
+             c.returnLong(as<seFaceC>(o).data.id);
              return S_OK;
          }},
         {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& f = self<seFaceC>(o);
+             auto& f = as<seFaceC>(o);
              c.returnObject(f.index >= 0 ? bodyObject(f.doc) : nullptr);
              return S_OK;
          }},
@@ -583,14 +572,14 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Body", geo::IID_Body, {}, joinMembers({
             {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& b = self<seBodyC>(o);
+                 auto& b = as<seBodyC>(o);
                  long query = 0;
                  if (HRESULT hr = c.longArg(0, query); FAILED(hr)) return hr;
                  c.returnObject(topologyList(b.doc, L"body:faces:" + std::to_wstring(query), true, facesOfType(b.doc->body(), query)));
                  return S_OK;
              }},
             {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& b = self<seBodyC>(o);
+                 auto& b = as<seBodyC>(o);
                  long query = 0;
                  if (HRESULT hr = c.longArg(0, query); FAILED(hr)) return hr;
                  std::vector<int> all;
@@ -600,11 +589,11 @@ public:
                  return S_OK;
              }},
             {L"Volume", did::body::Volume, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnDouble(self<seBodyC>(o).doc->body().volume);
+                 c.returnDouble(as<seBodyC>(o).doc->body().volume);
                  return S_OK;
              }},
             {L"FacesAlongRay", did::body::FacesAlongRay, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& b = self<seBodyC>(o);
+                 auto& b = as<seBodyC>(o);
                  double a[6];
                  for (size_t i = 0; i < 6; ++i)
                      if (FAILED(c.doubleArg(i, a[i]))) return DISP_E_TYPEMISMATCH;
@@ -639,7 +628,7 @@ public:
 const seClassS& seRefPlaneC::classInfoOf() {
     auto frameMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field) {
         return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
-                             return writeDoubles(c, 0, vec(self<seRefPlaneC>(o).plane().frame.*field));
+                             return writeDoubles(c, 0, vecValues(as<seRefPlaneC>(o).plane().frame.*field));
                          }};
     };
     static const seClassS cls{L"RefPlane", SolidEdgePart::IID_RefPlane, {}, {
@@ -647,7 +636,7 @@ const seClassS& seRefPlaneC::classInfoOf() {
         frameMember(L"GetRootPoint", did::refPlane::GetRootPoint, &seFrameS::o),
         frameMember(L"GetU", did::refPlane::GetU, &seFrameS::u),
         {L"Visible", did::refPlane::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seRefPlaneS& p = self<seRefPlaneC>(o).plane();
+             seRefPlaneS& p = as<seRefPlaneC>(o).plane();
              if (c.kind == seGet) {
                  c.returnBool(p.visible);
                  return S_OK;
@@ -655,7 +644,7 @@ const seClassS& seRefPlaneC::classInfoOf() {
              return c.boolValue(p.visible);
          }},
         {L"Name", did::refPlane::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seRefPlaneS& p = self<seRefPlaneC>(o).plane();
+             seRefPlaneS& p = as<seRefPlaneC>(o).plane();
              if (c.kind == seGet) {
                  c.returnString(p.name);
                  return S_OK;
@@ -720,7 +709,7 @@ public:
 const seClassS& seCoordinateSystemC::classInfoOf() {
     auto axisMember = [](const wchar_t* name, DISPID id) {
         return seMemberS{name, id, seGet | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                             auto& cs = self<seCoordinateSystemC>(o);
+                             auto& cs = as<seCoordinateSystemC>(o);
                              long k = 0;
                              if (HRESULT hr = c.longArg(0, k); FAILED(hr)) return hr;
                              if (k < 1 || k > 3) return E_INVALIDARG;
@@ -736,7 +725,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
     };
     static const seClassS cls{L"CoordinateSystem", SolidEdgePart::IID_CoordinateSystem, {}, joinMembers({
         {L"Name", did::coordinateSystem::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& cs = self<seCoordinateSystemC>(o);
+             auto& cs = as<seCoordinateSystemC>(o);
              auto& s = cs.system();
              if (c.kind == seGet) {
                  c.returnString(s.name);
@@ -748,7 +737,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
              return S_OK;
          }},
         {L"Visible", did::coordinateSystem::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& s = self<seCoordinateSystemC>(o).system();
+             auto& s = as<seCoordinateSystemC>(o).system();
              if (c.kind == seGet) {
                  c.returnBool(s.visible);
                  return S_OK;
@@ -757,7 +746,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
          }},
         axisMember(L"Axis", did::coordinateSystem::Axis),
         {L"Plane", did::coordinateSystem::Plane, seGet | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& cs = self<seCoordinateSystemC>(o);
+             auto& cs = as<seCoordinateSystemC>(o);
              long k = 0;
              if (HRESULT hr = c.longArg(0, k); FAILED(hr)) return hr;
              if (k < 4 || k > 6) return E_INVALIDARG;
@@ -808,17 +797,17 @@ const seClassS& coordinateSystemsClass() {
     static const seClassS cls{L"CoordinateSystems", GUID_NULL, {}, {
         seListC::countMember(did::coordinateSystems::Count), seListC::itemMember(did::coordinateSystems::Item),
         {L"Application", did::coordinateSystems::Application, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             c.returnObject(self<seListC>(o).doc->application());
+             c.returnObject(as<seListC>(o).doc->application());
              return S_OK;
          }},
         {L"AddByMatrix", did::coordinateSystems::AddByMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::vector<double> m;
              if (!readDoubles(c, 0, m) || m.size() < 16) return E_INVALIDARG;
-             c.returnObject(addCoordinateSystem(self<seListC>(o).doc, m.data()));
+             c.returnObject(addCoordinateSystem(as<seListC>(o).doc, m.data()));
              return S_OK;
          }},
         {L"Add", did::coordinateSystems::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seListC>(o).doc;
+             seDocumentC* d = as<seListC>(o).doc;
              if (HRESULT hr = c.needArgs(6, 9); FAILED(hr)) return hr;
              seCoordinateSystemS base;  // the world's frame without a base
              if (auto* b = dynamic_cast<seCoordinateSystemC*>(objectArg(c, 0))) base = b->system();
@@ -848,7 +837,7 @@ const seClassS& refPlanesClass() {
     static const seClassS cls{L"RefPlanes", SolidEdgePart::IID_RefPlanes, {}, {
         seListC::countMember(did::refPlanes::Count), seListC::itemMember(did::refPlanes::Item),
         {L"AddParallelByDistance", did::refPlanes::AddParallelByDistance, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seListC>(o).doc;
+             seDocumentC* d = as<seListC>(o).doc;
              seFrameS parent;
              if (!planeFrameArg(c, 0, parent)) return E_INVALIDARG;
              double distance = 0;
@@ -861,7 +850,7 @@ const seClassS& refPlanesClass() {
              return S_OK;
          }},
         {L"AddNormalToCurve", did::refPlanes::AddNormalToCurve, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seListC>(o).doc;
+             seDocumentC* d = as<seListC>(o).doc;
              auto* edge = dynamic_cast<seEdgeC*>(objectArg(c, 0));
              auto* system = dynamic_cast<seCoordinateSystemC*>(objectArg(c, 2));
              long kind = 14;
@@ -955,7 +944,7 @@ long profileStatus(const seProfileS& p) {
 const seClassS& elementsClass(int kind) {
     auto addMember = [](int kind) {
         return seMemberS{L"Add", did::elements2d::Add, seMethod, [kind](seObjectC& o, seCallC& c) -> HRESULT {
-                             auto& list = self<seListC>(o);
+                             auto& list = as<seListC>(o);
                              seProfileS& p = list.doc->state().model.profiles[size_t(list.tag)];
                              std::vector<double> a;
                              size_t need = kind == 0 ? 4 : kind == 1 ? 6 : 3;
@@ -972,7 +961,7 @@ const seClassS& elementsClass(int kind) {
                                  if (!makeArc3(a[0], a[1], a[2], a[3], a[4], a[5], e)) return E_INVALIDARG;
                              } else {
                                  e.kind = seElement2dS::kindE::circle;
-                                 e.cx = a[0], e.cy = a[1], e.r = a[2], e.a0 = 0, e.sweep = 2 * kPi;
+                                 e.cx = a[0], e.cy = a[1], e.r = a[2], e.a0 = 0, e.sweep = 2 * std::numbers::pi;
                                  e.x1 = e.x2 = a[0] + a[2], e.y1 = e.y2 = a[1];
                              }
                              p.elements.push_back(e);
@@ -995,7 +984,7 @@ const seClassS& elementsClass(int kind) {
 const seClassS& holePointsClass() {
     static const seClassS cls{L"HolePoints", GUID_NULL, {}, {
         {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& list = self<seListC>(o);
+             auto& list = as<seListC>(o);
              double x = 0, y = 0;
              if (FAILED(c.doubleArg(0, x)) || FAILED(c.doubleArg(1, y))) return DISP_E_TYPEMISMATCH;
              list.doc->state().model.profiles[size_t(list.tag)].holePoints.push_back({x, y});
@@ -1015,7 +1004,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Relations2d", SolidEdgePart::IID_Relations2d, {}, joinMembers({
             {L"AddGround", did::relations2d::AddGround, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& r = self<seRelations2dC>(o);
+                 auto& r = as<seRelations2dC>(o);
                  if (HRESULT hr = c.needArgs(1, 2); FAILED(hr)) return hr;
                  auto* e = dynamic_cast<seElement2dC*>(objectArg(c, 0));
                  size_t point = 0;
@@ -1030,7 +1019,7 @@ public:
                  return S_OK;
              }},
             {L"AddKeypoint", did::relations2d::AddKeypoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& r = self<seRelations2dC>(o);
+                 auto& r = as<seRelations2dC>(o);
                  auto* a = dynamic_cast<seElement2dC*>(objectArg(c, 0));
                  auto* b = dynamic_cast<seElement2dC*>(objectArg(c, 2));
                  seRelation2dS relation;
@@ -1052,7 +1041,7 @@ public:
 const seClassS& seProfileC::classInfoOf() {
     auto listMember = [](const wchar_t* name, DISPID id, int kind) {
         return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
-                             auto& p = self<seProfileC>(o);
+                             auto& p = as<seProfileC>(o);
                              c.returnObject(cachedList(p.doc, p.label() + L":elements" + std::to_wstring(kind), elementsClass(kind),
                                                        []() { return 0L; }, [](long) -> IDispatch* { return nullptr; }, 0,
                                                        nullptr, long(p.index)));
@@ -1061,7 +1050,7 @@ const seClassS& seProfileC::classInfoOf() {
     };
     static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, joinMembers({
         {L"Visible", did::profile::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seProfileS& p = self<seProfileC>(o).profile();
+             seProfileS& p = as<seProfileC>(o).profile();
              if (c.kind == seGet) {
                  c.returnBool(p.visible);
                  return S_OK;
@@ -1072,7 +1061,7 @@ const seClassS& seProfileC::classInfoOf() {
         listMember(L"Arcs2d", did::profile::Arcs2d, 1),
         listMember(L"Circles2d", did::profile::Circles2d, 2),
         {L"Convert3DCoordinate", did::profile::Convert3DCoordinate, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seProfileS& p = self<seProfileC>(o).profile();
+             seProfileS& p = as<seProfileC>(o).profile();
              double x = 0, y = 0, z = 0;
              if (FAILED(c.doubleArg(0, x)) || FAILED(c.doubleArg(1, y)) || FAILED(c.doubleArg(2, z))) return DISP_E_TYPEMISMATCH;
              if (c.count() < 5 || V_VT(c.args[3]) != (VT_R8 | VT_BYREF) || V_VT(c.args[4]) != (VT_R8 | VT_BYREF))
@@ -1081,7 +1070,7 @@ const seClassS& seProfileC::classInfoOf() {
              return S_OK;
          }},
         {L"SetAxisOfRevolution", did::profile::SetAxisOfRevolution, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& po = self<seProfileC>(o);
+             auto& po = as<seProfileC>(o);
              auto* line = dynamic_cast<seElement2dC*>(objectArg(c, 0));
              seProfileS& p = po.profile();
              if (!line || line->profile != po.index || line->element >= p.elements.size() ||
@@ -1100,17 +1089,17 @@ const seClassS& seProfileC::classInfoOf() {
              return S_OK;
          }},
         {L"End", did::profile::End, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             c.returnLong(profileStatus(self<seProfileC>(o).profile()));
+             c.returnLong(profileStatus(as<seProfileC>(o).profile()));
              return S_OK;
          }},
         {L"HolePoints", did::profile::HolePoints, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& p = self<seProfileC>(o);
+             auto& p = as<seProfileC>(o);
              c.returnObject(cachedList(p.doc, p.label() + L":holepoints", holePointsClass(), []() { return 0L; },
                                        [](long) -> IDispatch* { return nullptr; }, 0, nullptr, long(p.index)));
              return S_OK;
          }},
         {L"Relations2d", did::profile::Relations2d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& p = self<seProfileC>(o);
+             auto& p = as<seProfileC>(o);
              c.returnObject(p.doc->cached(p.label() + L":relations", [&]() -> seComPtrT<seObjectC> {
                  return seComPtrT<seObjectC>::adopt(new seRelations2dC(p.doc, p.index));
              }));
@@ -1141,7 +1130,7 @@ const seClassS& profilesClass() {
     static const seClassS cls{L"Profiles", GUID_NULL, {}, {
         seListC::countMember(did::profiles::Count), seListC::itemMember(did::profiles::Item),
         {L"Add", did::profiles::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& list = self<seListC>(o);
+             auto& list = as<seListC>(o);
              seFrameS frame;
              if (!planeFrameArg(c, 0, frame)) return E_INVALIDARG;
              seProfileS p;
@@ -1159,7 +1148,7 @@ const seClassS& profilesClass() {
 const seClassS& seProfileSetC::classInfoOf() {
     static const seClassS cls{L"ProfileSet", GUID_NULL, {}, {
         {L"Profiles", did::profileSet::Profiles, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& s = self<seProfileSetC>(o);
+             auto& s = as<seProfileSetC>(o);
              seDocumentC* d = s.doc;
              int set = s.set;
              c.returnObject(cachedList(
@@ -1179,7 +1168,7 @@ const seClassS& seProfileSetC::classInfoOf() {
 const seClassS& profileSetsClass(bool sketches) {
     auto addMember = [](bool sketches) {
         return seMemberS{L"Add", did::profileSets::Add, seMethod, [sketches](seObjectC& o, seCallC& c) -> HRESULT {
-                             seDocumentC* d = self<seListC>(o).doc;
+                             seDocumentC* d = as<seListC>(o).doc;
                              auto& m = d->state().model;
                              // Sets and sketches share one numbering of sets.
                              int set = m.profileSets + m.sketches + 1;
@@ -1256,7 +1245,7 @@ public:
         static const seClassS cls{L"Dimension", SolidEdgePart::IID_Dimension, {}, {
             longField<seDimensionC>(L"DimensionType", did::dimension::Type, &seDimensionC::kind),
             {L"Name", did::dimension::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& d = self<seDimensionC>(o);
+                 auto& d = as<seDimensionC>(o);
                  if (c.kind == seGet) {
                      c.returnString(d.named || !d.depth ? d.name : featureDepthDimensionName(d.doc, d.feature));
                      return S_OK;
@@ -1266,7 +1255,7 @@ public:
              }},
             boolField<seDimensionC>(L"DisplayDimension", did::dimension::Display, &seDimensionC::displayed),
             {L"Value", did::dimension::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& d = self<seDimensionC>(o);
+                 auto& d = as<seDimensionC>(o);
                  bool ofFeature = d.depth && d.feature < d.doc->state().model.features.size();
                  if (c.kind == seGet) {
                      c.returnDouble(ofFeature && !d.doc->state().model.features[d.feature].revolved()
@@ -1282,7 +1271,7 @@ public:
                  return S_OK;
              }},
             {L"Variable", did::dimension::Variable, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 auto& dim = self<seDimensionC>(o);
+                 auto& dim = as<seDimensionC>(o);
                  std::vector<std::wstring>& bound = dim.doc->state().model.features[dim.feature].boundVariables;
                  if (c.kind == seGet) {
                      c.returnString(dim.slot < bound.size() ? bound[dim.slot] : L"");
@@ -1296,7 +1285,7 @@ public:
              }},
             {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  wchar_t text[40];
-                 swprintf(text, 40, L"%.12g", self<seDimensionC>(o).value);
+                 swprintf(text, 40, L"%.12g", as<seDimensionC>(o).value);
                  c.returnString(text);
                  return S_OK;
              }},
@@ -1321,7 +1310,7 @@ int featureDimensionsMode = 0;
 
 const seClassS& seFeatureC::classInfoOf() {
     auto status = [](seObjectC& o, seCallC& c) -> HRESULT {
-        auto& f = self<seFeatureC>(o);
+        auto& f = as<seFeatureC>(o);
         f.doc->body();
         c.returnLong(f.feature().status);
         return S_OK;
@@ -1329,17 +1318,17 @@ const seClassS& seFeatureC::classInfoOf() {
     static const seClassS cls{L"Feature", SolidEdgePart::IID_Feature, {}, {
         {L"Status", did::feature::Status, seGet, status},
         {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& f = self<seFeatureC>(o);
+             auto& f = as<seFeatureC>(o);
              c.returnObject(topologyList(f.doc, f.cacheKey() + L":faces", true, featureFaces(f.doc, f.index)));
              return S_OK;
          }},
         {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& f = self<seFeatureC>(o);
+             auto& f = as<seFeatureC>(o);
              c.returnObject(topologyList(f.doc, f.cacheKey() + L":edges", false, featureEdges(f.doc, f.index)));
              return S_OK;
          }},
         {L"GetDimensions", did::feature::Dimensions, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& fo = self<seFeatureC>(o);
+             auto& fo = as<seFeatureC>(o);
              const seFeatureS& f = fo.feature();
              if (c.count() < 2 || V_VT(c.args[0]) != (VT_I4 | VT_BYREF) || !(V_VT(c.args[1]) & VT_BYREF) ||
                  !(V_VT(c.args[1]) & VT_ARRAY))
@@ -1372,10 +1361,10 @@ const seClassS& seFeatureC::classInfoOf() {
          }},
         {L"Undo", did::feature::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
         {L"FeatureName", did::feature::Name, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             return c.stringValue(self<seFeatureC>(o).feature().name);
+             return c.stringValue(as<seFeatureC>(o).feature().name);
          }},
         {L"Name", 1042, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seFeatureS& f = self<seFeatureC>(o).feature();
+             seFeatureS& f = as<seFeatureC>(o).feature();
              if (c.kind == seGet) {
                  c.returnString(f.name);
                  return S_OK;
@@ -1481,7 +1470,7 @@ const seClassS& featureListClass(seFeatureS::kindE kind) {
         bool revolved = kind == seFeatureS::kindE::revolvedProtrusion || kind == seFeatureS::kindE::revolvedCutout;
         return seMemberS{revolved ? L"AddRevolved" : L"AddExtruded", revolved ? did::features::AddRevolved : did::features::AddExtruded,
                          seMethod, [kind, revolved](seObjectC& o, seCallC& c) -> HRESULT {
-                             seDocumentC* d = self<seListC>(o).doc;
+                             seDocumentC* d = as<seListC>(o).doc;
                              seFeatureS f;
                              f.kind = kind;
                              if (HRESULT hr = revolved ? revolutionArgs(c, d, f) : extrusionArgs(c, d, f); FAILED(hr)) return hr;
@@ -1516,7 +1505,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"ThreadInfo", SolidEdgePart::IID_ThreadInfo, {}, {
             {L"Text", did::threadInfo::Text, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 seThreadS& t = self<seThreadInfoC>(o).thread->thread();
+                 seThreadS& t = as<seThreadInfoC>(o).thread->thread();
                  if (c.kind == seGet) {
                      c.returnString(t.text);
                      return S_OK;
@@ -1532,16 +1521,16 @@ public:
 const seClassS& seThreadC::classInfoOf() {
     static const seClassS cls{L"Thread", GUID_NULL, {}, {
         {L"ThreadStatus", did::thread::Status, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             const seThreadS& t = self<seThreadC>(o).thread();
+             const seThreadS& t = as<seThreadC>(o).thread();
              c.returnLong(t.cylindrical && !t.removed ? seFeatureBuilt : seFeatureFailed);
              return S_OK;
          }},
         {L"Delete", did::thread::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
-             self<seThreadC>(o).thread().removed = true;
+             as<seThreadC>(o).thread().removed = true;
              return S_OK;
          }},
         {L"ThreadInfo", did::thread::Info, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             auto& t = self<seThreadC>(o);
+             auto& t = as<seThreadC>(o);
              c.returnObject(t.doc->cached(t.label() + L":info", [&]() -> seComPtrT<seObjectC> {
                  return seComPtrT<seObjectC>::adopt(new seThreadInfoC(&t));
              }));
@@ -1574,7 +1563,7 @@ const seClassS& holesClass() {
     static const seClassS cls{L"Holes", GUID_NULL, {}, {
         seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item),
         {L"AddFinite", did::holes::AddFinite, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seListC>(o).doc;
+             seDocumentC* d = as<seListC>(o).doc;
              auto* profile = dynamic_cast<seProfileC*>(objectArg(c, 0));
              seFeatureS f;
              f.kind = seFeatureS::kindE::hole;
@@ -1593,7 +1582,7 @@ const seClassS& holesClass() {
 const seClassS& threadsClass() {
     static const seClassS cls{L"Threads", GUID_NULL, {}, {
         {L"Add", did::threads::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = self<seListC>(o).doc;
+             seDocumentC* d = as<seListC>(o).doc;
              seThreadS t;
              t.holeData = holeDataIndex(objectArg(c, 0), d);
              auto* face = dynamic_cast<seFaceC*>(firstOfArray(c, 2));
@@ -1618,7 +1607,7 @@ public:
     static const seClassS& classInfoOf() {
         auto listMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
             return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
-                                 seDocumentC* d = self<seModelC>(o).doc;
+                                 seDocumentC* d = as<seModelC>(o).doc;
                                  c.returnObject(cachedList(
                                      d, std::wstring(L"features:") + featureBaseName(kind), featureListClass(kind),
                                      [d, kind]() { return long(featuresOfKind(d, kind).size()); },
@@ -1636,15 +1625,15 @@ public:
             listMember(L"ExtrudedCutouts", did::model::ExtrudedCutouts, seFeatureS::kindE::extrudedCutout),
             listMember(L"RevolvedCutouts", did::model::RevolvedCutouts, seFeatureS::kindE::revolvedCutout),
             {L"Document", did::model::Document, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnObject(self<seModelC>(o).doc);
+                 c.returnObject(as<seModelC>(o).doc);
                  return S_OK;
              }},
             {L"Body", did::model::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 c.returnObject(bodyObject(self<seModelC>(o).doc));
+                 c.returnObject(bodyObject(as<seModelC>(o).doc));
                  return S_OK;
              }},
             {L"Holes", did::model::Holes, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 seDocumentC* d = self<seModelC>(o).doc;
+                 seDocumentC* d = as<seModelC>(o).doc;
                  c.returnObject(cachedList(
                      d, L"features:Hole", holesClass(), [d]() { return long(featuresOfKind(d, seFeatureS::kindE::hole).size()); },
                      [d](long i) -> IDispatch* {
@@ -1655,7 +1644,7 @@ public:
                  return S_OK;
              }},
             {L"Threads", did::model::Threads, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-                 seDocumentC* d = self<seModelC>(o).doc;
+                 seDocumentC* d = as<seModelC>(o).doc;
                  c.returnObject(cachedList(d, L"threads", threadsClass(), [d]() { return long(d->state().model.threads.size()); },
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
@@ -1682,7 +1671,7 @@ IDispatch* modelObject(seDocumentC* d) {
 const seClassS& modelsClass() {
     auto addMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
         return seMemberS{name, id, seMethod, [kind](seObjectC& o, seCallC& c) -> HRESULT {
-                             seDocumentC* d = self<seListC>(o).doc;
+                             seDocumentC* d = as<seListC>(o).doc;
                              seFeatureS f;
                              f.kind = kind;
                              bool revolved = kind == seFeatureS::kindE::revolvedProtrusion;
@@ -1702,8 +1691,6 @@ const seClassS& modelsClass() {
 }
 
 // --- document members ----------------------------------------------------------------
-
-seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
 
 seMemberS partMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
     return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {

@@ -11,6 +11,7 @@
 // applied. Applying writes each set value into its dimension, variable or
 // feature depth. Counts and argument types are checked.
 #include <cmath>
+#include <numbers>
 
 #include "seCollection.h"
 #include "seModel.h"
@@ -24,13 +25,6 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-template <class T>
-T& as(seObjectC& o) {
-    return static_cast<T&>(o);
-}
-
 HRESULT needType(const seCallC& c, size_t i, VARTYPE vt) {
     if (!c.has(i)) return DISP_E_PARAMNOTFOUND;
     return V_VT(&c.arg(i)) == vt ? S_OK : DISP_E_TYPEMISMATCH;
@@ -41,7 +35,7 @@ std::wstring blanksAsUnderscores(std::wstring text) {
     return text;
 }
 
-bool isPartDocument(const seDocumentC& d) { return hasPartModel(d.type()); }
+bool keepsPartModel(const seDocumentC& d) { return hasPartModel(d.type()); }
 sePartFamilyS& familyOf(seDocumentC* d) { return d->state().model.family; }
 
 // --- points, dimensions -------------------------------------------------------------
@@ -516,7 +510,7 @@ const seClassS& seFamilyMembersC::classInfoOf() {
 seMemberS partDocumentMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
     return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
-                if (!isPartDocument(d)) return DISP_E_MEMBERNOTFOUND;
+                if (!keepsPartModel(d)) return DISP_E_MEMBERNOTFOUND;
                 return fn(d, c);
             }};
 }
@@ -553,7 +547,7 @@ std::vector<seMemberS> arcFamilyMembers() {
              double r = std::hypot(a[2] - a[0], a[3] - a[1]);
              double a0 = std::atan2(a[3] - a[1], a[2] - a[0]), a1 = std::atan2(a[5] - a[1], a[4] - a[0]);
              double sweep = a1 - a0;
-             while (sweep <= 0) sweep += 2 * kPi;
+             while (sweep <= 0) sweep += 2 * std::numbers::pi;
              double mid = a0 + sweep / 2;
              seElement2dS e;
              if (!makeArc3(a[2], a[3], a[0] + r * std::cos(mid), a[1] + r * std::sin(mid), a[4], a[5], e)) return E_INVALIDARG;

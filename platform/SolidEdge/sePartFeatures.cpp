@@ -27,15 +27,6 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-bool isPartDoc(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
-}
-
-template <class T>
-T& as(seObjectC& o) {
-    return static_cast<T&>(o);
-}
-
 // --- arguments ---------------------------------------------------------------------
 
 // The array an argument holds (by value, by reference, or in a variant
@@ -737,7 +728,7 @@ HRESULT writeObjectArg(seCallC& c, size_t i, IDispatch* object) {
 
 // --- PMI texts ---------------------------------------------------------------------------
 
-sePmiAttachS attachOf(seCallC& c, HRESULT& hr) {
+sePmiAttachS callAttachOf(seCallC& c, HRESULT& hr) {
     sePmiAttachS a;
     seObjectC* o = c.has(0) && (V_VT(&c.arg(0)) == VT_DISPATCH || V_VT(&c.arg(0)) == VT_UNKNOWN)
                        ? seObjectC::fromUnknown(V_UNKNOWN(&c.arg(0)))
@@ -766,7 +757,7 @@ const seClassS& pmiWorkClass() {
          }},
         {L"AddAttach", did::pmi::AddAttach, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              HRESULT hr = S_OK;
-             sePmiAttachS a = attachOf(c, hr);
+             sePmiAttachS a = callAttachOf(c, hr);
              if (FAILED(hr)) return hr;
              stateOf(o).model().pmiWork.attach.push_back(a);
              return S_OK;
@@ -852,7 +843,7 @@ const seClassS& pmiClass() {
 seMemberS partOnly(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
     return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
-                if (!isPartDoc(d)) return DISP_E_MEMBERNOTFOUND;
+                if (!isPart(d)) return DISP_E_MEMBERNOTFOUND;
                 return fn(d, c);
             }};
 }

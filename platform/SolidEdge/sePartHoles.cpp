@@ -13,10 +13,6 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-bool isPartDocument(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
-}
-
 std::wstring numberText(double v) {
     wchar_t text[40];
     swprintf(text, 40, L"%.12g", v);
@@ -159,12 +155,12 @@ IDispatch* single(seDocumentC* d, const std::wstring& key, const seClassS& cls, 
     return d->cached(key, [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seSingleC(cls, d, name)); });
 }
 
-seDocumentC* docOf(seObjectC& o) { return static_cast<seSingleC&>(o).doc; }
+seDocumentC* singleDocOf(seObjectC& o) { return static_cast<seSingleC&>(o).doc; }
 
 const seClassS& holeDataCollectionClass() {
     static const seClassS cls{L"HoleDataCollection", GUID_NULL, {}, {
         {L"Add", did::holeDataCollection::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
-             seDocumentC* d = docOf(o);
+             seDocumentC* d = singleDocOf(o);
              seHoleDataS h;
              if (FAILED(c.longArg(0, h.type)) || FAILED(c.doubleArg(1, h.diameter))) return DISP_E_TYPEMISMATCH;
              auto& list = d->state().model.holeData;
@@ -251,13 +247,13 @@ const seClassS& variablesClass() {
              std::wstring name;
              if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
              // A new list per query: it counts what the query found.
-             auto list = seComPtrT<seObjectC>::adopt(new seSingleC(variableListClass(), docOf(o), name));
+             auto list = seComPtrT<seObjectC>::adopt(new seSingleC(variableListClass(), singleDocOf(o), name));
              c.returnObject(list->dispatch());
              return S_OK;
          }},
         {L"Count", did::variables::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
-             c.returnLong(long(docOf(o)->state().model.variables.size()));
+             c.returnLong(long(singleDocOf(o)->state().model.variables.size()));
              return S_OK;
          }},
         {L"Item", did::variables::Item, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -265,7 +261,7 @@ const seClassS& variablesClass() {
              if (V_VT(&c.arg(0)) != VT_I4 && V_VT(&c.arg(0)) != VT_INT) return DISP_E_TYPEMISMATCH;
              long i = 0;
              if (HRESULT hr = c.longArg(0, i); FAILED(hr)) return hr;
-             seDocumentC* d = docOf(o);
+             seDocumentC* d = singleDocOf(o);
              if (i < 1 || size_t(i) > d->state().model.variables.size()) return DISP_E_BADINDEX;
              c.returnObject(variableObject(d, d->state().model.variables[size_t(i - 1)].first));
              return S_OK;
@@ -273,7 +269,7 @@ const seClassS& variablesClass() {
         {L"Add", did::variables::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::wstring name;
              if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
-             seDocumentC* d = docOf(o);
+             seDocumentC* d = singleDocOf(o);
              double value = 0;
              // The value text, when given, with the user locale's conversion.
              if (c.has(1) && V_VT(&c.arg(1)) == VT_BSTR) {
@@ -294,7 +290,7 @@ const seClassS& variablesClass() {
 // The elements of a one-dimensional array argument (by value or by
 // reference) of objects, texts or variants, each as a variant; false for
 // any other argument.
-bool arrayElements(const VARIANT& v, std::vector<seVariantC>& out) {
+bool variantElements(const VARIANT& v, std::vector<seVariantC>& out) {
     if (!(V_VT(&v) & VT_ARRAY)) return false;
     SAFEARRAY* a = (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v);
     VARTYPE vt = VT_EMPTY;
@@ -322,7 +318,7 @@ bool arrayElements(const VARIANT& v, std::vector<seVariantC>& out) {
 // The names of an array of the part's variables; false for anything else.
 bool variableNames(const VARIANT& v, std::vector<std::wstring>& out) {
     std::vector<seVariantC> elements;
-    if (!arrayElements(v, elements)) return false;
+    if (!variantElements(v, elements)) return false;
     for (const auto& e : elements) {
         seObjectC* o = V_VT(&e.ref()) == VT_DISPATCH && V_DISPATCH(&e.ref()) ? seObjectC::fromUnknown(V_DISPATCH(&e.ref())) : nullptr;
         if (!o || &o->classInfo() != &variableClass()) return false;
@@ -334,7 +330,7 @@ bool variableNames(const VARIANT& v, std::vector<std::wstring>& out) {
 // The texts of an array of texts; false for anything else.
 bool arrayTexts(const VARIANT& v, std::vector<std::wstring>& out) {
     std::vector<seVariantC> elements;
-    if (!arrayElements(v, elements)) return false;
+    if (!variantElements(v, elements)) return false;
     for (const auto& e : elements) {
         if (V_VT(&e.ref()) != VT_BSTR) return false;
         out.push_back(V_BSTR(&e.ref()) ? V_BSTR(&e.ref()) : L"");
@@ -353,7 +349,7 @@ const seClassS& dimensionVariablesClass() {
                  texts.size() < size_t(n))
                  return E_INVALIDARG;
              // The pairs are kept.
-             auto& kept = docOf(o)->state().model.dimensionVariables;
+             auto& kept = singleDocOf(o)->state().model.dimensionVariables;
              for (size_t i = 0; i < size_t(n); ++i) kept.push_back({names[i], texts[i]});
              c.returnLong(0);
              return S_OK;
@@ -378,7 +374,7 @@ const seClassS& simplifiedBodyClass() {
     static const seClassS cls{L"SimplifiedBody", GUID_NULL, {}, {
         {L"RemoveFaces", did::simplifiedBody::RemoveFaces, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-             c.returnObject(single(docOf(o), L"simplified:removal", faceRemovalClass()));
+             c.returnObject(single(singleDocOf(o), L"simplified:removal", faceRemovalClass()));
              return S_OK;
          }},
     }};
@@ -388,7 +384,7 @@ const seClassS& simplifiedBodyClass() {
 const seClassS& simplifiedModelClass() {
     static const seClassS cls{L"SimplifiedModel", GUID_NULL, {}, {
         {L"Body", did::simplifiedModel::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
-             c.returnObject(single(docOf(o), L"simplified:body", simplifiedBodyClass()));
+             c.returnObject(single(singleDocOf(o), L"simplified:body", simplifiedBodyClass()));
              return S_OK;
          }},
         {L"Finish", did::simplifiedModel::Finish, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
@@ -400,7 +396,7 @@ const seClassS& simplifiedModelsClass() {
     static const seClassS cls{L"SimplifiedModels", GUID_NULL, {}, {
         {L"Add", did::simplifiedModels::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH || !V_DISPATCH(&c.arg(0))) return E_INVALIDARG;
-             c.returnObject(single(docOf(o), L"simplified:model", simplifiedModelClass()));
+             c.returnObject(single(singleDocOf(o), L"simplified:model", simplifiedModelClass()));
              return S_OK;
          }},
     }};
@@ -410,7 +406,7 @@ const seClassS& simplifiedModelsClass() {
 seMemberS documentSingle(const wchar_t* name, DISPID id, const seClassS& (*cls)()) {
     return {name, id, seGet, [name, cls](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
-                if (!isPartDocument(d)) return DISP_E_MEMBERNOTFOUND;
+                if (!isPart(d)) return DISP_E_MEMBERNOTFOUND;
                 c.returnObject(single(&d, name, cls()));
                 return S_OK;
             }};

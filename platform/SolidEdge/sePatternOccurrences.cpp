@@ -22,7 +22,7 @@ namespace did = solidedge::dispid;
 namespace {
 
 // The pattern feature behind a pattern object, or false.
-bool patternOf(seObjectC& o, seDocumentC*& doc, size_t& index) { return patternFeatureOf(o, doc, index); }
+bool occurrencePatternOf(seObjectC& o, seDocumentC*& doc, size_t& index) { return patternFeatureOf(o, doc, index); }
 
 long occurrenceCount(seDocumentC* doc, const seFeatureS& pattern) {
     const auto& profiles = doc->state().model.profiles;
@@ -109,7 +109,7 @@ seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
     return {name, id, seGet, [faces](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC* doc = nullptr;
                 size_t index = 0;
-                if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+                if (!occurrencePatternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
                 const seBodyS& body = doc->body();
                 std::vector<int> indices;
                 size_t n = faces ? body.faces.size() : body.edges.size();
@@ -158,7 +158,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
          [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;
-             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+             if (!occurrencePatternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              const seFeatureS& pattern = doc->state().model.features[index];
              if (pattern.patternSources.empty()) return E_FAIL;
@@ -168,7 +168,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
          [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;
-             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+             if (!occurrencePatternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
              c.returnLong(occurrenceCount(doc, doc->state().model.features[index]));
              return S_OK;
          }},
@@ -176,7 +176,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
          [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
              size_t index = 0;
-             if (!patternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
+             if (!occurrencePatternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
              if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
              long occurrence = 0;
              if (HRESULT hr = c.longArg(0, occurrence); FAILED(hr)) return hr;

@@ -252,10 +252,6 @@ public:
     std::vector<seComPtrT<sePmiDimensionC>> dimensions;
 };
 
-bool isAssembly(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
-}
-
 seMemberS assemblyOnly(const wchar_t* name, DISPID id, IDispatch* (*make)(seDocumentC*)) {
     return {name, id, seGet, [make](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);

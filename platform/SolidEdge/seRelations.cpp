@@ -62,10 +62,6 @@ constexpr GUID kPlanarRelationIid = {0x7A654020, 0x9B75, 0x11CE, {0xA2, 0xAB, 0x
 constexpr double kTolerance = 1e-7;
 int insertionGroundRelations = 1;
 
-bool isAssembly(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
-}
-
 // --- references -------------------------------------------------------------------
 
 class seReference3dC final : public seObjectC {

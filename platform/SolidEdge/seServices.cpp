@@ -18,9 +18,6 @@ namespace {
 
 constexpr long kReferenceType = -768828720;
 
-bool isPartDoc(const seDocumentC& d) {
-    return d.type() == solidedge::documentTypePart || d.type() == solidedge::documentTypeSyncPart;
-}
 bool isAssemblyDoc(const seDocumentC& d) {
     return d.type() == solidedge::documentTypeAssembly || d.type() == solidedge::documentTypeSyncAssembly;
 }
@@ -523,7 +520,7 @@ public:
                  if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
                  auto* doc = dynamic_cast<seDocumentC*>(objectArgument(c, 0));
                  std::wstring name;
-                 if (!doc || !isPartDoc(*doc) || FAILED(c.stringArg(1, name))) return DISP_E_TYPEMISMATCH;
+                 if (!doc || !isPart(*doc) || FAILED(c.stringArg(1, name))) return DISP_E_TYPEMISMATCH;
                  for (const auto& m : self<seMaterialTableC>(o).app_->services.materials)
                      if (equalsNoCase(m.name, name)) {
                          doc->services.material = m.name;
@@ -672,8 +669,6 @@ const seClassS& seInsightC::classInfoOf() {
 
 // --- document members -----------------------------------------------------------------------
 
-seDocumentC& docOf(seObjectC& o) { return static_cast<seDocumentC&>(o); }
-
 using documentF = std::function<HRESULT(seDocumentC&, seCallC&)>;
 
 // A member of the document kinds the test admits.
@@ -684,7 +679,7 @@ seMemberS kindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*admits)(
             }};
 }
 
-bool partOrAssembly(const seDocumentC& d) { return isPartDoc(d) || isAssemblyDoc(d); }
+bool partOrAssembly(const seDocumentC& d) { return isPart(d) || isAssemblyDoc(d); }
 
 HRESULT setPartPhysical(seDocumentC& d, seCallC& c) {
     if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
@@ -837,8 +832,8 @@ std::vector<seMemberS> documentServiceMembers() {
                        }));
                        return S_OK;
                    }),
-        kindMember(L"SetPhysicalProperties", did::partDocument::SetPhysicalProperties, seMethod, &isPartDoc, &setPartPhysical),
-        kindMember(L"ImportedBodies", did::partDocument::ImportedBodies, seGet, &isPartDoc, [](seDocumentC& d, seCallC& c) -> HRESULT {
+        kindMember(L"SetPhysicalProperties", did::partDocument::SetPhysicalProperties, seMethod, &isPart, &setPartPhysical),
+        kindMember(L"ImportedBodies", did::partDocument::ImportedBodies, seGet, &isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
             seDocumentC* p = &d;
             c.returnObject(d.cached(L"services:importedbodies", [&]() -> seComPtrT<seObjectC> {
                 return seComPtrT<seObjectC>::adopt(new seImportedBodiesC(p));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <numbers>
 
 namespace sestandin {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSamples = 256;  // per full turn when a loop is sampled
 }  // namespace
 
@@ -48,14 +48,14 @@ bool makeArc3(double x1, double y1, double xm, double ym, double x2, double y2, 
     double a1 = std::atan2(y1 - cy, x1 - cx), am = std::atan2(ym - cy, xm - cx), a2 = std::atan2(y2 - cy, x2 - cx);
     auto ccw = [](double from, double to) {
         double s = to - from;
-        while (s < 0) s += 2 * kPi;
-        while (s >= 2 * kPi) s -= 2 * kPi;
+        while (s < 0) s += 2 * std::numbers::pi;
+        while (s >= 2 * std::numbers::pi) s -= 2 * std::numbers::pi;
         return s;
     };
     double sweep = ccw(a1, a2);
     // Counter-clockwise when the middle point lies on the way, else clockwise.
     out.a0 = a1;
-    out.sweep = ccw(a1, am) <= sweep ? sweep : sweep - 2 * kPi;
+    out.sweep = ccw(a1, am) <= sweep ? sweep : sweep - 2 * std::numbers::pi;
     return true;
 }
 
@@ -70,16 +70,16 @@ namespace {
 // The angle within [a0, a0 + sweep] (either sense) nearest to a.
 double clampAngle(double a, double a0, double sweep) {
     double lo = std::min(a0, a0 + sweep), hi = std::max(a0, a0 + sweep);
-    if (hi - lo >= 2 * kPi - 1e-12) {
-        while (a < lo) a += 2 * kPi;
-        while (a >= lo + 2 * kPi) a -= 2 * kPi;
+    if (hi - lo >= 2 * std::numbers::pi - 1e-12) {
+        while (a < lo) a += 2 * std::numbers::pi;
+        while (a >= lo + 2 * std::numbers::pi) a -= 2 * std::numbers::pi;
         return a;
     }
-    while (a < lo) a += 2 * kPi;
-    while (a > lo + 2 * kPi) a -= 2 * kPi;
+    while (a < lo) a += 2 * std::numbers::pi;
+    while (a > lo + 2 * std::numbers::pi) a -= 2 * std::numbers::pi;
     if (a <= hi) return a;
     // Outside: the nearer end.
-    double toHi = a - hi, toLo = lo + 2 * kPi - a;
+    double toHi = a - hi, toLo = lo + 2 * std::numbers::pi - a;
     return toHi <= toLo ? hi : lo;
 }
 }  // namespace
@@ -121,7 +121,7 @@ bool insideLoop(const std::vector<seBoundary2dS>& loop, double x, double y) {
         if (!b.arc) {
             pts.push_back({b.x1, b.y1});
         } else {
-            int n = std::max(8, int(std::fabs(b.sweep) / (2 * kPi) * kSamples));
+            int n = std::max(8, int(std::fabs(b.sweep) / (2 * std::numbers::pi) * kSamples));
             for (int i = 0; i < n; ++i) {
                 double a = b.a0 + b.sweep * i / n;
                 pts.push_back({b.cx + b.r * std::cos(a), b.cy + b.r * std::sin(a)});
@@ -340,7 +340,7 @@ std::vector<seProfilePatternS::motionS> seProfilePatternS::copies() const {
                 out.push_back(m);
             }
     } else if (kind == kindE::circular && count > 0) {
-        double step = angle == 0 ? 2 * kPi / double(count) : angle;
+        double step = angle == 0 ? 2 * std::numbers::pi / double(count) : angle;
         for (long k = 1; k < count; ++k) {
             if (isSuppressed(k)) continue;
             motionS m;
@@ -506,7 +506,7 @@ double loopIntegralDy(const std::vector<seBoundary2dS>& loop, P p) {
             }
             continue;
         }
-        int pieces = std::max(1, int(std::ceil(std::fabs(b.sweep) / (kPi / 16))));
+        int pieces = std::max(1, int(std::ceil(std::fabs(b.sweep) / (std::numbers::pi / 16))));
         double step = b.sweep / pieces;
         for (int i = 0; i < pieces; ++i)
             for (int k = 0; k < 5; ++k) {
@@ -541,7 +541,7 @@ struct builderC {
         seEdgeS e;
         e.kind = seEdgeS::kindE::circular;
         e.frame = frame, e.r = r, e.a0 = a0, e.sweep = sweep, e.feature = feature;
-        if (std::fabs(sweep) < 2 * kPi - 1e-12) {
+        if (std::fabs(sweep) < 2 * std::numbers::pi - 1e-12) {
             e.start = vertex(e.startPoint());
             e.end = vertex(e.endPoint());
         }
@@ -555,7 +555,7 @@ struct builderC {
         if (e.kind == seElement2dS::kindE::line) return straight(pf.at(e.x1, e.y1) + lift, pf.at(e.x2, e.y2) + lift, feature);
         seFrameS cf = pf;
         cf.o = pf.at(e.cx, e.cy) + lift;
-        double sweep = e.kind == seElement2dS::kindE::circle ? 2 * kPi : e.sweep;
+        double sweep = e.kind == seElement2dS::kindE::circle ? 2 * std::numbers::pi : e.sweep;
         return circular(cf, e.r, e.kind == seElement2dS::kindE::circle ? 0 : e.a0, sweep, feature);
     }
 
@@ -713,7 +713,7 @@ void extrude(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
                 face.frame = pf;
                 face.frame.o = pf.at(e.cx, e.cy) + lo * pf.n;
                 face.radius = e.r;
-                double sweep = e.kind == seElement2dS::kindE::circle ? 2 * kPi : e.sweep;
+                double sweep = e.kind == seElement2dS::kindE::circle ? 2 * std::numbers::pi : e.sweep;
                 double a0 = e.kind == seElement2dS::kindE::circle ? 0 : e.a0;
                 face.p0min = std::min(a0, a0 + sweep), face.p0max = std::max(a0, a0 + sweep);
                 face.p1min = 0, face.p1max = hi - lo;
@@ -865,8 +865,8 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
         if (f.side == 1) lo = -f.distance2;
         else hi = f.distance2;
     }
-    bool full = hi - lo >= 2 * kPi - 1e-12;
-    if (full) lo = 0, hi = 2 * kPi;
+    bool full = hi - lo >= 2 * std::numbers::pi - 1e-12;
+    if (full) lo = 0, hi = 2 * std::numbers::pi;
     if (!(hi - lo > 1e-12)) {
         f.status = seFeatureFailed;
         return;
@@ -915,7 +915,7 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
     for (size_t i = 0; i < loops.size(); ++i)
         for (const auto& e : bounds[i]) {
             int edge = -1;
-            bool vertex = !(e.arc && std::fabs(e.sweep) >= 2 * kPi - 1e-12);
+            bool vertex = !(e.arc && std::fabs(e.sweep) >= 2 * std::numbers::pi - 1e-12);
             if (vertex && !onAxis(e.x1)) {
                 seFrameS cf = axisFrame;
                 cf.o = at + e.y1 * a;
@@ -989,8 +989,8 @@ void revolve(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& b) {
                 double outer = std::max(e.x1, e.x2), inner = std::min(e.x1, e.x2);
                 double s0 = sense * lo, sw = sense * (hi - lo);
                 if (full) {
-                    face.loops.push_back({arcBoundary(outer, 0, 2 * kPi)});
-                    if (!onAxis(inner)) face.loops.push_back({arcBoundary(inner, 0, 2 * kPi)});
+                    face.loops.push_back({arcBoundary(outer, 0, 2 * std::numbers::pi)});
+                    if (!onAxis(inner)) face.loops.push_back({arcBoundary(inner, 0, 2 * std::numbers::pi)});
                 } else {
                     std::vector<seBoundary2dS> sector = {arcBoundary(outer, s0, sw)};
                     double c1 = std::cos(s0 + sw), s1 = std::sin(s0 + sw), c0 = std::cos(s0), sn0 = std::sin(s0);
@@ -1075,7 +1075,7 @@ static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& 
     } else if (data.type == 35 && sinkRadius > radius && sinkAngle > 0 && sinkAngle < 180) {
         // A countersink: a cone from the outer diameter at the opening down
         // to the hole's diameter.
-        double sinkDepth = (sinkRadius - radius) / std::tan(sinkAngle * kPi / 360);
+        double sinkDepth = (sinkRadius - radius) / std::tan(sinkAngle * std::numbers::pi / 360);
         if (!(depth > sinkDepth)) built = false;
         outline.push_back({sinkRadius, 0});
         outline.push_back({radius, sinkDepth});
@@ -1086,7 +1086,7 @@ static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& 
     double tip = 0;
     if (data.namedValue(L"VBottomDimType") == L"146") {
         double bottomAngle = std::wcstod(data.namedValue(L"BottomAngle").c_str(), nullptr);
-        if (bottomAngle > 0 && bottomAngle < 180) tip = radius / std::tan(bottomAngle * kPi / 360);
+        if (bottomAngle > 0 && bottomAngle < 180) tip = radius / std::tan(bottomAngle * std::numbers::pi / 360);
     }
     outline.push_back({0, depth + tip});
     if (!built) {
@@ -1110,7 +1110,7 @@ static void hole(sePartModelS& part, seFeatureS& f, int featureIndex, builderC& 
         seFeatureS c;
         c.kind = seFeatureS::kindE::revolvedCutout;
         c.profiles = {0};
-        c.extent = 13, c.side = 1, c.angle = 2 * kPi, c.extent2 = 44;
+        c.extent = 13, c.side = 1, c.angle = 2 * std::numbers::pi, c.extent2 = 44;
         revolve(turned, c, featureIndex, b);
         if (c.status != seFeatureBuilt) built = false;
     }

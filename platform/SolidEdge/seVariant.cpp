@@ -194,7 +194,7 @@ bool isMissing(const VARIANT& v) {
 
 namespace {
 
-std::wstring elementText(SAFEARRAY* array, LONG index, VARTYPE vt) {
+std::wstring arrayElementText(SAFEARRAY* array, LONG index, VARTYPE vt) {
     VARIANT element;
     VariantInit(&element);
     std::wstring text = L"?";
@@ -239,7 +239,7 @@ std::wstring variantText(const VARIANT& in) {
         std::wstring text = L"[";
         for (LONG i = lo; i <= hi && i - lo < 64; ++i) {
             if (i > lo) text += L", ";
-            text += elementText(array, i, vt & VT_TYPEMASK);
+            text += arrayElementText(array, i, vt & VT_TYPEMASK);
         }
         return text + L"]";
     }

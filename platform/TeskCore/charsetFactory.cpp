@@ -32,7 +32,7 @@ charsetE charsetOf(const std::wstring& name) {
 }
 
 // The bytes of a one-byte-per-character text; false for a wider character.
-bool bytesOf(const std::wstring& text, std::string& out) {
+bool narrowBytesOf(const std::wstring& text, std::string& out) {
     out.clear();
     for (wchar_t c : text) {
         if (unsigned(c) > 0xFF) return false;
@@ -108,7 +108,7 @@ public:
         unsigned rc = 1;
         std::string in, out;
         std::wstring decoded;
-        if (!callFails("convert") && target && bytesOf(text, in) && decode(from_, in, decoded) &&
+        if (!callFails("convert") && target && narrowBytesOf(text, in) && decode(from_, in, decoded) &&
             encode(to_, decoded, out)) {
             std::wstring converted;
             for (char c : out) converted += wchar_t(static_cast<unsigned char>(c));

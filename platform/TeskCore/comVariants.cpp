@@ -24,7 +24,7 @@ mzVarH newTextValue(const wchar_t* text) {
     return cell.handle;
 }
 
-void releaseValue(mzVarH& value) {
+void releaseComValue(mzVarH& value) {
     if (value) theVariantService()->release(&value);
 }
 
@@ -48,7 +48,7 @@ mzVarH listValue(SAFEARRAY* array, comObjectFormI* form) {
         ok = SUCCEEDED(SafeArrayGetElement(array, &i, &element)) && fromComVariant(element, &cell, form) == 0 &&
              lists->append(list.handle, &cell) == 0;
         VariantClear(&element);
-        releaseValue(cell.handle);
+        releaseComValue(cell.handle);
     }
     mzVarH out = nullptr;
     if (ok) theVariantService()->createList(&list, &out);
@@ -71,7 +71,7 @@ HRESULT listVariant(mzVarH value, VARIANT* out, comObjectFormI* form) {
         hr = lists->getElement(list.handle, int(i), &element) == 0 ? toComVariant(element, &v, form) : E_FAIL;
         if (SUCCEEDED(hr)) hr = SafeArrayPutElement(array, &i, &v);
         VariantClear(&v);
-        releaseValue(element);
+        releaseComValue(element);
     }
     lists->release(&list.handle);
     if (FAILED(hr)) {
@@ -148,7 +148,7 @@ private:
             mzVariantCellS cell{nullptr};
             if (fromComVariant(params->rgvarg[i - 1], &cell, form_) != 0 || lists->append(list.handle, &cell) != 0)
                 hr = DISP_E_TYPEMISMATCH;
-            releaseValue(cell.handle);
+            releaseComValue(cell.handle);
         }
         mzStringCellS method{nullptr};
         mzVariantCellS value{nullptr};
@@ -168,7 +168,7 @@ private:
             }
         }
         if (exception) exception->Release();
-        releaseValue(value.handle);
+        releaseComValue(value.handle);
         if (method.handle) theStringService()->release(&method.handle);
         lists->release(&list.handle);
         callee->Release();
@@ -370,7 +370,7 @@ unsigned fromComVariant(const VARIANT& source, mzVariantCellS* result, comObject
     if (!made) return 1;
     unsigned rc = result->handle ? variants->assign(result->handle, made) : 0;
     if (result->handle)
-        releaseValue(made);
+        releaseComValue(made);
     else
         result->handle = made;
     return rc;

@@ -29,13 +29,13 @@ struct tcFile {
 
 tcFile* fileOf(mzFileH h) { return static_cast<tcFile*>(h); }
 
-unsigned make(std::wstring name, mzFileH* out) {
+unsigned makeFile(std::wstring name, mzFileH* out) {
     if (!out) return 1;
     *out = new tcFile(std::move(name));
     return 0;
 }
 
-unsigned answer(bool value, uint8_t* out) {
+unsigned fileAnswer(bool value, uint8_t* out) {
     if (!out) return 1;
     *out = value ? 1 : 0;
     return 0;
@@ -44,8 +44,8 @@ unsigned answer(bool value, uint8_t* out) {
 struct fileService final : staticServiceT<mzIFileService> {
     fileService() : staticServiceT("mzIFileService") {}
 
-    unsigned createEmpty(mzFileH* out) override { return make({}, out); }
-    unsigned createFromName(const mzStringCellS* name, mzFileH* out) override { return make(cellText(name), out); }
+    unsigned createEmpty(mzFileH* out) override { return makeFile({}, out); }
+    unsigned createFromName(const mzStringCellS* name, mzFileH* out) override { return makeFile(cellText(name), out); }
     unsigned release(mzFileH* handle) override {
         if (!handle) return 1;
         delete fileOf(*handle);
@@ -55,7 +55,7 @@ struct fileService final : staticServiceT<mzIFileService> {
     unsigned exists(mzFileH h, uint8_t* out) override {
         tcFile* f = fileOf(h);
         DWORD a = (f && !f->name.empty()) ? GetFileAttributesW(f->name.c_str()) : INVALID_FILE_ATTRIBUTES;
-        return answer(a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY), out);
+        return fileAnswer(a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY), out);
     }
     unsigned open(unsigned mode, mzFileH h, uint8_t* out) override {
         tcFile* f = fileOf(h);
@@ -83,15 +83,15 @@ struct fileService final : staticServiceT<mzIFileService> {
     }
     unsigned isOpen(mzFileH h, uint8_t* out) override {
         tcFile* f = fileOf(h);
-        return answer(f && f->file != INVALID_HANDLE_VALUE, out);
+        return fileAnswer(f && f->file != INVALID_HANDLE_VALUE, out);
     }
     unsigned atEnd(mzFileH h, uint8_t* out) override {
         tcFile* f = fileOf(h);
-        if (!f || f->file == INVALID_HANDLE_VALUE) return answer(true, out);
+        if (!f || f->file == INVALID_HANDLE_VALUE) return fileAnswer(true, out);
         LARGE_INTEGER size{}, position{}, zero{};
         GetFileSizeEx(f->file, &size);
         SetFilePointerEx(f->file, zero, &position, FILE_CURRENT);
-        return answer(position.QuadPart >= size.QuadPart, out);
+        return fileAnswer(position.QuadPart >= size.QuadPart, out);
     }
 };
 

@@ -25,7 +25,7 @@ struct conversionS {
 };
 
 std::atomic<bool> failCalls{false};
-std::mutex recordLock;
+std::mutex conversionLock;
 std::vector<std::wstring> formats;  // the formats that convert
 std::vector<conversionS> calls;
 
@@ -35,7 +35,7 @@ std::wstring record(const conversionS& c) {
 }
 
 bool knownFormat(const std::wstring& format) {
-    std::lock_guard<std::mutex> hold(recordLock);
+    std::lock_guard<std::mutex> hold(conversionLock);
     for (const std::wstring& known : formats)
         if (!format.empty() && _wcsicmp(known.c_str(), format.c_str()) == 0) return true;
     return false;
@@ -91,7 +91,7 @@ protected:
             return 1;
         c.sourceExisted = GetFileAttributesW(c.source.c_str()) != INVALID_FILE_ATTRIBUTES;
         {
-            std::lock_guard<std::mutex> hold(recordLock);
+            std::lock_guard<std::mutex> hold(conversionLock);
             calls.push_back(c);
         }
         return setResultInt(result, convert(c) ? 1 : 0);
@@ -114,7 +114,7 @@ __declspec(dllexport) void tcTestGeoFormatFail(int fail) { teskcore::failCalls =
 // The format names that convert from now on, separated by ","; null or ""
 // for none.
 __declspec(dllexport) void tcTestGeoFormatSetFormats(const wchar_t* names) {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::conversionLock);
     teskcore::formats.clear();
     std::wstring list = names ? names : L"";
     size_t start = 0;
@@ -129,11 +129,11 @@ __declspec(dllexport) void tcTestGeoFormatSetFormats(const wchar_t* names) {
 // "<format>|<source>|<target>|<options>|existed" (or "|missing": the source
 // file was not there); null past the last, valid until the next call.
 __declspec(dllexport) int tcTestGeoFormatCallCount() {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::conversionLock);
     return int(teskcore::calls.size());
 }
 __declspec(dllexport) const wchar_t* tcTestGeoFormatCall(int index) {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::conversionLock);
     if (index < 0 || size_t(index) >= teskcore::calls.size()) return nullptr;
     teskcore::lastRecord = teskcore::record(teskcore::calls[size_t(index)]);
     return teskcore::lastRecord.c_str();

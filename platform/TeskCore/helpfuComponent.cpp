@@ -111,10 +111,10 @@ private:
 // ---------------------------------------------------------------------------
 // What the tests read back.
 
-std::mutex recordLock;
+std::mutex helpLock;
 std::vector<std::string> lastArguments;  // "string:<text>", "int:<n>" or "kind:<n>", in order
 int callCount = 0;
-std::atomic<bool> failCalls{false};
+std::atomic<bool> helpFailCalls{false};
 
 // The argument's kind and value as text, and the values the method uses.
 std::string describe(const callArgumentsC& arguments, int i, std::wstring* text, int* number) {
@@ -155,11 +155,11 @@ protected:
             md5.finish(digest);
         }
         {
-            std::lock_guard<std::mutex> hold(recordLock);
+            std::lock_guard<std::mutex> hold(helpLock);
             lastArguments = std::move(described);
             ++callCount;
         }
-        if (failCalls || count != 3 || texts[1].empty() || numbers[2] < 0 || !result) return 1;
+        if (helpFailCalls || count != 3 || texts[1].empty() || numbers[2] < 0 || !result) return 1;
         std::wstring answer;
         for (int i = 0; i < 16 && i < numbers[2]; ++i) answer += texts[1][digest[i] % texts[1].size()];
 
@@ -177,16 +177,16 @@ extern "C" {
 
 // "MD5Calculate" fails from now on (1) or works again (0); the arguments
 // are recorded either way.
-__declspec(dllexport) void tcTestHelpfuFail(int fail) { teskcore::failCalls = fail != 0; }
+__declspec(dllexport) void tcTestHelpfuFail(int fail) { teskcore::helpFailCalls = fail != 0; }
 // How often "MD5Calculate" was called.
 __declspec(dllexport) int tcTestHelpfuCallCount() {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::helpLock);
     return teskcore::callCount;
 }
 // The index-th argument of the last call as "string:<text>" (UTF-8),
 // "int:<n>" or "kind:<n>"; null past the last. Valid until the next call.
 __declspec(dllexport) const char* tcTestHelpfuArgument(int index) {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::helpLock);
     if (index < 0 || size_t(index) >= teskcore::lastArguments.size()) return nullptr;
     return teskcore::lastArguments[size_t(index)].c_str();
 }

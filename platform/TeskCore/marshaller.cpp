@@ -45,7 +45,7 @@ struct recordS {
     std::atomic<int> lastThread{0}; // the thread that ran the last call
 };
 
-recordS& record() {
+recordS& marshalRecord() {
     static recordS* r = new recordS();  // lives until the process ends
     return *r;
 }
@@ -65,7 +65,7 @@ std::shared_ptr<threadQueueS> queueOf(DWORD threadId) {
 }
 
 void run(jobS& job) {
-    record().lastThread = int(GetCurrentThreadId());
+    marshalRecord().lastThread = int(GetCurrentThreadId());
     try {
         job.rc = static_cast<dispatchLikeI*>(job.target)
                      ->invokeByName(job.name, job.flags, job.arguments, job.result, job.exception);
@@ -85,18 +85,18 @@ void serveQueue(threadQueueS& q) {
             q.jobs.pop_front();
         }
         run(*job);
-        ++record().carried;
+        ++marshalRecord().carried;
         SetEvent(job->done);  // the caller owns the job; it is not touched after this
     }
 }
 
-bool sameName(const mzIIDS& id, const char* name) { return id.length == 0 && std::strncmp(id.name, name, 32) == 0; }
+bool sameMarshalName(const mzIIDS& id, const char* name) { return id.length == 0 && std::strncmp(id.name, name, 32) == 0; }
 
 }  // namespace
 
 unsigned marshallerC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
     if (!cell) return 1;
-    if (sameName(id, "mzIUnknown") || sameName(id, "mzISystemMarshaller") || sameName(id, "mzISystemMarshallerV5")) {
+    if (sameMarshalName(id, "mzIUnknown") || sameMarshalName(id, "mzISystemMarshaller") || sameMarshalName(id, "mzISystemMarshallerV5")) {
         if (*cell) (*cell)->Release();
         *cell = this;
         return 0;
@@ -107,7 +107,7 @@ unsigned marshallerC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
 unsigned marshallerC::invokeInThread(uint64_t threadId, mzIUnknown* const* target, const mzStringCellS* name,
                                      unsigned flags, const mzVariantArrayCellS* arguments, mzVariantCellS* result,
                                      mzIUnknown** exception) {
-    recordS& r = record();
+    recordS& r = marshalRecord();
     ++r.calls;
     r.lastFlags = int(flags);
     if (!target || !*target || !name || !arguments || !result || !exception) return 1;
@@ -199,13 +199,13 @@ unsigned marshallerServe(unsigned milliseconds) {
 // Test instrumentation of the marshaller: "calls", "lastFlags", "carried",
 // "direct", "refused", "lastThread"; -1 for another name.
 extern "C" __declspec(dllexport) int tcTestMarshallerRecord(const char* which) {
-    using teskcore::record;
+    using teskcore::marshalRecord;
     std::string w = which ? which : "";
-    if (w == "calls") return record().calls;
-    if (w == "lastFlags") return record().lastFlags;
-    if (w == "carried") return record().carried;
-    if (w == "direct") return record().direct;
-    if (w == "refused") return record().refused;
-    if (w == "lastThread") return record().lastThread;
+    if (w == "calls") return marshalRecord().calls;
+    if (w == "lastFlags") return marshalRecord().lastFlags;
+    if (w == "carried") return marshalRecord().carried;
+    if (w == "direct") return marshalRecord().direct;
+    if (w == "refused") return marshalRecord().refused;
+    if (w == "lastThread") return marshalRecord().lastThread;
     return -1;
 }

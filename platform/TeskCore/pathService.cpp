@@ -27,18 +27,18 @@ struct tcPath {
     ~tcPath() { countValue(valueKindE::path, -1); }
 };
 
-const std::wstring& textOf(mzPathH h) {
+const std::wstring& pathTextOf(mzPathH h) {
     static const std::wstring empty;
     return h ? static_cast<tcPath*>(h)->text : empty;
 }
 
-unsigned make(std::wstring text, mzPathH* out) {
+unsigned makePath(std::wstring text, mzPathH* out) {
     if (!out) return 1;
     *out = new tcPath(std::move(text));
     return 0;
 }
 
-unsigned answer(bool value, uint8_t* out) {
+unsigned pathAnswer(bool value, uint8_t* out) {
     if (!out) return 1;
     *out = value ? 1 : 0;
     return 0;
@@ -136,7 +136,7 @@ std::wstring joined(const std::wstring& base, const std::wstring& relative) {
 bool fileExistsAt(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 DWORD attributesOf(mzPathH h) {
-    const std::wstring& p = textOf(h);
+    const std::wstring& p = pathTextOf(h);
     if (p.empty()) return INVALID_FILE_ATTRIBUTES;
     return GetFileAttributesW(p.c_str());
 }
@@ -204,40 +204,40 @@ struct pathService final : staticServiceT<mzIPathService2> {
         return staticServiceT::QueryInterface(id, cell);
     }
 
-    unsigned createFromText(const mzStringCellS* text, mzPathH* out) override { return make(cellText(text), out); }
+    unsigned createFromText(const mzStringCellS* text, mzPathH* out) override { return makePath(cellText(text), out); }
     unsigned clearAt(mzPathH* handle) override {
         if (!handle) return 1;
-        if (!*handle) return make({}, handle);
+        if (!*handle) return makePath({}, handle);
         static_cast<tcPath*>(*handle)->text.clear();
         return 0;
     }
-    unsigned exists(mzPathH h, uint8_t* out) override { return answer(attributesOf(h) != INVALID_FILE_ATTRIBUTES, out); }
+    unsigned exists(mzPathH h, uint8_t* out) override { return pathAnswer(attributesOf(h) != INVALID_FILE_ATTRIBUTES, out); }
     unsigned isFile(mzPathH h, uint8_t* out) override {
         DWORD a = attributesOf(h);
-        return answer(a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY), out);
+        return pathAnswer(a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY), out);
     }
     unsigned isDirectory(mzPathH h, uint8_t* out) override {
         DWORD a = attributesOf(h);
-        return answer(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY), out);
+        return pathAnswer(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY), out);
     }
     unsigned isAbsolute(mzPathH h, uint8_t* out) override {
         // "C:\..." or a network path; "\x" and "C:x" depend on the current drive
         // or directory.
-        const std::wstring& p = textOf(h);
+        const std::wstring& p = pathTextOf(h);
         bool drive = p.size() >= 3 && p[1] == L':' && std::iswalpha(p[0]) && isSeparator(p[2]);
         bool network = p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1]);
-        return answer(drive || network, out);
+        return pathAnswer(drive || network, out);
     }
     unsigned isReadOnly(mzPathH h, uint8_t* out) override {
         DWORD a = attributesOf(h);
-        return answer(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY), out);
+        return pathAnswer(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY), out);
     }
-    unsigned text(mzPathH h, mzStringCellS* out) override { return setCellText(out, textOf(h)); }
+    unsigned text(mzPathH h, mzStringCellS* out) override { return setCellText(out, pathTextOf(h)); }
     unsigned join(mzPathH h, const mzStringCellS* relative, mzPathH* out) override {
-        return make(joined(textOf(h), cellText(relative)), out);
+        return makePath(joined(pathTextOf(h), cellText(relative)), out);
     }
     unsigned extension(mzPathH h, mzStringCellS* out) override {
-        const std::wstring& p = textOf(h);
+        const std::wstring& p = pathTextOf(h);
         size_t dot = extensionDot(p);
         return setCellText(out, dot == std::wstring::npos ? std::wstring() : p.substr(dot + 1));
     }
@@ -253,36 +253,36 @@ struct pathService final : staticServiceT<mzIPathService2> {
         return 0;
     }
     unsigned removeFile(mzPathH h, uint8_t* out) override {
-        const std::wstring& p = textOf(h);
-        return answer(!p.empty() && DeleteFileW(p.c_str()) != 0, out);
+        const std::wstring& p = pathTextOf(h);
+        return pathAnswer(!p.empty() && DeleteFileW(p.c_str()) != 0, out);
     }
     unsigned copyTo(mzPathH h, const mzStringCellS* target, uint8_t* out) override {
-        const std::wstring& p = textOf(h);
+        const std::wstring& p = pathTextOf(h);
         std::wstring t = cellText(target);
-        return answer(!p.empty() && !t.empty() && CopyFileW(p.c_str(), t.c_str(), FALSE) != 0, out);
+        return pathAnswer(!p.empty() && !t.empty() && CopyFileW(p.c_str(), t.c_str(), FALSE) != 0, out);
     }
-    unsigned makeDirectory(mzPathH h, uint8_t* out) override { return answer(createDirectories(textOf(h)), out); }
-    unsigned directory(mzPathH h, mzPathH* out) override { return make(directoryOf(textOf(h)), out); }
+    unsigned makeDirectory(mzPathH h, uint8_t* out) override { return pathAnswer(createDirectories(pathTextOf(h)), out); }
+    unsigned directory(mzPathH h, mzPathH* out) override { return makePath(directoryOf(pathTextOf(h)), out); }
     unsigned fileName(mzPathH h, mzStringCellS* out) override {
-        const std::wstring& p = textOf(h);
+        const std::wstring& p = pathTextOf(h);
         return setCellText(out, p.substr(fileNameStart(p)));
     }
     unsigned baseName(mzPathH h, mzStringCellS* out) override {
-        const std::wstring& p = textOf(h);
+        const std::wstring& p = pathTextOf(h);
         size_t start = fileNameStart(p);
         size_t dot = extensionDot(p);
         return setCellText(out, p.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start));
     }
-    unsigned normalized(mzPathH h, mzPathH* out) override { return make(normalizedText(textOf(h)), out); }
+    unsigned normalized(mzPathH h, mzPathH* out) override { return makePath(normalizedText(pathTextOf(h)), out); }
 
     unsigned release(mzPathH h) override {
         delete static_cast<tcPath*>(h);
         return 0;
     }
-    unsigned createCopy(mzPathH source, mzPathH* out) override { return make(textOf(source), out); }
+    unsigned createCopy(mzPathH source, mzPathH* out) override { return makePath(pathTextOf(source), out); }
     unsigned assign(mzPathH target, mzPathH source) override {
         if (!target) return 1;
-        if (target != source) static_cast<tcPath*>(target)->text = textOf(source);
+        if (target != source) static_cast<tcPath*>(target)->text = pathTextOf(source);
         return 0;
     }
     unsigned setTempFileName(mzPathH h, const mzStringCellS* prefix, const mzStringCellS* extension) override {

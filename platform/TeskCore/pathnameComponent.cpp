@@ -22,11 +22,11 @@ namespace teskcore {
 
 namespace {
 
-std::atomic<bool> failCalls{false};
-std::mutex recordLock;
+std::atomic<bool> pathnameFailCalls{false};
+std::mutex pathnameLock;
 std::vector<std::wstring> unlinked;  // the native paths "unlink" was asked for
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool isPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 std::wstring native(std::wstring path) {
     for (wchar_t& c : path)
@@ -46,7 +46,7 @@ std::wstring nameOf(const std::wstring& path) {
     return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
-std::wstring typeOf(const std::wstring& path) {
+std::wstring pathnameTypeOf(const std::wstring& path) {
     std::wstring name = nameOf(path);
     size_t dot = name.rfind(L'.');
     return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
@@ -60,7 +60,7 @@ public:
 protected:
     unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC&, mzVariantCellS* result,
                   std::wstring&) override {
-        if (failCalls || !name.empty() || !(flags & 1)) return 1;
+        if (pathnameFailCalls || !name.empty() || !(flags & 1)) return 1;
         return setResultString(result, text_);
     }
 
@@ -75,7 +75,7 @@ public:
 protected:
     unsigned call(const std::wstring& method, unsigned flags, const callArgumentsC& args, mzVariantCellS* result,
                   std::wstring&) override {
-        if (failCalls) return 1;
+        if (pathnameFailCalls) return 1;
         bool call = (flags & 1) != 0, get = (flags & 2) != 0;
         std::wstring text;
         if (call && method == L"append") {
@@ -83,12 +83,12 @@ protected:
             append(text);
             return setResultInt(result, 1);
         }
-        if (call && method == L"Ext" && args.count() == 0) return setResultString(result, typeOf(path_));
+        if (call && method == L"Ext" && args.count() == 0) return setResultString(result, pathnameTypeOf(path_));
         if (call && method == L"native" && args.count() == 0) return setResultString(result, native(path_));
         if (call && method == L"unlink" && args.count() == 0) {
             std::wstring file = native(path_);
             {
-                std::lock_guard<std::mutex> hold(recordLock);
+                std::lock_guard<std::mutex> hold(pathnameLock);
                 unlinked.push_back(file);
             }
             return setResultInt(result, !file.empty() && DeleteFileW(file.c_str()) ? 1 : 0);
@@ -109,9 +109,9 @@ private:
             path_ = text;
             return;
         }
-        while (!path_.empty() && isSeparator(path_.back())) path_.pop_back();
+        while (!path_.empty() && isPathSeparator(path_.back())) path_.pop_back();
         size_t start = 0;
-        while (start < text.size() && isSeparator(text[start])) ++start;
+        while (start < text.size() && isPathSeparator(text[start])) ++start;
         path_ += L'\\';
         path_ += text.substr(start);
     }
@@ -128,15 +128,15 @@ mzIUnknown* newPathnameComponent() { return new pathnameComponentC(); }
 extern "C" {
 
 // Every call of "tvntools.pathname" fails from now on (1) or works again (0).
-__declspec(dllexport) void tcTestPathnameFail(int fail) { teskcore::failCalls = fail != 0; }
+__declspec(dllexport) void tcTestPathnameFail(int fail) { teskcore::pathnameFailCalls = fail != 0; }
 // How many removals were asked for, and the index-th one's native path
 // (UTF-16; null past the last, valid until the next call).
 __declspec(dllexport) int tcTestPathnameUnlinkCount() {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::pathnameLock);
     return int(teskcore::unlinked.size());
 }
 __declspec(dllexport) const wchar_t* tcTestPathnameUnlinked(int index) {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::pathnameLock);
     if (index < 0 || size_t(index) >= teskcore::unlinked.size()) return nullptr;
     return teskcore::unlinked[size_t(index)].c_str();
 }

@@ -32,7 +32,7 @@ struct callS {
 };
 
 std::mutex callLock;
-std::deque<callS> calls;  // push_back keeps the texts handed out in place
+std::deque<callS> registryCalls;  // push_back keeps the texts handed out in place
 
 // ---------------------------------------------------------------------------
 // Reading the tables.
@@ -234,7 +234,7 @@ mzIUnknown* theTranslationRegistry() {
 
 void recordEngineCall(const char* operation, const void* argument, const std::wstring& text, unsigned result) {
     std::lock_guard<std::mutex> hold(callLock);
-    calls.push_back({operation, argument, text, result});
+    registryCalls.push_back({operation, argument, text, result});
 }
 
 }  // namespace teskcore
@@ -244,20 +244,20 @@ extern "C" {
 
 __declspec(dllexport) int tcTestEngineCallCount() {
     std::lock_guard<std::mutex> hold(teskcore::callLock);
-    return int(teskcore::calls.size());
+    return int(teskcore::registryCalls.size());
 }
 
 __declspec(dllexport) int tcTestEngineCall(int index, tcEngineCallS* out) {
     std::lock_guard<std::mutex> hold(teskcore::callLock);
-    if (!out || index < 0 || size_t(index) >= teskcore::calls.size()) return 1;
-    const teskcore::callS& call = teskcore::calls[size_t(index)];
+    if (!out || index < 0 || size_t(index) >= teskcore::registryCalls.size()) return 1;
+    const teskcore::callS& call = teskcore::registryCalls[size_t(index)];
     *out = {call.operation, call.argument, call.text.c_str(), call.result};
     return 0;
 }
 
 __declspec(dllexport) void tcTestEngineCallClear() {
     std::lock_guard<std::mutex> hold(teskcore::callLock);
-    teskcore::calls.clear();
+    teskcore::registryCalls.clear();
 }
 
 }  // extern "C"

@@ -42,9 +42,9 @@ class scriptObjectC;
 // The live script objects: by the identity (IUnknown) of their VBScript
 // object, and by their own address. A count reaches 0 under the lock, so
 // that a lookup never revives an object being deleted.
-std::mutex registryLock;
+std::mutex scriptRegistryLock;
 std::map<IUnknown*, scriptObjectC*> byIdentity;
-std::set<const void*> liveObjects;
+std::set<const void*> liveScriptObjects;
 
 // One host with the code of a test; lives while a script object or a facade
 // made for them needs it.
@@ -71,7 +71,7 @@ public:
         identity_->AddRef();
         session_->holdForm();
         byIdentity[identity_] = this;
-        liveObjects.insert(static_cast<mzIUnknown*>(this));
+        liveScriptObjects.insert(static_cast<mzIUnknown*>(this));
     }
 
     IDispatch* dispatch() const { return dispatch_; }
@@ -88,11 +88,11 @@ public:
     int Release() override {
         int n;
         {
-            std::lock_guard<std::mutex> hold(registryLock);
+            std::lock_guard<std::mutex> hold(scriptRegistryLock);
             n = --count_;
             if (n == 0) {
                 byIdentity.erase(identity_);
-                liveObjects.erase(static_cast<mzIUnknown*>(this));
+                liveScriptObjects.erase(static_cast<mzIUnknown*>(this));
             }
         }
         if (n == 0) delete this;
@@ -229,7 +229,7 @@ mzIUnknown* scriptSessionC::objectFor(IDispatch* dispatch) {
         return nullptr;
     mzIUnknown* out = nullptr;
     {
-        std::lock_guard<std::mutex> hold(registryLock);
+        std::lock_guard<std::mutex> hold(scriptRegistryLock);
         auto found = byIdentity.find(identity);
         scriptObjectC* object = found != byIdentity.end() ? found->second : new scriptObjectC(dispatch, identity, this);
         object->addRefLocked();
@@ -267,8 +267,8 @@ unsigned newScriptObject(const std::wstring& code, const std::wstring& expressio
 }
 
 IDispatch* scriptObjectDispatch(mzIUnknown* object) {
-    std::lock_guard<std::mutex> hold(registryLock);
-    if (!object || liveObjects.count(object) == 0) return nullptr;
+    std::lock_guard<std::mutex> hold(scriptRegistryLock);
+    if (!object || liveScriptObjects.count(object) == 0) return nullptr;
     IDispatch* dispatch = static_cast<scriptObjectC*>(object)->dispatch();
     dispatch->AddRef();
     return dispatch;

@@ -11,7 +11,7 @@ namespace teskcore {
 
 namespace {
 
-std::mutex recordLock;
+std::mutex testItemLock;
 std::vector<std::wstring>& recordList() {
     static auto* records = new std::vector<std::wstring>();  // lives until the process ends
     return *records;
@@ -62,7 +62,7 @@ public:
         if (result) VariantInit(result);
         switch (id) {
         case kRecord: {
-            std::lock_guard<std::mutex> hold(recordLock);
+            std::lock_guard<std::mutex> hold(testItemLock);
             recordList().push_back(texts[0]);
             return S_OK;
         }
@@ -107,19 +107,19 @@ extern "C" {
 
 // How many texts the scripts' test.Record left since the last clear.
 __declspec(dllexport) int tcTestScriptRecordCount() {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::testItemLock);
     return int(teskcore::recordList().size());
 }
 // The index-th recorded text (UTF-16); null past the last. Valid until the
 // next clear.
 __declspec(dllexport) const wchar_t* tcTestScriptRecord(int index) {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::testItemLock);
     auto& list = teskcore::recordList();
     if (index < 0 || size_t(index) >= list.size()) return nullptr;
     return list[size_t(index)].c_str();
 }
 __declspec(dllexport) void tcTestScriptRecordClear() {
-    std::lock_guard<std::mutex> hold(teskcore::recordLock);
+    std::lock_guard<std::mutex> hold(teskcore::testItemLock);
     teskcore::recordList().clear();
 }
 

@@ -17,11 +17,11 @@ namespace teskcore {
 
 namespace {
 
-std::mutex switchLock;
+std::mutex journalSwitchLock;
 std::set<std::string> failingCalls;  // lower case
 tcTestServiceHookF hook = nullptr;
 
-std::string lowered(const std::string& text) {
+std::string journalLowered(const std::string& text) {
     std::string s = text;
     for (char& c : s) c = mzIIDS::foldCase(c);
     return s;
@@ -133,15 +133,15 @@ bool sameNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_s
 // The journal and the switches.
 
 bool callFails(const std::string& operation) {
-    std::lock_guard<std::mutex> hold(switchLock);
-    return failingCalls.count(lowered(operation)) != 0;
+    std::lock_guard<std::mutex> hold(journalSwitchLock);
+    return failingCalls.count(journalLowered(operation)) != 0;
 }
 
 // Whether a switch names a call of the operation by its first argument
 // ("operation:argument"): only then is the argument read for the switches.
 bool callFailsByArgument(const std::string& operation) {
-    std::lock_guard<std::mutex> hold(switchLock);
-    const std::string prefix = lowered(operation) + ":";
+    std::lock_guard<std::mutex> hold(journalSwitchLock);
+    const std::string prefix = journalLowered(operation) + ":";
     auto at = failingCalls.lower_bound(prefix);
     return at != failingCalls.end() && at->compare(0, prefix.size(), prefix) == 0;
 }
@@ -149,7 +149,7 @@ bool callFailsByArgument(const std::string& operation) {
 void callHook(const std::string& operation) {
     tcTestServiceHookF current;
     {
-        std::lock_guard<std::mutex> hold(switchLock);
+        std::lock_guard<std::mutex> hold(journalSwitchLock);
         current = hook;
     }
     if (current) current(operation.c_str());
@@ -423,17 +423,17 @@ unsigned serviceObjectC::invokeByName(const mzStringCellS* name, unsigned flags,
 extern "C" {
 
 __declspec(dllexport) void tcTestServiceFail(const char* operation, int fail) {
-    std::lock_guard<std::mutex> hold(teskcore::switchLock);
+    std::lock_guard<std::mutex> hold(teskcore::journalSwitchLock);
     if (!operation)
         teskcore::failingCalls.clear();
     else if (fail)
-        teskcore::failingCalls.insert(teskcore::lowered(operation));
+        teskcore::failingCalls.insert(teskcore::journalLowered(operation));
     else
-        teskcore::failingCalls.erase(teskcore::lowered(operation));
+        teskcore::failingCalls.erase(teskcore::journalLowered(operation));
 }
 
 __declspec(dllexport) void tcTestServiceCallHook(tcTestServiceHookF hook) {
-    std::lock_guard<std::mutex> hold(teskcore::switchLock);
+    std::lock_guard<std::mutex> hold(teskcore::journalSwitchLock);
     teskcore::hook = hook;
 }
 

@@ -28,7 +28,7 @@ struct tcString {
     ~tcString() { --liveStrings; }
 };
 
-const std::wstring& textOf(mzStrH h) {
+const std::wstring& stringTextOf(mzStrH h) {
     static const std::wstring empty;
     return h ? static_cast<tcString*>(h)->text : empty;
 }
@@ -51,7 +51,7 @@ std::string toCodePage(const std::wstring& w, UINT codePage) {
     return s;
 }
 
-unsigned make(std::wstring text, mzStrH* out) {
+unsigned makeString(std::wstring text, mzStrH* out) {
     if (!out) return 1;
     *out = new tcString(std::move(text));
     return 0;
@@ -61,7 +61,7 @@ constexpr size_t kPiece = 5;
 
 unsigned sendBytes(mzStrH h, mzIByteReceiver* r, UINT codePage) {
     if (!r) return 1;
-    std::string s = toCodePage(textOf(h), codePage);
+    std::string s = toCodePage(stringTextOf(h), codePage);
     for (size_t at = 0; at < s.size(); at += kPiece) {
         size_t n = s.size() - at < kPiece ? s.size() - at : kPiece;
         if (r->receive(s.data() + at, int(n)) != 0) return 1;
@@ -71,7 +71,7 @@ unsigned sendBytes(mzStrH h, mzIByteReceiver* r, UINT codePage) {
 
 unsigned sendWide(mzStrH h, mzIWCharReceiver* r) {
     if (!r) return 1;
-    const std::wstring& w = textOf(h);
+    const std::wstring& w = stringTextOf(h);
     for (size_t at = 0; at < w.size(); at += kPiece) {
         size_t n = w.size() - at < kPiece ? w.size() - at : kPiece;
         if (r->receive(w.data() + at, int(n)) != 0) return 1;
@@ -102,7 +102,7 @@ std::wstring upperText(std::wstring s) {
 
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v'; }
 
-std::wstring trimmed(const std::wstring& s) {
+std::wstring stringTrimmed(const std::wstring& s) {
     size_t b = 0, e = s.size();
     while (b < e && isBlank(s[b])) ++b;
     while (e > b && isBlank(s[e - 1])) --e;
@@ -245,7 +245,7 @@ std::wstring fillPlaceholder(const std::wstring& s, const std::wstring& value) {
 // Whole-text parses: surrounding blanks are allowed, anything else makes the
 // text no number.
 bool parseInteger(const std::wstring& s, long long lo, long long hi, long long* out) {
-    std::wstring t = trimmed(s);
+    std::wstring t = stringTrimmed(s);
     if (t.empty()) return false;
     wchar_t* end = nullptr;
     errno = 0;
@@ -259,7 +259,7 @@ bool parseInteger(const std::wstring& s, long long lo, long long hi, long long* 
 template <class V>
 unsigned parseInto(mzStrH h, V* out, bool* ok, long long lo, long long hi) {
     long long v = 0;
-    bool good = parseInteger(textOf(h), lo, hi, &v);
+    bool good = parseInteger(stringTextOf(h), lo, hi, &v);
     if (out) *out = good ? V(v) : V(0);
     if (ok) *ok = good;
     return good ? 0 : 1;
@@ -285,12 +285,12 @@ unsigned testInto(uint8_t* out, bool value) {
 struct stringService final : staticServiceT<mzIStringService> {
     stringService() : staticServiceT("mzIStringService") {}
 
-    unsigned createEmpty(mzStrH* out) override { return make({}, out); }
-    unsigned createCopy(mzStrH source, mzStrH* out) override { return make(textOf(source), out); }
+    unsigned createEmpty(mzStrH* out) override { return makeString({}, out); }
+    unsigned createCopy(mzStrH source, mzStrH* out) override { return makeString(stringTextOf(source), out); }
     unsigned assign(mzStrH target, mzStrH source) override {
         std::wstring* t = mutableText(target);
         if (!t) return 1;
-        if (target != source) *t = textOf(source);
+        if (target != source) *t = stringTextOf(source);
         return 0;
     }
     unsigned release(mzStrH* handle) override {
@@ -299,24 +299,24 @@ struct stringService final : staticServiceT<mzIStringService> {
         *handle = nullptr;
         return 0;
     }
-    unsigned createFromBytes2(const char* text, int length, mzStrH* out) override { return make(fromCodePage(text, length, CP_ACP), out); }
+    unsigned createFromBytes2(const char* text, int length, mzStrH* out) override { return makeString(fromCodePage(text, length, CP_ACP), out); }
     unsigned createFromWide(const wchar_t* text, int length, mzStrH* out) override {
-        if (!text) return make({}, out);
-        return make(length < 0 ? std::wstring(text) : std::wstring(text, size_t(length)), out);
+        if (!text) return makeString({}, out);
+        return makeString(length < 0 ? std::wstring(text) : std::wstring(text, size_t(length)), out);
     }
     // The wide text from a to b; with a null b, n characters from a.
     unsigned create3(const void* a, const void* b, int n, mzStrH* out) override {
         const wchar_t* from = static_cast<const wchar_t*>(a);
         const wchar_t* to = static_cast<const wchar_t*>(b);
-        if (!from) return make({}, out);
-        if (to) return to < from ? make({}, out) : make(std::wstring(from, to), out);
-        return make(n <= 0 ? std::wstring() : std::wstring(from, size_t(n)), out);
+        if (!from) return makeString({}, out);
+        if (to) return to < from ? makeString({}, out) : makeString(std::wstring(from, to), out);
+        return makeString(n <= 0 ? std::wstring() : std::wstring(from, size_t(n)), out);
     }
-    unsigned createFromBytes3(const char* text, int length, mzStrH* out) override { return make(fromCodePage(text, length, CP_ACP), out); }
-    unsigned createFromBytes(const char* text, int length, mzStrH* out) override { return make(fromCodePage(text, length, CP_ACP), out); }
+    unsigned createFromBytes3(const char* text, int length, mzStrH* out) override { return makeString(fromCodePage(text, length, CP_ACP), out); }
+    unsigned createFromBytes(const char* text, int length, mzStrH* out) override { return makeString(fromCodePage(text, length, CP_ACP), out); }
     unsigned createFromUtf16(const uint16_t* codes, int count, mzStrH* out) override {
-        if (!codes || count <= 0) return make({}, out);
-        return make(std::wstring(reinterpret_cast<const wchar_t*>(codes), size_t(count)), out);
+        if (!codes || count <= 0) return makeString({}, out);
+        return makeString(std::wstring(reinterpret_cast<const wchar_t*>(codes), size_t(count)), out);
     }
     unsigned writeBytes(mzStrH h, mzIByteReceiver* r) override { return sendBytes(h, r, CP_ACP); }
     unsigned writeWide(mzStrH h, mzIWCharReceiver* r) override { return sendWide(h, r); }
@@ -329,52 +329,52 @@ struct stringService final : staticServiceT<mzIStringService> {
     unsigned append(mzStrH h, mzStrH other) override {
         std::wstring* t = mutableText(h);
         if (!t) return 1;
-        std::wstring add = textOf(other);  // copy first: other may be h itself
+        std::wstring add = stringTextOf(other);  // copy first: other may be h itself
         *t += add;
         return 0;
     }
     unsigned combineInPlace(mzStrH h, mzStrH other) override { return append(h, other); }
     unsigned substring(mzStrH h, int pos, int count, mzStrH* out) override {
-        const std::wstring& s = textOf(h);
-        if (pos < 0 || size_t(pos) > s.size()) return make({}, out);
-        return make(s.substr(size_t(pos), count < 0 ? std::wstring::npos : size_t(count)), out);
+        const std::wstring& s = stringTextOf(h);
+        if (pos < 0 || size_t(pos) > s.size()) return makeString({}, out);
+        return makeString(s.substr(size_t(pos), count < 0 ? std::wstring::npos : size_t(count)), out);
     }
     unsigned left(mzStrH h, int n, mzStrH* out) override {
-        const std::wstring& s = textOf(h);
-        return make(n <= 0 ? std::wstring() : s.substr(0, size_t(n)), out);
+        const std::wstring& s = stringTextOf(h);
+        return makeString(n <= 0 ? std::wstring() : s.substr(0, size_t(n)), out);
     }
     unsigned right(mzStrH h, int n, mzStrH* out) override {
-        const std::wstring& s = textOf(h);
-        if (n <= 0) return make({}, out);
-        return make(size_t(n) >= s.size() ? s : s.substr(s.size() - size_t(n)), out);
+        const std::wstring& s = stringTextOf(h);
+        if (n <= 0) return makeString({}, out);
+        return makeString(size_t(n) >= s.size() ? s : s.substr(s.size() - size_t(n)), out);
     }
     unsigned length(mzStrH h, int* out) override {
         if (!out) return 1;
-        *out = int(textOf(h).size());
+        *out = int(stringTextOf(h).size());
         return 0;
     }
     // The length of the UTF-8 form.
     unsigned intProperty(mzStrH h, int* out) override {
         if (!out) return 1;
-        *out = int(toCodePage(textOf(h), CP_UTF8).size());
+        *out = int(toCodePage(stringTextOf(h), CP_UTF8).size());
         return 0;
     }
     unsigned argString(mzStrH h, mzStrH arg, int width, uint16_t fill, mzStrH* out) override {
-        return make(fillPlaceholder(textOf(h), padded(textOf(arg), width, fill)), out);
+        return makeString(fillPlaceholder(stringTextOf(h), padded(stringTextOf(arg), width, fill)), out);
     }
     unsigned argDouble(mzStrH h, double v, int width, char fmt, int prec, uint16_t fill, mzStrH* out) override {
-        return make(fillPlaceholder(textOf(h), padded(doubleText(v, fmt, prec), width, fill)), out);
+        return makeString(fillPlaceholder(stringTextOf(h), padded(doubleText(v, fmt, prec), width, fill)), out);
     }
     unsigned argInt2(mzStrH h, int v, int width, int base, uint16_t fill, mzStrH* out) override {
         return argInt(h, v, width, base, fill, out);
     }
     unsigned argInt(mzStrH h, int v, int width, int base, uint16_t fill, mzStrH* out) override {
-        return make(fillPlaceholder(textOf(h), padded(signedText(v, base), width, fill)), out);
+        return makeString(fillPlaceholder(stringTextOf(h), padded(signedText(v, base), width, fill)), out);
     }
     unsigned replaceAll(mzStrH h, mzStrH find, mzStrH repl, int caseSensitive) override {
         std::wstring* t = mutableText(h);
         if (!t) return 1;
-        std::wstring f = textOf(find), r = textOf(repl);  // either may be h itself
+        std::wstring f = stringTextOf(find), r = stringTextOf(repl);  // either may be h itself
         replaceEvery(*t, f, r, caseSensitive);
         return 0;
     }
@@ -382,7 +382,7 @@ struct stringService final : staticServiceT<mzIStringService> {
         std::wstring* t = mutableText(h);
         size_t from = 0, n = 0;
         if (!t || !clampRange(*t, pos, count, &from, &n)) return 1;
-        std::wstring r = textOf(repl);
+        std::wstring r = stringTextOf(repl);
         t->replace(from, n, r);
         return 0;
     }
@@ -394,7 +394,7 @@ struct stringService final : staticServiceT<mzIStringService> {
     }
     unsigned compare(mzStrH h, mzStrH other, int caseSensitive, int* out) override {
         if (!out) return 1;
-        const std::wstring &a = textOf(h), &b = textOf(other);
+        const std::wstring &a = stringTextOf(h), &b = stringTextOf(other);
         int c;
         if (caseSensitive) {
             c = a.compare(b);
@@ -404,27 +404,27 @@ struct stringService final : staticServiceT<mzIStringService> {
         *out = c < 0 ? -1 : (c > 0 ? 1 : 0);
         return 0;
     }
-    unsigned derivedCopy34(mzStrH h, mzStrH* out) override { return make(upperText(textOf(h)), out); }
-    unsigned derivedCopy35(mzStrH h, mzStrH* out) override { return make(trimmed(textOf(h)), out); }
+    unsigned derivedCopy34(mzStrH h, mzStrH* out) override { return makeString(upperText(stringTextOf(h)), out); }
+    unsigned derivedCopy35(mzStrH h, mzStrH* out) override { return makeString(stringTrimmed(stringTextOf(h)), out); }
     unsigned fill(mzStrH h, uint16_t ch, unsigned count) override {
         std::wstring* t = mutableText(h);
         if (!t || count > (1u << 30)) return 1;
         t->assign(size_t(count), wchar_t(ch));
         return 0;
     }
-    unsigned fromDouble(double v, char fmt, int prec, mzStrH* out) override { return make(doubleText(v, fmt, prec), out); }
-    unsigned fromInt(int v, int base, mzStrH* out) override { return make(signedText(v, base), out); }
-    unsigned fromUnsigned(unsigned v, int base, mzStrH* out) override { return make(integerText(v, false, base), out); }
+    unsigned fromDouble(double v, char fmt, int prec, mzStrH* out) override { return makeString(doubleText(v, fmt, prec), out); }
+    unsigned fromInt(int v, int base, mzStrH* out) override { return makeString(signedText(v, base), out); }
+    unsigned fromUnsigned(unsigned v, int base, mzStrH* out) override { return makeString(integerText(v, false, base), out); }
     // Option keys and values: surrounding blanks removed, nothing else changed.
-    unsigned optionCopy(mzStrH h, mzStrH* out) override { return make(trimmed(textOf(h)), out); }
+    unsigned optionCopy(mzStrH h, mzStrH* out) override { return makeString(stringTrimmed(stringTextOf(h)), out); }
     unsigned indexOf(mzStrH h, mzStrH find, int start, int caseSensitive, int* out) override {
         if (!out) return 1;
-        *out = findForward(textOf(h), textOf(find), start, caseSensitive);
+        *out = findForward(stringTextOf(h), stringTextOf(find), start, caseSensitive);
         return 0;
     }
     unsigned lastIndexOf(mzStrH h, mzStrH find, int start, int caseSensitive, int* out) override {
         if (!out) return 1;
-        *out = findBackward(textOf(h), textOf(find), start, caseSensitive);
+        *out = findBackward(stringTextOf(h), stringTextOf(find), start, caseSensitive);
         return 0;
     }
     unsigned unused43() override { return TC_MISSING(43); }
@@ -436,13 +436,13 @@ struct stringService final : staticServiceT<mzIStringService> {
         return 0;
     }
     // A hash of the text under a seed, and the code at an index (0 past the end).
-    uint64_t query45(mzStrH h, unsigned arg) override { return hashText(textOf(h), arg); }
+    uint64_t query45(mzStrH h, unsigned arg) override { return hashText(stringTextOf(h), arg); }
     uint64_t query46(mzStrH h, unsigned arg) override {
-        const std::wstring& s = textOf(h);
+        const std::wstring& s = stringTextOf(h);
         return arg < s.size() ? uint64_t(uint16_t(s[arg])) : 0;
     }
     unsigned toDouble(mzStrH h, double* out, bool* ok) override {
-        std::wstring t = trimmed(textOf(h));
+        std::wstring t = stringTrimmed(stringTextOf(h));
         wchar_t* end = nullptr;
         double v = 0;
         bool good = false;
@@ -464,7 +464,7 @@ struct stringService final : staticServiceT<mzIStringService> {
         *ch = uint16_t(upperChar(wchar_t(*ch)));
         return 0;
     }
-    uint64_t query53(mzStrH h) override { return hashText(textOf(h), 0); }
+    uint64_t query53(mzStrH h) override { return hashText(stringTextOf(h), 0); }
     unsigned mapChar54(uint16_t* ch) override {
         if (!ch) return 1;
         *ch = uint16_t(lowerChar(wchar_t(*ch)));
@@ -479,10 +479,10 @@ struct stringService final : staticServiceT<mzIStringService> {
     }
     // Normalised names: surrounding blanks removed and letters in lower case,
     // so that names differing only in letter case meet.
-    unsigned normalised(mzStrH h, mzStrH* out) override { return make(lowerText(trimmed(textOf(h))), out); }
-    unsigned lowerCopy(mzStrH h, mzStrH* out) override { return make(lowerText(textOf(h)), out); }
+    unsigned normalised(mzStrH h, mzStrH* out) override { return makeString(lowerText(stringTrimmed(stringTextOf(h))), out); }
+    unsigned lowerCopy(mzStrH h, mzStrH* out) override { return makeString(lowerText(stringTextOf(h)), out); }
     unsigned charAt(mzStrH h, int index, uint16_t* out) override {
-        const std::wstring& s = textOf(h);
+        const std::wstring& s = stringTextOf(h);
         if (!out || index < 0 || size_t(index) >= s.size()) return 1;
         *out = uint16_t(s[size_t(index)]);
         return 0;
@@ -506,25 +506,26 @@ struct stringService final : staticServiceT<mzIStringService> {
     unsigned charTest66(uint16_t code, uint8_t* out) override { return testInto(out, charType(code) & C1_ALPHA); }
     unsigned unused67() override { return TC_MISSING(67); }
     unsigned unused68() override { return TC_MISSING(68); }
-    unsigned derivedCopy69(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
+    unsigned derivedCopy69(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
     // No translation domain is loaded here: every text translates to itself.
-    unsigned translate(mzStrH h, mzStrH, mzStrH* out) override { return make(textOf(h), out); }
-    unsigned combine3(mzStrH a, mzStrH b, mzStrH c, mzStrH* out) override { return make(textOf(a) + textOf(b) + textOf(c), out); }
-    unsigned combine2(mzStrH a, mzStrH b, mzStrH* out) override { return make(textOf(a) + textOf(b), out); }
-    unsigned derivedCopy73(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
-    unsigned derivedCopy74(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
-    unsigned derivedCopy75(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
-    unsigned derivedCopy76(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
-    unsigned derivedCopy77(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
-    unsigned derivedCopy78(mzStrH h, mzStrH* out) override { return make(textOf(h), out); }
+    unsigned translate(mzStrH h, mzStrH, mzStrH* out) override { return makeString(stringTextOf(h), out); }
+    unsigned combine3(mzStrH a, mzStrH b, mzStrH c, mzStrH* out) override { return makeString(stringTextOf(a) + stringTextOf(b) + stringTextOf(c), out); }
+    unsigned combine2(mzStrH a, mzStrH b, mzStrH* out) override { return makeString(stringTextOf(a) + stringTextOf(b), out); }
+    unsigned derivedCopy73(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
+    unsigned derivedCopy74(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
+    unsigned derivedCopy75(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
+    unsigned derivedCopy76(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
+    unsigned derivedCopy77(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
+    unsigned derivedCopy78(mzStrH h, mzStrH* out) override { return makeString(stringTextOf(h), out); }
     // Replaces every occurrence of a by b (case-sensitive).
     unsigned changeWith2(mzStrH h, mzStrH a, mzStrH b) override { return replaceAll(h, a, b, 1); }
     unsigned argInt64(mzStrH h, int64_t v, int width, int base, uint16_t fill, mzStrH* out) override {
-        return make(fillPlaceholder(textOf(h), padded(signedText(v, base), width, fill)), out);
+        return makeString(fillPlaceholder(stringTextOf(h), padded(signedText(v, base), width, fill)), out);
     }
     unsigned toInt64(mzStrH h, int64_t* out, bool* ok) override { return parseInto(h, out, ok, LLONG_MIN, LLONG_MAX); }
-    unsigned fromInt64(int64_t v, int base, mzStrH* out) override { return make(signedText(v, base), out); }
+    unsigned fromInt64(int64_t v, int base, mzStrH* out) override { return makeString(signedText(v, base), out); }
 };
+#undef TC_MISSING
 
 }  // namespace
 

@@ -19,7 +19,7 @@ struct tcTextStream {
     size_t left() const { return position < text.size() ? text.size() - position : 0; }
 };
 
-tcTextStream* streamOf(mzTextStreamH h) { return static_cast<tcTextStream*>(h); }
+tcTextStream* textStreamOf(mzTextStreamH h) { return static_cast<tcTextStream*>(h); }
 
 unsigned take(tcTextStream* s, size_t count, mzStringCellS* out) {
     if (!out) return 1;
@@ -41,18 +41,18 @@ struct textStreamService final : staticServiceT<mzITextStreamService> {
     }
     unsigned release(mzTextStreamH* handle) override {
         if (!handle) return 1;
-        delete streamOf(*handle);
+        delete textStreamOf(*handle);
         *handle = nullptr;
         return 0;
     }
     unsigned write(const mzStringCellS* value, mzTextStreamH h) override {
-        tcTextStream* s = streamOf(h);
+        tcTextStream* s = textStreamOf(h);
         if (!s) return 1;
         s->text += cellText(value);
         return 0;
     }
     unsigned readLine(unsigned maxLength, mzTextStreamH h, mzStringCellS* out) override {
-        tcTextStream* s = streamOf(h);
+        tcTextStream* s = textStreamOf(h);
         if (!out) return 1;
         if (!s || !s->left()) return setCellText(out, {});
         size_t end = s->text.find_first_of(L"\r\n", s->position);
@@ -68,12 +68,12 @@ struct textStreamService final : staticServiceT<mzITextStreamService> {
         return rc;
     }
     unsigned readAll(mzTextStreamH h, mzStringCellS* out) override {
-        tcTextStream* s = streamOf(h);
+        tcTextStream* s = textStreamOf(h);
         return take(s, s ? s->left() : 0, out);
     }
-    unsigned read(unsigned count, mzTextStreamH h, mzStringCellS* out) override { return take(streamOf(h), count, out); }
+    unsigned read(unsigned count, mzTextStreamH h, mzStringCellS* out) override { return take(textStreamOf(h), count, out); }
     unsigned writeText(const char* value, mzTextStreamH h) override {
-        tcTextStream* s = streamOf(h);
+        tcTextStream* s = textStreamOf(h);
         if (!s) return 1;
         if (!value || !*value) return 0;
         int n = MultiByteToWideChar(CP_ACP, 0, value, -1, nullptr, 0);
@@ -86,13 +86,13 @@ struct textStreamService final : staticServiceT<mzITextStreamService> {
     }
     unsigned remaining(mzTextStreamH h, unsigned* out) override {
         if (!out) return 1;
-        tcTextStream* s = streamOf(h);
+        tcTextStream* s = textStreamOf(h);
         *out = s ? unsigned(s->left()) : 0u;
         return 0;
     }
     unsigned atEnd(mzTextStreamH h, uint8_t* out) override {
         if (!out) return 1;
-        tcTextStream* s = streamOf(h);
+        tcTextStream* s = textStreamOf(h);
         *out = (!s || !s->left()) ? 1 : 0;
         return 0;
     }

@@ -100,14 +100,14 @@ bool odd(const char* call) {
     return oddAnswers().count(call) != 0;
 }
 
-unsigned newResultObject(mzVariantCellS* result, serviceObjectC* object) {
+unsigned newServiceResult(mzVariantCellS* result, serviceObjectC* object) {
     object->AddRef();
     unsigned rc = setResultObject(result, object);
     object->Release();
     return rc;
 }
 
-unsigned noMember(const std::wstring& name, std::wstring& error) {
+unsigned noServiceMember(const std::wstring& name, std::wstring& error) {
     error = L"no member " + name;
     return 1;
 }
@@ -122,7 +122,7 @@ public:
 protected:
     unsigned call(const std::wstring& name, unsigned flags, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
-        if (!(flags & 2) || arguments.count() != 0) return noMember(name, error);
+        if (!(flags & 2) || arguments.count() != 0) return noServiceMember(name, error);
         if (sameNoCase(name, L"Key"))
             return odd("Key") ? setResultString(result, L"no number") : setResultInt(result, item_.key);
         if (sameNoCase(name, L"Separator")) {
@@ -144,7 +144,7 @@ protected:
         if (sameNoCase(name, L"SmallIcon") || sameNoCase(name, L"LargeIcon") ||
             sameNoCase(name, L"ExtraLargeIcon"))
             return setResultString(result, name + L":" + item_.text);
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 
 private:
@@ -168,9 +168,9 @@ protected:
                 error = L"no item " + std::to_wstring(index);
                 return 1;
             }
-            return newResultObject(result, new menuItemC(items_[size_t(index)]));
+            return newServiceResult(result, new menuItemC(items_[size_t(index)]));
         }
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 
 private:
@@ -188,7 +188,7 @@ protected:
             return odd("Open") ? setResultString(result, L"opened") : setResultInt(result, 1);
         if (sameNoCase(name, L"GetMenuListForEnvironment") && arguments.count() == 1) {
             std::wstring environment;
-            if (!arguments.text(0, environment)) return noMember(name, error);
+            if (!arguments.text(0, environment)) return noServiceMember(name, error);
             if (odd("GetMenuListForEnvironment")) return setResultInt(result, 7);
             std::vector<menuItemS> items;
             {
@@ -196,7 +196,7 @@ protected:
                 for (const menuItemS& item : menuItems())
                     if (item.environment == environment) items.push_back(item);
             }
-            return newResultObject(result, new menuListC(std::move(items)));
+            return newServiceResult(result, new menuListC(std::move(items)));
         }
         if (sameNoCase(name, L"ExecuteMenu") && arguments.count() == 1 && arguments.kind(0) == 2) {
             int key = 0;
@@ -241,7 +241,7 @@ protected:
                                       L"GetMenuExtraLargeIcon", L"GetToolbarName", L"GetToolbarSmallIcon",
                                       L"GetToolbarLargeIcon", L"GetToolbarExtraLargeIcon"})
             if (sameNoCase(name, getter) && arguments.count() == 0) return setResultString(result, L"Quorvane:" + name);
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 };
 
@@ -252,10 +252,10 @@ public:
 protected:
     unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
-        if (sameNoCase(name, L"GetMenu") && arguments.count() == 0) return newResultObject(result, new catalogMenuC());
+        if (sameNoCase(name, L"GetMenu") && arguments.count() == 0) return newServiceResult(result, new catalogMenuC());
         if (sameNoCase(name, L"TranslateResourceText") && arguments.count() == 2) {
             std::wstring text, application;
-            if (!arguments.text(0, text) || !arguments.text(1, application)) return noMember(name, error);
+            if (!arguments.text(0, text) || !arguments.text(1, application)) return noServiceMember(name, error);
             std::wstring translation = text;
             {
                 std::lock_guard<std::mutex> hold(uiLock);
@@ -265,7 +265,7 @@ protected:
             }
             return setResultString(result, translation);
         }
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 };
 
@@ -281,7 +281,7 @@ protected:
                   std::wstring& error) override {
         if ((sameNoCase(name, L"Show") && arguments.count() == 1) || (sameNoCase(name, L"Hide") && arguments.count() == 0))
             return setResultInt(result, 1);
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 };
 
@@ -300,16 +300,16 @@ protected:
             std::lock_guard<std::mutex> hold(uiLock);
             return setResultString(result, dialogAnswer());
         }
-        if (sameNoCase(name, L"GetWorkingDialog") && n == 0) return newResultObject(result, new workingDialogC());
+        if (sameNoCase(name, L"GetWorkingDialog") && n == 0) return newServiceResult(result, new workingDialogC());
         if (sameNoCase(name, L"EvalVBSExpression") && n == 1) {
             std::wstring code;
-            if (!arguments.text(0, code)) return noMember(name, error);
+            if (!arguments.text(0, code)) return noServiceMember(name, error);
             testedScriptC script;
             if (script.ready() && script.host().evaluate(code, result)) return 0;
             error = script.host().error().text();
             return 1;
         }
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 };
 
@@ -322,14 +322,14 @@ protected:
                   std::wstring& error) override {
         if (sameNoCase(name, L"SetProperty") && arguments.count() == 2) {
             std::wstring property;
-            if (!arguments.text(0, property)) return noMember(name, error);
+            if (!arguments.text(0, property)) return noServiceMember(name, error);
             return setResultInt(result, 1);
         }
         if (sameNoCase(name, L"ShowModal") && arguments.count() == 0) {
             std::lock_guard<std::mutex> hold(uiLock);
             return setResultString(result, dialogAnswer());
         }
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 };
 
@@ -341,16 +341,16 @@ protected:
     unsigned call(const std::wstring& name, unsigned, const callArgumentsC& arguments, mzVariantCellS* result,
                   std::wstring& error) override {
         std::wstring dialog;
-        if (arguments.count() != 1 || !arguments.text(0, dialog)) return noMember(name, error);
+        if (arguments.count() != 1 || !arguments.text(0, dialog)) return noServiceMember(name, error);
         if (sameNoCase(name, L"HasDialog")) return setResultInt(result, dialog == L"ConfirmUI" ? 1 : 0);
         if (sameNoCase(name, L"CreateDialog")) {
             if (dialog != L"ConfirmUI") {
                 error = L"no dialog " + dialog;
                 return 1;
             }
-            return newResultObject(result, new assistDialogC());
+            return newServiceResult(result, new assistDialogC());
         }
-        return noMember(name, error);
+        return noServiceMember(name, error);
     }
 };
 

@@ -185,7 +185,7 @@ tcValue pointerValue(void* p) {
     x.pointer = p;
     return x;
 }
-tcValue objectValue(mzIUnknown* o) {
+tcValue variantObjectValue(mzIUnknown* o) {
     tcValue x;
     x.kind = kObject;
     if (o) o->AddRef();
@@ -200,7 +200,7 @@ bool stringValue(const mzStringCellS* cell, tcValue& out) {
     out.swap(x);
     return true;
 }
-bool listValue(const mzVariantArrayCellS* cell, tcValue& out) {
+bool variantListValue(const mzVariantArrayCellS* cell, tcValue& out) {
     tcValue x;
     x.kind = kList;
     if (lists()->createCopy(cell->handle, &x.list) != 0) return false;
@@ -255,13 +255,13 @@ std::wstring formatted(const wchar_t* format, ...) {
 }
 
 // The shortest text that reads back as the same double.
-std::wstring doubleText(double d) {
+std::wstring variantDoubleText(double d) {
     std::wstring text = formatted(L"%.15g", d);
     if (std::wcstod(text.c_str(), nullptr) != d) text = formatted(L"%.17g", d);
     return text;
 }
 
-std::wstring textOf(const tcValue& v, bool display);
+std::wstring valueTextOf(const tcValue& v, bool display);
 
 // The texts of a list's elements, in brackets.
 std::wstring listText(mzVarArrH list, bool display) {
@@ -272,18 +272,18 @@ std::wstring listText(mzVarArrH list, bool display) {
         mzVarH element = nullptr;
         if (k) text += L", ";
         if (lists()->getElement(list, int(k), &element) == 0 && element) {
-            text += textOf(var(element)->value, display);
+            text += valueTextOf(var(element)->value, display);
             theVariantService()->release(&element);
         }
     }
     return text + L"]";
 }
 
-std::wstring textOf(const tcValue& v, bool display) {
+std::wstring valueTextOf(const tcValue& v, bool display) {
     switch (v.kind) {
     case kBool: return display ? (v.b ? L"true" : L"false") : (v.b ? L"1" : L"0");
     case kInt: return formatted(L"%d", v.i);
-    case kDouble: return doubleText(v.d);
+    case kDouble: return variantDoubleText(v.d);
     case kInt64: return formatted(L"%lld", static_cast<long long>(v.i64));
     case kString: {
         mzStringCellS cell{v.s};
@@ -295,7 +295,7 @@ std::wstring textOf(const tcValue& v, bool display) {
         if (v.nativeType == kVectorTypeId && v.native.size() == 3 * sizeof(double)) {
             double xyz[3];
             std::memcpy(xyz, v.native.data(), sizeof xyz);
-            return L"(" + doubleText(xyz[0]) + L", " + doubleText(xyz[1]) + L", " + doubleText(xyz[2]) + L")";
+            return L"(" + variantDoubleText(xyz[0]) + L", " + variantDoubleText(xyz[1]) + L", " + variantDoubleText(xyz[2]) + L")";
         }
         return L"native";
     case kPointer: return L"pointer";
@@ -371,7 +371,7 @@ unsigned storeText(mzStringCellS* out, const std::wstring& text) { return out ? 
 
 // Stores an object with an added reference into an out cell, releasing what
 // the cell held.
-void storeObject(mzIUnknown** cell, mzIUnknown* object) {
+void storeValueObject(mzIUnknown** cell, mzIUnknown* object) {
     if (object) object->AddRef();
     mzIUnknown* old = *cell;
     *cell = object;
@@ -408,7 +408,7 @@ public:
         if (!cell) return 1;
         if (id.equalsName("mzIUnknown") || id.equalsName("mzIDispatch") ||
             (furtherName_ && id.equalsName(furtherName_))) {
-            storeObject(cell, this);
+            storeValueObject(cell, this);
             return 0;
         }
         return 1;
@@ -478,13 +478,13 @@ struct variantService final : staticServiceT<mzIVariantService> {
     unsigned createPointer(void* p, mzVarH* out) override { return make(out, pointerValue(p)); }
     unsigned createList(const mzVariantArrayCellS* list, mzVarH* out) override {
         tcValue x;
-        if (!list || !out || !listValue(list, x)) return 1;
+        if (!list || !out || !variantListValue(list, x)) return 1;
         return make(out, std::move(x));
     }
     unsigned createDouble(const double* d, mzVarH* out) override { return d ? make(out, doubleValue(*d)) : 1; }
     unsigned unused9() override { return TC_MISSING(9); }
     unsigned createInt(const int* i, mzVarH* out) override { return i ? make(out, intValue(*i)) : 1; }
-    unsigned createObject(mzIUnknown* object, mzVarH* out) override { return out ? make(out, objectValue(object)) : 1; }
+    unsigned createObject(mzIUnknown* object, mzVarH* out) override { return out ? make(out, variantObjectValue(object)) : 1; }
     unsigned createString(const mzStringCellS* s, mzVarH* out) override {
         tcValue x;
         if (!s || !out || !stringValue(s, x)) return 1;
@@ -503,7 +503,7 @@ struct variantService final : staticServiceT<mzIVariantService> {
     }
     unsigned setList(mzVarH h, const mzVariantArrayCellS* list) override {
         tcValue x;
-        if (!h || !list || !listValue(list, x)) return 1;
+        if (!h || !list || !variantListValue(list, x)) return 1;
         return put(h, std::move(x));
     }
     unsigned setDouble(mzVarH h, double d) override { return put(h, doubleValue(d)); }
@@ -513,7 +513,7 @@ struct variantService final : staticServiceT<mzIVariantService> {
         if (!h || !s || !stringValue(s, x)) return 1;
         return put(h, std::move(x));
     }
-    unsigned setObject(mzVarH h, mzIUnknown* object) override { return h ? put(h, objectValue(object)) : 1; }
+    unsigned setObject(mzVarH h, mzIUnknown* object) override { return h ? put(h, variantObjectValue(object)) : 1; }
     unsigned unused23() override { return TC_MISSING(23); }
     unsigned unused24() override { return TC_MISSING(24); }
     unsigned release(mzVarH* handle) override {
@@ -565,7 +565,7 @@ struct variantService final : staticServiceT<mzIVariantService> {
     unsigned getObject(mzVarH h, mzIUnknown** cell) override {
         const tcValue* v = valueOf(h);
         if (!v || !cell || v->kind != kObject) return 1;
-        storeObject(cell, v->object);
+        storeValueObject(cell, v->object);
         return 0;
     }
 
@@ -596,7 +596,7 @@ struct variantService final : staticServiceT<mzIVariantService> {
         if (!v || !out) return 1;
         if (v->kind == kString) return copyStringInto(v->s, out);
         if (v->kind != kBool && !isNumeric(*v)) return 1;
-        return storeText(out, textOf(*v, false));
+        return storeText(out, valueTextOf(*v, false));
     }
     unsigned toList(mzVarH h, mzVariantArrayCellS* out) override { return getList(h, out); }
     unsigned toPointer(mzVarH h, void** out) override { return getPointer(h, out); }
@@ -610,7 +610,7 @@ struct variantService final : staticServiceT<mzIVariantService> {
             if (noNativeObjects.load()) return 1;
             mzVarH copy = nullptr;
             if (createCopy(h, &copy) != 0) return 1;
-            storeObject(cell, new nativeValueObjectC(copy));
+            storeValueObject(cell, new nativeValueObjectC(copy));
             return 0;
         }
         return getObject(h, cell);
@@ -643,11 +643,11 @@ struct variantService final : staticServiceT<mzIVariantService> {
         static const tcValue empty;
         return h ? var(h)->value : empty;
     }
-    unsigned text(mzVarH h, mzStringCellS* out) override { return storeText(out, textOf(valueOrEmpty(h), false)); }
-    unsigned valueText(mzVarH h, mzStringCellS* out) override { return storeText(out, textOf(valueOrEmpty(h), false)); }
+    unsigned text(mzVarH h, mzStringCellS* out) override { return storeText(out, valueTextOf(valueOrEmpty(h), false)); }
+    unsigned valueText(mzVarH h, mzStringCellS* out) override { return storeText(out, valueTextOf(valueOrEmpty(h), false)); }
     unsigned unused56() override { return TC_MISSING(56); }
     unsigned kindName(mzVarH h, mzStringCellS* out) override { return storeText(out, kindNameOf(kindOf(h))); }
-    unsigned displayText(mzVarH h, mzStringCellS* out) override { return storeText(out, textOf(valueOrEmpty(h), true)); }
+    unsigned displayText(mzVarH h, mzStringCellS* out) override { return storeText(out, valueTextOf(valueOrEmpty(h), true)); }
     unsigned unused59() override { return TC_MISSING(59); }
     unsigned unused60() override { return TC_MISSING(60); }
     unsigned unused61() override { return TC_MISSING(61); }
@@ -727,6 +727,7 @@ struct variantService final : staticServiceT<mzIVariantService> {
         return 0;
     }
 };
+#undef TC_MISSING
 
 // ---------------------------------------------------------------------------
 // Script symbol references. The value is written by a call with the empty

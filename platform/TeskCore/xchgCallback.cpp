@@ -52,55 +52,55 @@ unsigned callByName(mzIUnknown* object, const wchar_t* name, unsigned flags, std
 
 namespace {
 
-mzVarH intValue(int value) {
+mzVarH callbackIntValue(int value) {
     mzVarH out = nullptr;
     theVariantService()->createInt(&value, &out);
     return out;
 }
 
-mzVarH textValue(const std::wstring& text) {
+mzVarH callbackTextValue(const std::wstring& text) {
     mzVariantCellS cell{nullptr};
     setResultString(&cell, text);
     return cell.handle;
 }
 
-void releaseValue(mzVarH value) {
+void releaseCallbackValue(mzVarH value) {
     if (value) theVariantService()->release(&value);
 }
 
 // An entry of the dictionary: its key and value (owned).
-struct entryS {
+struct callbackEntryS {
     std::wstring name;
     mzVarH value = nullptr;
 };
 
 // The dictionary's entries in its order; empty when it cannot be read.
-std::vector<entryS> dictionaryEntries(mzIUnknown* dictionary) {
-    std::vector<entryS> entries;
+std::vector<callbackEntryS> dictionaryEntries(mzIUnknown* dictionary) {
+    std::vector<callbackEntryS> entries;
     mzVarH keys = nullptr;
     if (callByName(dictionary, L"Keys", 1, {}, &keys) != 0) return entries;
     mzIUnknown* keyList = nullptr;
     theVariantService()->getObject(keys, &keyList);
-    releaseValue(keys);
+    releaseCallbackValue(keys);
     mzVarH count = nullptr;
     int n = 0;
     if (callByName(keyList, L"Count", 1, {}, &count) == 0) theVariantService()->toInt(count, &n);
-    releaseValue(count);
+    releaseCallbackValue(count);
     for (int i = 0; i < n; ++i) {
-        mzVarH index = intValue(i);
+        mzVarH index = callbackIntValue(i);
         mzVarH key = nullptr;
         unsigned rc = callByName(keyList, L"Item", 1, {index}, &key);
-        releaseValue(index);
+        releaseCallbackValue(index);
         if (rc != 0) break;
         mzStringCellS keyText{nullptr};
         theVariantService()->toString(key, &keyText);
-        entryS entry;
+        callbackEntryS entry;
         entry.name = cellText(&keyText);
         theStringService()->release(&keyText.handle);
-        mzVarH lookup = textValue(entry.name);
+        mzVarH lookup = callbackTextValue(entry.name);
         if (callByName(dictionary, L"Item", 1, {lookup}, &entry.value) != 0) entry.value = nullptr;
-        releaseValue(lookup);
-        releaseValue(key);
+        releaseCallbackValue(lookup);
+        releaseCallbackValue(key);
         entries.push_back(entry);
     }
     if (keyList) keyList->Release();
@@ -116,11 +116,11 @@ unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* re
         return 1;
     }
     mzIUnknown* dictionary = arguments.object(1);
-    std::vector<entryS> variables = dictionaryEntries(dictionary);
+    std::vector<callbackEntryS> variables = dictionaryEntries(dictionary);
     if (dictionary) dictionary->Release();
 
     std::wstring saw;
-    for (const entryS& variable : variables) {
+    for (const callbackEntryS& variable : variables) {
         if (!saw.empty()) saw += L"|";
         saw += variable.name + L"=" + valueText(variable.value);
     }
@@ -129,8 +129,8 @@ unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* re
     testedScriptC script;
     scriptHostC& host = script.host();
     bool ok = script.ready();
-    for (const entryS& variable : variables) ok = ok && host.addItem(variable.name, variable.value);
-    for (entryS& variable : variables) releaseValue(variable.value);
+    for (const callbackEntryS& variable : variables) ok = ok && host.addItem(variable.name, variable.value);
+    for (callbackEntryS& variable : variables) releaseCallbackValue(variable.value);
     mzVariantCellS value{nullptr};
     ok = ok && host.addItem(L"Result", nullptr) && host.run(code) && host.evaluate(L"Result", &value);
     unsigned rc = 0;
@@ -150,7 +150,7 @@ unsigned executeCallbackCode(const callArgumentsC& arguments, mzVariantCellS* re
             rc = 1;
         }
     }
-    releaseValue(value.handle);
+    releaseCallbackValue(value.handle);
     return rc;
 }
 

@@ -12,7 +12,7 @@ namespace {
 std::mutex answerLock;
 std::map<std::string, std::wstring> answers;  // key lower case
 
-std::string lowered(const std::string& text) {
+std::string xchgLowered(const std::string& text) {
     std::string s = text;
     for (char& c : s) c = mzIIDS::foldCase(c);
     return s;
@@ -36,7 +36,7 @@ protected:
 
 bool xchgAnswerFor(const char* object, const std::wstring& method, std::wstring& out) {
     std::lock_guard<std::mutex> hold(answerLock);
-    auto found = answers.find(lowered(std::string(object) + "." + narrowText(method)));
+    auto found = answers.find(xchgLowered(std::string(object) + "." + narrowText(method)));
     if (found == answers.end()) return false;
     out = found->second;
     return true;
@@ -128,7 +128,7 @@ __declspec(dllexport) void tcTestXchgAnswer(const char* key, const char* value) 
         teskcore::answers.clear();
         return;
     }
-    std::string k = teskcore::lowered(key);
+    std::string k = teskcore::xchgLowered(key);
     if (!value)
         teskcore::answers.erase(k);
     else

@@ -16,11 +16,11 @@ mzIDispatchC objectOf(const ProxyPtrT<Y>& object) {
     return object ? object->GetDispatch() : mzIDispatchC();
 }
 
-typedef cadAttributeUtilsC X;
-typedef mzComVariantArrayC (X::*filteredTwoT)(cadObjectPtrT, int, int);
-typedef mzComVariantArrayC (X::*filteredThreeT)(cadObjectPtrT, int, int, int);
-typedef mzComVariantArrayC (X::*namedTwoT)(cadObjectPtrT, mzComStringC, int, int);
-typedef mzComVariantArrayC (X::*namedThreeT)(cadObjectPtrT, mzComStringC, int, int, int);
+typedef cadAttributeUtilsC utilsT;
+typedef mzComVariantArrayC (utilsT::*filteredTwoT)(cadObjectPtrT, int, int);
+typedef mzComVariantArrayC (utilsT::*filteredThreeT)(cadObjectPtrT, int, int, int);
+typedef mzComVariantArrayC (utilsT::*namedTwoT)(cadObjectPtrT, mzComStringC, int, int);
+typedef mzComVariantArrayC (utilsT::*namedThreeT)(cadObjectPtrT, mzComStringC, int, int, int);
 typedef takeNativeProxyT<cadObjectC> takeObjectT;
 typedef takeAsT<int> takeFilterT;
 typedef takeAsT<mzComStringC> takeNameT;
@@ -86,27 +86,27 @@ mzComVariantArrayC cadAttributeUtilsVBSC::GetModelRepresentationAttributesCombin
 
 const proxyClassInfoS& cadAttributeUtilsC::classInfo() {
     static const proxyMethodEntryS methods[] = {
-        familyMethodTaking<&X::GetAttributes, takeObjectT>("GetAttributes", 1),
-        familyMethodTaking<&X::GetAttributesRecursive, takeObjectT>("GetAttributesRecursive", 1),
-        familyMethodTaking<static_cast<filteredTwoT>(&X::GetAttributesFiltered), takeObjectT, takeFilterT,
+        familyMethodTaking<&utilsT::GetAttributes, takeObjectT>("GetAttributes", 1),
+        familyMethodTaking<&utilsT::GetAttributesRecursive, takeObjectT>("GetAttributesRecursive", 1),
+        familyMethodTaking<static_cast<filteredTwoT>(&utilsT::GetAttributesFiltered), takeObjectT, takeFilterT,
                            takeFilterT>("GetAttributesFiltered", 3),
-        familyMethodTaking<static_cast<filteredTwoT>(&X::GetAttributesFilteredRecursive), takeObjectT, takeFilterT,
+        familyMethodTaking<static_cast<filteredTwoT>(&utilsT::GetAttributesFilteredRecursive), takeObjectT, takeFilterT,
                            takeFilterT>("GetAttributesFilteredRecursive", 3),
-        familyMethodTaking<static_cast<filteredThreeT>(&X::GetAttributesFiltered), takeObjectT, takeFilterT,
+        familyMethodTaking<static_cast<filteredThreeT>(&utilsT::GetAttributesFiltered), takeObjectT, takeFilterT,
                            takeFilterT, takeFilterT>("GetAttributesFiltered", 4),
-        familyMethodTaking<static_cast<filteredThreeT>(&X::GetAttributesFilteredRecursive), takeObjectT, takeFilterT,
+        familyMethodTaking<static_cast<filteredThreeT>(&utilsT::GetAttributesFilteredRecursive), takeObjectT, takeFilterT,
                            takeFilterT, takeFilterT>("GetAttributesFilteredRecursive", 4),
-        familyMethodTaking<&X::GetAttributesByName, takeObjectT, takeNameT>("GetAttributesByName", 2),
-        familyMethodTaking<&X::GetAttributesByNameRecursive, takeObjectT, takeNameT>("GetAttributesByNameRecursive", 2),
-        familyMethodTaking<static_cast<namedTwoT>(&X::GetAttributesByNameFiltered), takeObjectT, takeNameT,
+        familyMethodTaking<&utilsT::GetAttributesByName, takeObjectT, takeNameT>("GetAttributesByName", 2),
+        familyMethodTaking<&utilsT::GetAttributesByNameRecursive, takeObjectT, takeNameT>("GetAttributesByNameRecursive", 2),
+        familyMethodTaking<static_cast<namedTwoT>(&utilsT::GetAttributesByNameFiltered), takeObjectT, takeNameT,
                            takeFilterT, takeFilterT>("GetAttributesByNameFiltered", 4),
-        familyMethodTaking<static_cast<namedTwoT>(&X::GetAttributesByNameFilteredRecursive), takeObjectT, takeNameT,
+        familyMethodTaking<static_cast<namedTwoT>(&utilsT::GetAttributesByNameFilteredRecursive), takeObjectT, takeNameT,
                            takeFilterT, takeFilterT>("GetAttributesByNameFilteredRecursive", 4),
-        familyMethodTaking<static_cast<namedThreeT>(&X::GetAttributesByNameFiltered), takeObjectT, takeNameT,
+        familyMethodTaking<static_cast<namedThreeT>(&utilsT::GetAttributesByNameFiltered), takeObjectT, takeNameT,
                            takeFilterT, takeFilterT, takeFilterT>("GetAttributesByNameFiltered", 5),
-        familyMethodTaking<static_cast<namedThreeT>(&X::GetAttributesByNameFilteredRecursive), takeObjectT,
+        familyMethodTaking<static_cast<namedThreeT>(&utilsT::GetAttributesByNameFilteredRecursive), takeObjectT,
                            takeNameT, takeFilterT, takeFilterT, takeFilterT>("GetAttributesByNameFilteredRecursive", 5),
-        familyMethodTaking<&X::GetModelRepresentationAttributesCombined, takeNativeProxyT<cadModelRepresentationC>,
+        familyMethodTaking<&utilsT::GetModelRepresentationAttributesCombined, takeNativeProxyT<cadModelRepresentationC>,
                            takeFilterT, takeFilterT>("GetModelRepresentationAttributesCombined", 3),
         familyTableEnd,
     };

@@ -12,14 +12,14 @@ namespace {
 
 proxyAutoRegisterT<cadManagerC> registerCadManager;
 
-typedef cadManagerC X;
+typedef cadManagerC managerT;
 typedef ProxyPtrT<cadScriptingRootC> instanceT;
-typedef int (X::*loadAllT)();
+typedef int (managerT::*loadAllT)();
 typedef takeObjectAsProxyT<cadScriptingRootC> takeInstanceObjectT;
 
 // The shorter entries of the two terminations: the last int is 0.
-int terminateDefault(X* manager, instanceT instance) { return manager->TerminateCadInstance(instance, 0); }
-int terminateExclusiveDefault(X* manager, int owner, instanceT instance) {
+int terminateDefault(managerT* manager, instanceT instance) { return manager->TerminateCadInstance(instance, 0); }
+int terminateExclusiveDefault(managerT* manager, int owner, instanceT instance) {
     return manager->TerminateCadInstanceExclusive(owner, instance, 0);
 }
 
@@ -29,36 +29,36 @@ int cadManagerC::LoadProxyPackages(mzComStringC name) { return LoadProxyPackages
 
 const proxyClassInfoS& cadManagerC::classInfo() {
     static const proxyMethodEntryS methods[] = {
-        familyMethod<&X::GetCadInstances>("GetCadInstances", 0),
-        familyMethod<&X::GetCadInstancesReqLevel>("GetCadInstancesReqLevel", 1),
-        familyMethod<&X::GetCadInstancesByCadName>("GetCadInstancesByCadName", 1),
-        familyMethod<&X::GetCadInstancesByCadNameReqLevel>("GetCadInstancesByCadNameReqLevel", 2),
-        familyMethod<&X::GetCadInstanceByCadIdentifier>("GetCadInstanceByCadIdentifier", 1),
-        familyMethod<&X::GetProxyInfos>("GetProxyInfos", 0),
-        familyMethod<&X::GetProxyInfo>("GetProxyInfo", 1),
-        familyMethod<&X::GetExportFormats>("GetExportFormats", 0),
-        familyMethod<&X::GetImportFormats>("GetImportFormats", 0),
-        familyMethod<static_cast<loadAllT>(&X::LoadProxyPackages)>("LoadProxyPackages", 0),
-        familyMethod<&X::LoadProxyPackagesByName>("LoadProxyPackages", 1),
-        familyMethod<&X::GetCadStartInfos>("GetCadStartInfos", 0),
-        familyMethod<&X::GetCadStartInfosByCadName>("GetCadStartInfosByCadName", 1),
-        familyMethod<&X::GetSpecificCadStartInfo>("GetSpecificCadStartInfo", 2),
-        familyMethod<&X::GetDefaultCadStartInfo>("GetDefaultCadStartInfo", 1),
-        familyMethod<&X::StartCadInstance>("StartCadInstance", 1),
+        familyMethod<&managerT::GetCadInstances>("GetCadInstances", 0),
+        familyMethod<&managerT::GetCadInstancesReqLevel>("GetCadInstancesReqLevel", 1),
+        familyMethod<&managerT::GetCadInstancesByCadName>("GetCadInstancesByCadName", 1),
+        familyMethod<&managerT::GetCadInstancesByCadNameReqLevel>("GetCadInstancesByCadNameReqLevel", 2),
+        familyMethod<&managerT::GetCadInstanceByCadIdentifier>("GetCadInstanceByCadIdentifier", 1),
+        familyMethod<&managerT::GetProxyInfos>("GetProxyInfos", 0),
+        familyMethod<&managerT::GetProxyInfo>("GetProxyInfo", 1),
+        familyMethod<&managerT::GetExportFormats>("GetExportFormats", 0),
+        familyMethod<&managerT::GetImportFormats>("GetImportFormats", 0),
+        familyMethod<static_cast<loadAllT>(&managerT::LoadProxyPackages)>("LoadProxyPackages", 0),
+        familyMethod<&managerT::LoadProxyPackagesByName>("LoadProxyPackages", 1),
+        familyMethod<&managerT::GetCadStartInfos>("GetCadStartInfos", 0),
+        familyMethod<&managerT::GetCadStartInfosByCadName>("GetCadStartInfosByCadName", 1),
+        familyMethod<&managerT::GetSpecificCadStartInfo>("GetSpecificCadStartInfo", 2),
+        familyMethod<&managerT::GetDefaultCadStartInfo>("GetDefaultCadStartInfo", 1),
+        familyMethod<&managerT::StartCadInstance>("StartCadInstance", 1),
         familyMethod<&terminateDefault>("TerminateCadInstance", 1),
-        familyMethod<&X::TerminateCadInstance>("TerminateCadInstance", 2),
-        familyMethodTaking<&X::StartCadInstanceExclusive, takeAsT<int>, takeObjectAsProxyT<cadStartInfoC>>(
+        familyMethod<&managerT::TerminateCadInstance>("TerminateCadInstance", 2),
+        familyMethodTaking<&managerT::StartCadInstanceExclusive, takeAsT<int>, takeObjectAsProxyT<cadStartInfoC>>(
             "StartCadInstanceExclusive", 2),
         familyMethodTaking<&terminateExclusiveDefault, takeAsT<int>, takeInstanceObjectT>(
             "TerminateCadInstanceExclusive", 2),
-        familyMethodTaking<&X::TerminateCadInstanceExclusive, takeAsT<int>, takeInstanceObjectT, takeAsT<int>>(
+        familyMethodTaking<&managerT::TerminateCadInstanceExclusive, takeAsT<int>, takeInstanceObjectT, takeAsT<int>>(
             "TerminatecadInstanceExclusive", 3),
-        familyMethodTaking<&X::AcquireCadInstance, takeAsT<int>, takeInstanceObjectT>("AcquireCadInstance", 2),
-        familyMethodTaking<&X::ReleaseCadInstance, takeAsT<int>, takeInstanceObjectT>("ReleaseCadInstance", 2),
-        familyMethod<&X::AcquireCadInstanceByCadIdentifier>("AcquireCadInstanceByCadIdentifier", 2),
-        familyMethod<&X::AcquireCadInstanceByCadName>("AcquireCadInstanceByCadName", 3),
-        familyMethod<&X::CreateCadStartInfo>("CreateCadStartInfo", 0),
-        familyMethod<&X::CreateCadStartInfoFromTemplate>("CreateCadStartInfoFromTemplate", 2),
+        familyMethodTaking<&managerT::AcquireCadInstance, takeAsT<int>, takeInstanceObjectT>("AcquireCadInstance", 2),
+        familyMethodTaking<&managerT::ReleaseCadInstance, takeAsT<int>, takeInstanceObjectT>("ReleaseCadInstance", 2),
+        familyMethod<&managerT::AcquireCadInstanceByCadIdentifier>("AcquireCadInstanceByCadIdentifier", 2),
+        familyMethod<&managerT::AcquireCadInstanceByCadName>("AcquireCadInstanceByCadName", 3),
+        familyMethod<&managerT::CreateCadStartInfo>("CreateCadStartInfo", 0),
+        familyMethod<&managerT::CreateCadStartInfoFromTemplate>("CreateCadStartInfoFromTemplate", 2),
         familyTableEnd,
     };
     static const proxyClassInfoS info = familyRecord<proxyObjectC>("cadManagerC", methods);

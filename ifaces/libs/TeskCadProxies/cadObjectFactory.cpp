@@ -10,13 +10,13 @@ namespace {
 
 proxyAutoRegisterT<cadObjectFactoryC> registerCadObjectFactory;
 
-typedef cadObjectFactoryC X;
-typedef int (X::*registerThreeT)(ProxyPtrT<cadScriptingRootC>, mzComStringC, ProxyPtrT<cadObjectBuilderC>);
-typedef int (X::*registerTwoT)(mzComStringC, ProxyPtrT<cadObjectBuilderC>);
-typedef int (X::*unregisterTwoT)(ProxyPtrT<cadScriptingRootC>, mzComStringC);
-typedef int (X::*unregisterOneT)(mzComStringC);
-typedef stringListT (X::*namesOfRootT)(ProxyPtrT<cadScriptingRootC>);
-typedef stringListT (X::*namesT)();
+typedef cadObjectFactoryC factoryT;
+typedef int (factoryT::*registerThreeT)(ProxyPtrT<cadScriptingRootC>, mzComStringC, ProxyPtrT<cadObjectBuilderC>);
+typedef int (factoryT::*registerTwoT)(mzComStringC, ProxyPtrT<cadObjectBuilderC>);
+typedef int (factoryT::*unregisterTwoT)(ProxyPtrT<cadScriptingRootC>, mzComStringC);
+typedef int (factoryT::*unregisterOneT)(mzComStringC);
+typedef stringListT (factoryT::*namesOfRootT)(ProxyPtrT<cadScriptingRootC>);
+typedef stringListT (factoryT::*namesT)();
 
 }  // namespace
 
@@ -47,15 +47,15 @@ mzIDispatchC cadObjectFactoryVBSC::GetInProcessObject(mzComStringC name) {
 
 const proxyClassInfoS& cadObjectFactoryC::classInfo() {
     static const proxyMethodEntryS methods[] = {
-        familyMethod<static_cast<registerThreeT>(&X::RegisterBuilder)>("RegisterBuilder", 3),
-        familyMethod<static_cast<registerTwoT>(&X::RegisterBuilder)>("RegisterBuilder", 2),
-        familyMethod<static_cast<unregisterTwoT>(&X::UnregisterBuilder)>("UnregisterBuilder", 2),
-        familyMethod<static_cast<unregisterOneT>(&X::UnregisterBuilder)>("UnregisterBuilder", 1),
-        familyMethod<static_cast<namesOfRootT>(&X::GetBuilderNames)>("GetBuilderNames", 1),
-        familyMethod<static_cast<namesT>(&X::GetBuilderNames)>("GetBuilderNames", 0),
-        familyMethod<&X::Build>("Build", 1),
-        familyMethod<&X::CreateInProcessObject>("CreateInProcessObject", 1),
-        familyMethod<&X::GetInProcessObject>("GetInProcessObject", 1),
+        familyMethod<static_cast<registerThreeT>(&factoryT::RegisterBuilder)>("RegisterBuilder", 3),
+        familyMethod<static_cast<registerTwoT>(&factoryT::RegisterBuilder)>("RegisterBuilder", 2),
+        familyMethod<static_cast<unregisterTwoT>(&factoryT::UnregisterBuilder)>("UnregisterBuilder", 2),
+        familyMethod<static_cast<unregisterOneT>(&factoryT::UnregisterBuilder)>("UnregisterBuilder", 1),
+        familyMethod<static_cast<namesOfRootT>(&factoryT::GetBuilderNames)>("GetBuilderNames", 1),
+        familyMethod<static_cast<namesT>(&factoryT::GetBuilderNames)>("GetBuilderNames", 0),
+        familyMethod<&factoryT::Build>("Build", 1),
+        familyMethod<&factoryT::CreateInProcessObject>("CreateInProcessObject", 1),
+        familyMethod<&factoryT::GetInProcessObject>("GetInProcessObject", 1),
         familyTableEnd,
     };
     static const proxyClassInfoS info = familyRecord<proxyObjectC>("cadObjectFactoryC", methods);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kSourceFile[] = "..\\..\\libs\\TeskCore\\loader\\proxyobj";
+const char kInvokeSourceFile[] = "..\\..\\libs\\TeskCore\\loader\\proxyobj";
 const char kInvokeSignature[] =
     "unsigned int __cdecl proxyObjectC::invokeByName(const class mzComStringC &,unsigned int,const class "
     "mzComVariantArrayC &,class mzComVariantC &,class mzComPtrT<struct mzIException> &)";
@@ -30,7 +30,7 @@ constexpr unsigned kQuietProbe = 0x100;
 constexpr unsigned kAsyncCall = 0x200;
 
 void writeLog(int level, const mzComStringC& text) {
-    logChannelWrite(logChannelProxyObj, unsigned(level), kSourceFile, kInvokeSignature, __LINE__, text);
+    logChannelWrite(logChannelProxyObj, unsigned(level), kInvokeSourceFile, kInvokeSignature, __LINE__, text);
 }
 
 bool logAllows(int level) { return logChannelAllows(logChannelProxyObj, level); }

@@ -6,7 +6,7 @@
 namespace {
 
 template <class T>
-unsigned storeTearOff(proxyScriptModuleBaseC* owner, mzIUnknown** cell) {
+unsigned storeModuleTearOff(proxyScriptModuleBaseC* owner, mzIUnknown** cell) {
     mzComStoreInCell(cell, new T(owner));
     return 0;
 }
@@ -26,8 +26,8 @@ proxyAutoRegisterT<vbsProxyModuleC> registerVbsModule;
 
 unsigned proxyScriptModuleBaseC::QueryInterface(const mzIIDS& id, mzIUnknown** cell) {
     if (!cell) return 1;
-    if (id == IID_mzScriptModulI()) return storeTearOff<moduleTargetC>(this, cell);
-    if (id == IID_mzScriptSymbolTableI()) return storeTearOff<tableTargetC>(this, cell);
+    if (id == IID_mzScriptModulI()) return storeModuleTearOff<moduleTargetC>(this, cell);
+    if (id == IID_mzScriptSymbolTableI()) return storeModuleTearOff<tableTargetC>(this, cell);
     return proxyObjectC::QueryInterface(id, cell);
 }
 

@@ -1,6 +1,7 @@
 #include "bodyFeatures.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "TeskCadCommLog.h"
 #include "featureHandlers.h"
@@ -9,13 +10,12 @@
 #include "seErrors.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr long kFeatureBuilt = 1216476310;
 namespace did = solidedge::dispid;
 
 constexpr GUID kIID_Variables = {0x7647EDC6, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
@@ -51,7 +51,7 @@ long profileCount(SAFEARRAY* array) {
 bool singleCircle(seSketchDataC* sketch) { return getSingleCircleProfile(*sketch, nullptr, nullptr) != 0; }
 
 void checkStatus(IDispatch* feature, const mzComStringC& text) {
-    if (seCom::toLong(seCom::get(feature, did::feature::Status, {seCom::missing()})) != kFeatureBuilt) throw errorC(text);
+    if (seCom::toLong(seCom::get(feature, did::feature::Status, {seCom::missing()})) != solidedge::featureStatusOk) throw errorC(text);
 }
 
 dispatchPtrT firstItem(IDispatch* collection) {
@@ -166,8 +166,8 @@ void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseF
             draftSide = kind == 1 ? 5 : 4;
             if (a < 0) draftSide = swapped(draftSide);
             if (reversed && singleCircle(sketch)) draftSide = swapped(draftSide);
-            angle1 = std::fabs(angle1) * kPi / 180;
-            angle2 = std::fabs(angle2) * kPi / 180;
+            angle1 = std::fabs(angle1) * std::numbers::pi / 180;
+            angle2 = std::fabs(angle2) * std::numbers::pi / 180;
         }
         bool createsModel = actPart->noModelYet != 0;
         if (!createsModel && !isBaseFeature && reversed && count == 1 && !singleCircle(sketch)) profileSide = 2;
@@ -206,7 +206,7 @@ void buildRotateFeat(m3dFeatRotateC& rotFeat, gen3dPartC* actPart, int isBaseFea
         seSketchDataC* sketch = start.sketch;
         long count = start.count;
         bool reversed = start.reversed;
-        double w = rotFeat.getFirstParam() * kPi / 180;
+        double w = rotFeat.getFirstParam() * std::numbers::pi / 180;
         int kind = rotFeat.getExtentMode();
         long profileSide = 1;
 

@@ -1,6 +1,7 @@
 #include "featurePatterns.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "TeskCadCommLog.h"
 #include "featureHandlers.h"
@@ -11,13 +12,12 @@
 #include "seFaces.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr long kFeatureBuilt = 1216476310;
 constexpr double kMinStepAngle = 0.5;  // degrees
 namespace did = solidedge::dispid;
 constexpr GUID kIID_Relations2d = {0x1CB73369, 0xA62A, 0x11CE, {0xB0, 0x5B, 0x08, 0x00, 0x36, 0x01, 0xDD, 0x4B}};
@@ -140,7 +140,7 @@ dispatchPtrT circularProfile(gen3dPartC* part, m3dFeatPatternC& pattern, featPat
         seCom::getObject(profile, did::profilePatterns::Circular), did::profilePatterns::AddCircular,
         {seCom::r8(centre[0]), seCom::r8(centre[1]), seCom::r8(first[0]), seCom::r8(first[1]),
          seCom::i4(circle.counterClockwise() ? 1 : 0), seCom::i4(1), seCom::i4(circle.getInstanceCount()),
-         seCom::r8(step / 180 * kPi)});
+         seCom::r8(step / 180 * std::numbers::pi)});
     if (option(part, "fixSketches")) fixElements(profile, seCom::call(ring, did::circularPattern::Circle));
 
     featPatternIndexListT indices;
@@ -170,7 +170,7 @@ bool addPatternFeature(gen3dPartC* part, m3dFeatPatternC& pattern, seFeatureData
     dispatchPtrT made = seCom::callObject(seCom::getObject(part->model, did::partFeatures::Patterns), did::partFeatures::AddPattern,
                                           {seCom::i4(count), featuresVariant, seCom::disp(profile), seCom::i4(0)});
     if (!made) return false;
-    if (seCom::toLong(seCom::get(made, did::pattern::Status, {seCom::missing()})) != kFeatureBuilt) {
+    if (seCom::toLong(seCom::get(made, did::pattern::Status, {seCom::missing()})) != solidedge::featureStatusOk) {
         seCom::call(made, did::pattern::Delete);
         return false;
     }

@@ -5,12 +5,12 @@
 #include "seLog.h"
 #include "seThreads.h"
 #include "solidedge/seDispIds.h"
+#include "solidedge/seIds.h"
 
 using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr long kFeatureBuilt = 1216476310;
 namespace did = solidedge::dispid;
 constexpr GUID kIID_ThreadInfo = {0x0FD1A8BF, 0xE221, 0x11CE, {0x81, 0xB1, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
@@ -55,7 +55,7 @@ int buildNativeThread(gen3dPartC* part, m3dAnnotationThreadC thread) {
     dispatchPtrT info = seCom::queryDispatch(seCom::getObject(threadFeature, did::thread::Info), kIID_ThreadInfo);
     seCom::needObject(info.GetInterfacePtr());
     seCom::put(info, did::threadInfo::Text, seCom::bstr(seCom::toText(seCom::get(holeData, did::holeData::SizeText))));
-    if (seCom::toLong(seCom::get(threadFeature, did::thread::Status, {seCom::missing()})) == kFeatureBuilt) {
+    if (seCom::toLong(seCom::get(threadFeature, did::thread::Status, {seCom::missing()})) == solidedge::featureStatusOk) {
         // The shared empty record of a part without features stays empty.
         if (part->features.size()) last->addedFeatures.pushBack({threadFeature});
         return 1;

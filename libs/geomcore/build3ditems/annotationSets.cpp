@@ -29,16 +29,6 @@ mzComStringC folded(mzComStringC text) {
     return text;
 }
 
-dispatchPtrT itemOf(IDispatch* list, long i) {
-    return seCom::objectOf(seCom::invoke(list, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
-}
-
-vectorC3d<double> vectorOf(const double v[3]) {
-    vectorC3d<double> out;
-    out.x = v[0], out.y = v[1], out.z = v[2];
-    return out;
-}
-
 // The part document's styles into the map (a name already there keeps its
 // style); the count is read anew in every round.
 void readFaceStyles(gen3dPartC* part, meta3dComAnnotationSetsC::faceStyleMapT& styles, dispatchPtrT& faceStyles) {

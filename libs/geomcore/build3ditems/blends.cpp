@@ -22,19 +22,9 @@ constexpr long kSkippedCurve1 = 462094738, kSkippedCurve2 = 462094742;
 
 typedef std::vector<std::pair<dispatchPtrT, dispatchPtrT>> edgeListT;  // (face, edge)
 
-vectorC3d<double> vectorOf(const double v[3]) {
-    vectorC3d<double> out;
-    out.x = v[0], out.y = v[1], out.z = v[2];
-    return out;
-}
-
 bool skippedEdge(IDispatch* edge) {
     long type = TeskCadWin::getDispatchType(seCom::getObject(edge, did::edge::Curve));
     return type == kSkippedCurve1 || type == kSkippedCurve2;
-}
-
-dispatchPtrT itemOf(IDispatch* list, long i) {
-    return seCom::objectOf(seCom::invoke(list, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
 }
 
 bool isBlendFaces(metaTreePtrT node) { return node && node.getKey().compare(m3dFeatBlendFacesC::typeKey()) == 0; }
@@ -105,6 +95,16 @@ void addUnequalChamfer(IDispatch* model, IDispatch* face, const edgeListT& edges
 }
 
 }  // namespace
+
+vectorC3d<double> vectorOf(const double v[3]) {
+    vectorC3d<double> out;
+    out.x = v[0], out.y = v[1], out.z = v[2];
+    return out;
+}
+
+dispatchPtrT itemOf(IDispatch* list, long i) {
+    return seCom::objectOf(seCom::invoke(list, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+}
 
 dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findFace(model, point, norm)", 5000, [&]() -> dispatchPtrT {

@@ -6,6 +6,11 @@
 #include "mzComNativeType.h"
 #include "seCall.h"
 
+// The point or direction of three values as a vector.
+vectorC3d<double> vectorOf(const double v[3]);
+// The list's item i (counted from 1); null when the call fails.
+seCom::dispatchPtrT itemOf(IDispatch* list, long i);
+
 // The first face among the body's faces along the normal from the point
 // whose nearest point lies within 1e-6 of it; null when none does.
 seCom::dispatchPtrT findFace(seCom::dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm);

@@ -19,7 +19,7 @@ namespace did = solidedge::dispid;
 
 dispatchPtrT refPlanesOf(gen3dPartC* part) { return seCom::getObject(part->partDocument, did::partDocument::RefPlanes); }
 
-void readThree(IDispatch* plane, DISPID id, double out[3]) {
+void readPlaneValues(IDispatch* plane, DISPID id, double out[3]) {
     seCom::doubleArrayC array;
     seCom::call(plane, id, {seCom::arrayRef(array.ref())});
     for (long i = 0; i < 3; ++i) out[i] = array.at(i);
@@ -115,8 +115,8 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             chosen = createRefPlaneFromMatrix(part->partDocument, matrix, coordinateSystem);
         }
         seCom::needObject(chosen.GetInterfacePtr());
-        readThree(chosen, did::refPlane::GetNormal, record->normal);
-        readThree(chosen, did::refPlane::GetRootPoint, record->point);
+        readPlaneValues(chosen, did::refPlane::GetNormal, record->normal);
+        readPlaneValues(chosen, did::refPlane::GetRootPoint, record->point);
         record->refPlane = chosen;
     });
 }

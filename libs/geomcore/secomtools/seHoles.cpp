@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <numbers>
 
 #include "TeskCadCommLog.h"
 #include "m3dAnnotation.h"
@@ -17,7 +18,6 @@ using seCom::dispatchPtrT;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr long kFeatureBuilt = 1216476310, kFeatureFailed = 1216476311;
 namespace did = solidedge::dispid;
 
@@ -120,7 +120,7 @@ void setNeckChamferFromCountersink(dispatchPtrT& h, m3dFeatDrillingC& drilling) 
     double depth = drilling.getCountersinkDepth(), angle = drilling.getCountersinkAngle();
     if (!(depth > 1e-6 && angle > 1e-6)) return;
     double half = angle * 0.5;
-    chamfer(h, L"SetNeckChamfer", 1, depth * std::tan(half * kPi / 180), half, false);
+    chamfer(h, L"SetNeckChamfer", 1, depth * std::tan(half * std::numbers::pi / 180), half, false);
 }
 
 void setHoleVBottom(dispatchPtrT& h, m3dFeatDrillingC& drilling) {
@@ -139,7 +139,7 @@ bool isDrillingConstructable(m3dFeatDrillingC drilling) {
     double counterbore = drilling.getCounterboreDiameter(), sinkDepth = drilling.getCountersinkDepth();
     if (counterbore > 1e-6 && sinkDepth > 1e-6) {
         double expected = (counterbore - drilling.getDiameter()) * 0.5 / sinkDepth;
-        if (std::fabs(std::tan(drilling.getCountersinkAngle() * kPi / 360) - expected) > 1e-6) return false;
+        if (std::fabs(std::tan(drilling.getCountersinkAngle() * std::numbers::pi / 360) - expected) > 1e-6) return false;
     }
     return true;
 }
@@ -210,7 +210,7 @@ dispatchPtrT createSimpleHole(m3dFeatDrillingC& drilling, IDispatch* part, IDisp
         holeData = addHoleData(part, 35, diameter);
         seCom::put(holeData, did::holeData::CountersinkAngle, seCom::r8(sinkAngle));
         seCom::put(holeData, did::holeData::CountersinkDiameter,
-                   seCom::r8(diameter + 2 * sinkDepth * std::tan(sinkAngle * kPi / 360)));
+                   seCom::r8(diameter + 2 * sinkDepth * std::tan(sinkAngle * std::numbers::pi / 360)));
     } else {
         holeData = addHoleData(part, 33, diameter);
     }

@@ -17,9 +17,9 @@ namespace did = solidedge::dispid;
 constexpr double kFailed = -1.0;
 
 // A one-dimensional array of three doubles for a point Solid Edge writes.
-struct pointArrayS {
+struct distancePointS {
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
-    ~pointArrayS() {
+    ~distancePointS() {
         if (array) SafeArrayDestroy(array);
     }
 };
@@ -99,7 +99,7 @@ double myDistanceProxyC::measure(const mzIDispatchC& a, const mzIDispatchC& b, b
         return values[0];
     }
     double distance = 0;
-    pointArrayS pointA, pointB;
+    distancePointS pointA, pointB;
     if (!pointA.array || !pointB.array) seCom::check(E_OUTOFMEMORY);
     seCom::call(document, method,
                 {seCom::disp(objectA), seCom::disp(objectB), seCom::doubleRef(&distance), seCom::arrayRef(&pointA.array),

@@ -22,12 +22,8 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategies.cpp";
+const char* const kStrategiesSource = "placementStrategies.cpp";
 const char* const kDefaultIcon = ":/cadplacement/icons/place_action_24x24.png";
-
-mzComStringC translated(const char* key) {
-    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
-}
 
 // The first and second description lines, translated.
 mzComStringC twoLines(const char* first, const char* second) { return translated(first) + "\n" + translated(second); }
@@ -49,14 +45,14 @@ bool typeIs(TeskCadXchg::cadPlacementC& placement, const char* type) {
 
 template <class F>
 unsigned traced(int line, const char* text, F&& body) {
-    return logTracedCallT(kSource, "", line, text, 5000, [&]() -> unsigned {
+    return logTracedCallT(kStrategiesSource, "", line, text, 5000, [&]() -> unsigned {
         body();
         return 0;
     });
 }
 template <class F>
 unsigned framed(int line, const char* text, F&& body) {
-    return logTracedFrameT(kSource, "", line, text, 5000, [&]() -> unsigned {
+    return logTracedFrameT(kStrategiesSource, "", line, text, 5000, [&]() -> unsigned {
         body();
         return 0;
     });
@@ -83,6 +79,10 @@ const strategyTextsS kStrategyTexts[] = {
 
 }  // namespace
 
+mzComStringC translated(const char* key) {
+    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
+}
+
 bool placedDocumentIsNegative() {
     mzComObjPtrT<sePlacementManager> m = manager();
     mzComStringC file = m ? m->getnewDoc() : mzComStringC();
@@ -101,7 +101,7 @@ bool hasPlacementTarget() {
 }
 
 dispatchT insertComponent(IDispatch* activeDoc) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "insertComponent(activeDoc)", 5000, [&]() -> dispatchT {
+    return logTracedFrameT(kStrategiesSource, __func__, __LINE__, "insertComponent(activeDoc)", 5000, [&]() -> dispatchT {
         mzComObjPtrT<sePlacementManager> m = manager();
         if (!m) throw _com_error(E_POINTER);
         dispatchT application = m->getApplication();
@@ -133,14 +133,14 @@ unsigned SEBaseStrategy::GetDescription(mzComStringC& out) {
 }
 
 unsigned SEBaseStrategy::EndExecute() {
-    return logTracedCallT(kSource, __func__, __LINE__, "EndExecute()", 5000, [&]() -> unsigned {
+    return logTracedCallT(kStrategiesSource, __func__, __LINE__, "EndExecute()", 5000, [&]() -> unsigned {
         if (mzComObjPtrT<sePlacementManager> m = manager()) m->CallClearSelection();
         return 0;
     });
 }
 
 void SEBaseStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
-    logTracedFrameT(kSource, __func__, __LINE__, "cleanSelAndDelPart( insertedPart, filter )", 5000, [&]() {
+    logTracedFrameT(kStrategiesSource, __func__, __LINE__, "cleanSelAndDelPart( insertedPart, filter )", 5000, [&]() {
         mzComObjPtrT<sePlacementManager> m = manager();
         if (!m) throw _com_error(E_POINTER);
         seCom::byName::call(insertedPart, L"Delete");
@@ -155,14 +155,14 @@ void SEBaseStrategy::cleanSelAndDelPart(IDispatch* insertedPart, int filter) {
 }
 
 unsigned SEBaseStrategy::clearNums() {
-    return logTracedFrameT(kSource, __func__, __LINE__, "clearNums()", 5000, [&]() -> unsigned {
+    return logTracedFrameT(kStrategiesSource, __func__, __LINE__, "clearNums()", 5000, [&]() -> unsigned {
         patternNums_.clear();
         return 0;
     });
 }
 
 unsigned isDuplicateEdge(const std::vector<patternNumS>& patternNums, int patternNum, int featureNum, int edgeNum) {
-    return logTracedFrameT(kSource, "isDuplicateEdge", __LINE__, "isDuplicateEdge( patternNum, featureNum, edgeNum )", 5000, [&]() -> unsigned {
+    return logTracedFrameT(kStrategiesSource, "isDuplicateEdge", __LINE__, "isDuplicateEdge( patternNum, featureNum, edgeNum )", 5000, [&]() -> unsigned {
         for (const auto& r : patternNums)
             if (r.patternNum == patternNum && r.featureNum == featureNum && r.edgeNum == edgeNum) return 1;
         return 0;
@@ -170,7 +170,7 @@ unsigned isDuplicateEdge(const std::vector<patternNumS>& patternNums, int patter
 }
 
 unsigned isDuplicateFace(const std::vector<patternNumS>& patternNums, int patternNum, int featureNum, int faceNum) {
-    return logTracedFrameT(kSource, "isDuplicateFace", __LINE__, "isDuplicateFace( patternNum, featureNum, faceNum )", 5000, [&]() -> unsigned {
+    return logTracedFrameT(kStrategiesSource, "isDuplicateFace", __LINE__, "isDuplicateFace( patternNum, featureNum, faceNum )", 5000, [&]() -> unsigned {
         for (const auto& r : patternNums)
             if (r.patternNum == patternNum && r.featureNum == featureNum && r.faceNum == faceNum) return 1;
         return 0;
@@ -190,7 +190,7 @@ unsigned SEBaseStrategy::isDuplicateFace(int patternNum, int featureNum, int fac
 bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisText, pickPlacementParamsS& out) {
     auto missing = [](int line, const char* text) {
         if (logChannelAllows(codetrackChannel(), 5000))
-            logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", line, mzComStringC(text));
+            logChannelWrite(codetrackChannel(), 5000, kStrategiesSource, "Execute", line, mzComStringC(text));
         return false;
     };
     if (placement.GetParameter(mzComStringC("PointName"), out.pointName) != 0 || !out.pointName.dispatch())
@@ -216,7 +216,7 @@ bool readPickPlacementParams(cadPlacementC& placement, const char* missingAxisTe
 bool reportNothingPicked(sePlacementManager& m, IDispatch* application) {
     if (!m.getSelectedObjects().empty()) return false;
     if (logChannelAllows(codetrackChannel(), 5000))
-        logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", __LINE__, mzComStringC("Error nothing was selected"));
+        logChannelWrite(codetrackChannel(), 5000, kStrategiesSource, "Execute", __LINE__, mzComStringC("Error nothing was selected"));
     m.NotifyPlacementFinished(0);
     setStatusText(application, translated("Msg_placement_012"));
     m.UnlockUI();

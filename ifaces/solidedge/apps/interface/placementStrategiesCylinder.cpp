@@ -30,26 +30,22 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesCylinder.cpp";
+const char* const kCylinderSource = "placementStrategiesCylinder.cpp";
 
 constexpr int kNextPickFilter = 16;
 
 void logText(int line, const char* text) {
     if (logChannelAllows(codetrackChannel(), 5000))
-        logChannelWrite(codetrackChannel(), 5000, kSource, "Execute", line, mzComStringC(text));
+        logChannelWrite(codetrackChannel(), 5000, kCylinderSource, "Execute", line, mzComStringC(text));
 }
 
 void showStatus(IDispatch* application, const mzComStringC& text) {
     if (application) setStatusText(application, text);
 }
 
-mzComStringC resourceText(const char* key) {
-    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
-}
-
 // Three doubles as a SAFEARRAY held for a call.
-struct pointArrayS {
-    explicit pointArrayS(const vectorC3d<double>& v) : array{v.x, v.y, v.z} {}
+struct cylinderPointS {
+    explicit cylinderPointS(const vectorC3d<double>& v) : array{v.x, v.y, v.z} {}
     seCom::doubleArrayC array;
 };
 
@@ -69,7 +65,7 @@ cylinderDrillingsF& cylinderDrillings() {
 }
 
 unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {
-    return logTracedCallT(kSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
+    return logTracedCallT(kCylinderSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
         mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
         if (!m) throw _com_error(E_POINTER);
         dispatchT application = m->getApplication();
@@ -122,7 +118,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             if (!circle) {
                 logText(__LINE__, "no circle was selected");
                 cleanSelAndDelPart(inserted, kNextPickFilter);
-                showStatus(application, resourceText("Msg_placement_010"));
+                showStatus(application, translated("Msg_placement_010"));
                 return 0;
             }
             vectorC3d<double> circleCentre = geometryVector(circle, did::geometry::CircleCenter);
@@ -148,7 +144,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             if (!plane) {
                 logText(__LINE__, "no planar face found for selected circle");
                 cleanSelAndDelPart(inserted, kNextPickFilter);
-                showStatus(application, resourceText("Msg_3dExport_003"));
+                showStatus(application, translated("Msg_3dExport_003"));
                 return 0;
             }
             dispatchT selCylinderRef, selPlaneRef;
@@ -160,7 +156,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             getConnectionPointMatrix(placement, cpMatrix);
             const vectorC3d<double> cpOffset{cpMatrix.m[12], cpMatrix.m[13], cpMatrix.m[14]};
             const vectorC3d<double> cpAxis{cpMatrix.m[8], cpMatrix.m[9], cpMatrix.m[10]};
-            pointArrayS cpOffsetArray(cpOffset), cpAxisArray(cpAxis), centreArray(circleCentre);
+            cylinderPointS cpOffsetArray(cpOffset), cpAxisArray(cpAxis), centreArray(circleCentre);
 
             dispatchT cpOcc, insPlane;
             if (getPlaneFromParams(occDoc, cpOcc, placement, pointName, axisName, insPlane) != 0) {

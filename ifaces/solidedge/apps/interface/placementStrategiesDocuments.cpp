@@ -18,7 +18,7 @@ namespace {
 
 namespace did = solidedge::dispid;
 
-const char* const kSource = "placementStrategiesDocuments.cpp";
+const char* const kDocumentsSource = "placementStrategiesDocuments.cpp";
 
 // "ReadOnly" is non-zero; a read that fails counts as non-zero.
 bool readOnly(IDispatch* document) {
@@ -76,7 +76,7 @@ dispatchT insertPlacedFile(IDispatch* activeDoc, const mzComStringC& fileName, I
     if (!occurrence) {
         mzComStringC text = mzComStringC("Failed to insert selected component! ") + fileName;
         if (logChannelAllows(codetrackChannel(), 5000))
-            logChannelWrite(codetrackChannel(), 5000, kSource, __func__, __LINE__, text);
+            logChannelWrite(codetrackChannel(), 5000, kDocumentsSource, __func__, __LINE__, text);
         if (application)
             setStatusText(application, TeskCadComm::translateResourceText(mzComStringC("Msg_placement_025"), TeskCadComm::getUserApplicationName()) +
                                            ": " + fileName);
@@ -91,7 +91,7 @@ dispatchT insertPlacedFile(IDispatch* activeDoc, const mzComStringC& fileName, I
             if (relation) seCom::byName::call(relation, L"Delete");
         }
     } else if (logChannelAllows(codetrackChannel(), 5000)) {
-        logChannelWrite(codetrackChannel(), 5000, kSource, __func__, __LINE__,
+        logChannelWrite(codetrackChannel(), 5000, kDocumentsSource, __func__, __LINE__,
                         mzComStringC("the relations of the assembly could not be counted: none is deleted"));
     }
     makeAdjustableOcc(occurrence, props);

@@ -15,7 +15,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesGeometry.cpp";
+const char* const kGeometrySource = "placementStrategiesGeometry.cpp";
 
 // The geometry "Type" of a face read by name; 0 when it cannot be read.
 long geometryTypeOf(IDispatch* face) {
@@ -65,6 +65,11 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
 }
 
 }  // namespace
+
+dispatchT itemOf(IDispatch* collection, long index) {
+    return seCom::objectOf(
+        seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
+}
 
 dispatchT arrayObject(SAFEARRAY* array, LONG index) {
     if (!array) throw _com_error(E_POINTER);
@@ -155,7 +160,7 @@ vectorC3d<double> arrayVector(SAFEARRAY* array) {
 dispatchT findCPPlane(IDispatch* partDoc, const mzComStringC& axisName, const mzComStringC& baseName,
                       vectorC3d<double>& insNormalVec) {
     return logTracedFrameT(
-        kSource, __func__, __LINE__, "findCPPlane( partDoc, axisName, baseName, insNormalVec )", 5000,
+        kGeometrySource, __func__, __LINE__, "findCPPlane( partDoc, axisName, baseName, insNormalVec )", 5000,
         [&]() -> dispatchT {
             dispatchT systems = seCom::byName::getObject(partDoc, L"CoordinateSystems");
             long count = seCom::byName::count(systems);
@@ -186,7 +191,7 @@ dispatchT findCPPlane(IDispatch* partDoc, const mzComStringC& axisName, const mz
 
 unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEARRAY* cpOffset, dispatchT& insCylinder) {
     return logTracedCallT(
-        kSource, __func__, __LINE__, "getCylinderFromAxisAndOffset( cpOcc, cpAxis, cpOffset, insCylinder )", 5000,
+        kGeometrySource, __func__, __LINE__, "getCylinderFromAxisAndOffset( cpOcc, cpAxis, cpOffset, insCylinder )", 5000,
         [&]() -> unsigned {
             dispatchT doc = seCom::byName::getObject(cpOcc, L"OccurrenceDocument");
             dispatchT model = seCom::byName::item(seCom::byName::getObject(doc, L"Models"), 1);
@@ -214,7 +219,7 @@ unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEA
 }
 
 dispatchT ConstrainByCylinderStrategy::getCylinderAndPlane(IDispatch* edge, dispatchT& plane) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "getCylinderAndPlane( edge, plane )", 5000, [&]() -> dispatchT {
+    return logTracedFrameT(kGeometrySource, __func__, __LINE__, "getCylinderAndPlane( edge, plane )", 5000, [&]() -> dispatchT {
         std::vector<dispatchT> faces = edgeFaces(edge);
         dispatchT circle =
             seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);
@@ -263,12 +268,12 @@ bool getFaceNormal(IDispatch* face, vectorC3d<double>& normal) {
 }
 
 void getAllCones(std::vector<dispatchT>& currentFaces, IDispatch* pattern) {
-    logTracedFrameT(kSource, __func__, __LINE__, "getAllCones( currentFaces, pattern )", 5000,
+    logTracedFrameT(kGeometrySource, __func__, __LINE__, "getAllCones( currentFaces, pattern )", 5000,
                     [&]() { patternItems(currentFaces, pattern, true); });
 }
 
 void getAllEdges(std::vector<dispatchT>& currentEdges, IDispatch* pattern) {
-    logTracedFrameT(kSource, __func__, __LINE__, "getAllEdges( currentEdges, pattern )", 5000,
+    logTracedFrameT(kGeometrySource, __func__, __LINE__, "getAllEdges( currentEdges, pattern )", 5000,
                     [&]() { patternItems(currentEdges, pattern, false); });
 }
 

@@ -1,6 +1,7 @@
 #include "placementStrategiesHoles.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "TeskCadComm.h"
 #include "TeskCadCommContext.h"
@@ -29,10 +30,9 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesHoles.cpp";
+const char* const kHolesSource = "placementStrategiesHoles.cpp";
 
 namespace did = solidedge::dispid;
-constexpr double kPi = 3.141592653589793;
 // "Add2" may answer a collection of the one construction it made.
 constexpr GUID kConstructionListIid = {0x1B73DCA5, 0xBD5D, 0x11D3, {0xA4, 0x22, 0x00, 0x04, 0xAC, 0x96, 0x8F, 0x18}};
 // A connection point exactly at the drilling's start or depth matches,
@@ -150,17 +150,17 @@ void bringToSolidEdgeUnits(m3dDocumentC& placedDocument, m3dAsmC& placed) {
 
 namespace {
 
-void logText(const mzComStringC& text, const char* function, int line) {
-    if (logChannelAllows(codetrackChannel(), 5000)) logChannelWrite(codetrackChannel(), 5000, kSource, function, line, text);
+void logHoleText(const mzComStringC& text, const char* function, int line) {
+    if (logChannelAllows(codetrackChannel(), 5000)) logChannelWrite(codetrackChannel(), 5000, kHolesSource, function, line, text);
 }
-#define HOLES_LOG(text) logText((text), __func__, __LINE__)
+#define HOLES_LOG(text) logHoleText((text), __func__, __LINE__)
 
 mzComStringC catalogText(const char* key) {
     return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
 }
 
 void warn(int level, const char* source, const mzComStringC& text, const char* function, int line) {
-    TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(level), mzComStringC(source), text, TeskCadComm::getUserApplicationName(), kSource,
+    TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(level), mzComStringC(source), text, TeskCadComm::getUserApplicationName(), kHolesSource,
                             function, line);
 }
 
@@ -261,7 +261,7 @@ std::vector<double> doublesOf(SAFEARRAY* a) {
 }  // namespace
 
 dispatchT createInterpartConstruction(IDispatch* occurrence, IDispatch* faceReference, IDispatch* assemblyDocument) {
-    return logTracedCallT(kSource, __func__, __LINE__, "createInterpartConstruction( occurrence, faceReference, assemblyDocument )",
+    return logTracedCallT(kHolesSource, __func__, __LINE__, "createInterpartConstruction( occurrence, faceReference, assemblyDocument )",
                           5000, [&]() -> dispatchT {
         dispatchT resolved = resolveReferenceObject(dispatchT(occurrence));
         dispatchT interpart = seCom::byName::getObject(
@@ -280,7 +280,7 @@ dispatchT createInterpartConstruction(IDispatch* occurrence, IDispatch* faceRefe
 bool handleCPDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDocument, dispatchT construction,
                       TeskCadProxies::matrixC4x4<double>& cpMatrix, bool directionNotNegative, double& offset,
                       int& memberIndex) {
-    return logTracedCallT(kSource, __func__, __LINE__,
+    return logTracedCallT(kHolesSource, __func__, __LINE__,
                           "handleCPDrilling( manager, partDocument, construction, cpMatrix, directionNotNegative, offset, memberIndex )",
                           5000, [&]() -> bool {
         seCom::needObject(partDocument.GetInterfacePtr());
@@ -324,7 +324,7 @@ bool handleCPDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& part
 
 bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDocument, dispatchT construction,
                     TeskCadProxies::matrixC4x4<double>& cpMatrix, bool directionNotNegative, int memberIndex) {
-    return logTracedCallT(kSource, __func__, __LINE__,
+    return logTracedCallT(kHolesSource, __func__, __LINE__,
                           "handleDrilling( manager, partDocument, construction, cpMatrix, directionNotNegative, memberIndex )", 5000,
                           [&]() -> bool {
         seCom::needObject(partDocument.GetInterfacePtr());
@@ -364,14 +364,14 @@ bool handleDrilling(mzComObjPtrT<sePlacementManager>& manager, dispatchT& partDo
         }
         tieToEdge(coord, constructionEdge(construction));
         dispatchT refPlane = shiftedStartPlane(partDocument, coord, std::fabs(t),
-                                               {sameDirection ? seCom::r8(kPi) : seCom::i4(0), seCom::i4(0), seCom::i4(0)});
+                                               {sameDirection ? seCom::r8(std::numbers::pi) : seCom::i4(0), seCom::i4(0), seCom::i4(0)});
         createDrilling2(drilling, partDocument, refPlane);
         return true;
     });
 }
 
 dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
-    return logTracedCallT(kSource, __func__, __LINE__, "findByRay( ray, occurrence )", 5000, [&]() -> dispatchT {
+    return logTracedCallT(kHolesSource, __func__, __LINE__, "findByRay( ray, occurrence )", 5000, [&]() -> dispatchT {
         const drillingRayS& ray = *static_cast<const drillingRayS*>(rayRecord);
         dispatchT document =
             needInterface(seCom::byName::getObject(occurrence, L"OccurrenceDocument"), SolidEdgePart::IID_PartDocument);
@@ -453,7 +453,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
                     dispatchT pickedReference, dispatchT drillDocument, dispatchT pickedOccurrence,
                     cadPlacementC& placement, dispatchT assemblyDocument, bool directionNotNegative, dispatchT relation,
                     vectorC3d<double>& pickedPoint, dispatchT orientationOccurrence) {
-    return logTracedCallT(kSource, __func__, __LINE__,
+    return logTracedCallT(kHolesSource, __func__, __LINE__,
                           "ApplyDrillings( connectionPointNameParam, insDoc, cpOcc, pickedReference, drillDocument, "
                           "pickedOccurrence, placement, assemblyDocument, directionNotNegative, relation, pickedPoint, "
                           "orientationOccurrence )",
@@ -527,7 +527,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
                 {seCom::doubleRef(&position[0]), seCom::doubleRef(&position[1]), seCom::doubleRef(&position[2]),
                  seCom::doubleRef(&position[3]), seCom::doubleRef(&position[4]), seCom::doubleRef(&position[5])});
             double turn[16], rayMatrix[16];
-            makeRotationMatrix(turn, position[3] * 180 / kPi, position[4] * 180 / kPi, position[5] * 180 / kPi);
+            makeRotationMatrix(turn, position[3] * 180 / std::numbers::pi, position[4] * 180 / std::numbers::pi, position[5] * 180 / std::numbers::pi);
             turn[12] = pickedPoint.x, turn[13] = pickedPoint.y, turn[14] = pickedPoint.z;
             multMatrix4x4(turn, cpMatrix.m, rayMatrix);  // the connection point frame first
 
@@ -590,7 +590,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
         } catch (const errorC& error) {
             HOLES_LOG(error.text);
             TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(error.code), mzComStringC("ApplyDrillings"), error.text,
-                                    TeskCadComm::getUserApplicationName(), kSource, __func__, __LINE__);
+                                    TeskCadComm::getUserApplicationName(), kHolesSource, __func__, __LINE__);
             return true;
         }
     });

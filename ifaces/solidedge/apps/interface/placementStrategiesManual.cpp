@@ -18,7 +18,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesManual.cpp";
+const char* const kManualSource = "placementStrategiesManual.cpp";
 
 // A representation name that names a file of the placed file's directory:
 // no separator, no drive colon, not only dots ("." and ".." are the
@@ -42,7 +42,7 @@ mzComStringC ManualPlaceStrategy::representationFile(const mzComStringC& placedF
 }
 
 unsigned ManualPlaceStrategy::Execute(TeskCadXchg::cadPlacementC&, mzComStringC&) {
-    return logTracedCallT(kSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
+    return logTracedCallT(kManualSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
         mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
         if (!m) throw _com_error(E_POINTER);
         if (placedDocumentIsNegative()) {

@@ -14,6 +14,7 @@
 #include "gen3dPart.h"
 #include "mDocumentCreationOptions.h"
 #include "placementStrategiesClasses.h"
+#include "placementStrategiesPrivate.h"
 #include "planesAndSketches.h"
 #include "seApplicationUtils.h"
 #include "seCreate3d.h"
@@ -73,11 +74,6 @@ namespace {
 const char* const kReaderSource = "placementStrategiesNegative.cpp";
 namespace did = solidedge::dispid;
 
-// Item index of a 1-based collection (its default member, read or called).
-dispatchT itemOf(IDispatch* collection, long index) {
-    return seCom::objectOf(
-        seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
-}
 // The count (countId) of a collection and its last item.
 long countOf(IDispatch* collection, DISPID countId) { return seCom::toLong(seCom::get(collection, countId)); }
 dispatchT lastItemOf(IDispatch* collection, DISPID countId) {

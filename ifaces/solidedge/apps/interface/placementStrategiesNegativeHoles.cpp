@@ -23,14 +23,10 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesNegativeHoles.cpp";
+const char* const kNegativeHolesSource = "placementStrategiesNegativeHoles.cpp";
 using metaVector3d::cross;
 using metaVector3d::length;
 using metaVector3d::normalised;
-
-mzComStringC resourceText(const char* key) {
-    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
-}
 
 // The negative insertions' common road: the manager, the locked dialog,
 // the active document, and the report of an empty selection.
@@ -55,7 +51,7 @@ bool reportEmptySelection(negativeRunS& run) {
     if (!run.manager->getSelectedObjects().empty()) return false;
     SE_LOG(5000, mzComStringC("Error nothing was selected"));
     run.manager->NotifyPlacementFinished(0);
-    setStatusText(run.application, resourceText("Msg_placement_012"));
+    setStatusText(run.application, translated("Msg_placement_012"));
     return true;
 }
 
@@ -167,7 +163,7 @@ bool SEBaseStrategy::refuseSynchronousPart(IDispatch* application) {
 }
 
 unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzComStringC&) {
-    return logTracedCallT(kSource, __func__, __LINE__, "insertFeatureWithCylinder(placement, pOutPlaceErrors)", 5000,
+    return logTracedCallT(kNegativeHolesSource, __func__, __LINE__, "insertFeatureWithCylinder(placement, pOutPlaceErrors)", 5000,
                           [&]() -> unsigned {
         return runNegativeInsertion([&](negativeRunS& run, const dispatchT& partDoc, vectorC3d<double> point,
                                         unsigned& result) -> bool {
@@ -179,7 +175,7 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
                 clearNums();
                 abandonRun(run, 16);
                 SE_LOG(5000, mzComStringC("no circle was selected"));
-                setStatusText(run.application, resourceText("Msg_placement_010"));
+                setStatusText(run.application, translated("Msg_placement_010"));
                 result = 0;
                 return false;
             }
@@ -189,7 +185,7 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
             if (!face) {
                 SE_LOG(5000, mzComStringC("no planar face found for selected circle"));
                 abandonRun(run, 16);
-                setStatusText(run.application, resourceText("Msg_3dExport_003"));
+                setStatusText(run.application, translated("Msg_3dExport_003"));
                 result = 0;
                 return false;
             }
@@ -199,7 +195,7 @@ unsigned SEBaseStrategy::insertFeatureWithCylinder(cadPlacementC& placement, mzC
 }
 
 unsigned SEBaseStrategy::insertFeatureWithPoint(cadPlacementC& placement, mzComStringC&) {
-    return logTracedCallT(kSource, __func__, __LINE__, "insertFeatureWithPoint(placement, pOutPlaceErrors)", 5000,
+    return logTracedCallT(kNegativeHolesSource, __func__, __LINE__, "insertFeatureWithPoint(placement, pOutPlaceErrors)", 5000,
                           [&]() -> unsigned {
         return runNegativeInsertion([&](negativeRunS& run, const dispatchT& partDoc, vectorC3d<double> o,
                                         unsigned& result) -> bool {

@@ -14,7 +14,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesParams.cpp";
+const char* const kParamsSource = "placementStrategiesParams.cpp";
 
 std::vector<int> componentPath(cadPlacementC& placement) {
     int count = 0;
@@ -54,7 +54,7 @@ mzComStringC connectionPointBaseName(const mzComStringC& pointName) {
 }
 
 unsigned getConnectionPointMatrix(cadPlacementC& placement, TeskCadProxies::matrixC4x4<double>& cpMatrix) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "getConnectionPointMatrix( placement, cpMatrix )", 5000, [&]() -> unsigned {
+    return logTracedFrameT(kParamsSource, __func__, __LINE__, "getConnectionPointMatrix( placement, cpMatrix )", 5000, [&]() -> unsigned {
         int negative = 0;
         mzComVariantC flag;
         if (parameterValue(placement, "DirectionNegative", flag) && flag.resolveValue().getInt(&negative) != 0) negative = 0;
@@ -90,7 +90,7 @@ unsigned planeFromComponentPath(IDispatch* insDoc, const std::vector<int>& path,
 unsigned getPlaneFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& placement,
                             cadPlacementParameterC& connectionPointNameParam, const mzComStringC& cpAxisName,
                             dispatchT& insFace) {
-    return logTracedFrameT(kSource, __func__, __LINE__,
+    return logTracedFrameT(kParamsSource, __func__, __LINE__,
                            "getPlaneFromParams( insDoc, cpOcc, placement, connectionPointNameParam, cpAxisName, insFace )", 5000,
                            [&]() -> unsigned {
         mzComVariantC value;
@@ -104,7 +104,7 @@ unsigned getPlaneFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& 
 }
 
 unsigned getOccFromParams(IDispatch* insDoc, dispatchT& cpOcc, cadPlacementC& placement) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "getOccFromParams( insDoc, cpOcc, placement )", 5000, [&]() -> unsigned {
+    return logTracedFrameT(kParamsSource, __func__, __LINE__, "getOccFromParams( insDoc, cpOcc, placement )", 5000, [&]() -> unsigned {
         if (!isAssemblyDocument(insDoc)) return 0;
         seCom::byName::call(insDoc, L"ActivateAll");
         int count = 0;

@@ -10,7 +10,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesPatterns.cpp";
+const char* const kPatternsSource = "placementStrategiesPatterns.cpp";
 
 // What a pick leads to: the occurrence it was made through, the picked
 // edge or face (null when it is another kind of object) and the patterns
@@ -45,12 +45,6 @@ pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
     out.patterns = seCom::getObject(model, did::partFeatures::Patterns);
     seCom::needObject(out.patterns.GetInterfacePtr());
     return out;
-}
-
-// Item index of a collection (its default member, read or called).
-dispatchT itemOf(IDispatch* collection, long index) {
-    return seCom::objectOf(
-        seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
 }
 
 enum class pickKindE { edge, face };
@@ -174,13 +168,13 @@ _variant_t occurrenceArray(IDispatch* occurrence) {
 
 unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "seekAndDestroyDuplicateEdges()", 5000,
+    return logTracedFrameT(kPatternsSource, __func__, __LINE__, "seekAndDestroyDuplicateEdges()", 5000,
                            [&]() { return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::edge); });
 }
 
 unsigned seekAndDestroyDuplicateFaces(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "seekAndDestroyDuplicateFaces()", 5000,
+    return logTracedFrameT(kPatternsSource, __func__, __LINE__, "seekAndDestroyDuplicateFaces()", 5000,
                            [&]() { return seekAndDestroyDuplicates(patternNums, objects, points, pickKindE::face); });
 }
 
@@ -192,14 +186,14 @@ int findPatternEntry(const patternNumListT& patternNums, int selectionIndex) {
 
 int usePatternsEdgeSelection(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns) {
     // Both functions log the same words.
-    return logTracedFrameT(kSource, __func__, __LINE__, "usePatternsEdgeSelection(placementManager)", 5000, [&]() {
+    return logTracedFrameT(kPatternsSource, __func__, __LINE__, "usePatternsEdgeSelection(placementManager)", 5000, [&]() {
         return usePatterns(objects, askFillPatterns, pickKindE::edge,
                            "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
     });
 }
 
 int usePatternsFaceSelection(const mySelectorC::objectListT& objects, const fillPatternsQuestionF& askFillPatterns) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "usePatternsFaceSelection(placementManager)", 5000, [&]() {
+    return logTracedFrameT(kPatternsSource, __func__, __LINE__, "usePatternsFaceSelection(placementManager)", 5000, [&]() {
         return usePatterns(objects, askFillPatterns, pickKindE::face,
                            "usePatternsFaceSelection placementManager.DisplayQueryFillPatternsDialog failed");
     });

@@ -25,7 +25,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesPoint.cpp";
+const char* const kPointSource = "placementStrategiesPoint.cpp";
 
 _variant_t pointArg(const vectorC3d<double>& p) {
     seCom::doubleArrayC values{p.x, p.y, p.z};
@@ -35,7 +35,7 @@ _variant_t pointArg(const vectorC3d<double>& p) {
 }  // namespace
 
 unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {
-    return logTracedCallT(kSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
+    return logTracedCallT(kPointSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
         mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
         if (!m) throw _com_error(E_POINTER);
         dispatchT application = m->getApplication();

@@ -4,6 +4,7 @@
 // gathering of the circular edges that lie in a picked circle's plane into
 // the placement manager's picks.
 #include <cmath>
+#include <numbers>
 
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
@@ -30,9 +31,7 @@ using metaVector3d::dot;
 using metaVector3d::length;
 using metaVector3d::minus;
 
-constexpr double kPi = 3.141592653589793;
-
-const char* const kSource = "placementStrategiesRelations.cpp";
+const char* const kRelationsSource = "placementStrategiesRelations.cpp";
 
 // (p, 1) x M.
 vectorC3d<double> transformPoint(const vectorC3d<double>& p, const double m[16]) {
@@ -101,7 +100,7 @@ bool prePositionMatrix(const double R[9], const vectorC3d<double>& v, const vect
     double len = length(turned);
     b = {turned.x / len, turned.y / len, turned.z / len};
     double c = std::fmax(-1.0, std::fmin(1.0, dot(b, v)));
-    double angle = std::acos(c) * 180.0 / kPi;
+    double angle = std::acos(c) * 180.0 / std::numbers::pi;
     // Parallel or opposite directions: no turn, or half a turn about an axis
     // normal to v.
     if (length(cross(v, b)) < 1e-12) {
@@ -149,7 +148,7 @@ bool compareAxis(const vectorC3d<double>& currentDirection, const vectorC3d<doub
 }
 
 bool compareAxis(SAFEARRAY* currentDirection, SAFEARRAY* currentBasePoint, SAFEARRAY* selAxis, SAFEARRAY* selCenterPt) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "compareAxis( currentDirection, currentBasePoint, selAxis, selCenterPt )",
+    return logTracedFrameT(kRelationsSource, __func__, __LINE__, "compareAxis( currentDirection, currentBasePoint, selAxis, selCenterPt )",
                            5000, [&]() {
         return compareAxis(arrayVector(currentDirection), arrayVector(currentBasePoint), arrayVector(selAxis),
                            arrayVector(selCenterPt));
@@ -158,7 +157,7 @@ bool compareAxis(SAFEARRAY* currentDirection, SAFEARRAY* currentBasePoint, SAFEA
 
 dispatchT addAxialMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace) {
     return logTracedFrameT(
-        kSource, __func__, __LINE__, "addAxialMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
+        kRelationsSource, __func__, __LINE__, "addAxialMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
         [&]() -> dispatchT {
             return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddAxial",
                                [](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
@@ -169,7 +168,7 @@ dispatchT addAxialMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* 
 
 dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace) {
     return logTracedFrameT(
-        kSource, __func__, __LINE__, "addTangentMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
+        kRelationsSource, __func__, __LINE__, "addTangentMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
         [&]() -> dispatchT {
             return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddTangent",
                                [](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
@@ -181,7 +180,7 @@ dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
 
 dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace,
                          const vectorC3d<double>& selPoint, const vectorC3d<double>& cpPosition, bool isMate) {
-    return logTracedFrameT(kSource, __func__, __LINE__,
+    return logTracedFrameT(kRelationsSource, __func__, __LINE__,
                            "addPlanarAlign( activeDoc, insertedOcc, insFace, selOcc, selFace, selPoint, cpPosition, isMate )", 5000,
                            [&]() -> dispatchT {
         dispatchT plane = faceGeometry(insFace, SolidEdgeGeometry::IID_Plane);
@@ -200,7 +199,7 @@ dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
 
 unsigned TouchSurfaceStrategy::addCylinderRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                              IDispatch* selFace, mzComStringC& msg) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "addCylinderRelation( activeDoc, insertedOcc, insFace, selOcc, selFace, msg )",
+    return logTracedFrameT(kRelationsSource, __func__, __LINE__, "addCylinderRelation( activeDoc, insertedOcc, insFace, selOcc, selFace, msg )",
                            5000, [&]() -> unsigned {
         dispatchT inserted = faceGeometry(insFace, SolidEdgeGeometry::IID_Cylinder);
         dispatchT selected = faceGeometry(selFace, SolidEdgeGeometry::IID_Cylinder);
@@ -221,7 +220,7 @@ unsigned TouchSurfaceStrategy::addCylinderRelation(IDispatch* activeDoc, IDispat
 
 unsigned TouchSurfaceStrategy::addConeRelation(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                          IDispatch* selFace, mzComStringC& msg) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "addConeRelation( activeDoc, insertedOcc, insFace, selOcc, selFace, msg )",
+    return logTracedFrameT(kRelationsSource, __func__, __LINE__, "addConeRelation( activeDoc, insertedOcc, insFace, selOcc, selFace, msg )",
                            5000, [&]() -> unsigned {
         dispatchT inserted = faceGeometry(insFace, SolidEdgeGeometry::IID_Cone);
         dispatchT selected = faceGeometry(selFace, SolidEdgeGeometry::IID_Cone);
@@ -261,7 +260,7 @@ unsigned TouchSurfaceStrategy::addConeRelation(IDispatch* activeDoc, IDispatch* 
 }
 
 bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* selReference) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "alreadyInSelection( m_Selection, selReference )", 5000, [&]() {
+    return logTracedFrameT(kRelationsSource, __func__, __LINE__, "alreadyInSelection( m_Selection, selReference )", 5000, [&]() {
         dispatchT wanted = resolveReferenceObject(dispatchT(selReference));
         for (const dispatchT& element : m_Selection) {
             dispatchT resolved = resolveReferenceObject(element);
@@ -273,7 +272,7 @@ bool alreadyInSelection(const std::vector<dispatchT>& m_Selection, IDispatch* se
 
 unsigned ConstrainByCylinderStrategy::addEdgesToSelection(IDispatch* currentEdges, IDispatch* selectedEdge,
                                                           IDispatch* selPart) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "addEdgesToSelection( currentEdges, selectedEdge, selPart )", 5000,
+    return logTracedFrameT(kRelationsSource, __func__, __LINE__, "addEdgesToSelection( currentEdges, selectedEdge, selPart )", 5000,
                            [&]() -> unsigned {
         dispatchT selectedCircle = edgeCircle(selectedEdge);
         if (!selectedCircle) throw _com_error(E_POINTER);

@@ -5,6 +5,7 @@
 // relation when the picked face is of the same kind. Picks on a feature
 // pattern the user chose to fill also get an assembly pattern.
 #include <cmath>
+#include <numbers>
 
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
@@ -28,12 +29,7 @@ namespace PlacementStrategies {
 
 namespace {
 
-const char* const kSource = "placementStrategiesTouch.cpp";
-constexpr double kPi = 3.141592653589793;
-
-mzComStringC translated(const char* key) {
-    return TeskCadComm::translateResourceText(mzComStringC(key), TeskCadComm::getUserApplicationName());
-}
+const char* const kTouchSource = "placementStrategiesTouch.cpp";
 
 void show(IDispatch* application, const mzComStringC& text) { setStatusText(application, text); }
 
@@ -112,7 +108,7 @@ bool TouchSurfaceStrategy::sphereMatrix(const vectorC3d<double>& normal, const d
     vectorC3d<double> v{normal.x * S[0] + normal.y * S[4] + normal.z * S[8], normal.x * S[1] + normal.y * S[5] + normal.z * S[9],
                         normal.x * S[2] + normal.y * S[6] + normal.z * S[10]};
     double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    double angle = std::acos(v.x / len) * 180.0 / kPi;
+    double angle = std::acos(v.x / len) * 180.0 / std::numbers::pi;
     // Along the x axis the turn has no axis: none along +x, half a turn
     // about z along -x.
     if (std::isfinite(angle) && std::hypot(v.y, v.z) <= 1e-12 * len) {
@@ -138,7 +134,7 @@ bool TouchSurfaceStrategy::sphereMatrix(const vectorC3d<double>& normal, const d
 
 unsigned TouchSurfaceStrategy::handleConeTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                                             IDispatch* selFace, IDispatch* application, mzComStringC& pOutPlaceErrors) {
-    return logTracedFrameT(kSource, __func__, __LINE__,
+    return logTracedFrameT(kTouchSource, __func__, __LINE__,
                            "handleConeTS( activeDoc, insertedOcc, insFace, selOcc, selFace, application, pOutPlaceErrors )", 5000,
                            [&]() -> unsigned {
         dispatchT selCone = surfaceOf(selFace, SolidEdgeGeometry::IID_Cone);
@@ -166,7 +162,7 @@ unsigned TouchSurfaceStrategy::handleConeTS(IDispatch* activeDoc, IDispatch* ins
 
 unsigned TouchSurfaceStrategy::handleSphereTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                                               IDispatch* selFace, IDispatch* application, const vectorC3d<double>&) {
-    return logTracedFrameT(kSource, __func__, __LINE__,
+    return logTracedFrameT(kTouchSource, __func__, __LINE__,
                            "handleSphereTS( activeDoc, insertedOcc, insFace, selOcc, selFace, application, cpPos )", 5000,
                            [&]() -> unsigned {
         dispatchT selSphere = surfaceOf(selFace, SolidEdgeGeometry::IID_Sphere);
@@ -207,7 +203,7 @@ unsigned TouchSurfaceStrategy::handleSphereTS(IDispatch* activeDoc, IDispatch* i
 
 unsigned TouchSurfaceStrategy::handleCylinderTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                                                 IDispatch* selFace, IDispatch* application) {
-    return logTracedFrameT(kSource, __func__, __LINE__,
+    return logTracedFrameT(kTouchSource, __func__, __LINE__,
                            "handleCylinderTS( activeDoc, insertedOcc, insFace, selOcc, selFace, application )", 5000,
                            [&]() -> unsigned {
         if (!surfaceOf(selFace, SolidEdgeGeometry::IID_Cylinder) || !surfaceOf(insFace, SolidEdgeGeometry::IID_Cylinder)) {
@@ -226,7 +222,7 @@ unsigned TouchSurfaceStrategy::handleCylinderTS(IDispatch* activeDoc, IDispatch*
 unsigned TouchSurfaceStrategy::handlePlaneTS(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc,
                                              IDispatch* selFace, IDispatch* application, const vectorC3d<double>& selPoint,
                                              const vectorC3d<double>& cpPos, bool isMate) {
-    return logTracedFrameT(kSource, __func__, __LINE__,
+    return logTracedFrameT(kTouchSource, __func__, __LINE__,
                            "handlePlaneTS( activeDoc, insertedOcc, insFace, selOcc, selFace, application, selPoint, cpPos, isMate )",
                            5000, [&]() -> unsigned {
         if (!surfaceOf(selFace, SolidEdgeGeometry::IID_Plane) || !surfaceOf(insFace, SolidEdgeGeometry::IID_Plane)) {
@@ -240,7 +236,7 @@ unsigned TouchSurfaceStrategy::handlePlaneTS(IDispatch* activeDoc, IDispatch* in
 }
 
 unsigned TouchSurfaceStrategy::Execute(TeskCadXchg::cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {
-    return logTracedFrameT(kSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
+    return logTracedFrameT(kTouchSource, __func__, __LINE__, "Execute(placement, pOutPlaceErrors)", 5000, [&]() -> unsigned {
         mzComObjPtrT<sePlacementManager> m = sePlacementManager::Instance();
         if (!m) throw _com_error(E_POINTER);
         m->LockUI();

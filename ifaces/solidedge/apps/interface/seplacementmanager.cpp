@@ -13,7 +13,7 @@ using TeskCadProxies::SE::SEScriptingRootProxyC;
 
 namespace {
 
-const char kSource[] = "seplacementmanager";
+const char kManagerSource[] = "seplacementmanager";
 
 mzComObjPtrT<sePlacementManager> theManager;
 
@@ -23,21 +23,21 @@ void quietly(const char* where, F&& body) noexcept {
     try {
         body();
     } catch (const _com_error& e) {
-        addinLog(40000, kSource, where, __LINE__,
+        addinLog(40000, kManagerSource, where, __LINE__,
                  mzComStringC("stopping the locate command failed: 0x") + mzComStringC::number(int(e.Error()), 16));
     } catch (...) {
-        addinLog(40000, kSource, where, __LINE__, mzComStringC("stopping the locate command failed"));
+        addinLog(40000, kManagerSource, where, __LINE__, mzComStringC("stopping the locate command failed"));
     }
 }
 
 }  // namespace
 
 sePlacementManager::sePlacementManager() {
-    logFrameC frame(kSource, __func__, __LINE__, "sePlacementManager CTOR", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "sePlacementManager CTOR", 5000);
 }
 
 sePlacementManager::~sePlacementManager() {
-    logFrameC frame(kSource, __func__, __LINE__, "~sePlacementManager", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "~sePlacementManager", 5000);
     occurrenceProps.fileName = mzComStringC();
     // A locate command still filling this selector must not reach it.
     if (runningLocateCommand && runningLocateCommand->selector == this) runningLocateCommand->selector = nullptr;
@@ -49,7 +49,7 @@ mzComObjPtrT<sePlacementManager> sePlacementManager::InitInstance(seCom::dispatc
 
 mzComObjPtrT<sePlacementManager> sePlacementManager::InitInstance(seCom::dispatchPtrT application,
                                                                   ProxyPtrT<TeskCadProxies::cadScriptingRootC> root) {
-    return logTracedCallT(kSource, __func__, __LINE__, "InitInstance(seApp)", 5000, [&] {
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "InitInstance(seApp)", 5000, [&] {
         if (!theManager) {
             theManager = mzComObjPtrT<sePlacementManager>(new sePlacementManager());
             if (root)
@@ -62,12 +62,12 @@ mzComObjPtrT<sePlacementManager> sePlacementManager::InitInstance(seCom::dispatc
 }
 
 mzComObjPtrT<sePlacementManager> sePlacementManager::Instance() {
-    return logTracedCallT(kSource, __func__, __LINE__, "Instance()", 5000,
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "Instance()", 5000,
                           [] { return mzComObjPtrT<sePlacementManager>(theManager); });
 }
 
 void sePlacementManager::Teardown() {
-    logFrameC frame(kSource, __func__, __LINE__, "Teardown()", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "Teardown()", 5000);
     if (!theManager) return;
     // A locate command must not outlive the selector it fills.
     if (runningLocateCommand && runningLocateCommand->selector == static_cast<mySelectorC*>(theManager.get())) {
@@ -88,8 +88,8 @@ unsigned sePlacementManager::Initialize(seCom::dispatchPtrT application) {
 
 unsigned sePlacementManager::Initialize(seCom::dispatchPtrT application,
                                         ProxyPtrT<TeskCadProxies::cadScriptingRootC> root) {
-    return logTracedCallT(kSource, __func__, __LINE__, "Initialize(seApp)", 5000, [&]() -> unsigned {
-        logFrameC frame(kSource, __func__, __LINE__, "sePlacementManager::Initialize()", 5000);
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "Initialize(seApp)", 5000, [&]() -> unsigned {
+        logFrameC frame(kManagerSource, __func__, __LINE__, "sePlacementManager::Initialize()", 5000);
         m_application = application;
         InternalInitialize(root, 1, 1);
         registerStrategies();
@@ -98,21 +98,21 @@ unsigned sePlacementManager::Initialize(seCom::dispatchPtrT application,
 }
 
 unsigned sePlacementManager::Deinitialize() {
-    return logTracedCallT(kSource, __func__, __LINE__, "Deinitialize()", 5000, [&]() -> unsigned {
-        logFrameC frame(kSource, __func__, __LINE__, "sePlacementManager::Deinitialize()", 5000);
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "Deinitialize()", 5000, [&]() -> unsigned {
+        logFrameC frame(kManagerSource, __func__, __LINE__, "sePlacementManager::Deinitialize()", 5000);
         return InternalDeinitialize();
     });
 }
 
 unsigned sePlacementManager::PrePlace() {
-    return logTracedCallT(kSource, __func__, __LINE__, "PrePlace()", 5000, [&]() -> unsigned {
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "PrePlace()", 5000, [&]() -> unsigned {
         generateSelection();
         return 0;
     });
 }
 
 unsigned sePlacementManager::generateSelection() {
-    logFrameC frame(kSource, __func__, __LINE__, "generateSelection()", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "generateSelection()", 5000);
     ClearSelection();
     if (runningLocateCommand) return 0;
     startLocateCommand(m_application, this);
@@ -120,7 +120,7 @@ unsigned sePlacementManager::generateSelection() {
 }
 
 unsigned sePlacementManager::terminateSelection() {
-    return logTracedCallT(kSource, __func__, __LINE__, "terminateSelection()", 5000, [&]() -> unsigned {
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "terminateSelection()", 5000, [&]() -> unsigned {
         if (!runningLocateCommand) return 0;
         ClearSelection();
         stopLocateCommand(m_application);
@@ -129,37 +129,37 @@ unsigned sePlacementManager::terminateSelection() {
 }
 
 unsigned sePlacementManager::OnDialogClosed() {
-    return logTracedCallT(kSource, __func__, __LINE__, "OnDialogClosed()", 5000, [&]() -> unsigned {
+    return logTracedCallT(kManagerSource, __func__, __LINE__, "OnDialogClosed()", 5000, [&]() -> unsigned {
         terminateSelection();
         return 0;
     });
 }
 
 void sePlacementManager::CallClearSelection() {
-    logFrameC frame(kSource, __func__, __LINE__, "CallClearSelection()", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "CallClearSelection()", 5000);
     ClearSelection();
 }
 
 mySelectorC::objectListT& sePlacementManager::getSelectedObjects() {
-    logFrameC frame(kSource, __func__, __LINE__, "getSelectedObjects()", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "getSelectedObjects()", 5000);
     return m_objects;
 }
 
 mySelectorC::pointListT& sePlacementManager::getSelectedPoints() {
-    logFrameC frame(kSource, __func__, __LINE__, "getSelectedPoints()", 5000);
+    logFrameC frame(kManagerSource, __func__, __LINE__, "getSelectedPoints()", 5000);
     return m_points;
 }
 
 mzComStringC sePlacementManager::getnewDoc() {
     mzComStringC name = GetCadPlacedDocumentFileName();
-    addinLog(5000, kSource, __func__, __LINE__, name);
+    addinLog(5000, kManagerSource, __func__, __LINE__, name);
     return name;
 }
 
 bool sePlacementManager::haveLocateCommand() {
     if (!runningLocateCommand) generateSelection();
     if (runningLocateCommand) return true;
-    addinLog(5000, kSource, __func__, __LINE__, mzComStringC("no locate command: the filter is not set"));
+    addinLog(5000, kManagerSource, __func__, __LINE__, mzComStringC("no locate command: the filter is not set"));
     return false;
 }
 

@@ -25,7 +25,7 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-const char kSource[] = "SEPlaceDocumentCommandProxy";
+const char kPlaceCommandSource[] = "SEPlaceDocumentCommandProxy";
 
 // The system's text for an error code, without the line end.
 mzComStringC systemMessage(HRESULT hr) {
@@ -40,7 +40,7 @@ mzComStringC systemMessage(HRESULT hr) {
 }
 
 void reportWarning(const mzComStringC& message, int line) {
-    addinLog(5000, kSource, "onExecute", line, message);
+    addinLog(5000, kPlaceCommandSource, "onExecute", line, message);
     TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelDocument, mzComStringC("Create Document"), message,
                                          TeskCadComm::getUserApplicationName(), __FILE__, "onExecute", line);
 }
