@@ -59,18 +59,26 @@ endfunction()
 # that file, and a unit that misses an include of its own shows).
 set(VELARIX_UNITY_BATCH 8 CACHE STRING "Library sources compiled as one unit (1: every file on its own)")
 
+# velarix_unity_batches(<target> <size>)
+# The target's units are compiled in batches of <size>; 1 or less leaves
+# every unit on its own.
+function(velarix_unity_batches target size)
+  if(NOT size GREATER 1)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  # A batch includes its units as GCC includes headers, and GCC warns of a
+  # header's class whose base or member lies in an anonymous namespace (a
+  # unit's own helpers, every test fixture's cases): for a unit of the
+  # batch that says nothing.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # velarix_unity_build(<target>...)
 # The library's units are compiled in batches of VELARIX_UNITY_BATCH.
 function(velarix_unity_build)
-  if(NOT VELARIX_UNITY_BATCH GREATER 1)
-    return()
-  endif()
   foreach(target IN LISTS ARGN)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELARIX_UNITY_BATCH})
-    # A batch includes its units as GCC includes headers, and GCC warns of a
-    # header's class whose base or member lies in an anonymous namespace: for
-    # a unit of the library that says nothing.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    velarix_unity_batches(${target} ${VELARIX_UNITY_BATCH})
   endforeach()
 endfunction()
 
