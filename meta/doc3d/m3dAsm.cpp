@@ -80,7 +80,11 @@ const mzComStringC& m3dAsmC::typeKey() { return metaKeyOnce<"ASSEMBLY">(); }
 // The passes below look each of the assembly's own records up once: the
 // assembly's children are its members too, so every lookup walks them all.
 int m3dAsmC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true);
+    // A factor of 1 edits nothing and so reaches no member: that scale
+    // checks first, as a pass that recursed would.
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true,
+                             factor == 1.0 ? m3dNestingCheckE::walkFirst : m3dNestingCheckE::asItGoes,
+                             m3dNestingLevelE::document);
     if (!nesting.allowed()) return 0;
     if (factor == 1.0) return 1;
     // The records are looked up before the members are scaled, while the
@@ -92,7 +96,7 @@ int m3dAsmC::scale(double factor) {
     if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
     if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
     scaleAnnotationSets(records, factor);
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 int m3dAsmC::transform(const double matrix[16]) {

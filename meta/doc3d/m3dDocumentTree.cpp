@@ -171,6 +171,17 @@ int m3dDocumentContainerC::scale(double factor) {
     if (metaTreePtrT found = isValid() ? keptMatrixList(*this) : metaTreePtrT()) {
         mObjMatrix4x4C list(found, 0);
         double m[16];
+        metaTreePtrT nodes[16];
+        double old[16];
+        if (list.readNumbers(nodes, old, 16)) {
+            // The nodes read are those written: the old numbers need not be
+            // read again for a journal open on the thread.
+            scaleDocument(*this, factor);
+            for (int i = 0; i < 16; ++i) m[i] = old[i];
+            scaleMatrixTranslation(m, factor);
+            list.writeNumbers(nodes, old, m, 16);
+            return 1;
+        }
         list.getMatrix4x4(m, nullptr);
         scaleDocument(*this, factor);
         scaleMatrixTranslation(m, factor);

@@ -12,6 +12,7 @@
 #include "m3dPart.h"
 #include "mGeomRepresentation.h"
 #include "metaKeys.h"
+#include "metaTreeJournal.h"
 #include "metaObjMatrix.h"
 #include "mzComLog.h"
 
@@ -222,11 +223,54 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
     return deepest;
 }
 
-m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys) {
+namespace {
+
+void logTooDeep(const char* pass) {
+    if (!logChannelAllows(logChannelCodetrack, logLevelException)) return;
+    mzComStringC text("%1: documents and alternate histories nest deeper than %2 levels; the tree is left unchanged",
+                      -1);
+    text = text.arg(mzComStringC(pass ? pass : "", -1)).arg(m3dNestingLimit);
+    logChannelWrite(logChannelCodetrack, logLevelException, "meta\\doc3d\\m3dNesting", pass ? pass : "", __LINE__,
+                    text);
+}
+
+// Whether the node is a document or history of the kind the scope names:
+// told by the kept pass keys where they are kept (no key is read), else by
+// reading the key.
+bool isLevel(passStateS& state, metaTreePtrT node, m3dNestingLevelE level) {
+    if (level == m3dNestingLevelE::none || !node) return false;
+    using K = m3dPassKeyE;
+    if (const m3dPassKeysC* kept = state.keptKeys && state.keptKeys->complete() ? state.keptKeys : nullptr) {
+        if (level == m3dNestingLevelE::history) return kept->next(K::history, node) == node;
+        return kept->next(K::part, node) == node || kept->next(K::assembly, node) == node;
+    }
+    if (!metaTreeReadKey(node, state.keyText)) return false;
+    if (level == m3dNestingLevelE::history) return state.keyText == keyText(K::history);
+    return state.keyText == keyText(K::part) || state.keyText == keyText(K::assembly);
+}
+
+}  // namespace
+
+m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys, m3dNestingCheckE check,
+                                   m3dNestingLevelE level)
+    : pass_(pass) {
     passStateS* open = passState();
     if (open && open->openScopes > 0) {
-        ++open->openScopes;
         state_ = open;
+        if (open->stopped) {
+            allowed_ = false;
+            return;
+        }
+        if (open->journal && isLevel(*open, node, level)) {
+            if (open->levels >= m3dNestingLimit) {
+                open->stopped = true;
+                allowed_ = false;
+                return;
+            }
+            ++open->levels;
+            counted_ = true;
+        }
+        ++open->openScopes;
         return;
     }
     // The outermost scope: its state serves the check and the passes inside.
@@ -237,20 +281,27 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
         outermostKeys_ = new m3dPassKeysC();
         ownState_.keptKeys = outermostKeys_;
     }
-    if (m3dNestingDepth(node) > m3dNestingLimit) {
+    if (check == m3dNestingCheckE::asItGoes) {
+        ownState_.journal = new metaTreeJournalC();
+        // Inside another pass's journal the edits are that pass's to take
+        // back: this one checks first.
+        if (!ownState_.journal->opened()) {
+            delete ownState_.journal;
+            ownState_.journal = nullptr;
+        }
+    }
+    if (ownState_.journal) {
+        if (isLevel(ownState_, node, level)) {
+            ownState_.levels = 1;
+            counted_ = true;
+        }
+    } else if (m3dNestingDepth(node) > m3dNestingLimit) {
         allowed_ = false;
         setPassState(nullptr);
         ownState_.keptKeys = nullptr;
         delete outermostKeys_;
         outermostKeys_ = nullptr;
-        if (logChannelAllows(logChannelCodetrack, logLevelException)) {
-            mzComStringC text("%1: documents and alternate histories nest deeper than %2 levels; the tree is left "
-                              "unchanged",
-                              -1);
-            text = text.arg(mzComStringC(pass ? pass : "", -1)).arg(m3dNestingLimit);
-            logChannelWrite(logChannelCodetrack, logLevelException, "meta\\doc3d\\m3dNesting", pass ? pass : "",
-                            __LINE__, text);
-        }
+        logTooDeep(pass);
         return;
     }
     ++ownState_.openScopes;
@@ -258,8 +309,19 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
 
 m3dNestingScopeC::~m3dNestingScopeC() {
     if (!allowed_) return;
+    if (counted_) --state_->levels;
     --state_->openScopes;
     if (state_ != &ownState_) return;
+    if (metaTreeJournalC* journal = ownState_.journal) {
+        if (ownState_.stopped) {
+            journal->takeBack();
+            logTooDeep(pass_);
+        } else {
+            journal->keep();
+        }
+        ownState_.journal = nullptr;
+        delete journal;
+    }
     setPassState(nullptr);
     ownState_.keptKeys = nullptr;
     delete outermostKeys_;

@@ -13,9 +13,25 @@
 // the pass logs an error and answers its failure result, and the tree stays
 // node for node as it was. Passes that run inside a checked pass are not
 // checked again.
+//
+// That walk reads every member of a large assembly once more than the pass
+// does. The scale therefore checks as it goes instead: while it runs, a
+// journal notes its edits, and the scopes of the passes it recurses
+// through count the documents and histories they are opened on. When the
+// count passes the bound, the scope that would pass it is refused, every
+// scope opened after it too, and the outermost scope takes the journal back
+// before it closes: the tree ends node for node as it was, the pass logs
+// the same error and answers its failure result, and it never recursed
+// deeper than a tree nested as deep as the bound. What it counts is its own
+// path: a branch it never enters (a member's second document, a feature's
+// second history) does not refuse it. A scale with a factor of 1, which
+// enters no history, checks first. So does a scale that starts inside
+// another journal, whose edits are that journal's to take back.
 #pragma once
 
 #include "metaTreeApi.h"
+
+class metaTreeJournalC;
 
 // Documents ("PART", "ASSEMBLY") and alternate histories ("HISTORY")
 // nested into each other, counted on the deepest path; far beyond any real
@@ -32,31 +48,62 @@ int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
 
 class m3dPassKeysC;
 
+// How the outermost scope checks the nesting: by a walk before the pass
+// starts, or, for a pass that edits what it reaches and reaches every
+// document and history it could nest too deep through, as the pass goes.
+enum class m3dNestingCheckE { walkFirst, asItGoes };
+
+// What the node of a scope may be, for the count of a check made as the pass
+// goes: a document ("PART", "ASSEMBLY"), an alternate history ("HISTORY"), or
+// neither. The key tells; a scope of another kind counts nothing.
+enum class m3dNestingLevelE { none, document, history };
+
 // The scope of one recursive pass. The outermost scope on a thread checks
 // the nesting below its node; allowed() is false when the tree is nested
 // too deep, after an error record naming the pass. Scopes opened while an
-// allowed scope is open on the thread are allowed without a check. With
-// keepKeys, the outermost scope keeps the pass keys below while it is open;
-// making and releasing them moves the tree library's change stamp, so only
-// passes that edit the tree anyway ask for them.
+// allowed scope is open on the thread are allowed without a check, unless
+// the outermost one checks as the pass goes: then a scope whose node is a
+// document or history is counted while it is open, and the one that passes
+// the bound is refused, as is every scope opened after it. completed() tells
+// the pass whether it ran to its end; when the outermost scope of such a
+// check closes, it keeps the pass's edits or, when the bound was passed,
+// takes them back and writes the error record. With keepKeys, the outermost
+// scope keeps the pass keys below while it is open; making and releasing
+// them moves the tree library's change stamp, so only passes that edit the
+// tree anyway ask for them.
 class m3dNestingScopeC {
 public:
-    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys);
+    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys,
+                     m3dNestingCheckE check = m3dNestingCheckE::walkFirst,
+                     m3dNestingLevelE level = m3dNestingLevelE::none);
     ~m3dNestingScopeC();
     m3dNestingScopeC(const m3dNestingScopeC&) = delete;
     m3dNestingScopeC& operator=(const m3dNestingScopeC&) = delete;
 
     bool allowed() const noexcept { return allowed_; }
+    // Allowed, and no scope on the thread was refused since (the pass's
+    // work below was not cut short).
+    bool completed() const noexcept { return allowed_ && !state_->stopped; }
 
     // The passes open on a thread: held by the outermost scope, which the
     // thread's slot points to while it is open.
     struct stateS {
         int openScopes = 0;
         m3dPassKeysC* keptKeys = nullptr;
+        // A check as the pass goes: the journal of the pass's edits, the
+        // documents and histories on the path of the open scopes, and
+        // whether a scope was refused.
+        metaTreeJournalC* journal = nullptr;
+        int levels = 0;
+        bool stopped = false;
+        mzComStringC keyText = mzComStringC::adoptHandle(nullptr);  // made by the first read
     };
 
 private:
     bool allowed_ = true;
+    // Whether this scope's node counts in the levels.
+    bool counted_ = false;
+    const char* pass_ = nullptr;
     // The kept keys, owned by the outermost scope.
     m3dPassKeysC* outermostKeys_ = nullptr;
     // The thread's state as this scope found or made it (read once, so that

@@ -52,10 +52,11 @@ const mzComStringC& m3dPartItemsC::typeKey() { return metaKeyOnce<"ITEMS">(); }
 const mzComStringC& m3dPartConstructionItemsC::typeKey() { return metaKeyOnce<"PARTCONSTITEMS">(); }
 
 int m3dFeatureBaseCollectionC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale", false);
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale", false, m3dNestingCheckE::walkFirst,
+                             m3dNestingLevelE::history);
     if (!nesting.allowed()) return 0;
     scaleChildren(factor, everyKey());
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {

@@ -176,7 +176,11 @@ void m3dPartC::scaleContent(double factor, bool withGeomReps) {
 }
 
 int m3dPartC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::scale", true);
+    // A factor of 1 leaves the part's own records alone and so would not
+    // reach their histories: that scale checks first.
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::scale", true,
+                             factor == 1.0 ? m3dNestingCheckE::walkFirst : m3dNestingCheckE::asItGoes,
+                             m3dNestingLevelE::document);
     if (!nesting.allowed()) return 0;
     if (!getTreePtr()) return 1;
     partRecordsS records(*this);
@@ -184,7 +188,7 @@ int m3dPartC::scale(double factor) {
     // The tool documents follow every scale, a factor of 1 included.
     metaTreePtrT tools = records.node[partRecordsS::toolDocuments];
     (tools ? m3dToolDocumentsC(tools, 0) : getToolDocuments()).scale(factor);
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 int m3dPartC::transform(const double matrix[16]) {

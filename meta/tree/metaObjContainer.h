@@ -236,6 +236,23 @@ public:
             metaTreeSetDouble(child, values[i]);
     }
 
+    // The nodes and numbers of a list of exactly n children that all hold
+    // numbers; false (nothing read that counts) for any other list.
+    bool readNumbers(metaTreePtrT nodes[], double numbers[], unsigned n) const {
+        unsigned read = 0;
+        for (metaTreePtrT child = isValid() ? getTreePtr().getFirstChild() : metaTreePtrT(); child;
+             child = child.getNext()) {
+            if (read == n || !metaTreeGetDouble(child, &numbers[read])) return false;
+            nodes[read++] = child;
+        }
+        return read == n;
+    }
+    // Writes the values onto the nodes that readNumbers found holding the
+    // numbers old.
+    static void writeNumbers(const metaTreePtrT nodes[], const double old[], const double values[], unsigned n) {
+        for (unsigned i = 0; i < n; ++i) metaTreeSetDoubleOver(nodes[i], old[i], values[i]);
+    }
+
     // Multiplies the number of every child holding one by the factor;
     // children of another kind (a string, a keyed node without a number)
     // are left as they are.
@@ -243,7 +260,7 @@ public:
         if (!isValid()) return;
         for (metaTreePtrT child = getTreePtr().getFirstChild(); child; child = child.getNext()) {
             double number = 0.0;
-            if (metaTreeGetDouble(child, &number)) metaTreeSetDouble(child, number * factor);
+            if (metaTreeGetDouble(child, &number)) metaTreeSetDoubleOver(child, number, number * factor);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "metaKeys.h"
+#include "metaTreeJournal.h"
 #include "startupError.h"
 #include "startupLoader.h"
 
@@ -21,6 +22,17 @@ metaTreePtrT navigate(metaTreePtrT node, unsigned (IMetaTreeApi::*read)(metaNode
     metaNodeH out = nullptr;
     call([&](IMetaTreeApi* api) { return (api->*read)(node.node(), &out); });
     return out;
+}
+
+// A link of the unattached chain from first on, noted by the thread's
+// journal when one is open.
+template <class OpF>
+bool linking(metaTreePtrT first, OpF&& op) {
+    metaTreeJournalC* journal = metaTreeJournalC::current();
+    if (journal) journal->beforeLink(first);
+    bool done = call(op);
+    if (journal) journal->linked(done);
+    return done;
 }
 
 bool test(metaTreePtrT node, unsigned (IMetaTreeApi::*kind)(metaNodeH, bool*)) {
@@ -79,8 +91,13 @@ bool metaTreePtrT::appendChild(const metaTreePtrT& child, const metaTreePtrT& pa
 
 metaTreePtrT metaTreePtrT::detach(const metaTreePtrT& node) {
     if (!node) return metaTreePtrT();
+    metaTreeJournalC* journal = metaTreeJournalC::current();
+    if (journal) journal->beforeDetach(node);
     metaNodeH reported = nullptr;
-    if (!call([&](IMetaTreeApi* api) { return api->detach(node.node(), &reported); })) return metaTreePtrT();
+    if (!call([&](IMetaTreeApi* api) { return api->detach(node.node(), &reported); })) {
+        if (journal) journal->dropDetach();
+        return metaTreePtrT();
+    }
     return reported;
 }
 
@@ -165,6 +182,7 @@ metaTreePtrT metaTreeNewRawNode(uint64_t value) {
 metaTreePtrT metaTreeNewChildAt(metaTreePtrT parent, const mzComStringC& key, int position) {
     metaNodeH out = nullptr;
     call([&](IMetaTreeApi* api) { return api->newChildAt(parent.node(), *key.cell(), position, &out); });
+    if (metaTreeJournalC* journal = out ? metaTreeJournalC::current() : nullptr) journal->madeChild(out);
     return out;
 }
 
@@ -181,6 +199,8 @@ metaTreePtrT metaTreeCopy(metaTreePtrT node, bool withSiblings) {
 }
 
 void metaTreeRelease(metaTreePtrT node) {
+    if (metaTreeJournalC* journal = node ? metaTreeJournalC::current() : nullptr)
+        if (journal->putOffRelease(node)) return;
     if (node) call([&](IMetaTreeApi* api) { return api->release(node.node()); });
 }
 
@@ -239,30 +259,42 @@ int32_t metaTreeGetNodeNumber(metaTreePtrT node) {
 }
 
 bool metaTreeSetKey(metaTreePtrT node, const mzComStringC& key) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeKey(node);
     return call([&](IMetaTreeApi* api) { return api->setKey(node.node(), *key.cell()); });
 }
 
 bool metaTreeSetInt(metaTreePtrT node, int value) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeNumber(node);
     return call([&](IMetaTreeApi* api) { return api->setInt(node.node(), value); });
 }
 
 bool metaTreeSetDouble(metaTreePtrT node, double value) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeNumber(node);
+    return call([&](IMetaTreeApi* api) { return api->setDouble(node.node(), value); });
+}
+
+bool metaTreeSetDoubleOver(metaTreePtrT node, double old, double value) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeNumber(node, old);
     return call([&](IMetaTreeApi* api) { return api->setDouble(node.node(), value); });
 }
 
 bool metaTreeSetString(metaTreePtrT node, const mzComStringC& value) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeValue(node);
     return call([&](IMetaTreeApi* api) { return api->setString(node.node(), *value.cell()); });
 }
 
 bool metaTreeSetRaw(metaTreePtrT node, uint64_t value) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeValue(node);
     return call([&](IMetaTreeApi* api) { return api->setRaw(node.node(), value); });
 }
 
 bool metaTreeCopyValue(metaTreePtrT target, metaTreePtrT source) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeValue(target);
     return call([&](IMetaTreeApi* api) { return api->copyValue(target.node(), source.node()); });
 }
 
 bool metaTreeClear(metaTreePtrT node) {
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeClear(node);
     return call([&](IMetaTreeApi* api) { return api->clear(node.node()); });
 }
 
@@ -285,8 +317,12 @@ int metaTreeCompareAlt(metaTreePtrT a, metaTreePtrT b, int flags) {
 }
 
 bool metaTreeDetach(metaTreePtrT node) {
+    metaTreeJournalC* journal = metaTreeJournalC::current();
+    if (journal) journal->beforeDetach(node);
     metaNodeH out = nullptr;
-    return call([&](IMetaTreeApi* api) { return api->detach(node.node(), &out); });
+    bool done = call([&](IMetaTreeApi* api) { return api->detach(node.node(), &out); });
+    if (journal && !done) journal->dropDetach();
+    return done;
 }
 
 bool metaTreeRemove(metaTreePtrT node) {
@@ -308,23 +344,23 @@ metaTreePtrT metaTreeNth(metaTreePtrT first, int index) {
 }
 
 bool metaTreeInsertFirst(metaTreePtrT node, metaTreePtrT parent) {
-    return call([&](IMetaTreeApi* api) { return api->insertFirst(node.node(), parent.node()); });
+    return linking(node, [&](IMetaTreeApi* api) { return api->insertFirst(node.node(), parent.node()); });
 }
 
 bool metaTreeInsertAfter(metaTreePtrT node, metaTreePtrT sibling) {
-    return call([&](IMetaTreeApi* api) { return api->insertAfter(node.node(), sibling.node()); });
+    return linking(node, [&](IMetaTreeApi* api) { return api->insertAfter(node.node(), sibling.node()); });
 }
 
 bool metaTreeInsertBefore(metaTreePtrT node, metaTreePtrT sibling) {
-    return call([&](IMetaTreeApi* api) { return api->insertBefore(node.node(), sibling.node()); });
+    return linking(node, [&](IMetaTreeApi* api) { return api->insertBefore(node.node(), sibling.node()); });
 }
 
 bool metaTreeAppend(metaTreePtrT child, metaTreePtrT parent) {
-    return call([&](IMetaTreeApi* api) { return api->append(child.node(), parent.node()); });
+    return linking(child, [&](IMetaTreeApi* api) { return api->append(child.node(), parent.node()); });
 }
 
 bool metaTreeChainAfter(metaTreePtrT node, metaTreePtrT previous) {
-    return call([&](IMetaTreeApi* api) { return api->chainAfter(node.node(), previous.node()); });
+    return linking(node, [&](IMetaTreeApi* api) { return api->chainAfter(node.node(), previous.node()); });
 }
 
 uint64_t metaTreeGetId(metaTreePtrT node) {

@@ -186,6 +186,10 @@ int32_t metaTreeGetNodeNumber(metaTreePtrT node);
 bool metaTreeSetKey(metaTreePtrT node, const mzComStringC& key);
 bool metaTreeSetInt(metaTreePtrT node, int value);
 bool metaTreeSetDouble(metaTreePtrT node, double value);
+// The same for a node that holds the number old, as the caller has just read
+// it: a journal open on the thread (metaTreeJournal.h) notes old without
+// reading the node again.
+bool metaTreeSetDoubleOver(metaTreePtrT node, double old, double value);
 bool metaTreeSetString(metaTreePtrT node, const mzComStringC& value);
 bool metaTreeSetRaw(metaTreePtrT node, uint64_t value);
 bool metaTreeCopyValue(metaTreePtrT target, metaTreePtrT source);

@@ -225,18 +225,19 @@ struct rawWalkerC {
     }
 };
 
-// The nesting check that the scale of an assembly makes before its first
-// write (the outermost scope of a pass that keeps the pass keys), alone.
+// The nesting walk that a pass checking first makes before its first write
+// (the outermost scope of such a pass that keeps the pass keys), alone. The
+// scale checks as it goes and makes no such walk.
 void nestingCheck(metaTreePtrT assembly) {
     m3dNestingScopeC scope(assembly, "velarixbench", true);
     check(scope.allowed(), "the assembly passes the nesting check");
 }
 
-// The scale with its nesting check against the same scale inside a check
+// The scale, which checks the nesting as it goes (a journal of its edits, a
+// count of the documents it enters), against the same scale inside a check
 // that is already open (a pass inside a checked scope checks nothing and
 // looks up what it needs itself), in turns as measure takes them. The open
-// check walks the tree before the unchecked side's timing starts, as the
-// scale's own check does before its first write.
+// check walks the tree before the unchecked side's timing starts.
 pairS checkedAgainstUnchecked(const std::function<void()>& scale, metaTreePtrT tree) {
     std::vector<double> checked, unchecked;
     for (int r = 0; r < repetitions; ++r) {
@@ -264,7 +265,7 @@ void benchAssemblies() {
     double perNodeScale[3] = {}, perNodeTransform[3] = {};
     double rawPerNodeScale[3] = {}, rawPerNodeTransform[3] = {};
     // Tree library calls per member: view and raw scale, view and raw
-    // transform, the nesting check.
+    // transform, the nesting walk.
     enum { viewScale, uncheckedScale, rawScale, viewTransform, rawTransform, nesting, callKinds };
     double calls[callKinds][3] = {};
     double nestingShare = 0.0, addedShare = 0.0;
@@ -319,8 +320,9 @@ void benchAssemblies() {
         calls[rawTransform][s] = callsPerPass(rawTransformPass);
         calls[nesting][s] = callsPerMember(members, [&] { nestingCheck(viewTree); });
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "the counted passes give equal trees");
-        // What the scale reads beyond the raw walk: the nesting check before
-        // its first write, a walk over every member's document.
+        // The nesting walk of the passes that check first (a walk over every
+        // member's document), against the scale, which does not make it;
+        // and what checking as it goes adds to the scale.
         pairS share = measure([&] { nestingCheck(viewTree); }, viewScalePass);
         pairS added = checkedAgainstUnchecked(viewScalePass, viewTree);
         metaTreeRelease(viewTree);
@@ -332,8 +334,8 @@ void benchAssemblies() {
         printPair(what, "m3dAsmC::scale", "raw walk", scale);
         std::snprintf(what, sizeof what, "transform of %d members (%d nodes)", members, nodes);
         printPair(what, "m3dAsmC::transform", "raw walk", transform);
-        std::snprintf(what, sizeof what, "its nesting check, against the scale");
-        printPair(what, "nesting check", "m3dAsmC::scale", share);
+        std::snprintf(what, sizeof what, "a nesting walk, against the scale");
+        printPair(what, "nesting walk", "m3dAsmC::scale", share);
         printPair("the scale, against it inside an open check", "m3dAsmC::scale", "unchecked", added);
         perNodeScale[s] = scale.a / nodes;
         perNodeTransform[s] = transform.a / nodes;
@@ -353,10 +355,10 @@ void benchAssemblies() {
     std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawGrowth[0], rawGrowth[1]);
     std::printf("relative growth, the view's over the raw walk's: scale %.2f, transform %.2f (at most 1.3)\n",
                 growth[0] / rawGrowth[0], growth[1] / rawGrowth[1]);
-    // The check alone, as the scale's first step, against the whole scale;
+    // The walk that the passes checking first make, against the whole scale;
     // and the share of the scale's time that it takes longer for checking
-    // (the walk's own reads may spare the pass some of its).
-    std::printf("the nesting check against the scale at 250,000 nodes: %.2f; what it adds to the scale: %.2f\n",
+    // as it goes.
+    std::printf("a nesting walk against the scale at 250,000 nodes: %.2f; what checking adds to the scale: %.2f\n",
                 nestingShare, addedShare);
     std::printf("tree library calls per member at 25,000, 100,000 and 250,000 nodes:\n");
     static const char* const callNames[callKinds] = {"m3dAsmC::scale",
@@ -364,7 +366,7 @@ void benchAssemblies() {
                                                      "raw walk (scale)",
                                                      "m3dAsmC::transform",
                                                      "raw walk (transform)",
-                                                     "the nesting check of the scale"};
+                                                     "a nesting walk (checking first)"};
     for (int k = 0; k < callKinds; ++k)
         std::printf("  %-32s %8.1f %8.1f %8.1f\n", callNames[k], calls[k][0], calls[k][1], calls[k][2]);
 }

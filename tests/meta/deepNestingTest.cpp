@@ -182,9 +182,19 @@ std::vector<operationS> operationsFor(const shapeS& shape) {
 // on a small stack.
 struct outcomeS {
     std::string result;
+    // Equal to the tree as it was, and made of the same nodes.
     bool unchanged = false;
     int errorRecords = 0;
 };
+
+std::vector<metaNodeH> nodesOf(metaTreePtrT root) {
+    std::vector<metaNodeH> out;
+    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT n) {
+        out.push_back(n.node());
+        return false;
+    });
+    return out;
+}
 
 // Error records of the code-track channel are kept while it lives.
 class errorRecordsOnC {
@@ -205,9 +215,11 @@ outcomeS runOnSmallStack(const operationS& op, const std::string& text) {
     metaObjectC before = metatest::parsed(text.c_str());
     EXPECT_TRUE(tree.getTreePtr()) << "the tree library reads the tree";
     if (!tree.getTreePtr()) return out;
+    const std::vector<metaNodeH> nodes = nodesOf(tree.getTreePtr());
     enginetest::clearLog();
     onSmallStack([&] { out.result = op.run(tree.getTreePtr()); });
-    out.unchanged = metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1) == 0;
+    out.unchanged =
+        metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1) == 0 && nodesOf(tree.getTreePtr()) == nodes;
     for (const auto& record : enginetest::logRecords())
         if (record.text.find("nest deeper than") != std::string::npos) ++out.errorRecords;
     return out;
@@ -428,13 +440,24 @@ const std::string kFullPart =
 
 }  // namespace
 
-// However many members come first, a member nested too deep refuses the
-// scale before it changes any of them; likewise when the deep branch lies
-// in a tool document of the last member's part.
+// However many members come first, a member nested too deep leaves the
+// assembly as it was, although the scale has reached the members before it
+// (and given their connection points the placement they lacked); likewise
+// when the deep branch lies in a tool document of the last member's part.
 TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
     errorRecordsOnC records;
+    const int nodes = liveNodes();
     std::string members;
     for (int i = 0; i < 20; ++i) members += "MEMBER { " + kPlacement + kFullPart + "} ";
+    members += "MEMBER { " + kPlacement + "PART { CONNECT { CONNPOINT { NAME { \"C\" } } } } } ";
+    {
+        // The members alone are scaled, and the point gets its placement.
+        metaObjectC shallow = metatest::parsed(("ASSEMBLY { " + members + "}").c_str());
+        EXPECT_EQ(m3dAsmC(shallow.getTreePtr(), 0).scale(2.0), 1);
+        metaTreePtrT point = firstChild(firstChild(firstChild(shallow.getTreePtr().getLastChild(), "PART"), "CONNECT"),
+                                        "CONNPOINT");
+        EXPECT_TRUE(firstChild(point, "MAT"));
+    }
     const int levels = m3dNestingLimit + 10;
     const std::string texts[] = {
         "ASSEMBLY { " + members + "MEMBER { " + kPlacement + nestedAssemblies(levels) + "} }",
@@ -448,4 +471,5 @@ TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
         EXPECT_TRUE(outcome.unchanged);
         EXPECT_EQ(outcome.errorRecords, 1);
     }
+    EXPECT_EQ(liveNodes(), nodes);
 }

@@ -1,0 +1,231 @@
+#include "metaTreeJournal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// The journal open on each thread, found through a thread slot of the
+// system's; the count of open journals spares every other edit the slot
+// read.
+std::atomic<int> openJournals{0};
+
+DWORD journalSlot() {
+    static const DWORD slot = TlsAlloc();
+    return slot;
+}
+
+}  // namespace
+
+metaTreeJournalC* metaTreeJournalC::current() {
+    if (openJournals.load(std::memory_order_relaxed) == 0) return nullptr;
+    DWORD slot = journalSlot();
+    return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<metaTreeJournalC*>(TlsGetValue(slot));
+}
+
+// A few buffers of notes are kept for the next journals, each only while
+// it is no larger than a pass over a very large tree needs.
+namespace {
+
+SRWLOCK storageLock = SRWLOCK_INIT;
+constexpr size_t kKeptBuffers = 4;
+constexpr size_t kKeptEntries = size_t(1) << 22;
+
+template <class T>
+std::vector<T*>& keptBuffers() {
+    static std::vector<T*> kept;
+    return kept;
+}
+
+}  // namespace
+
+metaTreeJournalC::entriesT* metaTreeJournalC::takeStorage() {
+    std::vector<entriesT*>& kept = keptBuffers<entriesT>();
+    entriesT* storage = nullptr;
+    AcquireSRWLockExclusive(&storageLock);
+    if (!kept.empty()) {
+        storage = kept.back();
+        kept.pop_back();
+    }
+    ReleaseSRWLockExclusive(&storageLock);
+    return storage ? storage : new entriesT();
+}
+
+void metaTreeJournalC::giveBack(entriesT* storage) {
+    storage->clear();
+    std::vector<entriesT*>& kept = keptBuffers<entriesT>();
+    AcquireSRWLockExclusive(&storageLock);
+    bool keep = kept.size() < kKeptBuffers && storage->capacity() <= kKeptEntries;
+    if (keep) kept.push_back(storage);
+    ReleaseSRWLockExclusive(&storageLock);
+    if (!keep) delete storage;
+}
+
+metaTreeJournalC::metaTreeJournalC() : entriesStorage_(takeStorage()), entries_(*entriesStorage_) {
+    DWORD slot = journalSlot();
+    if (slot == TLS_OUT_OF_INDEXES || TlsGetValue(slot)) return;
+    openJournals.fetch_add(1, std::memory_order_relaxed);
+    TlsSetValue(slot, this);
+    open_ = true;
+}
+
+metaTreeJournalC::~metaTreeJournalC() {
+    keep();
+    giveBack(entriesStorage_);
+}
+
+void metaTreeJournalC::end() {
+    TlsSetValue(journalSlot(), nullptr);
+    openJournals.fetch_sub(1, std::memory_order_relaxed);
+    open_ = false;
+}
+
+void metaTreeJournalC::releaseSaved() {
+    for (const entryS& e : entries_)
+        if (e.kind == kindE::raw) metaTreeRelease(e.saved);
+    metaTreeRelease(empty_);
+    empty_ = metaTreePtrT();
+    entries_.clear();
+    texts_.clear();
+}
+
+void metaTreeJournalC::keep() {
+    if (!open_) return;
+    end();
+    for (const entryS& e : entries_)
+        if (e.kind == kindE::released) metaTreeRelease(e.node);
+    releaseSaved();
+}
+
+void metaTreeJournalC::takeBack() {
+    if (!open_) return;
+    end();
+    // The nodes that are unattached once their edits are undone: those the
+    // pass released and those it had linked. The ones that no undone edit
+    // links again were made by the pass.
+    std::vector<metaNodeH> loose;
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) undo(*e, loose);
+    std::sort(loose.begin(), loose.end());
+    loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
+    // Only the heads of unattached chains: a node below or behind another
+    // goes with it.
+    for (metaNodeH n : loose) {
+        metaTreePtrT node(n);
+        if (!node.getParent() && !node.getPrevious()) metaTreeRelease(node);
+    }
+    releaseSaved();
+}
+
+void metaTreeJournalC::undo(const entryS& e, std::vector<metaNodeH>& loose) {
+    metaTreePtrT node(e.node);
+    switch (e.kind) {
+    case kindE::number: metaTreeSetDouble(node, e.number); break;
+    case kindE::string: metaTreeSetString(node, texts_[e.text]); break;
+    case kindE::raw: metaTreeCopyValue(node, e.saved); break;
+    case kindE::none: metaTreeCopyValue(node, empty_); break;
+    case kindE::key: metaTreeSetKey(node, texts_[e.text]); break;
+    case kindE::keyless: metaTreeSetKey(node, mzComStringC()); break;
+    case kindE::detached:
+        if (e.previous)
+            e.parent ? metaTreeInsertAfter(node, e.previous) : metaTreeChainAfter(node, e.previous);
+        else if (e.parent)
+            metaTreeInsertFirst(node, e.parent);
+        else if (e.next)
+            metaTreeInsertBefore(node, e.next);
+        break;
+    case kindE::linked:
+        metaTreeDetach(node);
+        loose.push_back(e.node);
+        break;
+    case kindE::released: loose.push_back(e.node); break;
+    }
+}
+
+void metaTreeJournalC::beforeNumber(metaTreePtrT node) {
+    if (!node) return;
+    entryS e{kindE::number, node.node(), {0.0}};
+    if (!metaTreeGetDouble(node, &e.number)) return beforeValue(node);
+    push(e);
+}
+
+void metaTreeJournalC::beforeNumber(metaTreePtrT node, double old) {
+    if (node) push(entryS{kindE::number, node.node(), {old}});
+}
+
+void metaTreeJournalC::beforeValue(metaTreePtrT node) {
+    if (!node) return;
+    entryS e{kindE::number, node.node(), {0.0}};
+    if (metaTreeGetDouble(node, &e.number)) {
+        push(e);
+        return;
+    }
+    if (metaTreeHasString(node)) {
+        mzComStringC text;
+        metaTreeGetString(node, text);
+        e.kind = kindE::string;
+        e.text = texts_.size();
+        texts_.push_back(text);
+    } else if (metaTreeHasRaw(node)) {
+        e.kind = kindE::raw;
+        e.saved = metaTreeCopySingle(node).node();
+    } else {
+        if (!empty_) empty_ = metaTreeNewNode();
+        e.kind = kindE::none;
+    }
+    push(e);
+}
+
+void metaTreeJournalC::beforeKey(metaTreePtrT node) {
+    if (!node) return;
+    entryS e{kindE::keyless, node.node(), {0.0}};
+    if (node.hasKey()) {
+        e.kind = kindE::key;
+        e.text = texts_.size();
+        texts_.push_back(node.getKey());
+    }
+    push(e);
+}
+
+void metaTreeJournalC::beforeClear(metaTreePtrT node) {
+    // The children are unlinked and released one by one, as the journal
+    // notes it, rather than freed by the library with the value.
+    while (metaTreePtrT child = node.getFirstChild())
+        if (!metaTreeRemove(child)) break;
+    beforeValue(node);
+}
+
+void metaTreeJournalC::beforeDetach(metaTreePtrT node) {
+    if (!node) return;
+    entryS e{kindE::detached, node.node(), {0.0}};
+    e.parent = node.getParent().node();
+    e.previous = node.getPrevious().node();
+    e.next = node.getNext().node();
+    push(e);
+}
+
+void metaTreeJournalC::dropDetach() {
+    if (!entries_.empty() && entries_.back().kind == kindE::detached) entries_.pop_back();
+}
+
+void metaTreeJournalC::beforeLink(metaTreePtrT first) {
+    pendingLink_.clear();
+    for (metaTreePtrT n = first; n; n = n.getNext()) pendingLink_.push_back(n.node());
+}
+
+void metaTreeJournalC::linked(bool done) {
+    if (done)
+        for (metaNodeH n : pendingLink_) push(entryS{kindE::linked, n, {0.0}});
+    pendingLink_.clear();
+}
+
+void metaTreeJournalC::madeChild(metaTreePtrT node) {
+    if (node && node.getParent()) push(entryS{kindE::linked, node.node(), {0.0}});
+}
+
+bool metaTreeJournalC::putOffRelease(metaTreePtrT node) {
+    if (!node || node.getParent()) return false;
+    push(entryS{kindE::released, node.node(), {0.0}});
+    return true;
+}

@@ -1,0 +1,98 @@
+// A journal of the edits one thread makes through the wrappers of
+// metaTreeApi.h, kept so that a pass can take all of them back.
+//
+// While a journal is open on a thread, every edit of that thread is noted
+// before it is made: the old value of a node whose value, key or children
+// change, the place of a node that is unlinked, the nodes that are linked.
+// Releasing an unattached node is put off until the journal ends, so that
+// every node an edit names is still there when the journal is taken back.
+// keep() ends the journal and makes the put-off releases; takeBack() undoes
+// the edits newest first, so that each is undone on the tree as that edit
+// left it: the tree ends node for node as it was (the same nodes, values,
+// keys and order; only the library's change stamp moves on), and every
+// node the edits made is released.
+//
+// Other threads' edits are not noted. One journal at a time is open on a
+// thread: a second one opened there notes nothing (opened() is false), and
+// the first goes on noting.
+#pragma once
+
+#include <vector>
+
+#include "metaTreeApi.h"
+
+class metaTreeJournalC {
+public:
+    metaTreeJournalC();
+    // Keeps the edits when neither keep() nor takeBack() was called.
+    ~metaTreeJournalC();
+    metaTreeJournalC(const metaTreeJournalC&) = delete;
+    metaTreeJournalC& operator=(const metaTreeJournalC&) = delete;
+
+    // Whether this journal notes the thread's edits (it was opened while no
+    // other journal was open on the thread and has not ended).
+    bool opened() const noexcept { return open_; }
+    void keep();
+    void takeBack();
+
+    // The journal open on this thread, or null. Costs one atomic read while
+    // no journal is open anywhere.
+    static metaTreeJournalC* current();
+
+    // The notes the wrappers take: before a number, another value, a key or
+    // a node's children change, and before a node is unlinked (undone again
+    // by dropDetach when the library refuses).
+    void beforeNumber(metaTreePtrT node);
+    void beforeNumber(metaTreePtrT node, double old);
+    void beforeValue(metaTreePtrT node);
+    void beforeKey(metaTreePtrT node);
+    void beforeClear(metaTreePtrT node);
+    void beforeDetach(metaTreePtrT node);
+    void dropDetach();
+    // The unattached chain from first on, about to be linked: noted when
+    // linked() says the library linked it.
+    void beforeLink(metaTreePtrT first);
+    void linked(bool done);
+    // A new child the library made below a parent.
+    void madeChild(metaTreePtrT node);
+    // True when the release of node is put off (the node is unattached and
+    // its release taken on by the journal).
+    bool putOffRelease(metaTreePtrT node);
+
+private:
+    enum class kindE : unsigned char { number, string, raw, none, key, keyless, detached, linked, released };
+    struct entryS {
+        kindE kind;
+        metaNodeH node;
+        union {
+            double number;
+            // The index of the saved text (string and key) or the saved copy
+            // of a raw value.
+            size_t text;
+            metaNodeH saved;
+        };
+        // Where a detached node was: its parent, the sibling before and the
+        // one after it.
+        metaNodeH parent = nullptr, previous = nullptr, next = nullptr;
+    };
+
+    void end();
+    void push(const entryS& entry) { entries_.push_back(entry); }
+    void undo(const entryS& entry, std::vector<metaNodeH>& loose);
+    void releaseSaved();
+
+    bool open_ = false;
+    // The notes, in storage that outlives the journal: a thread that opens
+    // one journal after another reuses what the last one grew, instead of
+    // asking the heap for fresh pages on every pass.
+    using entriesT = std::vector<entryS>;
+    static entriesT* takeStorage();
+    static void giveBack(entriesT* storage);
+    entriesT* entriesStorage_ = nullptr;
+    entriesT& entries_;
+    std::vector<mzComStringC> texts_;
+    // The chain that beforeLink saw, until linked() tells its fate.
+    std::vector<metaNodeH> pendingLink_;
+    // An empty node whose value is copied onto a node that had none.
+    metaTreePtrT empty_;
+};

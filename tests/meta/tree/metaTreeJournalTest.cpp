@@ -1,0 +1,205 @@
+// The journal of a thread's edits: taken back, every kind of edit leaves the
+// tree node for node as it was and frees what the edits made; kept, the
+// edits stand as without a journal and the put-off releases are made.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "metaTestHelpers.h"
+#include "metaTreeJournal.h"
+
+using metatest::liveNodes;
+using metatest::parsed;
+using metatest::str;
+using metatest::textOf;
+
+namespace {
+
+const char* const kTree =
+    "DOC { NAME = \"n\" MAT { 1 2 3 } LIST { A = 1 B { C = 2 D = \"d\" } E = 3 } EMPTY { } TAIL = 4 }";
+
+metaTreePtrT child(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(str(key)); }
+
+// Every node of the tree in document order: the same nodes, not only equal
+// ones.
+std::vector<metaNodeH> nodesOf(metaTreePtrT root) {
+    std::vector<metaNodeH> out;
+    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT n) {
+        out.push_back(n.node());
+        return false;
+    });
+    return out;
+}
+
+struct editS {
+    const char* name;
+    std::function<void(metaTreePtrT doc)> run;
+};
+
+// Each kind of edit the wrappers offer, and edits whose undoing depends on
+// the ones before.
+std::vector<editS> edits() {
+    return {
+        {"numbers", [](metaTreePtrT d) {
+             for (metaTreePtrT v = child(d, "MAT").getFirstChild(); v; v = v.getNext()) metaTreeSetDouble(v, -7.5);
+             metaTreeSetInt(child(d, "TAIL"), 9);
+         }},
+        {"a number over a text and a text over a number", [](metaTreePtrT d) {
+             metaTreeSetDouble(child(d, "NAME"), 2.0);
+             metaTreeSetString(child(d, "TAIL"), str("t"));
+         }},
+        {"a raw value, twice", [](metaTreePtrT d) {
+             metaTreeSetRaw(child(d, "TAIL"), 0x1234567890ULL);
+             metaTreeSetRaw(child(d, "TAIL"), 5);
+         }},
+        {"a value on a node that had none", [](metaTreePtrT d) { metaTreeSetDouble(child(d, "LIST"), 1.0); }},
+        {"a copied value", [](metaTreePtrT d) { metaTreeCopyValue(child(d, "TAIL"), child(d, "NAME")); }},
+        {"keys, a keyless node's too", [](metaTreePtrT d) {
+             metaTreeSetKey(child(d, "NAME"), str("RENAMED"));
+             metaTreeSetKey(child(d, "MAT").getFirstChild(), str("K"));
+         }},
+        {"a cleared node with children", [](metaTreePtrT d) { metaTreeClear(child(d, "LIST")); }},
+        {"new children at the front and the end", [](metaTreePtrT d) {
+             metaTreeNewChildAt(d, str("FIRST"), 0);
+             metaTreeSetDouble(metaTreeNewChildAt(child(d, "EMPTY"), str("X"), -1), 3.0);
+         }},
+        {"new chains linked every way", [](metaTreePtrT d) {
+             metaTreePtrT list = child(d, "LIST");
+             metaTreePtrT chain = metaTreeParseText(str("P = 1 Q { R = 2 }"));
+             metaTreeInsertFirst(chain, list);
+             metaTreeInsertAfter(metaTreeNewIntNode(5), child(list, "B"));
+             metaTreeInsertBefore(metaTreeNewStringNode(str("s")), child(list, "E"));
+             metaTreeAppend(metaTreeNewKeyNode(str("LAST")), d);
+             metaTreePtrT loose = metaTreeNewKeyNode(str("H"));
+             metaTreeChainAfter(metaTreeNewKeyNode(str("I")), loose);
+             metaTreeAppend(loose, child(d, "EMPTY"));
+         }},
+        {"nodes removed, a subtree among them", [](metaTreePtrT d) {
+             metaTreeRemove(child(child(d, "LIST"), "B"));
+             metaTreeRemove(child(d, "MAT").getLastChild());
+             metaTreeRemove(child(d, "NAME"));
+         }},
+        {"a node moved twice", [](metaTreePtrT d) {
+             metaTreePtrT b = child(child(d, "LIST"), "B");
+             metaTreeDetach(b);
+             metaTreeAppend(b, child(d, "EMPTY"));
+             metaTreePtrT moved = metaTreePtrT::detach(b);
+             metaTreeInsertFirst(moved, d);
+             metaTreeSetDouble(child(moved, "C"), 8.0);
+         }},
+        {"a copy linked in, edited and cut", [](metaTreePtrT d) {
+             metaTreePtrT copy = metaTreeCopy(child(d, "LIST"), false);
+             metaTreeAppend(copy, d);
+             metaTreeSetDouble(child(copy, "A"), 6.0);
+             metaTreeRemove(child(copy, "B"));
+             metaTreeRelease(metaTreeCopy(child(d, "MAT"), false));
+         }},
+        {"a cleared node filled again and cleared", [](metaTreePtrT d) {
+             metaTreePtrT list = child(d, "LIST");
+             metaTreeClear(list);
+             metaTreeNewChildAt(list, str("NEW"), -1);
+             metaTreePtrT tail = child(d, "TAIL");
+             metaTreeDetach(tail);
+             metaTreeAppend(tail, list);
+             metaTreeClear(list);
+         }},
+    };
+}
+
+}  // namespace
+
+TEST(MetaTreeJournal, EveryEditTakenBackLeavesTheSameNodesAsTheyWere) {
+    for (const editS& edit : edits()) {
+        SCOPED_TRACE(edit.name);
+        metaObjectC tree = parsed(kTree);
+        metaTreePtrT doc = tree.getTreePtr();
+        const std::string text = textOf(doc);
+        const std::vector<metaNodeH> nodes = nodesOf(doc);
+        const int live = liveNodes();
+        {
+            metaTreeJournalC journal;
+            ASSERT_TRUE(journal.opened());
+            edit.run(doc);
+            EXPECT_NE(textOf(doc), text) << "the edit changes the tree";
+            journal.takeBack();
+            EXPECT_FALSE(journal.opened());
+        }
+        EXPECT_EQ(textOf(doc), text);
+        EXPECT_EQ(nodesOf(doc), nodes);
+        EXPECT_EQ(metaTreeCompare(doc, parsed(kTree).getTreePtr(), 1), 0);
+        EXPECT_EQ(liveNodes(), live);
+    }
+}
+
+TEST(MetaTreeJournal, KeptEditsStandAsWithoutAJournalAndTheReleasesAreMade) {
+    for (const editS& edit : edits()) {
+        SCOPED_TRACE(edit.name);
+        metaObjectC plain = parsed(kTree);
+        const int livePlain = liveNodes();
+        edit.run(plain.getTreePtr());
+        // What the edit adds to the live nodes (fewer when it removes some).
+        const int added = liveNodes() - livePlain;
+        metaObjectC tree = parsed(kTree);
+        const int live = liveNodes();
+        {
+            metaTreeJournalC journal;
+            edit.run(tree.getTreePtr());
+            // The edits stand while the journal is open; what they released
+            // is still there.
+            EXPECT_EQ(textOf(tree.getTreePtr()), textOf(plain.getTreePtr()));
+            EXPECT_GE(liveNodes(), live + added);
+        }
+        EXPECT_EQ(textOf(tree.getTreePtr()), textOf(plain.getTreePtr()));
+        EXPECT_EQ(liveNodes(), live + added);
+    }
+}
+
+// One journal per thread: a second one on the thread notes nothing and the
+// first takes back the edits made while both were open; another thread's
+// edits are its own.
+TEST(MetaTreeJournal, OnlyTheFirstJournalOfAThreadNotesAndOnlyItsThread) {
+    metaObjectC tree = parsed(kTree);
+    metaTreePtrT doc = tree.getTreePtr();
+    const std::string text = textOf(doc);
+    metaObjectC other = parsed(kTree);
+    std::string otherAfter;
+    {
+        metaTreeJournalC journal;
+        ASSERT_TRUE(journal.opened());
+        EXPECT_EQ(metaTreeJournalC::current(), &journal);
+        {
+            metaTreeJournalC inner;
+            EXPECT_FALSE(inner.opened());
+            metaTreeSetDouble(child(doc, "TAIL"), 10.0);
+            inner.takeBack();
+        }
+        EXPECT_EQ(metaTreeJournalC::current(), &journal);
+        struct argS {
+            metaTreePtrT doc;
+            metaTreeJournalC* seen;
+        } arg{other.getTreePtr(), &journal};
+        HANDLE thread = CreateThread(
+            nullptr, 0,
+            [](LPVOID p) -> DWORD {
+                auto* a = static_cast<argS*>(p);
+                a->seen = metaTreeJournalC::current();
+                metaTreeRemove(child(a->doc, "LIST"));
+                return 0;
+            },
+            &arg, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        EXPECT_EQ(arg.seen, nullptr);
+        otherAfter = textOf(other.getTreePtr());
+        journal.takeBack();
+    }
+    EXPECT_EQ(textOf(doc), text);
+    EXPECT_EQ(textOf(other.getTreePtr()), otherAfter);
+    EXPECT_EQ(child(other.getTreePtr(), "LIST"), metaTreePtrT());
+    EXPECT_EQ(metaTreeJournalC::current(), nullptr);
+}
