@@ -22,6 +22,7 @@
 #include "m3dPart.h"
 #include "mDocument.h"
 #include "metaTestHelpers.h"
+#include "metaTreeJournal.h"
 #include "mzComLog.h"
 
 using metatest::liveNodes;
@@ -472,4 +473,26 @@ TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
         EXPECT_EQ(outcome.errorRecords, 1);
     }
     EXPECT_EQ(liveNodes(), nodes);
+}
+
+// A scale inside a journal opened by its caller checks first (its edits are
+// the caller's journal's to take back): a tree nested too deep is refused
+// before anything changes, and a shallow one is scaled into the caller's
+// journal, which takes the scale back whole.
+TEST(DeepNesting, AScaleInsideAnotherJournalChecksFirstAndItsEditsAreThatJournals) {
+    errorRecordsOnC records;
+    const operationS insideJournal{"assembly scale inside a journal", [](metaTreePtrT t) {
+                                       metaTreeJournalC journal;
+                                       int result = m3dAsmC(t, 0).scale(2.0);
+                                       journal.takeBack();
+                                       return std::to_string(result);
+                                   }};
+    outcomeS deep = runOnSmallStack(insideJournal, nestedAssemblies(m3dNestingLimit + 10));
+    EXPECT_EQ(deep.result, "0");
+    EXPECT_TRUE(deep.unchanged);
+    EXPECT_EQ(deep.errorRecords, 1);
+    outcomeS shallow = runOnSmallStack(insideJournal, "ASSEMBLY { MEMBER { " + kPlacement + kFullPart + "} }");
+    EXPECT_EQ(shallow.result, "1");
+    EXPECT_TRUE(shallow.unchanged);
+    EXPECT_EQ(shallow.errorRecords, 0);
 }
