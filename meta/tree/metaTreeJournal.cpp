@@ -89,6 +89,7 @@ void metaTreeJournalC::releaseSaved() {
     empty_ = metaTreePtrT();
     entries_.clear();
     texts_.clear();
+    places_.clear();
 }
 
 void metaTreeJournalC::keep() {
@@ -122,19 +123,21 @@ void metaTreeJournalC::undo(const entryS& e, std::vector<metaNodeH>& loose) {
     metaTreePtrT node(e.node);
     switch (e.kind) {
     case kindE::number: metaTreeSetDouble(node, e.number); break;
-    case kindE::string: metaTreeSetString(node, texts_[e.text]); break;
+    case kindE::string: metaTreeSetString(node, texts_[e.index]); break;
     case kindE::raw: metaTreeCopyValue(node, e.saved); break;
     case kindE::none: metaTreeCopyValue(node, empty_); break;
-    case kindE::key: metaTreeSetKey(node, texts_[e.text]); break;
+    case kindE::key: metaTreeSetKey(node, texts_[e.index]); break;
     case kindE::keyless: metaTreeSetKey(node, mzComStringC()); break;
-    case kindE::detached:
-        if (e.previous)
-            e.parent ? metaTreeInsertAfter(node, e.previous) : metaTreeChainAfter(node, e.previous);
-        else if (e.parent)
-            metaTreeInsertFirst(node, e.parent);
-        else if (e.next)
-            metaTreeInsertBefore(node, e.next);
+    case kindE::detached: {
+        const placeS& place = places_[e.index];
+        if (place.previous)
+            place.parent ? metaTreeInsertAfter(node, place.previous) : metaTreeChainAfter(node, place.previous);
+        else if (place.parent)
+            metaTreeInsertFirst(node, place.parent);
+        else if (place.next)
+            metaTreeInsertBefore(node, place.next);
         break;
+    }
     case kindE::linked:
         metaTreeDetach(node);
         loose.push_back(e.node);
@@ -165,7 +168,7 @@ void metaTreeJournalC::beforeValue(metaTreePtrT node) {
         mzComStringC text;
         metaTreeGetString(node, text);
         e.kind = kindE::string;
-        e.text = texts_.size();
+        e.index = texts_.size();
         texts_.push_back(text);
     } else if (metaTreeHasRaw(node)) {
         e.kind = kindE::raw;
@@ -182,7 +185,7 @@ void metaTreeJournalC::beforeKey(metaTreePtrT node) {
     entryS e{kindE::keyless, node.node(), {0.0}};
     if (node.hasKey()) {
         e.kind = kindE::key;
-        e.text = texts_.size();
+        e.index = texts_.size();
         texts_.push_back(node.getKey());
     }
     push(e);
@@ -199,14 +202,15 @@ void metaTreeJournalC::beforeClear(metaTreePtrT node) {
 void metaTreeJournalC::beforeDetach(metaTreePtrT node) {
     if (!node) return;
     entryS e{kindE::detached, node.node(), {0.0}};
-    e.parent = node.getParent().node();
-    e.previous = node.getPrevious().node();
-    e.next = node.getNext().node();
+    e.index = places_.size();
+    places_.push_back(placeS{node.getParent().node(), node.getPrevious().node(), node.getNext().node()});
     push(e);
 }
 
 void metaTreeJournalC::dropDetach() {
-    if (!entries_.empty() && entries_.back().kind == kindE::detached) entries_.pop_back();
+    if (entries_.empty() || entries_.back().kind != kindE::detached) return;
+    entries_.pop_back();
+    places_.pop_back();
 }
 
 void metaTreeJournalC::beforeLink(metaTreePtrT first) {

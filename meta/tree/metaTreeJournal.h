@@ -61,19 +61,22 @@ public:
 
 private:
     enum class kindE : unsigned char { number, string, raw, none, key, keyless, detached, linked, released };
+    // Three words, as nearly every note is a number.
     struct entryS {
         kindE kind;
         metaNodeH node;
         union {
             double number;
-            // The index of the saved text (string and key) or the saved copy
-            // of a raw value.
-            size_t text;
+            // The index of the saved text (string and key) or of the place
+            // of a detached node; the saved copy of a raw value.
+            size_t index;
             metaNodeH saved;
         };
-        // Where a detached node was: its parent, the sibling before and the
-        // one after it.
-        metaNodeH parent = nullptr, previous = nullptr, next = nullptr;
+    };
+    // Where a detached node was: its parent, the sibling before and the one
+    // after it.
+    struct placeS {
+        metaNodeH parent, previous, next;
     };
 
     void end();
@@ -91,6 +94,7 @@ private:
     entriesT* entriesStorage_ = nullptr;
     entriesT& entries_;
     std::vector<mzComStringC> texts_;
+    std::vector<placeS> places_;
     // The chain that beforeLink saw, until linked() tells its fate.
     std::vector<metaNodeH> pendingLink_;
     // An empty node whose value is copied onto a node that had none.
