@@ -63,6 +63,17 @@ inline std::string textOf(metaTreePtrT node) {
     return out;
 }
 
+// Every node of the tree in document order: the same nodes, not only equal
+// ones, as a check that an edit taken back left the tree's own nodes.
+inline std::vector<metaNodeH> nodesOf(metaTreePtrT root) {
+    std::vector<metaNodeH> out;
+    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT n) {
+        out.push_back(n.node());
+        return false;
+    });
+    return out;
+}
+
 // A string of the core library from 8-bit text.
 inline mzComStringC str(const char* text) { return mzComStringC(text, -1); }
 

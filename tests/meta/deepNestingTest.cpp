@@ -26,6 +26,7 @@
 #include "mzComLog.h"
 
 using metatest::liveNodes;
+using metatest::nodesOf;
 using metatest::str;
 
 namespace {
@@ -188,14 +189,6 @@ struct outcomeS {
     int errorRecords = 0;
 };
 
-std::vector<metaNodeH> nodesOf(metaTreePtrT root) {
-    std::vector<metaNodeH> out;
-    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT n) {
-        out.push_back(n.node());
-        return false;
-    });
-    return out;
-}
 
 // Error records of the code-track channel are kept while it lives.
 class errorRecordsOnC {

@@ -13,6 +13,7 @@
 #include "metaTreeJournal.h"
 
 using metatest::liveNodes;
+using metatest::nodesOf;
 using metatest::parsed;
 using metatest::str;
 using metatest::textOf;
@@ -23,17 +24,6 @@ const char* const kTree =
     "DOC { NAME = \"n\" MAT { 1 2 3 } LIST { A = 1 B { C = 2 D = \"d\" } E = 3 } EMPTY { } TAIL = 4 }";
 
 metaTreePtrT child(metaTreePtrT node, const char* key) { return metaObjectC(node, 0).findChild(str(key)); }
-
-// Every node of the tree in document order: the same nodes, not only equal
-// ones.
-std::vector<metaNodeH> nodesOf(metaTreePtrT root) {
-    std::vector<metaNodeH> out;
-    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT n) {
-        out.push_back(n.node());
-        return false;
-    });
-    return out;
-}
 
 struct editS {
     const char* name;
