@@ -92,10 +92,10 @@ bool metaTreePtrT::appendChild(const metaTreePtrT& child, const metaTreePtrT& pa
 metaTreePtrT metaTreePtrT::detach(const metaTreePtrT& node) {
     if (!node) return metaTreePtrT();
     metaTreeJournalC* journal = metaTreeJournalC::current();
-    if (journal) journal->beforeDetach(node);
+    bool noted = journal && journal->beforeDetach(node);
     metaNodeH reported = nullptr;
     if (!call([&](IMetaTreeApi* api) { return api->detach(node.node(), &reported); })) {
-        if (journal) journal->dropDetach();
+        if (noted) journal->dropDetach();
         return metaTreePtrT();
     }
     return reported;
@@ -264,12 +264,12 @@ bool metaTreeSetKey(metaTreePtrT node, const mzComStringC& key) {
 }
 
 bool metaTreeSetInt(metaTreePtrT node, int value) {
-    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeNumber(node);
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeValue(node);
     return call([&](IMetaTreeApi* api) { return api->setInt(node.node(), value); });
 }
 
 bool metaTreeSetDouble(metaTreePtrT node, double value) {
-    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeNumber(node);
+    if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeValue(node);
     return call([&](IMetaTreeApi* api) { return api->setDouble(node.node(), value); });
 }
 
@@ -318,10 +318,10 @@ int metaTreeCompareAlt(metaTreePtrT a, metaTreePtrT b, int flags) {
 
 bool metaTreeDetach(metaTreePtrT node) {
     metaTreeJournalC* journal = metaTreeJournalC::current();
-    if (journal) journal->beforeDetach(node);
+    bool noted = journal && journal->beforeDetach(node);
     metaNodeH out = nullptr;
     bool done = call([&](IMetaTreeApi* api) { return api->detach(node.node(), &out); });
-    if (journal && !done) journal->dropDetach();
+    if (noted && !done) journal->dropDetach();
     return done;
 }
 

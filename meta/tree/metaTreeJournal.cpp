@@ -33,16 +33,15 @@ SRWLOCK storageLock = SRWLOCK_INIT;
 constexpr size_t kKeptBuffers = 4;
 constexpr size_t kKeptEntries = size_t(1) << 22;
 
-template <class T>
-std::vector<T*>& keptBuffers() {
-    static std::vector<T*> kept;
+}  // namespace
+
+std::vector<metaTreeJournalC::entriesT*>& metaTreeJournalC::keptStorage() {
+    static std::vector<entriesT*> kept;
     return kept;
 }
 
-}  // namespace
-
 metaTreeJournalC::entriesT* metaTreeJournalC::takeStorage() {
-    std::vector<entriesT*>& kept = keptBuffers<entriesT>();
+    std::vector<entriesT*>& kept = keptStorage();
     entriesT* storage = nullptr;
     AcquireSRWLockExclusive(&storageLock);
     if (!kept.empty()) {
@@ -55,7 +54,7 @@ metaTreeJournalC::entriesT* metaTreeJournalC::takeStorage() {
 
 void metaTreeJournalC::giveBack(entriesT* storage) {
     storage->clear();
-    std::vector<entriesT*>& kept = keptBuffers<entriesT>();
+    std::vector<entriesT*>& kept = keptStorage();
     AcquireSRWLockExclusive(&storageLock);
     bool keep = kept.size() < kKeptBuffers && storage->capacity() <= kKeptEntries;
     if (keep) kept.push_back(storage);
@@ -146,13 +145,6 @@ void metaTreeJournalC::undo(const entryS& e, std::vector<metaNodeH>& loose) {
     }
 }
 
-void metaTreeJournalC::beforeNumber(metaTreePtrT node) {
-    if (!node) return;
-    entryS e{kindE::number, node.node(), {0.0}};
-    if (!metaTreeGetDouble(node, &e.number)) return beforeValue(node);
-    push(e);
-}
-
 void metaTreeJournalC::beforeNumber(metaTreePtrT node, double old) {
     if (node) push(entryS{kindE::number, node.node(), {old}});
 }
@@ -199,12 +191,13 @@ void metaTreeJournalC::beforeClear(metaTreePtrT node) {
     beforeValue(node);
 }
 
-void metaTreeJournalC::beforeDetach(metaTreePtrT node) {
-    if (!node) return;
+bool metaTreeJournalC::beforeDetach(metaTreePtrT node) {
+    if (!node) return false;
     entryS e{kindE::detached, node.node(), {0.0}};
     e.index = places_.size();
     places_.push_back(placeS{node.getParent().node(), node.getPrevious().node(), node.getNext().node()});
     push(e);
+    return true;
 }
 
 void metaTreeJournalC::dropDetach() {

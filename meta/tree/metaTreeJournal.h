@@ -39,15 +39,15 @@ public:
     // no journal is open anywhere.
     static metaTreeJournalC* current();
 
-    // The notes the wrappers take: before a number, another value, a key or
-    // a node's children change, and before a node is unlinked (undone again
-    // by dropDetach when the library refuses).
-    void beforeNumber(metaTreePtrT node);
-    void beforeNumber(metaTreePtrT node, double old);
+    // The notes the wrappers take: before a value (a number the caller has
+    // just read: that number), a key or a node's children change, and before
+    // a node is unlinked (true when noted; dropDetach takes that note back
+    // when the library refuses).
     void beforeValue(metaTreePtrT node);
+    void beforeNumber(metaTreePtrT node, double old);
     void beforeKey(metaTreePtrT node);
     void beforeClear(metaTreePtrT node);
-    void beforeDetach(metaTreePtrT node);
+    bool beforeDetach(metaTreePtrT node);
     void dropDetach();
     // The unattached chain from first on, about to be linked: noted when
     // linked() says the library linked it.
@@ -89,6 +89,7 @@ private:
     // one journal after another reuses what the last one grew, instead of
     // asking the heap for fresh pages on every pass.
     using entriesT = std::vector<entryS>;
+    static std::vector<entriesT*>& keptStorage();
     static entriesT* takeStorage();
     static void giveBack(entriesT* storage);
     entriesT* entriesStorage_ = nullptr;

@@ -73,6 +73,12 @@ std::vector<editS> edits() {
              metaTreeRemove(child(d, "MAT").getLastChild());
              metaTreeRemove(child(d, "NAME"));
          }},
+        {"an unlink the library refuses right after one it makes", [](metaTreePtrT d) {
+             metaTreePtrT tail = child(d, "TAIL");
+             metaTreeDetach(tail);
+             metaTreeDetach(metaTreePtrT());
+             metaTreeAppend(tail, child(d, "EMPTY"));
+         }},
         {"a node moved twice", [](metaTreePtrT d) {
              metaTreePtrT b = child(child(d, "LIST"), "B");
              metaTreeDetach(b);
