@@ -66,18 +66,22 @@ class failingFirstSingletonC : public singletonT<failingFirstSingletonC, 13> {
     friend class singletonT<failingFirstSingletonC, 13>;
     failingFirstSingletonC() {
         if (atomicAdd(&attempts, 1) == 1) {
-            Sleep(150);
+            if (firstEntered) firstEntered->set();
+            Sleep(150);  // keep a caller that arrives now waiting
             throw std::runtime_error("first construction fails");
         }
     }
 
 public:
     static inline volatile LONG attempts = 0;
+    static inline rttest::eventC* firstEntered = nullptr;
 };
 
 TEST(Singleton, ThrowingConstructorReturnsStateToAbsentAndWaitersCreateIt) {
     failingFirstSingletonC* fromWaiter = nullptr;
     bool threw = false;
+    rttest::eventC entered;
+    failingFirstSingletonC::firstEntered = &entered;
     {
         rttest::workerC first([&] {
             try {
@@ -86,7 +90,9 @@ TEST(Singleton, ThrowingConstructorReturnsStateToAbsentAndWaitersCreateIt) {
                 threw = true;
             }
         });
-        Sleep(50);  // the first caller is now inside the constructor
+        // The waiter starts only once the first caller is inside the
+        // constructor, however slowly the first thread was scheduled.
+        ASSERT_TRUE(entered.wait(30000));
         rttest::workerC waiter([&] { fromWaiter = failingFirstSingletonC::instance(); });
         ASSERT_TRUE(waiter.join(10000)) << "a caller waits for ever after a failed construction";
     }
@@ -94,6 +100,7 @@ TEST(Singleton, ThrowingConstructorReturnsStateToAbsentAndWaitersCreateIt) {
     EXPECT_NE(fromWaiter, nullptr);
     EXPECT_EQ(failingFirstSingletonC::attempts, 2);
     EXPECT_EQ(failingFirstSingletonC::instance(), fromWaiter);
+    failingFirstSingletonC::firstEntered = nullptr;
 }
 
 class namedSingletonC : public singletonT<namedSingletonC, 0> {

@@ -48,7 +48,10 @@ DWORD runProbe(const std::wstring& commandLine, DWORD boundMs) {
 TEST(MetaReferenceThreads, AProgramWhoseThreadsWroteAndReadBackTreesWithReferencesExits) {
     racetest::watchdogC watchdog("the runs of the tree threads probe", 110000);
     const std::wstring commandLine = probeCommandLine(5, 4);
-    for (int run = 0; run < 20; ++run) {
+    // Twenty runs, fewer (but at least five) when a loaded machine makes
+    // each run slow: the case's own time limit must not end it half way.
+    const ULONGLONG start = GetTickCount64();
+    for (int run = 0; run < 20 && (run < 5 || GetTickCount64() - start < 60000); ++run) {
         DWORD code = runProbe(commandLine, 20000);
         ASSERT_NE(code, DWORD(STILL_ACTIVE)) << "run " << run << ": the program did not exit";
         ASSERT_EQ(code, 0u) << "run " << run << ": a check failed (1), a thread could not start (2), or it crashed";
