@@ -4,8 +4,8 @@
 Usage: layers.py [--root FOLDER] [--readme FILE] [FOLDER...]
 
 The libraries, the folders each consists of and the libraries each may use
-are read from the table of the README's section "Layers" (README.md of the
-root unless --readme names another file). "May use" is transitive. The
+are read from the table of the section "Layers" of docs/layers.md below the
+root, or of the file --readme names. "May use" is transitive. The
 FOLDERs (relative to the root; by default every top folder the table names)
 hold the product code: every #include of it is resolved to a file the way
 the build finds it and checked (a name in <> that names no file of the
@@ -36,6 +36,8 @@ from collections import defaultdict
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".rc")
 PLATFORM = "platform"
 INTERFACES = "platform/include"
+# The file of the table, relative to the root, unless --readme names another.
+TABLE_FILE = "docs/layers.md"
 KINDS = ("table", "unresolved", "ambiguous", "layer", "platform", "outside", "unowned", "cycle",
          "library-cycle")
 # More circles than this among the same files are summed up in one finding.
@@ -69,7 +71,7 @@ def splitCell(cell):
 
 
 def readTable(readme, root):
-    """The libraries of the README's "Layers" table and the table's own
+    """The libraries of the file's "Layers" table and the table's own
     findings. Raises TableError when there is no such table."""
     try:
         with open(readme, encoding="utf-8") as f:
@@ -513,11 +515,11 @@ def summary(findings, counts):
 def main(argv):
     parser = argparse.ArgumentParser(prog="layers.py", description=__doc__.split("\n")[0])
     parser.add_argument("--root", default=os.getcwd(), help="the project's folder (default: the current one)")
-    parser.add_argument("--readme", help="the README with the table (default: README.md of the root)")
+    parser.add_argument("--readme", help="the file with the table (default: %s of the root)" % TABLE_FILE)
     parser.add_argument("folders", nargs="*", help="the folders of product code, relative to the root")
     args = parser.parse_args(argv[1:])
     root = os.path.abspath(args.root)
-    readme = os.path.abspath(args.readme or os.path.join(root, "README.md"))
+    readme = os.path.abspath(args.readme or os.path.join(root, *TABLE_FILE.split("/")))
     try:
         folders = [relative(os.path.join(root, f), root) for f in args.folders]
         if not folders:

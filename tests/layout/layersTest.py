@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The layer check on a tree in good order, on a tree planted with faults,
-on tables of its own and on the project's README."""
+on tables of its own and on the project's table in docs/layers.md."""
 import io
 import os
 import re
@@ -49,7 +49,7 @@ class CleanTree(unittest.TestCase):
         self.assertIn("0 finding(s) in 6 files with 9 includes of 3 libraries", out[0])
 
     def test_may_use_is_transitive(self):
-        libraries, problems = layers.readTable(os.path.join(CLEAN, "README.md"), CLEAN)
+        libraries, problems = layers.readTable(os.path.join(CLEAN, "docs", "layers.md"), CLEAN)
         self.assertEqual(problems, [])
         # top names only mid, yet includes a header of base, and passes.
         self.assertEqual(libraries["top"].uses, ["mid"])
@@ -120,15 +120,16 @@ class Tables(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             for folder in folders:
                 os.makedirs(os.path.join(root, folder))
-            with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
+            os.makedirs(os.path.join(root, "docs"))
+            with open(os.path.join(root, "docs", "layers.md"), "w", encoding="utf-8") as f:
                 f.write("# x\n\n## Layers\n\n| library | folders | may use |\n| --- | --- | --- |\n")
                 f.write("".join(row + "\n" for row in rows))
                 f.write("\n## Next\n\n| library | folders | may use |\n| --- | --- | --- |\n| x | `nowhere` | y |\n")
-            _, problems = layers.readTable(os.path.join(root, "README.md"), root)
+            _, problems = layers.readTable(os.path.join(root, "docs", "layers.md"), root)
         return [(line, text) for _, line, _, text in problems]
 
     def test_faults_of_the_table(self):
-        # (rows of the table, (README line, text) of its findings)
+        # (rows of the table, (line of the file, text) of its findings)
         cases = [
             (["| one | `one` | — |", "| two | `two/` | one |", "| all | — | two |"], []),
             (["| one | `one` | two |", "| two | `two` | one |"],
@@ -143,21 +144,54 @@ class Tables(unittest.TestCase):
             with self.subTest(rows=rows):
                 self.assertEqual(self.findings(rows), expected)
 
-    def test_a_readme_without_the_table_is_an_error_of_its_own(self):
+    def test_a_file_without_the_table_is_an_error_of_its_own(self):
         with tempfile.TemporaryDirectory() as root:
-            with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
+            os.makedirs(os.path.join(root, "docs"))
+            with open(os.path.join(root, "docs", "layers.md"), "w", encoding="utf-8") as f:
                 f.write("# x\n\n## Layers\n\nNo table yet.\n")
-            self.assertEqual(run("--root", root)[0], 2)
+            status, out = run("--root", root)
+            self.assertEqual(status, 2)
+            self.assertIn("has no table", out[-1])
             self.assertEqual(run("--root", root, "--readme", os.path.join(root, "none.md"))[0], 2)
             self.assertEqual(run("--root", CLEAN, "nowhere")[0], 2)
 
+    def test_the_table_is_read_from_docs_layers_md_unless_another_file_is_named(self):
+        # The README beside it holds a table with a fault: the check reads it
+        # only when --readme names it.
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "one"))
+            os.makedirs(os.path.join(root, "docs"))
+            table = "## Layers\n\n| library | folders | may use |\n| --- | --- | --- |\n| one | `one` | %s |\n"
+            with open(os.path.join(root, "docs", "layers.md"), "w", encoding="utf-8") as f:
+                f.write(table % "—")
+            with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
+                f.write(table % "two")
+            status, out = run("--root", root)
+            self.assertEqual(status, 0, "\n".join(out))
+            status, out = run("--root", root, "--readme", os.path.join(root, "README.md"))
+            self.assertEqual(status, 1)
+            self.assertEqual(out[0], "README.md:5: table: one may use two, which is no library of the table")
+        with tempfile.TemporaryDirectory() as root:
+            with open(os.path.join(root, "README.md"), "w", encoding="utf-8") as f:
+                f.write(table % "—")
+            status, out = run("--root", root)
+            self.assertEqual(status, 2)
+            self.assertIn("docs", out[-1])
+
 
 class ProjectTable(unittest.TestCase):
-    def test_the_readme_table_names_existing_folders_and_goes_round_nowhere(self):
-        libraries, problems = layers.readTable(os.path.join(PROJECT, "README.md"), PROJECT)
+    def test_the_table_names_existing_folders_and_goes_round_nowhere(self):
+        libraries, problems = layers.readTable(os.path.join(PROJECT, "docs", "layers.md"), PROJECT)
         self.assertEqual(problems, [])
         self.assertIn("velarixboot", libraries)
         self.assertEqual(layers.closures(libraries)["velarixboot"], {"registration"})
+
+    def test_the_readme_holds_no_second_table(self):
+        # One table: a copy left in the README would drift from the one checked.
+        with open(os.path.join(PROJECT, "README.md"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertFalse("| library | folders | may use |" in text.lower(), "README.md holds a layer table")
+        self.assertIn("docs/layers.md", text)
 
 
 if __name__ == "__main__":
