@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shownBox.h"
+#include "standin/shownBox.h"
 
 namespace sestandin {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "services.h"
-#include "tesk/classFactoryDriver.h"
+#include "standin/classFactoryDriver.h"
 #include "tesk/stringService.h"
 
 namespace teskcore {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "services.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 
 namespace teskcore {
 

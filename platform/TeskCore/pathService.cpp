@@ -12,7 +12,7 @@
 #include <cwctype>
 
 #include "services.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 
 namespace teskcore {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "serviceObjects.h"
-#include "tesk/xchgStandIn.h"
+#include "standin/xchgStandIn.h"
 
 namespace teskcore {
 

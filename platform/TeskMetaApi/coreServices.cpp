@@ -1,7 +1,7 @@
 // Access to the services of the core library (TeskCore.dll), bound through its
 // exports.
 #include "coreServices.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 
 extern "C" {
 __declspec(dllimport) void getStringService(mzIUnknown** cell);

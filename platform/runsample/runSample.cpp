@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tesk/IMetaTreeApi.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "testSupport.h"
 
-#include "shownBox.h"
+#include "standin/shownBox.h"
 
 namespace testsupport {
 

@@ -12,7 +12,7 @@
 
 #include "moduleRegistry.h"
 #include "mzComLog.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 #include "testSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "TeskCadComm.h"
 #include "metaTestHelpers.h"
 #include "serviceTestHelpers.h"
-#include "tesk/xchgStandIn.h"
+#include "standin/xchgStandIn.h"
 
 namespace xchgtest {
 

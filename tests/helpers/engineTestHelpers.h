@@ -18,7 +18,7 @@
 #include "startupLoader.h"
 #include "startupLoaderInternal.h"
 #include "testSupport.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 
 namespace enginetest {
 

@@ -275,7 +275,15 @@ class Resolver:
                     roots.add(folder)
                     folder = os.path.dirname(folder)
         self.roots = sorted(roots) + [INTERFACES]
-        self.standInRoots = sorted({os.path.dirname(p) for p in platformFiles} | {PLATFORM})
+        # A stand-in's header is found below any folder of platform/ (its
+        # test switches are included as "standin/..." from the folder above).
+        standInRoots = {PLATFORM}
+        for path in platformFiles:
+            folder = os.path.dirname(path)
+            while folder and folder not in standInRoots:
+                standInRoots.add(folder)
+                folder = os.path.dirname(folder)
+        self.standInRoots = sorted(standInRoots)
 
     def exists(self, path):
         return path in self.files or os.path.isfile(os.path.join(self.root, path))

@@ -70,8 +70,8 @@ class PlantedTree(unittest.TestCase):
             path, number, kind, _ = line.split(":", 3)
             reported.add((path, int(number), kind.strip()))
         self.assertEqual(reported, plantedFaults(PLANTED))
-        self.assertEqual(len(self.findings), 8)
-        self.assertRegex(self.out[-1], r"8 finding\(s\) .*: 1 unresolved, 1 ambiguous, 1 layer, 2 platform, "
+        self.assertEqual(len(self.findings), 9)
+        self.assertRegex(self.out[-1], r"9 finding\(s\) .*: 1 unresolved, 1 ambiguous, 1 layer, 3 platform, "
                                        r"1 unowned, 1 cycle, 1 library-cycle$")
 
     def test_each_finding_says_what_is_wrong(self):
@@ -83,6 +83,8 @@ class PlantedTree(unittest.TestCase):
             'libs/base/baseUse.cpp:3: ambiguous: "util.h" matches 2 headers: libs/mid/util.h, top/util.h',
             'libs/mid/midThing.cpp:2: platform: "fake.h" is the stand-in platform/standin/fake.h',
             "libs/mid/midThing.cpp:3: platform: <standin/fake.h> is the stand-in platform/standin/fake.h",
+            'libs/mid/midThing.cpp:4: platform: "standin/testSwitch.h" is the stand-in '
+            "platform/testswitches/standin/testSwitch.h",
             "libs/mid/ringA.h:2: cycle: include cycle: "
             "libs/mid/ringA.h -> libs/mid/ringB.h -> libs/mid/ringC.h -> libs/mid/ringA.h",
             "libs/stray/stray.cpp:1: unowned: belongs to no library",

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tesk/variantService.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 #include "testSupport.h"
 #include "vtableSlot.h"
 

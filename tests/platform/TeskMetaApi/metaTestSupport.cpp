@@ -1,5 +1,5 @@
 #include "metaTestSupport.h"
-#include "tesk/testRecords.h"
+#include "standin/testRecords.h"
 
 namespace metatest {
 

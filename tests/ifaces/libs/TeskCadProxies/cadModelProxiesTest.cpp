@@ -14,7 +14,7 @@
 #include "engineCalls.h"
 #include "mzComEngine.h"
 #include "modelObjects.h"
-#include "tesk/variantStandIn.h"
+#include "standin/variantStandIn.h"
 
 using namespace proxiestest;
 

@@ -11,7 +11,7 @@
 #include "metaTestHelpers.h"
 #include "nativeObjects.h"
 #include "scriptObjects.h"
-#include "tesk/xchgStandIn.h"
+#include "standin/xchgStandIn.h"
 
 using namespace proxiestest;
 

@@ -20,7 +20,7 @@
 #include "nativeObjects.h"
 #include "scriptObjects.h"
 #include "tesk/engineService.h"
-#include "tesk/xchgStandIn.h"
+#include "standin/xchgStandIn.h"
 
 using namespace proxiestest;
 

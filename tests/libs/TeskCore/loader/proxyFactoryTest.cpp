@@ -18,7 +18,7 @@
 #include "proxyAutoTypeCast.h"
 #include "proxyObject.h"
 #include "proxyScriptModule.h"
-#include "tesk/classFactoryDriver.h"
+#include "standin/classFactoryDriver.h"
 
 using enginetest::engineCounter;
 

@@ -27,7 +27,7 @@
 #include "seSolid.h"
 #include "seToolsFixture.h"
 #include "seplacementmanager.h"
-#include "tesk/xchgStandIn.h"
+#include "standin/xchgStandIn.h"
 #include "testSupport.h"
 
 namespace negativetest {
