@@ -87,12 +87,15 @@ CSEAddIn::~CSEAddIn() {
 }
 
 HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    IUnknown* answer = nullptr;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, SolidEdgeFramework::IID_ISolidEdgeAddIn))
-        *out = static_cast<SolidEdgeFramework::ISolidEdgeAddIn*>(this);
+        answer = static_cast<SolidEdgeFramework::ISolidEdgeAddIn*>(this);
     else if (IsEqualIID(iid, IID_ISupportErrorInfo))
-        *out = static_cast<ISupportErrorInfo*>(this);
-    else
-        return E_NOINTERFACE;
+        answer = static_cast<ISupportErrorInfo*>(this);
+    *out = answer;
+    if (!answer) return E_NOINTERFACE;
+    answer->AddRef();
     return S_OK;
 }
 

@@ -81,7 +81,11 @@ public:
     public:
         STDMETHOD(OnCommand)(long commandId) override { return raw_OnCommand(commandId); }
         STDMETHOD(OnCommandHelp)(long, long, long) override { return E_NOTIMPL; }
-        STDMETHOD(OnCommandUpdateUI)(long, long*) override { return S_OK; }
+        // Every command stays as it is; the loader has no menu text.
+        STDMETHOD(OnCommandUpdateUI)(long, long*, BSTR* menuItemText, long*) override {
+            if (menuItemText) *menuItemText = nullptr;
+            return S_OK;
+        }
         // Command 42 switches the loader off, the main add-in on and the
         // loader on again through the add-in collection; any other id does
         // nothing.
@@ -92,8 +96,12 @@ public:
     ~CCommands() override;
 
     HRESULT _InternalQueryInterface(REFIID iid, void** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
         if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
-        *out = static_cast<IUnknown*>(this);
+        IUnknown* answer = static_cast<IUnknown*>(this);
+        answer->AddRef();
+        *out = answer;
         return S_OK;
     }
 

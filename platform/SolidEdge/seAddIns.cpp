@@ -197,6 +197,7 @@ void* seAddInC::queryCustom(REFIID iid) {
 
 void seAddInC::detach() {
     if (connected_) setConnect(false, solidedge::disconnectAtShutdown);
+    object_.reset();
     app_ = nullptr;
 }
 
@@ -327,6 +328,9 @@ HRESULT seAddInC::disconnect(long mode) {
     journal.finish(index, hr);
     connected_ = false;
     instance_.reset();
+    // The add-in's automation object goes with its connection: its code may
+    // be unloaded next.
+    object_.reset();
     if (app_) {
         app_->report(label() + L": OnDisconnection -> " + hresultText(hr));
         reportHoldings();
@@ -456,47 +460,45 @@ HRESULT seAddInC::put_GuiVersion(long version) {
     return call.done(S_OK);
 }
 
+HRESULT seAddInC::get_Object(IDispatch** addInObject) {
+    seVtableCallC call(*this, L"get_Object", 12, {});
+    if (!addInObject) return call.done(E_POINTER);
+    *addInObject = nullptr;
+    if (call.injected()) return call.done(call.failure().hr);
+    // What the add-in put there; otherwise its own object when that
+    // answers IDispatch, else none.
+    if (object_) {
+        *addInObject = object_.get();
+        object_->AddRef();
+    } else if (instance_) {
+        instance_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(addInObject));
+    }
+    return call.done(S_OK, *addInObject ? L"object" : L"none");
+}
+
+HRESULT seAddInC::put_Object(IDispatch* addInObject) {
+    seVtableCallC call(*this, L"put_Object", 13, {seArgS::ofObject(addInObject != nullptr)});
+    if (call.injected()) return call.done(call.failure().hr);
+    object_ = seComPtrT<IDispatch>(addInObject);
+    return call.done(S_OK);
+}
+
 HRESULT seAddInC::get_ProgID(BSTR* progId) {
-    seVtableCallC call(*this, L"get_ProgID", 12, {});
+    seVtableCallC call(*this, L"get_ProgID", 14, {});
     return call.done(newBstr(reg_.progId, progId));
 }
 
 HRESULT seAddInC::get_Visible(VARIANT_BOOL* visible) {
-    seVtableCallC call(*this, L"get_Visible", 13, {});
+    seVtableCallC call(*this, L"get_Visible", 15, {});
     if (!visible) return call.done(E_POINTER);
     *visible = visible_ ? VARIANT_TRUE : VARIANT_FALSE;
     return call.done(S_OK);
 }
 
 HRESULT seAddInC::put_Visible(VARIANT_BOOL visible) {
-    seVtableCallC call(*this, L"put_Visible", 14, {seArgS::ofBool(visible != VARIANT_FALSE)});
+    seVtableCallC call(*this, L"put_Visible", 16, {seArgS::ofBool(visible != VARIANT_FALSE)});
     if (call.injected()) return call.done(call.failure().hr);
     visible_ = visible != VARIANT_FALSE;
-    return call.done(S_OK);
-}
-
-HRESULT seAddInC::get_Parent(IDispatch** addIns) {
-    seVtableCallC call(*this, L"get_Parent", 15, {});
-    if (!addIns) return call.done(E_POINTER);
-    *addIns = nullptr;
-    if (!app_) return call.done(E_UNEXPECTED);
-    *addIns = app_->addIns()->dispatch();
-    (*addIns)->AddRef();
-    return call.done(S_OK);
-}
-
-HRESULT seAddInC::get_Object(IUnknown** addInObject) {
-    seVtableCallC call(*this, L"get_Object", 16, {});
-    if (!addInObject) return call.done(E_POINTER);
-    *addInObject = instance_.get();
-    if (*addInObject) (*addInObject)->AddRef();
-    return call.done(S_OK);
-}
-
-HRESULT seAddInC::get_Index(long* index) {
-    seVtableCallC call(*this, L"get_Index", 17, {});
-    if (!index) return call.done(E_POINTER);
-    *index = app_ ? app_->addIns()->indexOf(this) : 0;
     return call.done(S_OK);
 }
 
@@ -562,15 +564,49 @@ HRESULT seAddInC::registerGroup(const wchar_t* member, int position, const std::
     return call.done(S_OK);
 }
 
-HRESULT seAddInC::SetAddInInfo(LONG_PTR resourceInstance, BSTR environmentCategory, BSTR categoryName,
+HRESULT seAddInC::SetAddInInfo(long instanceHandle, BSTR environmentCategory, BSTR categoryName,
                                long colorBitmapMedium, long colorBitmapLarge, long monochromeBitmapMedium,
                                long monochromeBitmapLarge, long commandCount, SAFEARRAY** commandTexts,
                                SAFEARRAY** commandIds) {
+    // The handle comes as 32 bits: a module loaded above them is not found
+    // and the group keeps no resource file.
     wchar_t module[520] = {0};
-    if (resourceInstance) GetModuleFileNameW(HMODULE(resourceInstance), module, 520);
+    if (instanceHandle) GetModuleFileNameW(HMODULE(ULONG_PTR(ULONG(instanceHandle))), module, 520);
     const long images[4] = {colorBitmapMedium, colorBitmapLarge, monochromeBitmapMedium, monochromeBitmapLarge};
-    return registerGroup(L"SetAddInInfo", 18, module, environmentCategory, categoryName, images, commandCount,
+    return registerGroup(L"SetAddInInfo", 17, module, environmentCategory, categoryName, images, commandCount,
                          commandTexts, commandIds);
+}
+
+// The stand-in's own reading: the command joins the add-in's group without
+// a category in the environment, under the id it came with.
+HRESULT seAddInC::AddCommand(BSTR environmentCategory, BSTR commandText, long commandId, long* assignedId) {
+    seVtableCallC call(*this, L"AddCommand", 18,
+                       {seArgS::ofString(bstrText(environmentCategory)), seArgS::ofString(bstrText(commandText)),
+                        seArgS::ofLong(commandId)});
+    if (!assignedId) return call.done(E_POINTER);
+    *assignedId = 0;
+    if (call.injected()) return call.done(call.failure().hr);
+    if (!app_) return call.done(E_UNEXPECTED);
+    const solidedge::environmentS* env = solidedge::findEnvironment(bstrText(environmentCategory).c_str());
+    if (!env) return call.done(E_INVALIDARG);
+    seCommandS command = parseCommandText(bstrText(commandText), commandId);
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const seCommandGroupS& g) {
+        return g.environmentCategory == env->categoryId && g.category.empty();
+    });
+    if (group == groups_.end()) {
+        seCommandGroupS made;
+        made.environmentCategory = env->categoryId;
+        groups_.push_back(std::move(made));
+        group = groups_.end() - 1;
+    }
+    auto known = std::find_if(group->commands.begin(), group->commands.end(),
+                              [&](const seCommandS& c) { return c.id == commandId; });
+    if (known == group->commands.end()) group->commands.push_back(command);
+    else *known = command;
+    *assignedId = commandId;
+    app_->report(label() + L": command " + std::to_wstring(commandId) + L" " + quoteText(command.displayText) + L" in " +
+                 env->name);
+    return call.done(S_OK, std::to_wstring(commandId));
 }
 
 HRESULT seAddInC::SetAddInInfoEx(BSTR resourceFile, BSTR environmentCategory, BSTR categoryName,

@@ -507,19 +507,20 @@ public:
     HRESULT STDMETHODCALLTYPE get_GUID(BSTR* classIdText) override;
     HRESULT STDMETHODCALLTYPE get_GuiVersion(long* version) override;
     HRESULT STDMETHODCALLTYPE put_GuiVersion(long version) override;
+    HRESULT STDMETHODCALLTYPE get_Object(IDispatch** addInObject) override;
+    HRESULT STDMETHODCALLTYPE put_Object(IDispatch* addInObject) override;
     HRESULT STDMETHODCALLTYPE get_ProgID(BSTR* progId) override;
     HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* visible) override;
     HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL visible) override;
-    HRESULT STDMETHODCALLTYPE get_Parent(IDispatch** addIns) override;
-    HRESULT STDMETHODCALLTYPE get_Object(IUnknown** addInObject) override;
-    HRESULT STDMETHODCALLTYPE get_Index(long* index) override;
-    HRESULT STDMETHODCALLTYPE SetAddInInfo(LONG_PTR resourceInstance, BSTR environmentCategory, BSTR categoryName,
+    HRESULT STDMETHODCALLTYPE SetAddInInfo(long instanceHandle, BSTR environmentCategory, BSTR categoryName,
                                            long colorBitmapMedium, long colorBitmapLarge, long monochromeBitmapMedium,
                                            long monochromeBitmapLarge, long commandCount, SAFEARRAY** commandTexts,
                                            SAFEARRAY** commandIds) override;
+    HRESULT STDMETHODCALLTYPE AddCommand(BSTR environmentCategory, BSTR commandText, long commandId,
+                                         long* assignedId) override;
+    // ISEAddInEx
     HRESULT STDMETHODCALLTYPE AddCommandBarButton(BSTR environmentCategory, BSTR commandBarName, long commandId,
                                                   IDispatch** button) override;
-    // ISEAddInEx
     HRESULT STDMETHODCALLTYPE SetAddInInfoEx(BSTR resourceFile, BSTR environmentCategory, BSTR categoryName,
                                              long colorBitmapMedium, long colorBitmapLarge, long monochromeBitmapMedium,
                                              long monochromeBitmapLarge, long commandCount, SAFEARRAY** commandTexts,
@@ -577,6 +578,8 @@ private:
     bool connected_ = false;
     bool busy_ = false;
     seComPtrT<SolidEdgeFramework::ISolidEdgeAddIn> instance_;
+    // The automation object the add-in put into its AddIn (Object).
+    seComPtrT<IDispatch> object_;
     std::wstring description_;
     long guiVersion_ = 0;
     bool visible_ = true;

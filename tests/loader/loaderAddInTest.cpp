@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "queryCountHelpers.h"
 #include "seLoaderAddIn.h"
 #include "seLoaderCommands.h"
 #include "seLoaderModule.h"
@@ -336,7 +337,7 @@ TEST_F(LoaderAddIn, SearchesTheCollectionByTheExactClassIdText) {
     ATL::CComObject<CSEAddIn>* object = nullptr;
     ASSERT_EQ(ATL::CComObject<CSEAddIn>::CreateInstance(&object), S_OK);
     object->AddRef();
-    ASSERT_EQ(object->raw_OnConnection(collection.application, 0, loaderEntry->dispatch()), S_OK);
+    ASSERT_EQ(object->raw_OnConnection(collection.application, solidedge::connectAtStartup, loaderEntry->dispatch()), S_OK);
 
     // 42: the loader off, the first main entry on, the loader on.
     ASSERT_EQ(loaderEntry->fireCommand(42).results, std::vector<HRESULT>{S_OK});
@@ -344,7 +345,7 @@ TEST_F(LoaderAddIn, SearchesTheCollectionByTheExactClassIdText) {
 
     // The disconnection switches every main entry off, not the lower-case one.
     collection.log.clear();
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(collection.log, (std::vector<std::string>{"2:off", "4:off"}));
     EXPECT_EQ(loaderEntry->sinkCount(fw::IID_ISEAddInEvents), 0u);
     EXPECT_EQ(object->InterfaceSupportsErrorInfo(fw::IID_ISolidEdgeAddIn), S_FALSE);
@@ -357,27 +358,78 @@ TEST_F(LoaderAddIn, AFailingCollectionEndsTheMethodWithItsResult) {
     ATL::CComObject<CSEAddIn>* object = nullptr;
     ASSERT_EQ(ATL::CComObject<CSEAddIn>::CreateInstance(&object), S_OK);
     object->AddRef();
-    ASSERT_EQ(object->raw_OnConnection(collection.application, 0, loaderEntry->dispatch()), S_OK);
+    ASSERT_EQ(object->raw_OnConnection(collection.application, solidedge::connectAtStartup, loaderEntry->dispatch()), S_OK);
 
     collection.countFailure = E_ACCESSDENIED;
     EXPECT_EQ(loaderEntry->fireCommand(42).results, std::vector<HRESULT>{E_ACCESSDENIED});
     BSTR part = SysAllocString(solidedge::environments[0].categoryId);
     EXPECT_EQ(object->raw_OnConnectToEnvironment(part, nullptr, VARIANT_TRUE), E_ACCESSDENIED);
     EXPECT_TRUE(loaderEntry->commandGroups().empty());
-    EXPECT_EQ(object->raw_OnDisconnection(0), E_ACCESSDENIED);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), E_ACCESSDENIED);
     EXPECT_TRUE(collection.log.empty());
     collection.countFailure = S_OK;
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
 
     // Without a main entry 42 still switches the loader off and on.
-    ASSERT_EQ(object->raw_OnConnection(missingMain.application, 0, loaderEntry->dispatch()), S_OK);
+    ASSERT_EQ(object->raw_OnConnection(missingMain.application, solidedge::connectAtStartup, loaderEntry->dispatch()), S_OK);
     EXPECT_EQ(object->raw_OnConnectToEnvironment(part, nullptr, VARIANT_TRUE), S_OK);
     EXPECT_EQ(loaderEntry->commandGroups().size(), 1u);
     ASSERT_EQ(loaderEntry->fireCommand(42).results, std::vector<HRESULT>{S_OK});
     EXPECT_EQ(missingMain.log, (std::vector<std::string>{"1:off", "1:on"}));
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     SysFreeString(part);
     object->Release();
+}
+
+// --- The class library's query rule and the sinks' out-arguments -----------------------
+
+template <class Sink>
+void checkLoaderSinkQueries(const IID& eventInterface, const char* what) {
+    ATL::CComObject<Sink>* sink = nullptr;
+    ASSERT_EQ(Sink::create(&sink), S_OK) << what;
+    querytest::checkQueries(sink, {{"IUnknown", IID_IUnknown}, {"event interface", eventInterface}}, IID_IDispatch,
+                            what);
+    EXPECT_EQ(sink->Release(), 0u) << what;
+}
+
+TEST_F(LoaderAddIn, EveryQueryFunctionHandsOutOneReferenceAndNullsARefusal) {
+    ATL::CComObject<CSEAddIn>* object = nullptr;
+    ASSERT_EQ(ATL::CComObject<CSEAddIn>::CreateInstance(&object), S_OK);
+    object->AddRef();
+    querytest::checkQueries(object,
+                            {{"IUnknown", IID_IUnknown},
+                             {"ISolidEdgeAddIn", fw::IID_ISolidEdgeAddIn},
+                             {"ISupportErrorInfo", IID_ISupportErrorInfo}},
+                            IID_IDispatch, "loader add-in object");
+    EXPECT_EQ(object->Release(), 0u);
+
+    ATL::CComObject<CCommands>* commands = nullptr;
+    ASSERT_EQ(ATL::CComObject<CCommands>::CreateInstance(&commands), S_OK);
+    commands->AddRef();
+    querytest::checkQueries(commands, {{"IUnknown", IID_IUnknown}}, IID_IDispatch, "loader sink owner");
+    EXPECT_EQ(commands->Release(), 0u);
+
+    checkLoaderSinkQueries<CCommands::XApplicationEvents>(fw::IID_ISEApplicationEvents, "application events");
+    checkLoaderSinkQueries<CCommands::XFileUIEvents>(fw::IID_ISEFileUIEvents, "file-UI events");
+    checkLoaderSinkQueries<CCommands::XAddInEvents>(fw::IID_ISEAddInEvents, "add-in events");
+}
+
+// The update request answers S_OK for every command and leaves the caller
+// a null text, not what it passed in; the flags and the bitmap stay the
+// caller's.
+TEST_F(LoaderAddIn, CommandUpdateWritesANullTextForEveryCommand) {
+    ATL::CComObject<CCommands::XAddInEvents>* sink = nullptr;
+    ASSERT_EQ(CCommands::XAddInEvents::create(&sink), S_OK);
+    wchar_t marker[] = L"stale";
+    for (long command : {42L, 7L}) {
+        long flags = 3, bitmap = 135;
+        BSTR text = marker;
+        EXPECT_EQ(sink->OnCommandUpdateUI(command, &flags, &text, &bitmap), S_OK) << command;
+        EXPECT_EQ(text, nullptr) << command;
+        EXPECT_EQ(flags, 3) << command;
+        EXPECT_EQ(bitmap, 135) << command;
+    }
+    sink->Release();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // factory, and the connection-point advise and unadvise of event sinks.
 //
 // A class derives from CComObjectRootEx<CComSingleThreadModel> and
-// implements _InternalQueryInterface (the interfaces it answers, without a
-// reference); CComObject<T> adds the counted IUnknown.
+// implements _InternalQueryInterface: the interfaces it answers, each handed
+// out with a reference taken for the caller, the out pointer null when it
+// refuses (E_POINTER without one). CComObject<T> adds the counted IUnknown;
+// its QueryInterface is _InternalQueryInterface and adds nothing.
 #pragma once
 
 #include <windows.h>
@@ -77,13 +79,7 @@ public:
         }
         return left;
     }
-    STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        HRESULT hr = this->_InternalQueryInterface(iid, out);
-        if (SUCCEEDED(hr) && *out) static_cast<IUnknown*>(*out)->AddRef();
-        return hr;
-    }
+    STDMETHOD(QueryInterface)(REFIID iid, void** out) override { return this->_InternalQueryInterface(iid, out); }
 
     // A new object with the count 0; FinalConstruct's failure destroys it.
     static HRESULT CreateInstance(CComObject<Base>** out) {

@@ -26,16 +26,21 @@ inline constexpr GUID IID_EdgeBarDocument = {0x206144CB, 0xE939, 0x4CDC, {0xA4, 
 // The add-in installation data object ("SolidEdge.InstallData").
 inline constexpr GUID IID_InstallData = {0x42E042A5, 0x18A0, 0x11D5, {0xBB, 0xB2, 0x00, 0xC0, 0x4F, 0x79, 0xBE, 0xA5}};
 
-// Fixed here (no documented id).
+// The add-in collection, one add-in's AddIn object and a command-bar
+// button.
+inline constexpr GUID IID_AddIns = {0xA50D497A, 0x288A, 0x11D2, {0xB5, 0x86, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
+inline constexpr GUID IID_AddIn = {0xA50D497D, 0x288A, 0x11D2, {0xB5, 0x86, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
+inline constexpr GUID IID_CommandBarButton = {0x1D3DA505, 0x9BFF, 0x11D1, {0xBA, 0x96, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
+
+// The stand-in's own ids (none is published for these objects): its
+// objects carry them in their type information; the add-ins never query
+// for them.
 inline constexpr GUID IID_Documents = {0x5E6DD3D1, 0xF4E1, 0x4841, {0xAE, 0xDB, 0x75, 0xE2, 0x37, 0xA0, 0x85, 0x28}};
-inline constexpr GUID IID_AddIns = {0x01CDF796, 0x650C, 0x436D, {0x96, 0x0E, 0x0E, 0x5B, 0x21, 0x6D, 0x1A, 0x86}};
-inline constexpr GUID IID_AddIn = {0xE9BF15A2, 0xC8D5, 0x4014, {0x84, 0xA0, 0x33, 0x5B, 0x1B, 0xC2, 0xF2, 0x1C}};
 inline constexpr GUID IID_Windows = {0x616E5D5C, 0xACE7, 0x482F, {0x95, 0x61, 0x88, 0x07, 0x0F, 0x27, 0xDE, 0x34}};
 inline constexpr GUID IID_View = {0x90F8FCB0, 0x3892, 0x4025, {0x9B, 0xEC, 0x20, 0x56, 0xC6, 0x1B, 0xF0, 0x8B}};
 inline constexpr GUID IID_PropertySet = {0x6384A09D, 0x2AAC, 0x4692, {0xBA, 0x52, 0x27, 0xFA, 0xE1, 0x44, 0x8E, 0x8C}};
 inline constexpr GUID IID_Property = {0x9B4122F0, 0xBA5C, 0x436E, {0xB5, 0xAB, 0xC7, 0x1B, 0x64, 0x02, 0x5C, 0x42}};
 inline constexpr GUID IID_UnitOfMeasure = {0xA1C47395, 0xA02E, 0x4BCA, {0x8A, 0x52, 0xB0, 0xEF, 0xA5, 0x5A, 0xDC, 0x28}};
-inline constexpr GUID IID_CommandBarButton = {0xC0F3D75C, 0x89F0, 0x4212, {0xAB, 0x93, 0x7E, 0xDD, 0x74, 0xE5, 0xE8, 0x8E}};
 }  // namespace SolidEdgeFramework
 
 // --- Documents ---------------------------------------------------------------
@@ -108,18 +113,18 @@ namespace solidedge {
 
 // --- Classes, program ids, registry ------------------------------------------
 
-// The stand-in's own class id for "SolidEdge.Application"; the host registers
-// the program id with it and puts its Application into the running object
+// The class of "SolidEdge.Application"; the stand-in's host registers the
+// program id with it and puts its Application into the running object
 // table under it.
-inline constexpr GUID CLSID_Application = {0xF25FFF52, 0x280E, 0x4EBF, {0x9A, 0xA4, 0x43, 0x5E, 0x25, 0xE5, 0xB7, 0x87}};
+inline constexpr GUID CLSID_Application = {0xDED89DB0, 0x45B6, 0x11CE, {0xB3, 0x07, 0x08, 0x00, 0x36, 0x3A, 0x1E, 0x02}};
 
 inline constexpr const wchar_t* progIdApplication = L"SolidEdge.Application";
 inline constexpr const wchar_t* progIdPartDocument = L"SolidEdge.PartDocument";
 inline constexpr const wchar_t* progIdAssemblyDocument = L"SolidEdge.AssemblyDocument";
 inline constexpr const wchar_t* progIdDraftDocument = L"SolidEdge.DraftDocument";
-// The installation data object and the stand-in's own class id for it.
+// The installation data object and its class.
 inline constexpr const wchar_t* progIdInstallData = L"SolidEdge.InstallData";
-inline constexpr GUID CLSID_InstallData = {0x6A1C3E57, 0x9B24, 0x4F0E, {0x8D, 0x31, 0x2C, 0x7B, 0x94, 0xE0, 0x5A, 0x18}};
+inline constexpr GUID CLSID_InstallData = {0x42E042A6, 0x18A0, 0x11D5, {0xBB, 0xB2, 0x00, 0xC0, 0x4F, 0x79, 0xBE, 0xA5}};
 
 // Component category "Solid Edge Add-in": every add-in class implements it.
 inline constexpr GUID CATID_AddIn = {0x26B1D2D1, 0x2B03, 0x11D2, {0xB5, 0x89, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
@@ -178,16 +183,16 @@ enum documentTypeE : long {
 };
 
 // Connect modes passed to OnConnection and disconnect modes passed to
-// OnDisconnection.
+// OnDisconnection; both count from 1.
 enum connectModeE : long {
-    connectAtStartup = 0,
-    connectByUser = 1,
-    connectExternally = 2,
+    connectAtStartup = 1,
+    connectByUser = 2,
+    connectExternally = 3,
 };
 enum disconnectModeE : long {
-    disconnectAtShutdown = 0,
-    disconnectByUser = 1,
-    disconnectExternally = 2,
+    disconnectAtShutdown = 1,
+    disconnectByUser = 2,
+    disconnectExternally = 3,
 };
 
 // Commands of the CAD system itself that the add-in refers to.

@@ -19,8 +19,8 @@ namespace SolidEdgeFramework {
 // --- The add-in contract -----------------------------------------------------
 
 // Implemented by every add-in object; the CAD system creates the add-in's
-// class and calls it through this interface.
-inline constexpr GUID IID_ISolidEdgeAddIn = {0x39FABE20, 0x6CCF, 0x497A, {0xB9, 0x34, 0x33, 0x2B, 0x47, 0x38, 0x15, 0xB4}};
+// class in process and asks it for this interface.
+inline constexpr GUID IID_ISolidEdgeAddIn = {0xD3F30AE5, 0x2582, 0x11D2, {0xBA, 0xF9, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
 struct ISolidEdgeAddIn : public IUnknown {
     // 3: the application (as IDispatch), a connectModeE, the AddIn object.
     virtual HRESULT STDMETHODCALLTYPE OnConnection(IDispatch* application, long connectMode, IDispatch* addInInstance) = 0;
@@ -50,28 +50,35 @@ struct ISEAddIn : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_GUID(BSTR* classIdText) = 0;                             // 9
     virtual HRESULT STDMETHODCALLTYPE get_GuiVersion(long* version) = 0;                           // 10
     virtual HRESULT STDMETHODCALLTYPE put_GuiVersion(long version) = 0;                            // 11
-    virtual HRESULT STDMETHODCALLTYPE get_ProgID(BSTR* progId) = 0;                                // 12
-    virtual HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* visible) = 0;                      // 13
-    virtual HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL visible) = 0;                       // 14
-    virtual HRESULT STDMETHODCALLTYPE get_Parent(IDispatch** addIns) = 0;                          // 15
-    virtual HRESULT STDMETHODCALLTYPE get_Object(IUnknown** addInObject) = 0;                      // 16
-    virtual HRESULT STDMETHODCALLTYPE get_Index(long* index) = 0;                                  // 17
-    // 18: registers one command group of the add-in for an environment; the
-    // resource is the add-in's module handle.
-    virtual HRESULT STDMETHODCALLTYPE SetAddInInfo(LONG_PTR resourceInstance, BSTR environmentCategory,
-                                                   BSTR categoryName, long colorBitmapMedium, long colorBitmapLarge,
+    // 12, 13: the automation object the add-in offers through its AddIn.
+    virtual HRESULT STDMETHODCALLTYPE get_Object(IDispatch** addInObject) = 0;                     // 12
+    virtual HRESULT STDMETHODCALLTYPE put_Object(IDispatch* addInObject) = 0;                      // 13
+    virtual HRESULT STDMETHODCALLTYPE get_ProgID(BSTR* progId) = 0;                                // 14
+    virtual HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* visible) = 0;                      // 15
+    virtual HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL visible) = 0;                       // 16
+    // 17: registers one command group of the add-in for an environment; the
+    // resource is the add-in's module handle as a 32-bit value. commandIds
+    // is in and out, as at position 20.
+    virtual HRESULT STDMETHODCALLTYPE SetAddInInfo(long instanceHandle, BSTR environmentCategory, BSTR categoryName,
+                                                   long colorBitmapMedium, long colorBitmapLarge,
                                                    long monochromeBitmapMedium, long monochromeBitmapLarge,
                                                    long commandCount, SAFEARRAY** commandTexts,
                                                    SAFEARRAY** commandIds) = 0;
+    // 18: adds one command of the add-in. The stand-in reads the arguments
+    // as its own: an environment category, a command text as at position
+    // 20, the add-in's id, and the id the command is known under.
+    virtual HRESULT STDMETHODCALLTYPE AddCommand(BSTR environmentCategory, BSTR commandText, long commandId,
+                                                 long* assignedId) = 0;
+};
+
+// The extended add-in interface: command-bar buttons, command groups from a
+// resource file and the edge-bar event source. Its positions follow on
+// from ISEAddIn's.
+inline constexpr GUID IID_ISEAddInEx = {0xDC601E2F, 0x5BB3, 0x4BF2, {0xA9, 0xC7, 0x03, 0xE6, 0x09, 0x75, 0xE8, 0x97}};
+struct ISEAddInEx : public ISEAddIn {
     // 19: adds a command-bar button; the button answers IDispatch.
     virtual HRESULT STDMETHODCALLTYPE AddCommandBarButton(BSTR environmentCategory, BSTR commandBarName, long commandId,
                                                           IDispatch** button) = 0;
-};
-
-// The extended add-in interface: command groups from a resource file and the
-// edge-bar event source.
-inline constexpr GUID IID_ISEAddInEx = {0xDC601E2F, 0x5BB3, 0x4BF2, {0xA9, 0xC7, 0x03, 0xE6, 0x09, 0x75, 0xE8, 0x97}};
-struct ISEAddInEx : public ISEAddIn {
     // 20: commandTexts is a one-dimensional array of BSTR, each text
     // "name\ndisplay text\nhelp text\ntooltip\n"; commandIds a parallel array
     // of Long (in and out: the ids under which the commands are known).
@@ -171,11 +178,19 @@ struct ISEMouseEx : public ISEMouse {
 // A sink answers E_NOTIMPL for an event it does not handle; the CAD system
 // takes that as a normal answer.
 
+// The out-arguments of the event methods are the sink's to write: a sink
+// writes every one (a null text or array where it has none) before it
+// returns, whatever it answers; in-out arguments it leaves as they came
+// unless it answers them.
+
 inline constexpr GUID IID_ISEAddInEvents = {0x0F539244, 0x4816, 0x11D2, {0xB5, 0xAC, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
 struct ISEAddInEvents : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE OnCommand(long commandId) = 0;                                  // 1
     virtual HRESULT STDMETHODCALLTYPE OnCommandHelp(long frameWindow, long helpCommand, long commandId) = 0;  // 2
-    virtual HRESULT STDMETHODCALLTYPE OnCommandUpdateUI(long commandId, long* commandFlags) = 0;      // 3
+    // 3: the state of one of the add-in's commands; the flags and the bitmap
+    // are in and out, the menu text is out (the caller frees it).
+    virtual HRESULT STDMETHODCALLTYPE OnCommandUpdateUI(long commandId, long* commandFlags, BSTR* menuItemText,
+                                                        long* bitmapId) = 0;
 };
 
 inline constexpr GUID IID_ISEApplicationEvents = {0x90223887, 0x09CD, 0x11D1, {0xBA, 0x07, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
@@ -215,8 +230,9 @@ struct ISEFileUIEvents : public IUnknown {
 
 inline constexpr GUID IID_ISEShortCutMenuEvents = {0x906F7A2E, 0xAC43, 0x409D, {0x99, 0x33, 0xC9, 0xA8, 0x8B, 0x93, 0x0C, 0x99}};
 struct ISEShortCutMenuEvents : public IUnknown {
-    // The object under the cursor was right-clicked; the sink may answer two
-    // parallel one-dimensional arrays: entry texts (BSTR) and command ids (Long).
+    // The object under the cursor was right-clicked; the sink answers two
+    // parallel one-dimensional arrays, entry texts (BSTR) and command ids
+    // (Long), both out (null when it offers no entries).
     virtual HRESULT STDMETHODCALLTYPE BuildMenu(BSTR environmentCategory, long menuContext, IDispatch* locatedObject,
                                                 SAFEARRAY** entryTexts, SAFEARRAY** commandIds) = 0;  // 1
 };
@@ -225,8 +241,9 @@ inline constexpr GUID IID_ISEAddInEdgeBarEventsEx = {0x1D108618, 0x612D, 0x4AFB,
 struct ISEAddInEdgeBarEventsEx : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE AddPage(IDispatch* document) = 0;     // 1
     virtual HRESULT STDMETHODCALLTYPE RemovePage(IDispatch* document) = 0;  // 2
+    // 3: displayable is out.
     virtual HRESULT STDMETHODCALLTYPE IsPageDisplayable(IDispatch* document, BSTR environmentCategory,
-                                                        VARIANT_BOOL* displayable) = 0;  // 3
+                                                        VARIANT_BOOL* displayable) = 0;
 };
 
 inline constexpr GUID IID_ISECommandEvents = {0x19466B47, 0x2A10, 0x11D1, {0xBA, 0x2E, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};

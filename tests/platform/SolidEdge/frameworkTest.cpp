@@ -322,7 +322,7 @@ TEST(SharedInterfaces, VtablePositionsAreFixed) {
     EXPECT_EQ(vtableSlot(&fw::ISolidEdgeAddIn::OnConnection), 3);
     EXPECT_EQ(vtableSlot(&fw::ISolidEdgeAddIn::OnDisconnection), 5);
     EXPECT_EQ(vtableSlot(&fw::ISEAddIn::get_AddInEvents), 4);
-    EXPECT_EQ(vtableSlot(&fw::ISEAddIn::AddCommandBarButton), 19);
+    EXPECT_EQ(vtableSlot(&fw::ISEAddInEx::AddCommandBarButton), 19);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEx::SetAddInInfoEx), 20);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEx::get_AddInEdgeBarEvents), 21);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEdgeBar::RemovePage), 4);

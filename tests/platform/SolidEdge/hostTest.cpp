@@ -70,6 +70,10 @@ TEST(SolidEdgeHost, FindsConnectsNotifiesAndDisconnectsAnAddIn) {
     EXPECT_GE(run.find("Application.StatusBar#46 put(VT_BSTR \"test add-in: AfterCommandRun 4242\") -> S_OK"), 0);
     // Its own command went to its OnCommand, and its message box was closed.
     EXPECT_GE(run.find(addIn + ".OnCommand event(VT_I4 7001) -> S_OK"), 0);
+    // It was connected at start-up: connect mode 1.
+    int connectCall = run.find(addIn + ".OnConnection addin(", advise);
+    ASSERT_GE(connectCall, 0) << run.all();
+    EXPECT_NE(run.lines[size_t(connectCall)].find(", VT_I4 1, "), std::string::npos) << run.lines[size_t(connectCall)];
     // The host recorded what the box showed: an OK box without owner.
     EXPECT_GE(run.find("message box \"Test add-in\": \"Test command ran\" (type 0x0, owner none,"), 0) << run.all();
 
@@ -115,7 +119,8 @@ TEST(SolidEdgeHost, ConnectPutFromInsideOnCommandReconnectsInJournalOrder) {
     ASSERT_GT(from, 0) << run.all();
     int command = run.find(loader + ".OnCommand event(VT_I4 42)", from);
     int loaderOff = run.find(loader + ".Connect#2 put(VT_BOOL false) -> S_OK", command);
-    int loaderDisconnection = run.find(loader + ".OnDisconnection addin(VT_I4 1) -> S_OK", loaderOff);
+    // Switched through Connect, both roads run in the modes of the user: 2.
+    int loaderDisconnection = run.find(loader + ".OnDisconnection addin(VT_I4 2) -> S_OK", loaderOff);
     int unadvise = run.find(loader + ".Unadvise connect(VT_BSTR \"ISEAddInEvents\"", loaderDisconnection);
     int mainOn = run.find(main + ".Connect#2 put(VT_BOOL true) -> S_OK", unadvise);
     int mainConnection = run.find(main + ".OnConnection addin(", mainOn);
@@ -127,6 +132,8 @@ TEST(SolidEdgeHost, ConnectPutFromInsideOnCommandReconnectsInJournalOrder) {
                 loaderConnection > loaderOn && loaderEnvironment > loaderConnection)
         << run.all();
     EXPECT_GE(run.find(loader + ".OnCommand event(VT_I4 42) -> S_OK", from), 0);
+    for (int call : {mainConnection, loaderConnection})
+        if (call >= 0) EXPECT_NE(run.lines[size_t(call)].find(", VT_I4 2, "), std::string::npos) << run.lines[size_t(call)];
 
     // At the end both are disconnected: the main add-in by the loader's own
     // disconnection or by the host, each once.

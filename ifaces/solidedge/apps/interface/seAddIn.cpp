@@ -79,15 +79,16 @@ CSEAddIn::~CSEAddIn() {
 }
 
 HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISolidEdgeAddIn)) {
-        *out = static_cast<fw::ISolidEdgeAddIn*>(this);
-        return S_OK;
-    }
-    if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
-        *out = static_cast<ISupportErrorInfo*>(this);
-        return S_OK;
-    }
-    return E_NOINTERFACE;
+    if (!out) return E_POINTER;
+    IUnknown* answer = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISolidEdgeAddIn))
+        answer = static_cast<fw::ISolidEdgeAddIn*>(this);
+    else if (IsEqualIID(iid, IID_ISupportErrorInfo))
+        answer = static_cast<ISupportErrorInfo*>(this);
+    *out = answer;
+    if (!answer) return E_NOINTERFACE;
+    answer->AddRef();
+    return S_OK;
 }
 
 HRESULT CSEAddIn::InterfaceSupportsErrorInfo(REFIID) {

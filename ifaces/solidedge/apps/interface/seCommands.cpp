@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "TeskCadCommDialogs.h"
 #include "TeskCadCommLog.h"
@@ -205,8 +206,25 @@ HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* configurat
 
 // --- Shortcut menu ---------------------------------------------------------------------
 
+namespace {
+
+// An array that is destroyed unless it was handed over.
+struct menuArrayS {
+    SAFEARRAY* array = nullptr;
+    ~menuArrayS() {
+        if (array) SafeArrayDestroy(array);
+    }
+    SAFEARRAY* handOver() { return std::exchange(array, nullptr); }
+};
+
+}  // namespace
+
 HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* locatedObject, SAFEARRAY** entryTexts,
                                                   SAFEARRAY** commandIds) {
+    // Both arrays are out: the caller gets null ones unless entries are
+    // offered, also when the answer is a failure.
+    if (entryTexts) *entryTexts = nullptr;
+    if (commandIds) *commandIds = nullptr;
     return solidEdgeEntry("BuildMenu", [&]() -> HRESULT {
         if (!locatedObject || !currentAddIn) return S_OK;
         long type = 0;
@@ -214,13 +232,9 @@ HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* located
         if (!entryTexts || !commandIds) return E_POINTER;
 
         SAFEARRAYBOUND bound = {0, 0};
-        SAFEARRAY* texts = SafeArrayCreate(VT_BSTR, 1, &bound);
-        SAFEARRAY* ids = SafeArrayCreate(VT_I4, 1, &bound);
-        if (!texts || !ids) {
-            if (texts) SafeArrayDestroy(texts);
-            if (ids) SafeArrayDestroy(ids);
-            return E_OUTOFMEMORY;
-        }
+        menuArrayS texts{SafeArrayCreate(VT_BSTR, 1, &bound)};
+        menuArrayS ids{SafeArrayCreate(VT_I4, 1, &bound)};
+        if (!texts.array || !ids.array) return E_OUTOFMEMORY;
         seCom::dispatchPtrT document = seCom::getObject(currentAddIn->GetEdgeApp(), did::application::ActiveDocument);
         bool assembly = isAssemblyType(int(TeskCadWin::getDispatchType(document)));
         TeskCadComm::menuListC list =
@@ -234,17 +248,17 @@ HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* located
             // parallel.
             if (found == currentAddIn->commandIds().end()) continue;
             bound.cElements = ULONG(n + 1);
-            SafeArrayRedim(texts, &bound);
-            SafeArrayRedim(ids, &bound);
+            SafeArrayRedim(texts.array, &bound);
+            SafeArrayRedim(ids.array, &bound);
             BSTR b = SysAllocString(text.c_str());
-            SafeArrayPutElement(texts, &n, b);
+            SafeArrayPutElement(texts.array, &n, b);
             SysFreeString(b);
             LONG id = found->second;
-            SafeArrayPutElement(ids, &n, &id);
+            SafeArrayPutElement(ids.array, &n, &id);
             ++n;
         }
-        *entryTexts = texts;
-        *commandIds = ids;
+        *entryTexts = texts.handOver();
+        *commandIds = ids.handOver();
         return S_OK;
     });
 }

@@ -60,7 +60,11 @@ public:
         ~XAddInEvents() override;
         STDMETHOD(OnCommand)(long commandId) override { return raw_OnCommand(commandId); }
         STDMETHOD(OnCommandHelp)(long, long, long) override { return E_NOTIMPL; }
-        STDMETHOD(OnCommandUpdateUI)(long, long*) override { return E_NOTIMPL; }
+        // Not handled: the menu text is left null for the caller.
+        STDMETHOD(OnCommandUpdateUI)(long, long*, BSTR* menuItemText, long*) override {
+            if (menuItemText) *menuItemText = nullptr;
+            return E_NOTIMPL;
+        }
         HRESULT raw_OnCommand(long commandId);
     };
 
@@ -80,8 +84,12 @@ public:
     ~CCommands() override;
 
     HRESULT _InternalQueryInterface(REFIID iid, void** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
         if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
-        *out = static_cast<IUnknown*>(this);
+        IUnknown* answer = static_cast<IUnknown*>(this);
+        answer->AddRef();
+        *out = answer;
         return S_OK;
     }
 

@@ -100,11 +100,13 @@ CEdgeBarController::~CEdgeBarController() {
 }
 
 HRESULT CEdgeBarController::_InternalQueryInterface(REFIID iid, void** out) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, fw::IID_ISEAddInEdgeBarEventsEx)) {
-        *out = static_cast<fw::ISEAddInEdgeBarEventsEx*>(this);
-        return S_OK;
-    }
-    return E_NOINTERFACE;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, fw::IID_ISEAddInEdgeBarEventsEx)) return E_NOINTERFACE;
+    auto* answer = static_cast<fw::ISEAddInEdgeBarEventsEx*>(this);
+    answer->AddRef();
+    *out = answer;
+    return S_OK;
 }
 
 HRESULT CEdgeBarController::attach(fw::ISEAddInEx* addIn) {

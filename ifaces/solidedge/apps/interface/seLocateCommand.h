@@ -64,8 +64,12 @@ public:
     virtual ~CCommand();
 
     HRESULT _InternalQueryInterface(REFIID iid, void** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
         if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
-        *out = static_cast<IUnknown*>(this);
+        IUnknown* answer = static_cast<IUnknown*>(this);
+        answer->AddRef();
+        *out = answer;
         return S_OK;
     }
 

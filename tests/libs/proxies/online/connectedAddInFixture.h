@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         toolsFixtureC::SetUp();
         ASSERT_TRUE(addintest::addMainAddIn(*app.get(), addIn, object));
-        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), solidedge::connectAtStartup, addIn->dispatch()), S_OK);
         appObject = ProxyPtrT<myAppProxy>(new myAppProxy(object));
     }
     // A test that ends the connection itself releases the add-in object and
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         appObject = ProxyPtrT<myAppProxy>();
         if (object) {
-            object->raw_OnDisconnection(0);
+            object->raw_OnDisconnection(solidedge::disconnectAtShutdown);
             object->Release();
             object = nullptr;
         }

@@ -275,9 +275,9 @@ std::string registeredObjects() {
 TEST_F(ApplicationObject, StandsInTheRunningObjectTableWhileConnectedAndAfreshAtTheNextConnection) {
     EXPECT_NE(registeredObjects().find("tvntools.solidedge107 4\n"), std::string::npos) << registeredObjects();
     appObject = ProxyPtrT<myAppProxy>();
-    ASSERT_EQ(object->raw_OnDisconnection(0), S_OK);
+    ASSERT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(registeredObjects(), "");
-    ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+    ASSERT_EQ(object->raw_OnConnection(app->dispatch(), solidedge::connectAtStartup, addIn->dispatch()), S_OK);
     EXPECT_EQ(registeredObjects(), "tvntools.solidedge107 4\n");
 }
 

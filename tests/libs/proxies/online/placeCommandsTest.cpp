@@ -71,7 +71,7 @@ protected:
         ASSERT_HRESULT_SUCCEEDED(registerFreshInstallData());
         folder = freshCaseFolder(L"placecommand-" + std::to_wstring(GetCurrentProcessId()));
         ASSERT_TRUE(addintest::addMainAddIn(*app.get(), addIn, object));
-        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()), S_OK);
+        ASSERT_EQ(object->raw_OnConnection(app->dispatch(), solidedge::connectAtStartup, addIn->dispatch()), S_OK);
         ASSERT_EQ(currentAddIn, object);
         cookie = registerRunningApplication(application());
         pendingPlacement = OccurrenceProps();
@@ -80,7 +80,7 @@ protected:
         pendingPlacement = OccurrenceProps();
         if (cookie) RevokeActiveObject(cookie, nullptr);
         if (object) {
-            object->raw_OnDisconnection(0);
+            object->raw_OnDisconnection(solidedge::disconnectAtShutdown);
             object->Release();
         }
         sestandin::revokeInstallDataClass();

@@ -194,7 +194,10 @@ public:
     ~addInSinkC();
     HRESULT STDMETHODCALLTYPE OnCommand(long commandId) override;
     HRESULT STDMETHODCALLTYPE OnCommandHelp(long, long, long) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnCommandUpdateUI(long, long*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnCommandUpdateUI(long, long*, BSTR* menuItemText, long*) override {
+        if (menuItemText) *menuItemText = nullptr;
+        return S_OK;
+    }
 
 private:
     testAddInC* owner_;  // counted: the sink keeps its add-in alive

@@ -13,12 +13,16 @@
 template <class Interface, const IID* Iid, class Derived>
 class XEventHandler : public Interface, public ATL::CComObjectRootEx<ATL::CComSingleThreadModel> {
 public:
+    // The sink's interface with a reference for the caller; null and
+    // E_NOINTERFACE for any other.
     HRESULT _InternalQueryInterface(REFIID iid, void** out) {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, *Iid)) {
-            *out = static_cast<Interface*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, *Iid)) return E_NOINTERFACE;
+        Interface* answer = static_cast<Interface*>(this);
+        answer->AddRef();
+        *out = answer;
+        return S_OK;
     }
 
     // A new sink with one reference held by the caller.

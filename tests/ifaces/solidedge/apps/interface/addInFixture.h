@@ -62,14 +62,14 @@ protected:
     }
     void TearDown() override {
         if (object) {
-            object->raw_OnDisconnection(0);
+            object->raw_OnDisconnection(solidedge::disconnectAtShutdown);
             object->Release();
         }
         app->shutdown();
         app.reset();
         OleUninitialize();
     }
-    HRESULT connect() { return object->raw_OnConnection(app->dispatch(), 0, addIn->dispatch()); }
+    HRESULT connect() { return object->raw_OnConnection(app->dispatch(), solidedge::connectAtStartup, addIn->dispatch()); }
     size_t sinksLeft() const {
         return app->sinkCount(fw::IID_ISEApplicationEvents) + app->sinkCount(fw::IID_ISEShortCutMenuEvents) +
                app->sinkCount(fw::IID_ISEFileUIEvents) + addIn->sinkCount(fw::IID_ISEAddInEvents) +

@@ -88,7 +88,7 @@ TEST_P(StartFailures, ShowTheirBoxWireNothingAndStopTheEngineOnlyWhenItWasAnnoun
     EXPECT_TRUE(journalOf(L"SetAddInInfoEx").empty());
 
     const int stops = logRecordsWith("at shutdown");
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(logRecordsWith("at shutdown") - stops, c.engineStops);
     EXPECT_FALSE(object->GetEdgeApp());
     EXPECT_EQ(boxes.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(AddInRoadFailures, AFailingEdgeBarQueryLeavesNothingBehindTheEngineStop) 
     EXPECT_EQ(proxiestest::engineCallsSince(from, {"Execute:RegisterCadInstance"}).size(), 1u);
 
     const int stops = logRecordsWith("at shutdown");
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(sinksLeft(), 0u);
     EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
     EXPECT_FALSE(TeskCadProxies::SE::SEEventManagerProxyC::Instance());

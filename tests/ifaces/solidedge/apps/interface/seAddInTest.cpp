@@ -53,7 +53,7 @@ TEST_F(AddInObject, TheRoadAdvisesInOrderAnnouncesTheInstanceAndTheDisconnection
     EXPECT_EQ(object->InterfaceSupportsErrorInfo(fw::IID_ISolidEdgeAddIn), S_FALSE);
 
     const int down = engineCallCount();
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(countOf(engineCallsSince(down, {"Execute:UnregisterCadInstance"}), "UnregisterCadInstance"), 1);
     EXPECT_EQ(sinksLeft(), 0u);
     EXPECT_FALSE(object->modelChangedEvent());
@@ -70,7 +70,7 @@ TEST_F(AddInObject, ARoadThatFailsAfterTheSinksLeavesNoSinkAndNoScriptingObject)
     EXPECT_EQ(object->state(), 1);
     EXPECT_GT(sinksLeft(), 0u);
     const int down = engineCallCount();
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(sinksLeft(), 0u);
     EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
     EXPECT_FALSE(TeskCadProxies::SE::SEEventManagerProxyC::Instance());
@@ -268,7 +268,7 @@ TEST_F(AddInObject, AFailingAddInQueryEndsTheConnectionWithItsResult) {
     HRESULT hr = connect();
     sestandin::seJournalC::instance().clearFailures();
     EXPECT_EQ(hr, E_NOINTERFACE);
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(sinksLeft(), 0u);
     EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
 }

@@ -87,7 +87,7 @@ TEST_F(AddInObject, WindowActivationPutsTheCatalogDropTargetOnTheViewAndFileDrop
     setEventsEnabled(1);
     EXPECT_EQ(droptest::registeredTarget(view), second);
 
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_FALSE(object->dropHandler());
     EXPECT_EQ(droptest::registeredTarget(view), hostTarget);
     fileData->Release();

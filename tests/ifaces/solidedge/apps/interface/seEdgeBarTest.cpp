@@ -283,7 +283,7 @@ TEST_F(EdgeBar, PagesWantedForOtherDocumentsTakeTheOneDialog) {
     EXPECT_TRUE(displayable);
 
     // The disconnection destroys the dialog window.
-    object->raw_OnDisconnection(0);
+    object->raw_OnDisconnection(solidedge::disconnectAtShutdown);
     object->Release();
     object = nullptr;
     EXPECT_FALSE(IsWindow(theDialog));
