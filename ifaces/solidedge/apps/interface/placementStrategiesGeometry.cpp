@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
 #include "placementStrategies.h"
 #include "placementStrategiesClasses.h"
 #include "placementStrategiesPrivate.h"
@@ -19,9 +20,7 @@ const char* const kGeometrySource = "placementStrategiesGeometry.cpp";
 
 // The geometry "Type" of a face read by name; 0 when it cannot be read.
 long geometryTypeOf(IDispatch* face) {
-    dispatchT geometry = seCom::getObject(face, did::face::Geometry);
-    long type = 0;
-    return seCom::byName::getLong(geometry, L"Type", type) ? type : 0;
+    return TeskCadWin::getDispatchType(seCom::getObject(face, did::face::Geometry));
 }
 
 // The array elements as faces; a non-face raises E_POINTER.

@@ -62,10 +62,22 @@ void disconnectSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
 }  // namespace
 
 bool (*executeMenuItemHook)(int commandId) = nullptr;
+void (*errorBoxHook)() = nullptr;
 
-void showAddinErrorBox() {
-    TeskCadComm::showTVNMessageBox(translateAddinString("Quorvane"), translateAddinString("Fehler in Quorvane Addin"),
-                                   mzComStringC("ok"), mzComStringC("critical"), mzComStringC(""), mzComStringC(""));
+void showAddinErrorBox() noexcept {
+    try {
+        if (errorBoxHook) return errorBoxHook();
+        TeskCadComm::showTVNMessageBox(translateAddinString("Quorvane"), translateAddinString("Fehler in Quorvane Addin"),
+                                       mzComStringC("ok"), mzComStringC("critical"), mzComStringC(""), mzComStringC(""));
+    } catch (...) {
+        // The box is shown from inside a sink's failure path: when it cannot
+        // be shown either, the record is what is left, and the sink still
+        // returns to Solid Edge.
+        try {
+            ADDIN_LOG(40000, mzComStringC("the add-in's error box could not be shown"));
+        } catch (...) {
+        }
+    }
 }
 
 // --- CCommands -----------------------------------------------------------------------
@@ -186,7 +198,7 @@ HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) 
     try {
         if (currentAddIn) currentAddIn->EVT_BeforeDocumentClose(document);
     } catch (...) {
-        showAddinErrorBox();
+        showAddinErrorBox();  // shows or logs, never throws
     }
     return S_OK;
 }
@@ -227,8 +239,8 @@ HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* located
     if (commandIds) *commandIds = nullptr;
     return solidEdgeEntry("BuildMenu", [&]() -> HRESULT {
         if (!locatedObject || !currentAddIn) return S_OK;
-        long type = 0;
-        if (!seCom::byName::getLong(locatedObject, L"Type", type) || !isContextType(type)) return S_OK;
+        // An object whose type cannot be read answers 0, which is no context type.
+        if (!isContextType(TeskCadWin::getDispatchType(locatedObject))) return S_OK;
         if (!entryTexts || !commandIds) return E_POINTER;
 
         SAFEARRAYBOUND bound = {0, 0};
@@ -269,17 +281,23 @@ CCommands::XAddInEvents::XAddInEvents() { ADDIN_LOG(5000, mzComStringC("Ctor XAd
 CCommands::XAddInEvents::~XAddInEvents() { ADDIN_LOG(5000, mzComStringC("Dtor XAddInEvents")); }
 
 HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
-    mzComStringC text = mzComStringC("raw_OnCommand:") + mzComStringC::number(int(commandId), 10);
-    logFrameC frame("dmaddin", __func__, __LINE__, text, 5000);
-    if (commandBusy) return S_OK;
-    commandBusy = true;
-    try {
-        if (executeMenuItemHook) executeMenuItemHook(int(commandId));
-        else CCommands::menu().executeMenuItem(int(commandId));
-    } catch (...) {
-        ADDIN_LOG(5000, mzComStringC("exception"));
-        showAddinErrorBox();
-    }
-    commandBusy = false;
-    return S_OK;
+    return solidEdgeEntry("raw_OnCommand", [commandId]() -> HRESULT {
+        mzComStringC text = mzComStringC("raw_OnCommand:") + mzComStringC::number(int(commandId), 10);
+        logFrameC frame("dmaddin", "raw_OnCommand", __LINE__, text, 5000);
+        if (commandBusy) return S_OK;
+        // Cleared on every way out, or every later button press would be
+        // dropped as arriving while this one runs.
+        commandBusy = true;
+        struct busyResetS {
+            ~busyResetS() { commandBusy = false; }
+        } busyReset;
+        try {
+            if (executeMenuItemHook) executeMenuItemHook(int(commandId));
+            else CCommands::menu().executeMenuItem(int(commandId));
+        } catch (...) {
+            ADDIN_LOG(5000, mzComStringC("exception"));
+            showAddinErrorBox();
+        }
+        return S_OK;
+    });
 }

@@ -124,9 +124,12 @@ private:
 };
 
 // The error box of the sinks: "Fehler in Quorvane Addin" under the title
-// "Quorvane", both translated, through the catalog's dialog manager.
-void showAddinErrorBox();
+// "Quorvane", both translated, through the catalog's dialog manager. It
+// throws nothing: when the box cannot be shown, an error record is written.
+void showAddinErrorBox() noexcept;
 
 // Test hook: when set, raw_OnCommand calls it in place of the menu's
 // executeMenuItem.
 extern bool (*executeMenuItemHook)(int commandId);
+// Test hook: when set, the error box calls it in place of the dialog manager.
+extern void (*errorBoxHook)();

@@ -222,6 +222,24 @@ TEST_F(AddInObject, ACommandRunsItsMenuItemOnceAndOneArrivingMeanwhileIsDropped)
     commandTarget = nullptr;
 }
 
+void throwingErrorBox() { throw std::runtime_error("the error box broke"); }
+
+TEST_F(AddInObject, ACommandWhoseErrorBoxFailsStillReturnsAndTheNextCommandRuns) {
+    ASSERT_EQ(connect(), S_OK);
+    menuItemsRun.clear();
+    executeMenuItemHook = &recordingMenuItem;
+    errorBoxHook = &throwingErrorBox;
+    // The item throws, and so does the box that would show it.
+    sestandin::seFireResultS broken = addIn->fireCommand(36);
+    errorBoxHook = nullptr;
+    ASSERT_EQ(broken.results.size(), 1u);
+    EXPECT_EQ(broken.results[0], S_OK);
+    // The busy flag was cleared: the next command runs.
+    addIn->fireCommand(35);
+    EXPECT_EQ(menuItemsRun, (std::vector<int>{36, 35}));
+    executeMenuItemHook = nullptr;
+}
+
 TEST_F(AddInObject, TheContextMenuOffersTheContextItemsThatHaveCommandIds) {
     auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
                                                   const wchar_t*)>("tcTestMenuAddItemEx");
