@@ -49,12 +49,27 @@ bool resolveScriptingProxy(const mzIDispatchC& dispatch, IDispatch** out) {
     });
 }
 
+namespace {
+
+// The dispatch's own type information with a reference for the caller, or
+// null.
+ITypeInfo* typeInfoOf(IDispatch* dispatch) {
+    if (!dispatch) return nullptr;
+    ITypeInfo* info = nullptr;
+    if (FAILED(dispatch->GetTypeInfo(0, 0, &info))) {
+        // A failing object may still have written something.
+        info = nullptr;
+    }
+    return info;
+}
+
+}  // namespace
+
 int TestObjectGUIDCOM(IDispatch* dispatch, const GUID& guid) {
     static const char* const signature = "int __cdecl TeskCadWin::TestObjectGUIDCOM(struct IDispatch *,const struct _GUID &)";
     logFrameC frame(kUtilSource, signature, __LINE__, "TestObjectGUIDCOM", logLevelTrace);
-    if (!dispatch) return 0;
-    ITypeInfo* info = nullptr;
-    if (FAILED(dispatch->GetTypeInfo(0, 0, &info)) || !info) return 0;
+    ITypeInfo* info = typeInfoOf(dispatch);
+    if (!info) return 0;
     TYPEATTR* attributes = nullptr;
     if (FAILED(info->GetTypeAttr(&attributes)) || !attributes) {
         info->Release();
@@ -64,6 +79,22 @@ int TestObjectGUIDCOM(IDispatch* dispatch, const GUID& guid) {
     info->ReleaseTypeAttr(attributes);
     info->Release();
     return equal ? 1 : 0;
+}
+
+std::wstring getDispatchTypeName(IDispatch* dispatch) {
+    ITypeInfo* info = typeInfoOf(dispatch);
+    if (!info) return {};
+    BSTR name = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr)) && name)
+        out.assign(name, SysStringLen(name));
+    SysFreeString(name);
+    info->Release();
+    return out;
+}
+
+bool isDispatchOfType(IDispatch* dispatch, const wchar_t* typeName) {
+    return typeName && *typeName && getDispatchTypeName(dispatch) == typeName;
 }
 
 // ---------------------------------------------------------------------------

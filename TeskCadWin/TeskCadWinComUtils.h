@@ -18,6 +18,8 @@
 
 #include <atlsafe.h>
 
+#include <string>
+
 #include "mzComBase.h"
 #include "mzComDispatch.h"
 
@@ -44,6 +46,14 @@ bool resolveScriptingProxy(const mzIDispatchC& dispatch, IDispatch** out);
 
 // 1 when the GUID of the dispatch's type information equals the GUID, else 0.
 int TestObjectGUIDCOM(IDispatch* dispatch, const GUID& guid);
+
+// The name of the dispatch's type in its own type information (the
+// documentation of MEMBERID_NIL of its IDispatch::GetTypeInfo): the name a
+// script's TypeName shows, "RefPlane" for a reference plane. Empty for a null
+// dispatch or one without type information.
+std::wstring getDispatchTypeName(IDispatch* dispatch);
+// The dispatch's type carries that name (compared exactly, as type names are).
+bool isDispatchOfType(IDispatch* dispatch, const wchar_t* typeName);
 
 // ---------------------------------------------------------------------------
 // SAFEARRAYs of doubles. The readers throw ATL::CAtlException: E_FAIL

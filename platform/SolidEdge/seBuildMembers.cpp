@@ -54,7 +54,7 @@ public:
                                  return writeArrayArgument(c, 0, {v.x, v.y, v.z});
                              }};
         };
-        static const seClassS cls{L"AsmRefPlane", SolidEdgeAssembly::IID_AsmRefPlane, {}, {
+        static const seClassS cls{L"AsmRefPlane", GUID_NULL, {}, {
             frameMember(L"GetNormal", did::asmRefPlane::GetNormal, &seFrameS::n),
             frameMember(L"GetRootPoint", did::asmRefPlane::GetRootPoint, &seFrameS::o),
             frameMember(L"GetU", did::asmRefPlane::GetU, &seFrameS::u),

@@ -3,9 +3,11 @@
 // Every object answers IDispatch from one member table: a member has a name, a
 // dispatch id, the kinds of call it answers (get, put, method) and one
 // handler, so that a call by name and a call by id reach the same code. The
-// object's type information carries its interface id (the class of a part
-// document reports the part document's id), and an object may offer
-// connection points for its events. Each call is recorded in the journal and
+// object's type information carries the name of its type (what a script's
+// TypeName shows: "RefPlane" for a reference plane) and its interface id (the
+// class of a part document reports the part document's id); a class the CAD
+// system gives no interface id has GUID_NULL and answers only IDispatch. An
+// object may offer connection points for its events. Each call is recorded in the journal and
 // may be made to fail (seJournal.h).
 #pragma once
 

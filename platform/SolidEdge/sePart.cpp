@@ -631,7 +631,7 @@ const seClassS& seRefPlaneC::classInfoOf() {
                              return writeDoubles(c, 0, vecValues(as<seRefPlaneC>(o).plane().frame.*field));
                          }};
     };
-    static const seClassS cls{L"RefPlane", SolidEdgePart::IID_RefPlane, {}, {
+    static const seClassS cls{L"RefPlane", GUID_NULL, {}, {
         frameMember(L"GetNormal", did::refPlane::GetNormal, &seFrameS::n),
         frameMember(L"GetRootPoint", did::refPlane::GetRootPoint, &seFrameS::o),
         frameMember(L"GetU", did::refPlane::GetU, &seFrameS::u),
@@ -723,7 +723,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
                              return S_OK;
                          }};
     };
-    static const seClassS cls{L"CoordinateSystem", SolidEdgePart::IID_CoordinateSystem, {}, joinMembers({
+    static const seClassS cls{L"CoordinateSystem", GUID_NULL, {}, joinMembers({
         {L"Name", did::coordinateSystem::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& cs = as<seCoordinateSystemC>(o);
              auto& s = cs.system();

@@ -16,6 +16,7 @@
 #include "recordingDispatch.h"
 #include "seModel.h"
 #include "solidedge/seIds.h"
+#include "testSupport.h"
 
 using namespace enginetest;
 
@@ -120,6 +121,33 @@ TEST(ComUtilities, TheTypeTestComparesTheGuidOfTheTypeInformation) {
     EXPECT_EQ(TeskCadWin::TestObjectGUIDCOM(nullptr, SolidEdgeFramework::IID_Application), 0);
     wintest::recordingDispatchC plain;
     EXPECT_EQ(TeskCadWin::TestObjectGUIDCOM(&plain, SolidEdgeFramework::IID_Application), 0);
+    app->shutdown();
+}
+
+// What a script's TypeName shows: the name its own type information gives,
+// compared exactly; nothing for an object without type information.
+TEST(ComUtilities, TheTypeNameIsTheOneTheObjectsTypeInformationGives) {
+    comThreadC ole;
+    auto app = sestandin::makeObject<sestandin::seApplicationC>();
+    wintest::recordingDispatchC plain;
+    EXPECT_EQ(TeskCadWin::getDispatchTypeName(app->dispatch()), L"Application");
+    EXPECT_EQ(TeskCadWin::getDispatchTypeName(&plain), L"");
+    EXPECT_EQ(TeskCadWin::getDispatchTypeName(nullptr), L"");
+    struct caseS {
+        IDispatch* object;
+        const wchar_t* name;
+        bool is;
+    } cases[] = {
+        {app->dispatch(), L"Application", true},
+        {app->dispatch(), L"application", false},
+        {app->dispatch(), L"Applicatio", false},
+        {app->dispatch(), L"", false},
+        {app->dispatch(), nullptr, false},
+        {&plain, L"", false},
+        {nullptr, L"Application", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TeskCadWin::isDispatchOfType(c.object, c.name), c.is) << (c.name ? testsupport::narrow(c.name) : "null");
     app->shutdown();
 }
 

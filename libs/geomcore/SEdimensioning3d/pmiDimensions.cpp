@@ -7,6 +7,7 @@
 #include "gen3dHandlerBase.h"
 #include "matesHandler.h"
 #include "metaVector3d.h"
+#include "TeskCadWinComUtils.h"
 #include "seLog.h"
 #include "solidedge/seIds.h"
 #include "solidedge/seDispIds.h"
@@ -213,13 +214,15 @@ dimensionDirectionsS dimension_directions(const dim_data_st& record) {
     return out;
 }
 
+// The two plane kinds have no interface id to ask for: each is told by the
+// name of its type.
 bool get_plane_frame(IDispatch* plane, planeFrameS& f) {
-    if (dispatchPtrT part = seCom::queryDispatch(plane, SolidEdgePart::IID_RefPlane)) {
-        f.P = arrayPoint(part, did::refPlane::GetRootPoint), f.A = arrayPoint(part, did::refPlane::GetU),
-        f.C = arrayPoint(part, did::refPlane::GetNormal);
-    } else if (dispatchPtrT assembly = seCom::queryDispatch(plane, SolidEdgeAssembly::IID_AsmRefPlane)) {
-        f.P = arrayPoint(assembly, did::asmRefPlane::GetRootPoint), f.A = arrayPoint(assembly, did::asmRefPlane::GetU),
-        f.C = arrayPoint(assembly, did::asmRefPlane::GetNormal);
+    if (TeskCadWin::isDispatchOfType(plane, SolidEdgePart::typeNameRefPlane)) {
+        f.P = arrayPoint(plane, did::refPlane::GetRootPoint), f.A = arrayPoint(plane, did::refPlane::GetU),
+        f.C = arrayPoint(plane, did::refPlane::GetNormal);
+    } else if (TeskCadWin::isDispatchOfType(plane, SolidEdgeAssembly::typeNameAsmRefPlane)) {
+        f.P = arrayPoint(plane, did::asmRefPlane::GetRootPoint), f.A = arrayPoint(plane, did::asmRefPlane::GetU),
+        f.C = arrayPoint(plane, did::asmRefPlane::GetNormal);
     } else {
         return false;
     }

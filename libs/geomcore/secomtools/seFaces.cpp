@@ -6,6 +6,7 @@
 
 #include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
+#include "TeskCadWinComUtils.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
@@ -165,7 +166,10 @@ unsigned findPlaneWithPoint(dispatchPtrT selPartDoc, vectorC3d<double>& cpOffset
                     dispatchPtrT face = memberAt(faces, i, SolidEdgeGeometry::IID_Face);
                     dispatchPtrT geometry = seCom::getObject(face, did::face::Geometry);
                     dispatchPtrT plane = seCom::queryDispatch(geometry, SolidEdgeGeometry::IID_Plane);
-                    dispatchPtrT refPlane = seCom::queryDispatch(geometry, SolidEdgePart::IID_RefPlane);
+                    // A reference plane is told by the name of its type.
+                    dispatchPtrT refPlane;
+                    if (!plane && TeskCadWin::isDispatchOfType(geometry, SolidEdgePart::typeNameRefPlane))
+                        refPlane = geometry;
                     if (!plane && !refPlane) continue;
                     std::vector<double> normal = plane ? readArrayMember(plane, did::geometry::PlaneNormal)
                                                        : readArrayMember(refPlane, did::refPlane::GetNormal);

@@ -55,10 +55,11 @@ bool statusFailed(IDispatch* hole) {
     return seCom::byName::getLong(hole, L"Status", status) && status == kFeatureFailed;
 }
 
+// The hole's plane is a reference plane by construction: its Visible is put
+// through its own dispatch (an object of another kind refuses the member).
 void hidePlane(IDispatch* refPlane) {
-    dispatchPtrT plane = seCom::queryDispatch(refPlane, SolidEdgePart::IID_RefPlane);
-    seCom::needObject(plane.GetInterfacePtr());
-    seCom::put(plane, did::refPlane::Visible, seCom::vbool(false));
+    seCom::needObject(refPlane);
+    seCom::put(refPlane, did::refPlane::Visible, seCom::vbool(false));
 }
 
 int threadCount(m3dFeatDrillingC& drilling) { return drilling.getAnnotationSetThread().getChildCount(); }

@@ -1,10 +1,12 @@
-// Dispatch ids of the members of the CAD system's objects that the add-in and
-// the stand-in agree on. The members are also reachable by name (the names
-// are those given here without regard to case); a name and its id reach the
-// same member.
+// Dispatch ids of the members of the CAD system's objects, as the stand-in
+// answers them. The members are also reachable by name (the names are those
+// given here without regard to case); a name and its id reach the same member.
 //
-// Ids of 1000 and above are members that only the stand-in offers (its own
-// controls), or members the add-in reaches only by name.
+// Most ids are the CAD system's own. An id whose comment begins with
+// "stand-in's own" is not: the CAD system gives the member no id we know (the
+// add-in reaches it by name) or has no such member (the stand-in's own
+// controls). Product code never calls such an id by id; the test run checks
+// that (tests/ids/dispIds.py).
 #pragma once
 
 #include <windows.h>
@@ -14,8 +16,8 @@ namespace solidedge::dispid {
 
 // Members that many objects share.
 inline constexpr DISPID Item = 0;        // default member of every collection
-inline constexpr DISPID Type = 1000;     // "Type": the object's kind code
-inline constexpr DISPID Activate = 1004;  // "Activate"
+inline constexpr DISPID Type = 1000;  // stand-in's own: the object's kind code, read by name ("Type")
+inline constexpr DISPID Activate = 1004;  // stand-in's own: "Activate", called by name
 
 namespace application {
 inline constexpr DISPID ActiveDocument = 2;
@@ -29,7 +31,7 @@ inline constexpr DISPID ScreenUpdating = 44;
 inline constexpr DISPID StatusBar = 46;
 inline constexpr DISPID Windows = 61;
 inline constexpr DISPID ActiveDocumentType = 76;  // the active document's type, 0 without one
-inline constexpr DISPID GeometricVersion = 1008;  // of the active document, 0 without one
+inline constexpr DISPID GeometricVersion = 1008;  // stand-in's own: of the active document, 0 without one
 inline constexpr DISPID Insight = 86;             // the document management object, or null
 inline constexpr DISPID MaterialTable = 96;
 inline constexpr DISPID CreateCommand = 78;
@@ -38,8 +40,8 @@ inline constexpr DISPID GetGlobalParameter = 83;  // (Long number, VARIANT* valu
 inline constexpr DISPID SetGlobalParameter = 84;  // (Long number, VARIANT value)
 inline constexpr DISPID DoIdle = 94;
 inline constexpr DISPID DocumentServer = 102;  // the document management server
-inline constexpr DISPID Quit = 1001;
-inline constexpr DISPID Visible = 1002;
+inline constexpr DISPID Quit = 1001;  // stand-in's own
+inline constexpr DISPID Visible = 1002;  // stand-in's own
 }  // namespace application
 
 namespace documents {
@@ -65,9 +67,9 @@ inline constexpr DISPID SaveCopyAs = 36;
 inline constexpr DISPID PropertySets = 52;
 inline constexpr DISPID Status = 57;  // the document state value, a Long
 inline constexpr DISPID UnitsOfMeasure = 68;
-inline constexpr DISPID GeometricVersion = 1006;
-inline constexpr DISPID ReadOnly = 1007;
-inline constexpr DISPID Windows = 1005;
+inline constexpr DISPID GeometricVersion = 1006;  // stand-in's own
+inline constexpr DISPID ReadOnly = 1007;  // stand-in's own: read by name
+inline constexpr DISPID Windows = 1005;  // stand-in's own
 inline constexpr DISPID DocumentWindows = 48;
 inline constexpr DISPID UpdateDocument = 1;            // no arguments (parts and assemblies)
 inline constexpr DISPID UpdateModel = 24614;          // no arguments
@@ -85,7 +87,7 @@ inline constexpr DISPID HoleDataCollection = 24682;
 inline constexpr DISPID Variables = 8193;
 inline constexpr DISPID DimensionVariables = 24721;  // 101 (n, objects, texts), 103
 inline constexpr DISPID SimplifiedModels = 24703;    // 1 (model)
-inline constexpr DISPID Recompute = 1020;   // by name
+inline constexpr DISPID Recompute = 1020;  // stand-in's own: called by name
 inline constexpr DISPID ImportedBodies = 24686;
 inline constexpr DISPID SetPhysicalProperties = 5017;  // (nine by reference)
 inline constexpr DISPID FamilyMembers = 24687;
@@ -118,7 +120,7 @@ inline constexpr DISPID Status = 13;  // (one optional)
 }  // namespace faceRemoval
 namespace assemblyDocument {
 inline constexpr DISPID Occurrences = 16390;
-inline constexpr DISPID UpdateAll = 1021;   // by name
+inline constexpr DISPID UpdateAll = 1021;  // stand-in's own: called by name
 inline constexpr DISPID SelectSet = 39;
 inline constexpr DISPID PhysicalProperties = 16388;
 inline constexpr DISPID Queries = 24594;
@@ -129,7 +131,7 @@ inline constexpr DISPID CreateReference3d = 38;  // (occurrence, VARIANT object)
 inline constexpr DISPID MinimumDistance = 24583;
 inline constexpr DISPID NormalDistance = 24604;
 inline constexpr DISPID MeasureDistance = 24700;
-inline constexpr DISPID CreateReference = 1071;  // (occurrence, object): a reference seen in this document
+inline constexpr DISPID CreateReference = 1071;  // stand-in's own: (occurrence, object): a reference seen in this document, called by name
 inline constexpr DISPID AsmRefPlanes = 24578;
 inline constexpr DISPID CoordinateSystems = 24581;  // the collection of a part's 24688
 inline constexpr DISPID ActivateAll = 24613;
@@ -584,13 +586,13 @@ inline constexpr DISPID AddGround = 4;     // (occurrence)
 inline constexpr DISPID AddPlanar = 5;     // (reference, reference, VARIANT_BOOL aligned, two arrays of three)
 inline constexpr DISPID AddAxial = 6;      // (reference, reference, VARIANT_BOOL)
 inline constexpr DISPID AddAngular = 8;    // (reference, reference, two VARIANT_BOOL, two references, angle, three VARIANT_BOOL)
-inline constexpr DISPID AddTangent = 1090;  // (reference, reference, two arrays, double, 16-bit int)
-inline constexpr DISPID AddPoint = 1094;    // (reference, point kind, reference)
+inline constexpr DISPID AddTangent = 1090;  // stand-in's own: (reference, reference, two arrays, double, 16-bit int), called by name
+inline constexpr DISPID AddPoint = 1094;  // stand-in's own: (reference, point kind, reference), called by name
 }  // namespace relations3d
 namespace relation3d {
 inline constexpr DISPID FixedOffset = 12;
 inline constexpr DISPID Offset = 13;
-inline constexpr DISPID Delete = 1070;
+inline constexpr DISPID Delete = 1070;  // stand-in's own: called by name
 }  // namespace relation3d
 namespace planarRelation3d {
 inline constexpr DISPID RangedOffset = 20;   // VARIANT_BOOL
@@ -663,8 +665,8 @@ inline constexpr DISPID View = 4;
 inline constexpr DISPID hWnd = 0x4008;  // the frame's window handle as a Long
 inline constexpr DISPID Visible = 0x4015;
 inline constexpr DISPID WindowState = 0x4018;
-inline constexpr DISPID Document = 1010;
-inline constexpr DISPID Caption = 1011;
+inline constexpr DISPID Document = 1010;  // stand-in's own
+inline constexpr DISPID Caption = 1011;  // stand-in's own
 }  // namespace window
 
 namespace view {
@@ -673,7 +675,7 @@ inline constexpr DISPID BeginCameraDynamics = 6;  // no arguments
 inline constexpr DISPID GetCamera = 59;           // (Long, sixteen doubles, all by reference)
 inline constexpr DISPID SetCamera = 60;           // (Long, sixteen doubles)
 inline constexpr DISPID ApplyNamedView = 62;      // (VARIANT text)
-inline constexpr DISPID hWnd = 1012;  // the view's window handle as a Long
+inline constexpr DISPID hWnd = 1012;  // stand-in's own: the view's window handle as a Long
 }  // namespace view
 
 // Draft documents: the sheet, its setup, its groups and 2D elements.
@@ -737,8 +739,8 @@ inline constexpr DISPID CATID = 6;
 }  // namespace environment
 
 namespace commandBarButton {
-inline constexpr DISPID Caption = 1011;
-inline constexpr DISPID CommandId = 1013;
+inline constexpr DISPID Caption = 1011;  // stand-in's own
+inline constexpr DISPID CommandId = 1013;  // stand-in's own
 inline constexpr DISPID Style = 0x10030007;
 inline constexpr DISPID SetImageFile = 0x1001001C;  // (icon file path)
 }  // namespace commandBarButton

@@ -83,8 +83,7 @@ void createNestedReference(IDispatch* assembly, IDispatch* occurrence, IDispatch
                                ? seCom::getObject(parent, did::occurrence::OccurrenceDocument)
                                : dispatchT(assembly);
         seCom::needObject(holder.GetInterfacePtr());
-        current =
-            seCom::callObject(holder, did::assemblyDocument::CreateReference, {seCom::disp(occ), seCom::disp(current)});
+        current = seCom::byName::callObject(holder, L"CreateReference", {seCom::disp(occ), seCom::disp(current)});
         if (!current || seCom::sameObject(holder, assembly)) break;
         occ = parent;
     }
@@ -198,10 +197,12 @@ dispatchT constructionEdge(IDispatch* construction) {
                          SolidEdgeGeometry::IID_Edge);
 }
 
+// coord is the coordinate system the drilling made: its method is called
+// through its own dispatch.
 void tieToEdge(IDispatch* coord, IDispatch* edge) {
-    dispatchT system = needInterface(coord, SolidEdgePart::IID_CoordinateSystem);
-    seCom::call(system, did::coordinateSystem::SetOrientationByEdge,
-                {seCom::vbool(true), seCom::disp(system), seCom::disp(edge), seCom::i4(1), seCom::missing(),
+    seCom::needObject(coord);
+    seCom::call(coord, did::coordinateSystem::SetOrientationByEdge,
+                {seCom::vbool(true), seCom::disp(coord), seCom::disp(edge), seCom::i4(1), seCom::missing(),
                  seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing(), seCom::missing()});
 }
 

@@ -7,6 +7,7 @@
 
 #include "metaTestHelpers.h"
 #include "pmiDimensions.h"
+#include "seFaces.h"
 #include "seToolsFixture.h"
 #include "testSupport.h"
 
@@ -335,3 +336,55 @@ TEST_F(pmiAssemblyTestC, ARecordWhosePlaneCannotBeReadEndsAloneAndNoDimensionsNo
 }
 
 }  // namespace
+
+namespace {
+
+class pmiPlaneFrameTestC : public pmiTestC {};
+
+}  // namespace
+
+// The frame of a dimension's plane: a part's reference plane and an
+// assembly's are told by the names of their types (neither answers an
+// interface id) and read through their own members; anything else has no
+// frame.
+TEST_F(pmiPlaneFrameTestC, APlanesFrameIsReadByTheKindItsTypeNameGives) {
+    seCom::dispatchPtrT part = newPart();
+    double m[16] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 3, 4, 5, 1};
+    seCom::dispatchPtrT system;
+    seCom::dispatchPtrT refPlane = createRefPlaneFromMatrix(part, m, system);
+    seCom::dispatchPtrT assembly(add(L"SolidEdge.AssemblyDocument").get());
+    seCom::dispatchPtrT asmPlane =
+        seCom::callObject(seCom::getObject(assembly, did::assemblyDocument::AsmRefPlanes), 0, {seCom::i4(1)});
+    expectOnlyDispatchNamed(refPlane, L"RefPlane");
+    expectOnlyDispatchNamed(asmPlane, L"AsmRefPlane");
+    expectOnlyDispatchNamed(system, L"CoordinateSystem");
+
+    struct caseS {
+        const char* name;
+        IDispatch* plane;
+        bool framed;
+        const wchar_t* cls;
+        std::vector<std::wstring> members;
+    } cases[] = {
+        {"part", refPlane, true, L"RefPlane", {L"GetRootPoint", L"GetU", L"GetNormal"}},
+        {"assembly", asmPlane, true, L"AsmRefPlane", {L"GetRootPoint", L"GetU", L"GetNormal"}},
+        {"coordinate system", system, false, L"CoordinateSystem", {}},
+        {"none", nullptr, false, L"RefPlane", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearJournal();
+        planeFrameS frame;
+        EXPECT_EQ(get_plane_frame(c.plane, frame), c.framed);
+        std::vector<std::wstring> members;
+        for (const auto& e : seJournalC::instance().entries())
+            if (e.objectClass == c.cls) members.push_back(e.member);
+        EXPECT_EQ(members, c.members);
+    }
+    planeFrameS frame;
+    ASSERT_TRUE(get_plane_frame(refPlane, frame));
+    EXPECT_NEAR(frame.P.x, 3, 1e-12);
+    EXPECT_NEAR(frame.P.y, 4, 1e-12);
+    EXPECT_NEAR(frame.P.z, 5, 1e-12);
+    EXPECT_NEAR(frame.C.x, 1, 1e-12);
+}

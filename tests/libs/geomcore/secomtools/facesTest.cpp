@@ -339,3 +339,34 @@ TEST_F(Faces, AFailingMemberCalledByNameLeavesItsResultEmpty) {
     }
     EXPECT_TRUE(findCircleWithPoint(part, onCircle));
 }
+
+// A face whose geometry is a reference plane: the plane is told by the name
+// of its type (it answers no interface id), its normal is read through the
+// reference plane's member, and the root point, which only a plane gives,
+// ends the search there; a later face that would match is not reached.
+TEST_F(Faces, ThePlaneSearchWithAnAxisTellsAReferencePlaneByItsTypeName) {
+    seCom::dispatchPtrT part = plate(false);
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 2, 5, 1};
+    seCom::dispatchPtrT system;
+    seCom::dispatchPtrT refPlane = createRefPlaneFromMatrix(part, m, system);
+    expectOnlyDispatchNamed(refPlane, L"RefPlane");
+    vectorC3d<double> point{7, 2, 5}, axis{0, 0, 3};
+    seCom::dispatchPtrT face;
+    // Without it, the search finds the plate's top face.
+    ASSERT_EQ(findPlaneWithPoint(part, point, axis, face), 0u);
+    ASSERT_TRUE(face);
+
+    auto failure = sestandin::seFailureS::answering(L"Face", L"Geometry", refPlane);
+    failure.remaining = 1;
+    seJournalC::instance().addFailure(failure);
+    clearJournal();
+    enginetest::clearLog();
+    face = nullptr;
+    axis = {0, 0, 3};
+    EXPECT_EQ(findPlaneWithPoint(part, point, axis, face), 0u);
+    EXPECT_FALSE(face);
+    auto asked = calls({L"RefPlane"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind(L"GetNormal method(", 0), 0u);
+    EXPECT_TRUE(servicetest::hasLine(servicetest::recordLines(), "5000 Exception in findPlaneWithPoint"));
+}

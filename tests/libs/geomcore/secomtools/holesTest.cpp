@@ -326,3 +326,25 @@ TEST_F(holesTestC, AFailingMemberCalledByNameLeavesItsResultEmpty) {
 }
 
 }  // namespace
+
+// The hole's plane is hidden through its own dispatch, by the dispatch id
+// of a reference plane's Visible: no interface is asked of it first.
+TEST_F(holesTestC, ThePlaneOfAHoleIsHiddenThroughItsOwnDispatch) {
+    part = plate(false);
+    for (const char* values : {"DIAMETER { 6 } DEPTH { 4 }",
+                               "DIAMETER { 6 } DEPTH { 4 } COUNTERBOREDEPTH { 1 } COUNTERBOREDIAMETER { 9 }"}) {
+        SCOPED_TRACE(values);
+        m3dFeatDrillingC d = drilling(values);
+        seCom::dispatchPtrT system;
+        plane = createDrilling(d, part, system);
+        expectOnlyDispatchNamed(plane, L"RefPlane");
+        expectOnlyDispatchNamed(system, L"CoordinateSystem");
+        // Shown again, so that the hole's own put is the one that hides it.
+        seCom::put(plane, did::refPlane::Visible, seCom::vbool(true));
+        ASSERT_TRUE(model().refPlanes.back().visible);
+        clearJournal();
+        EXPECT_TRUE(createDrilling2(d, part, plane));
+        EXPECT_FALSE(model().refPlanes.back().visible);
+        EXPECT_EQ(calls({L"RefPlane"}).back(), L"Visible put(false)");
+    }
+}

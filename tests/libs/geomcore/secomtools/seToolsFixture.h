@@ -9,6 +9,7 @@
 
 #include "engineTestHelpers.h"
 #include "TeskCadWinCOM.h"
+#include "TeskCadWinComUtils.h"
 #include "seCall.h"
 #include "serviceTestHelpers.h"
 #include "solidedge/seDispIds.h"
@@ -50,6 +51,15 @@ protected:
         return out;
     }
     void clearJournal() { seJournalC::instance().clear(); }
+
+    // An object of a kind the CAD system gives no interface id for (a
+    // reference plane, a coordinate system): it answers its dispatch only,
+    // and its type information names it.
+    static void expectOnlyDispatchNamed(IDispatch* object, const wchar_t* typeName) {
+        ASSERT_TRUE(object);
+        EXPECT_EQ(TeskCadWin::getDispatchTypeName(object), typeName);
+        EXPECT_TRUE(IsEqualGUID(setest::typeInfoGuid(object), GUID_NULL));
+    }
 
     void fail(const wchar_t* cls, const wchar_t* member, HRESULT hr = E_FAIL, int times = -1,
               const std::wstring& description = {}) {

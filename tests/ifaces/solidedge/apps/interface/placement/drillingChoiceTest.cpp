@@ -185,3 +185,83 @@ TEST_F(HoleReferences, AFaceOfATopLevelOccurrenceIsReferencedInTheAssemblyAndLea
     EXPECT_TRUE(seCom::sameObject(seCom::byName::getObject(reference, L"Object"), face));
     EXPECT_TRUE(seCom::sameObject(getReferenceOccurrence(reference), occurrence));
 }
+
+namespace {
+
+// The assembly document as the CAD system offers it to a caller that knows
+// only the member's name: "CreateReference" has no dispatch id the caller
+// may rely on (the stand-in's own is refused here), so only the id the
+// document gives for the name reaches it. Every other member and every
+// interface are the document's.
+class byNameOnlyDocumentC final : public IDispatch {
+public:
+    static constexpr DISPID kGivenId = 0x7F00042F;
+    explicit byNameOnlyDocumentC(IDispatch* document) : document_(document) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IDispatch)) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return document_->QueryInterface(iid, out);  // IUnknown: the document's identity
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++count_); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--count_); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return document_->GetTypeInfoCount(n); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return document_->GetTypeInfo(i, l, t); }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* names, UINT c, LCID l, DISPID* ids) override {
+        HRESULT hr = document_->GetIDsOfNames(r, names, c, l, ids);
+        if (SUCCEEDED(hr) && c >= 1 && ids[0] == solidedge::dispid::assemblyDocument::CreateReference) {
+            ids[0] = kGivenId;
+            ++lookups;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
+                                     UINT* a) override {
+        if (d == solidedge::dispid::assemblyDocument::CreateReference) {
+            ++refused;
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        if (d == kGivenId) d = solidedge::dispid::assemblyDocument::CreateReference;
+        return document_->Invoke(d, r, l, f, p, v, e, a);
+    }
+    long count() const { return count_; }
+    int lookups = 0, refused = 0;
+
+private:
+    dispatchPtrT document_;
+    long count_ = 1;  // the test's own
+};
+
+}  // namespace
+
+TEST_F(HoleReferences, TheReferenceIsAskedOfTheAssemblyByItsMembersName) {
+    namespace did = solidedge::dispid;
+    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::wstring dir = testsupport::scratchDir(L"placement-references-" + std::wstring(test, test + strlen(test)));
+    std::wstring file = dir + L"\\plate.par";
+    dispatchPtrT part = plate(false);
+    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+    dispatchPtrT top(add(L"SolidEdge.AssemblyDocument").get());
+    seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    dispatchPtrT occurrence = seCom::callObject(seCom::getObject(top, did::assemblyDocument::Occurrences),
+                                                did::occurrences::AddWithMatrix,
+                                                {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
+    dispatchPtrT placedPart = seCom::byName::getObject(occurrence, L"PartDocument");
+    dispatchPtrT face = itemOf(bodyFaces(placedPart, 1), 1);
+
+    byNameOnlyDocumentC assembly(top);
+    dispatchPtrT reference;
+    {
+        dispatchPtrT held(&assembly);
+        EXPECT_NO_THROW(createNestedReference(held, occurrence, face, reference));
+    }
+    EXPECT_EQ(assembly.refused, 0);
+    EXPECT_EQ(assembly.lookups, 1);
+    ASSERT_TRUE(reference);
+    EXPECT_TRUE(seCom::sameObject(seCom::byName::getObject(reference, L"Object"), face));
+    EXPECT_TRUE(seCom::sameObject(getReferenceOccurrence(reference), occurrence));
+    EXPECT_EQ(assembly.count(), 1);
+}
