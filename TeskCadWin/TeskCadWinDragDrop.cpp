@@ -3,9 +3,11 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "TeskCadCommLog.h"
+#include "TeskCadWinComEntry.h"
 
 namespace TeskCadWin {
 
@@ -28,6 +30,35 @@ decltype(auto) tracedOperation(const char* signature, int line, const char* text
     }
 }
 
+entryFaultF entryFault = nullptr;
+
+// A COM method: its body runs in the entry guard, after the test's fault.
+// An exception that the body lets out is recorded as "Exception in " + text
+// and answered with the guard's failure.
+template <class F>
+HRESULT comEntry(const char* signature, int line, const char* text, F&& body) {
+    return comEntryGuardT(
+        [&]() -> HRESULT {
+            if (entryFault) entryFault(text);
+            return body();
+        },
+        [&](const mzComStringC*) { logExceptionIn(kDragSource, signature, line, text); });
+}
+
+// A traced COM method: tracedOperation's frame and record, in the entry
+// guard.
+template <class F>
+HRESULT tracedEntry(const char* signature, int line, const char* text, F&& body) {
+    return comEntryGuardT(
+        [&]() -> HRESULT {
+            return tracedOperation(signature, line, text, [&]() -> HRESULT {
+                if (entryFault) entryFault(text);
+                return body();
+            });
+        },
+        [](const mzComStringC*) {});  // tracedOperation has recorded it
+}
+
 void dragRecord(const char* signature, int line, const char* text) {
     logChannelS& channel = codetrackChannel();
     if (logChannelAllows(channel, logLevelTrace))
@@ -44,6 +75,8 @@ FORMATETC hdropFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED
 void setRegisterDragDropForTesting(registerDragDropF function) {
     registerDragDrop = function ? function : &RegisterDragDrop;
 }
+
+void setEntryFaultForTesting(entryFaultF function) { entryFault = function; }
 
 // ---------------------------------------------------------------------------
 // The format enumerator.
@@ -103,14 +136,17 @@ HRESULT STDMETHODCALLTYPE EnumFORMATETC::Reset() {
 }
 
 HRESULT STDMETHODCALLTYPE EnumFORMATETC::Clone(IEnumFORMATETC** out) {
-    logFrameC frame(kDragSource, "long __cdecl TeskCadWin::EnumFORMATETC::Clone(struct IEnumFORMATETC **)", __LINE__,
-                    "Clone(ppCloneEnumFormatEtc)", logLevelTrace);
-    if (!out) return E_POINTER;
-    auto* clone = new (std::nothrow) EnumFORMATETC();
-    if (!clone) return E_OUTOFMEMORY;
-    clone->init(formats_);
-    clone->position_ = position_;
-    return clone->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
+    static const char* const signature = "long __cdecl TeskCadWin::EnumFORMATETC::Clone(struct IEnumFORMATETC **)";
+    logFrameC frame(kDragSource, signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", logLevelTrace);
+    return comEntry(signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", [&]() -> HRESULT {
+        if (!out) return E_POINTER;
+        // Owned here until handed out: init may throw.
+        std::unique_ptr<EnumFORMATETC> clone(new (std::nothrow) EnumFORMATETC());
+        if (!clone) return E_OUTOFMEMORY;
+        clone->init(formats_);
+        clone->position_ = position_;
+        return clone.release()->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -130,7 +166,7 @@ void DataObject::set_hglobal(void* hglobal) {
 HRESULT STDMETHODCALLTYPE DataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     static const char* const signature =
         "long __cdecl TeskCadWin::DataObject::GetData(struct tagFORMATETC *,struct tagSTGMEDIUM *)";
-    return tracedOperation(signature, __LINE__, "GetData(pFormatetc, pmedium)", [&]() -> HRESULT {
+    return tracedEntry(signature, __LINE__, "GetData(pFormatetc, pmedium)", [&]() -> HRESULT {
         if (!format || !medium) return E_INVALIDARG;
         if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
         if (!(format->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
@@ -152,20 +188,22 @@ HRESULT STDMETHODCALLTYPE DataObject::GetData(FORMATETC* format, STGMEDIUM* medi
 }
 
 HRESULT STDMETHODCALLTYPE DataObject::QueryGetData(FORMATETC* format) {
-    return tracedOperation("long __cdecl TeskCadWin::DataObject::QueryGetData(struct tagFORMATETC *)", __LINE__,
+    return tracedEntry("long __cdecl TeskCadWin::DataObject::QueryGetData(struct tagFORMATETC *)", __LINE__,
                            "QueryGetData(pFormatetc)",
                            [&]() -> HRESULT { return format && format->cfFormat == CF_HDROP ? S_OK : E_NOTIMPL; });
 }
 
 HRESULT STDMETHODCALLTYPE DataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) {
-    return tracedOperation("long __cdecl TeskCadWin::DataObject::EnumFormatEtc(unsigned long,struct IEnumFORMATETC **)",
+    return tracedEntry("long __cdecl TeskCadWin::DataObject::EnumFormatEtc(unsigned long,struct IEnumFORMATETC **)",
                            __LINE__, "EnumFormatEtc(dwDirection, ppenumFormatEtc)", [&]() -> HRESULT {
                                if (!out) return E_POINTER;
                                *out = nullptr;
                                if (direction != DATADIR_GET) return E_NOTIMPL;
-                               auto* list = new EnumFORMATETC();
+                               // Owned here until handed out: init may throw.
+                               std::unique_ptr<EnumFORMATETC> list(new EnumFORMATETC());
                                list->init(formats);
-                               return list->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
+                               return list.release()->QueryInterface(IID_IEnumFORMATETC,
+                                                                     reinterpret_cast<void**>(out));
                            });
 }
 
@@ -178,7 +216,7 @@ DropSource::DropSource() {
 }
 
 HRESULT STDMETHODCALLTYPE DropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
-    return tracedOperation("long __cdecl TeskCadWin::DropSource::QueryContinueDrag(int,unsigned long)", __LINE__,
+    return tracedEntry("long __cdecl TeskCadWin::DropSource::QueryContinueDrag(int,unsigned long)", __LINE__,
                            "QueryContinueDrag(bEscapePressed, dwKeyState)", [&]() -> HRESULT {
                                if (escapePressed || (keyState & cancelMask_)) return DRAGDROP_S_CANCEL;
                                if ((keyState & dropMask_) == dropMask_) {
@@ -192,7 +230,7 @@ HRESULT STDMETHODCALLTYPE DropSource::QueryContinueDrag(BOOL escapePressed, DWOR
 }
 
 HRESULT STDMETHODCALLTYPE DropSource::GiveFeedback(DWORD) {
-    return tracedOperation("long __cdecl TeskCadWin::DropSource::GiveFeedback(unsigned long)", __LINE__,
+    return tracedEntry("long __cdecl TeskCadWin::DropSource::GiveFeedback(unsigned long)", __LINE__,
                            "GiveFeedback (dwEffect)", []() -> HRESULT { return DRAGDROP_S_USEDEFAULTCURSORS; });
 }
 
@@ -343,6 +381,14 @@ HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::DragLeave() {
 }
 
 HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
+    static const char* const signature =
+        "long __cdecl TeskCadWin::TeskDropHandlerImplC::Drop(struct IDataObject *,unsigned long,struct _POINTL,unsigned "
+        "long *)";
+    return comEntry(signature, __LINE__, "Drop(pDataObj, grfKeyState, pt, pdwEffect)",
+                    [&]() -> HRESULT { return dropNow(data, keyState, point, effect); });
+}
+
+HRESULT TeskDropHandlerImplC::dropNow(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     if (!current_ || !owner_) {
         current_ = nullptr;
         if (previous_) return previous_->Drop(data, keyState, point, effect);

@@ -176,6 +176,9 @@ public:
     IDropTarget* previousTarget() const { return previous_; }
 
 private:
+    // The body of Drop, which runs it in the COM entry guard.
+    HRESULT dropNow(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
+
     TeskDropHandlerC* owner_;
     volatile LONG count_ = 1;
     HWND window_;
@@ -234,5 +237,13 @@ private:
 // The drag-and-drop calls that tests replace: RegisterDragDrop by default.
 using registerDragDropF = HRESULT(WINAPI*)(HWND, IDropTarget*);
 void setRegisterDragDropForTesting(registerDragDropF function);
+// Every COM method here that runs a body of its own (GetData, QueryGetData,
+// EnumFormatEtc, QueryContinueDrag, GiveFeedback, Clone, Drop) runs in the
+// COM entry guard (TeskCadWinComEntry.h): whatever its body throws, it
+// answers a failing HRESULT. A test's function set here is called first in
+// each such body with the method's trace text, and throws there to stand for
+// a body that fails; null: none (the default).
+using entryFaultF = void (*)(const char* text);
+void setEntryFaultForTesting(entryFaultF function);
 
 }  // namespace TeskCadWin

@@ -2,7 +2,6 @@
 // the direct export from the part data manager.
 #include "remoteCadConnection.h"
 
-#include <cassert>
 #include <condition_variable>
 #include <map>
 #include <optional>
@@ -156,10 +155,10 @@ remoteCadConnectionCallbackC::remoteCadConnectionCallbackC() : mzComServerStateE
 }
 
 remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC() {
+    static const char* const signature =
+        "virtual __cdecl TeskCadXchg::remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC(void)";
     unfileLive(this);
-    logFrameC frame(kXchgSource,
-                    "virtual __cdecl TeskCadXchg::remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC(void)",
-                    __LINE__, "dtor remoteCadConnectionCallbackC", logLevelTrace);
+    logFrameC frame(kXchgSource, signature, __LINE__, "dtor remoteCadConnectionCallbackC", logLevelTrace);
     bool detached;
     const std::type_info* connectedType;
     {
@@ -169,10 +168,15 @@ remoteCadConnectionCallbackC::~remoteCadConnectionCallbackC() {
     }
     // A connected object of a derived class detaches in its own destructor:
     // here its overrides and their state are gone already, and a call of the
-    // catalog could still be running in them.
-    assert(detached || !connectedType || *connectedType == typeid(remoteCadConnectionCallbackC));
-    (void)detached;
-    (void)connectedType;
+    // catalog could still be running in them. Such a target is a fault of
+    // its class, recorded in every build; the wait below still holds the
+    // object until the calls running in it have ended.
+    if (!detached && connectedType && *connectedType != typeid(remoteCadConnectionCallbackC)) {
+        mzComStringC name;
+        mzComTypeName(*connectedType, name);
+        xchgRecord(kXchgSource, logLevelException, signature, __LINE__,
+                   mzComStringC("target ") + name + " was destroyed without detaching its callbacks first");
+    }
     detachCallbacks();
 }
 

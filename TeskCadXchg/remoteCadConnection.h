@@ -68,8 +68,9 @@ public:
     // object, until it is connected again. A derived class that overrides
     // onInsert, onCancel or onUpdate calls it first in its destructor (or
     // its owner calls it before destroying the object), so that no call runs
-    // in, or enters, an object whose derived part is being destroyed; a debug
-    // build checks that a connected object of a derived class did. Calls of
+    // in, or enters, an object whose derived part is being destroyed; a
+    // connected object of a derived class that did not is recorded as a
+    // fault (level 40000, naming its class) when it is destroyed. Calls of
     // the catalog that wait for this thread must not be running: the wait
     // would not end.
     void detachCallbacks();

@@ -19,8 +19,9 @@
 
 namespace {
 
-// Guards the binding, start and stop. The engine itself is called without
-// it, except by start and stop.
+// Guards the binding, the start count and the marks of a start-up, start or
+// stop under way. The engine itself is always called without it: a call out
+// may wait for other threads of the catalog, and they for the add-in.
 lazyCriticalSectionC engineLock;
 mzIComEngineRemote* cachedEngine = nullptr;  // with a reference of its own
 bool cleanupRegistered = false;
@@ -30,6 +31,14 @@ volatile LONG terminatingOverride = -1;
 // The thread running the module's start-up for the engine it has just bound
 // (0 when none runs).
 volatile LONG startupThread = 0;
+// The thread running a start or a stop of the server (0 when none runs).
+// The start or stop calls the engine without the lock; meanwhile the engine
+// stays cached for every other thread, and other starts, stops, new bindings
+// and the unload cleanup wait for it.
+volatile LONG transitionThread = 0;
+// How long they wait at most; a start or stop that takes longer is taken
+// for hung, and the waiter goes on without it (see awaitTransitionLocked).
+constexpr ULONGLONG kTransitionWaitMilliseconds = 120000;
 
 mzIUnknown** cachedEngineCell() { return reinterpret_cast<mzIUnknown**>(&cachedEngine); }
 
@@ -49,6 +58,45 @@ void awaitStartupLocked() {
     }
 }
 
+// With the engine lock held once by the caller: while another thread runs a
+// start or a stop, the lock is let go and the caller waits, at most
+// kTransitionWaitMilliseconds. The thread running it passes at once (the
+// engine may call the add-in back from inside the start or the stop). False
+// when the bound passed with the other still under way.
+bool awaitTransitionLocked() {
+    const LONG self = LONG(GetCurrentThreadId());
+    const ULONGLONG end = GetTickCount64() + kTransitionWaitMilliseconds;
+    for (;;) {
+        LONG running = atomicCompareExchangeInt(&transitionThread, 0, 0).value;
+        if (running == 0 || running == self) return true;
+        if (GetTickCount64() >= end) return false;
+        engineLock.leave();
+        Sleep(1);
+        engineLock.enter();
+    }
+}
+
+// Marks this thread's start or stop as under way, under the lock, from
+// construction to destruction (unless another mark of this thread was
+// there first: a start or stop made from inside one is part of it).
+class transitionMarkC {
+public:
+    transitionMarkC() {
+        lazyCriticalSectionLockC hold(engineLock);
+        owner_ = atomicCompareExchangeInt(&transitionThread, 0, LONG(GetCurrentThreadId())).exchanged;
+    }
+    ~transitionMarkC() {
+        if (!owner_) return;
+        lazyCriticalSectionLockC hold(engineLock);
+        InterlockedExchange(&transitionThread, 0);
+    }
+    transitionMarkC(const transitionMarkC&) = delete;
+    transitionMarkC& operator=(const transitionMarkC&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
 // At unload: withdraw the block and drop the engine, unless the process is
 // terminating, when the core library may already be gone; then the pointer
 // is only forgotten.
@@ -60,9 +108,10 @@ void engineCleanup() {
         cachedEngine = nullptr;
         return;
     }
-    // A start-up still running on another thread ends first: the events'
-    // serverDone below reaches the engine from this thread.
+    // A start-up, start or stop still running on another thread ends first:
+    // the events' serverDone below reaches the engine from this thread.
     awaitStartupLocked();
+    awaitTransitionLocked();
     engine = cachedEngine;
     if (!engine) return;
     engine->detachServerState(mzComServerStateBlock());
@@ -125,6 +174,18 @@ unsigned bindEngine(mzComPtrT<mzIComEngineRemote>& engineOut, mzComPtrT<mzIComEn
     {
         lazyCriticalSectionLockC hold(engineLock);
         awaitStartupLocked();
+        // With the engine cached, a start or stop under way on another thread
+        // is not waited for: its calls out may wait for this thread's call.
+        // Without it, a stop under way has just dropped it: a new binding
+        // comes after that stop.
+        if (!cachedEngine) {
+            if (!awaitTransitionLocked()) {
+                engineOut.release();
+                if (engineIface) engineIface->release();
+                return 1;
+            }
+            awaitStartupLocked();
+        }
         if (!cachedEngine) {
             if (!bindCoreExport("mzComGetEngineRemote", &engineExportSlot)) {
                 engineOut.release();
@@ -487,24 +548,39 @@ bool mzComProcessTerminating() {
 // ---------------------------------------------------------------------------
 // Start and stop of the server.
 
+// Both count under the lock and call the engine without it, marked as under
+// way: the engine's calls may run the module's events, and those call the
+// catalog, which may wait for its own threads' calls into the add-in.
+
 unsigned mzComStartServer(unsigned mode) {
     lazyCriticalSectionLockC hold(engineLock);
     awaitStartupLocked();
-    ++startCount;
+    if (!awaitTransitionLocked()) return 1;
+    const int count = ++startCount;
+    transitionMarkC underWay;
+    hold.unlock();
     mzComPtrT<mzIComEngine> engine;
-    if (mzComGetEngineRemote(engine) != 0 || startCount != 1 || !engine) return 1;
+    if (mzComGetEngineRemote(engine) != 0 || count != 1 || !engine) return 1;
     return engine->startServer(cachedEngineCell(), mode);
 }
 
 unsigned mzComStopServer() {
     lazyCriticalSectionLockC hold(engineLock);
     awaitStartupLocked();
+    if (!awaitTransitionLocked()) return 1;
     if (startCount == 0) return 1;
     int was = startCount--;
     if (was != 1 || !cachedEngine) return 1;
     mzIComEngineRemote* engine = cachedEngine;
+    transitionMarkC underWay;
+    hold.unlock();
+    // The events' serverDone still find the engine cached, on this thread
+    // and on every other; only then is it dropped. Nobody else drops it
+    // meanwhile: the cleanup waits for the stop.
     engine->detachServerState(mzComServerStateBlock());
+    hold.lock();
     cachedEngine = nullptr;
+    hold.unlock();
     engine->disconnect(cachedEngineCell());
     engine->Release();
     return 0;

@@ -43,10 +43,14 @@ mzServerStateBlockS* mzComServerStateBlock();
 void runServerInit();
 void runServerDone();
 
-// Start and stop of the catalog server, under the engine lock. Every start
-// raises the module's start count, also when it fails; only the start that
-// raises it from 0 to 1 asks the engine and can return 0, and only the stop
-// that lowers it to 0 withdraws the block, drops the engine and returns 0.
-// So every start needs its stop.
+// Start and stop of the catalog server. Every start raises the module's
+// start count, also when it fails; only the start that raises it from 0 to 1
+// asks the engine and can return 0, and only the stop that lowers it to 0
+// withdraws the block, drops the engine and returns 0. So every start needs
+// its stop. The count changes under the engine lock; the calls into the
+// engine (the start, the events' serverDone, the disconnection) are made
+// without it, so that a call of the catalog on another thread still reaches
+// the engine meanwhile. Another start or stop waits for the one under way
+// (at most two minutes; then it fails with 1 and changes nothing).
 unsigned mzComStartServer(unsigned mode);
 unsigned mzComStopServer();

@@ -281,7 +281,10 @@ public:
 
     // mzIComEngine.
     // Calls carried to this thread by the marshaller run meanwhile.
-    unsigned wait(unsigned milliseconds, unsigned, int) override { return marshallerServe(milliseconds); }
+    unsigned wait(unsigned milliseconds, unsigned, int) override {
+        ++waits_;
+        return marshallerServe(milliseconds);
+    }
     unsigned startServer(mzIUnknown**, unsigned mode) override {
         ++starts_;
         lastMode_ = int(mode);
@@ -558,6 +561,7 @@ public:
         if (which == "stops") return stops_;
         if (which == "lastMode") return lastMode_;
         if (which == "disconnects") return disconnects_;
+        if (which == "waits") return waits_;
         if (which == "attached") return int(blocks_.size());
         if (which == "marshallerFlag") return marshaller_.flag;
         if (which == "classObjects") return int(factories_.size());
@@ -616,6 +620,7 @@ private:
     std::atomic<int> stops_{0};  // server-state lists withdrawn
     std::atomic<int> lastMode_{-1};
     std::atomic<int> disconnects_{0};
+    std::atomic<int> waits_{0};  // calls of wait
     std::atomic<bool> failStart_{false};
     std::atomic<bool> logCreations_{false};
     std::map<std::string, mzIUnknown*> substitutes_;  // each with a reference
@@ -672,9 +677,9 @@ __declspec(dllexport) void tcTestEngineLogCreations(int on) { teskcore::engine()
 __declspec(dllexport) void tcTestEngineFailStart(int fail) { teskcore::engine().failStart(fail != 0); }
 // The export "mzComGetEngineRemote" fails from now on (1) or works again (0).
 __declspec(dllexport) void tcTestEngineFailExport(int fail) { teskcore::failExport = fail != 0; }
-// "refs", "starts", "stops", "lastMode", "disconnects", "attached",
-// "marshallerFlag", "classObjects", "runningObjects" or "liveObjects"; -1 for
-// another name.
+// "refs", "starts", "stops", "lastMode", "disconnects", "waits" (calls of
+// the engine's wait), "attached", "marshallerFlag", "classObjects",
+// "runningObjects" or "liveObjects"; -1 for another name.
 __declspec(dllexport) int tcTestEngineCounter(const char* which) {
     return teskcore::engine().counter(which ? which : "");
 }

@@ -125,6 +125,14 @@ __declspec(dllexport) void tcTestGeoFormatSetFormats(const wchar_t* names) {
         start = comma + 1;
     }
 }
+// The manager starts afresh for the next test: its calls work, no format
+// converts and no conversion has been asked for.
+__declspec(dllexport) void tcTestGeoFormatReset() {
+    teskcore::failCalls = false;
+    std::lock_guard<std::mutex> hold(teskcore::conversionLock);
+    teskcore::formats.clear();
+    teskcore::calls.clear();
+}
 // How many conversions were asked for, and the index-th as
 // "<format>|<source>|<target>|<options>|existed" (or "|missing": the source
 // file was not there); null past the last, valid until the next call.

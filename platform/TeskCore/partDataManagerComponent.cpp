@@ -241,6 +241,13 @@ extern "C" {
 // "lowered"), "active" ("1" once activateApplication was called, else "0"),
 // "exported" (the files written, joined by "|"); null for another name.
 // Valid until the next call.
+// The part data manager starts afresh for the next test: no project, the
+// window normal, not activated, nothing exported.
+__declspec(dllexport) void tcTestNerrowdeskReset() {
+    std::lock_guard<std::mutex> hold(teskcore::pdmLock);
+    teskcore::pdm = teskcore::pdmStateS();
+}
+
 __declspec(dllexport) const wchar_t* tcTestNerrowdeskState(const char* what) {
     std::lock_guard<std::mutex> hold(teskcore::pdmLock);
     const std::string item = what ? what : "";

@@ -28,7 +28,11 @@
 // call that still reaches it (a client calling through a pointer it holds
 // no reference on) is counted ("callsOnReleased") instead of running in
 // freed memory. A test can make every call on a connection take a while
-// (tcTestRemoteCadCallDelay), as a call into a busy catalog does.
+// (tcTestRemoteCadCallDelay), as a call into a busy catalog does, and can
+// make "Remove" answer only once callbacks that it starts on a server thread
+// of that connection have ended (tcTestRemoteCadOnRemove), as a catalog does
+// that withdraws a connection only after its own threads' calls into the
+// add-in are done.
 #include <atomic>
 #include <mutex>
 
@@ -54,6 +58,9 @@ struct simulatorS {
     std::vector<connectionC*> released;  // kept, never freed
     int callsOnReleased = 0;
     int callDelay = 0;  // milliseconds every call on a connection takes
+    std::wstring removeActions;  // the callbacks "Remove" waits for
+    int removeWait = 0;          // at most this many milliseconds
+    size_t base = 0;             // the tests count connections from here
 };
 
 simulatorS& simulator() {
@@ -293,7 +300,8 @@ DWORD WINAPI serverThread(void* parameter) {
     return 0;
 }
 
-int startServerThread(int index, const std::wstring& actions, int delay) {
+// The thread is kept for tcTestRemoteCadJoin; started gets its handle too.
+int startServerThread(int index, const std::wstring& actions, int delay, HANDLE* started = nullptr) {
     std::vector<std::wstring> list = splitActions(actions);
     for (const std::wstring& action : list)
         if (action != L"insert" && action != L"cancel" && action != L"update") return 1;
@@ -301,12 +309,13 @@ int startServerThread(int index, const std::wstring& actions, int delay) {
         std::lock_guard<std::mutex> hold(simulator().lock);
         if (index < 0 || size_t(index) >= simulator().made.size()) return 1;
     }
-    fireS* fire = new fireS{index, list, delay};
+    fireS* fire = new fireS{index, list, delay};  // index: in the whole list
     HANDLE thread = CreateThread(nullptr, 0, &serverThread, fire, 0, nullptr);
     if (!thread) {
         delete fire;
         return 1;
     }
+    if (started) *started = thread;
     std::lock_guard<std::mutex> hold(simulator().lock);
     simulator().threads.push_back(thread);
     return 0;
@@ -366,8 +375,23 @@ unsigned connectionC::callLive(const std::wstring& name, unsigned flags, const c
         return setResultInt(result, 1);
     }
     if (sameNoCase(name, L"Remove") && arguments.count() == 0) {
-        std::lock_guard<std::mutex> hold(lock_);
-        registered_ = false;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            registered_ = false;
+        }
+        std::wstring actions;
+        int bound;
+        {
+            std::lock_guard<std::mutex> hold(simulator().lock);
+            actions = simulator().removeActions;
+            bound = simulator().removeWait;
+        }
+        HANDLE thread = nullptr;
+        if (!actions.empty() && startServerThread(index_, actions, 0, &thread) == 0) {
+            const DWORD waited = WaitForSingleObject(thread, DWORD(bound > 0 ? bound : 0));
+            recordAnswer(waited == WAIT_OBJECT_0 ? "Remove waited for its callbacks"
+                                                 : "Remove gave up waiting for its callbacks");
+        }
         return setResultInt(result, 1);
     }
     if (sameNoCase(name, L"ServerCount") && arguments.count() == 0) {
@@ -431,7 +455,10 @@ __declspec(dllexport) int tcTestRemoteCadCount(const char* which) {
         std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
         made = teskcore::simulator().made;
     }
-    if (w == "made") return int(made.size());
+    if (w == "made") {
+        std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+        return int(made.size() - teskcore::simulator().base);
+    }
     if (w == "callsOnReleased") {
         std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
         return teskcore::simulator().callsOnReleased;
@@ -449,8 +476,42 @@ __declspec(dllexport) void tcTestRemoteCadCallDelay(int milliseconds) {
     teskcore::simulator().callDelay = milliseconds;
 }
 
+// From now on "Remove" runs the actions on a server thread of its
+// connection and answers once they have ended, waiting at most bound
+// milliseconds; the answers record "Remove waited for its callbacks" or
+// "Remove gave up waiting for its callbacks". Null or empty actions: off.
+__declspec(dllexport) void tcTestRemoteCadOnRemove(const char* actions, int bound) {
+    std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+    teskcore::simulator().removeActions = teskcore::wideText(actions ? actions : "");
+    teskcore::simulator().removeWait = bound;
+}
+
 __declspec(dllexport) int tcTestRemoteCadFire(int index, const char* actions, int delay) {
-    return teskcore::startServerThread(index, teskcore::wideText(actions ? actions : ""), delay);
+    size_t base;
+    {
+        std::lock_guard<std::mutex> hold(teskcore::simulator().lock);
+        base = teskcore::simulator().base;
+    }
+    if (index < 0) return 1;
+    return teskcore::startServerThread(int(base) + index, teskcore::wideText(actions ? actions : ""), delay);
+}
+
+// The simulation starts afresh for the next test: connections are counted
+// (tcTestRemoteCadCount "made", tcTestRemoteCadFire) from the next one made,
+// the answers are forgotten, one server application, and no actions on
+// activation or removal and no call delay. The connections made before stay
+// what they are.
+__declspec(dllexport) void tcTestRemoteCadReset() {
+    teskcore::simulatorS& s = teskcore::simulator();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.base = s.made.size();
+    s.answers.clear();
+    s.servers = 1;
+    s.activateActions.clear();
+    s.activateDelay = 0;
+    s.callDelay = 0;
+    s.removeActions.clear();
+    s.removeWait = 0;
 }
 
 __declspec(dllexport) void tcTestRemoteCadOnActivate(const char* actions, int delay) {

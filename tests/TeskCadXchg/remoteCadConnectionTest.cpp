@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,13 @@ linesT serverAnswers() {
     auto fn = standInExport<tcTestRemoteCadAnswerF>("tcTestRemoteCadAnswer");
     for (int i = 0; fn && fn(i); ++i) out.push_back(fn(i));
     return out;
+}
+// From now on "Remove" runs the actions on a server thread of its connection
+// and answers once they have ended (at most bound milliseconds); null: off.
+void onRemove(const char* actions, int bound) {
+    auto fn = standInExport<void (*)(const char*, int)>("tcTestRemoteCadOnRemove");
+    ASSERT_TRUE(fn);
+    fn(actions, bound);
 }
 int marshallerRecord(const char* which) {
     auto fn = standInExport<int (*)(const char*)>("tcTestMarshallerRecord");
@@ -118,6 +126,23 @@ public:
 private:
     HANDLE entered;
     std::atomic<bool>* finished;
+};
+
+// A connection that overrides an operation and forgets to detach in its own
+// destructor. Its insert tells when it starts, waits until the test lets it
+// go and then touches nothing of its own.
+class forgetfulTargetC : public remoteCadConnectionCallbackC {
+public:
+    int onInsert(mzIDispatchC) override {
+        HANDLE go = release;
+        std::atomic<bool>* done = finished;
+        SetEvent(entered);
+        WaitForSingleObject(go, 30000);
+        if (done) done->store(true);
+        return 1;
+    }
+    HANDLE entered = nullptr, release = nullptr;
+    std::atomic<bool>* finished = nullptr;
 };
 
 // A call by name on the owner target, as the catalog makes it.
@@ -247,6 +272,101 @@ TEST_F(RemoteConnection, TerminationAndTheEndOfTheEngineConnection) {
     EXPECT_TRUE(hasRecord("handler terminate in ServerDone is maybe not safe"));
 }
 
+TEST_F(RemoteConnection, TheEngineConnectionEndsWhileTheCatalogWaitsForItsOwnCallsIntoTheAddIn) {
+    // The catalog withdraws the connection ("Remove", from the end of the
+    // engine connection) only once the callback its server thread makes has
+    // ended, and that callback reaches the engine.
+    testTargetC target;
+    ASSERT_TRUE(target.connect(1));
+    std::atomic<int> reached{-1};
+    std::atomic<DWORD> callbackThread{0};
+    target.update = [&](mzIDispatchC) {
+        callbackThread = GetCurrentThreadId();
+        mzComPtrT<mzIDispatch> service;
+        reached = int(mzComCreateComponent("iface.commservice", 0, service));
+        return 1;
+    };
+    onRemove("update", 30000);
+    EXPECT_TRUE(TeskCadComm::TeskCadCommTerm());
+    onRemove(nullptr, 0);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(serverAnswers(), (linesT{"UpdateHandler=1", "Remove waited for its callbacks"}));
+    EXPECT_NE(callbackThread.load(), GetCurrentThreadId());
+    EXPECT_EQ(reached.load(), 0) << "the callback did not reach the engine";
+    EXPECT_FALSE(target.getConnection());
+}
+
+TEST_F(RemoteConnection, ATargetDestroyedWithoutDetachingIsRecordedAsAFault) {
+    const std::string fault = "40000 target forgetfulTargetC was destroyed without detaching its callbacks first";
+    auto faultRecorded = [&] { return servicetest::hasLine(enginetest::logLines(), fault); };
+    struct caseS {
+        const char* name;
+        std::function<void()> run;
+        bool recorded;
+    };
+    const caseS cases[] = {
+        {"a connected target of a derived class that forgot",
+         [] {
+             forgetfulTargetC target;
+             ASSERT_TRUE(target.initCadConnection(mzComStringC("Solid Edge"), mzComStringC("PAR"), mzComStringC("1"), 0));
+         },
+         true},
+        {"its owner detached it before destroying it",
+         [] {
+             forgetfulTargetC target;
+             ASSERT_TRUE(target.initCadConnection(mzComStringC("Solid Edge"), mzComStringC("PAR"), mzComStringC("1"), 0));
+             target.detachCallbacks();
+         },
+         false},
+        {"it never connected", [] { forgetfulTargetC target; }, false},
+        {"it detached in its own destructor",
+         [] {
+             testTargetC target;
+             ASSERT_TRUE(target.connect());
+         },
+         false},
+        {"the base class itself, connected",
+         [] {
+             remoteCadConnectionCallbackC target;
+             ASSERT_TRUE(target.initCadConnection(mzComStringC("Solid Edge"), mzComStringC("PAR"), mzComStringC("1"), 0));
+         },
+         false},
+    };
+    for (const caseS& c : cases) {
+        enginetest::clearLog();
+        c.run();
+        EXPECT_EQ(faultRecorded(), c.recorded) << c.name;
+    }
+
+    // After the record the destruction still waits for a call running in the
+    // target on another thread.
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> finished{false}, finishedAtTheEnd{false};
+    auto* target = new forgetfulTargetC;
+    target->entered = entered;
+    target->release = release;
+    target->finished = &finished;
+    ASSERT_TRUE(target->initCadConnection(mzComStringC("SE"), mzComStringC("Solid Edge"), mzComStringC("PAR"),
+                                          mzComStringC("1"), 1));
+    fire(connectionCount("made") - 1, "insert", 0);
+    ASSERT_EQ(WaitForSingleObject(entered, 30000), WAIT_OBJECT_0);
+    enginetest::clearLog();
+    std::thread destroyer([&] {
+        delete target;
+        finishedAtTheEnd = finished.load();
+    });
+    bool seen = false;
+    for (int i = 0; i < 3000 && !(seen = faultRecorded()); ++i) Sleep(10);
+    EXPECT_TRUE(seen);
+    SetEvent(release);
+    destroyer.join();
+    EXPECT_TRUE(finishedAtTheEnd.load()) << "the destruction did not wait for the call running in the target";
+    EXPECT_EQ(settle(), 0);
+    CloseHandle(entered);
+    CloseHandle(release);
+}
+
 TEST_F(RemoteConnection, TheOwnerTargetCountsItsCallsAndAnswersZeroOnceTheConnectionEnded) {
     testTargetC target;
     ASSERT_TRUE(target.connect());
@@ -283,21 +403,20 @@ TEST_F(RemoteConnection, ACallbackOnAnotherThreadMayWaitForTheEndOfItsConnection
     ProxyPtrT<TeskCadXchg::ownerTargetC> owner = target.getOwnerTarget();
     HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // An end that waited for the callback would let its wait run out.
     DWORD waited = WAIT_FAILED;
     target.insert = [&](mzIDispatchC) {
         SetEvent(entered);
-        waited = WaitForSingleObject(ended, 5000);
+        waited = WaitForSingleObject(ended, 30000);
         return 1;
     };
     fire(0, "insert", 0);
-    ASSERT_EQ(WaitForSingleObject(entered, 5000), WAIT_OBJECT_0);
-    ULONGLONG start = GetTickCount64();
+    ASSERT_EQ(WaitForSingleObject(entered, 30000), WAIT_OBJECT_0);
     EXPECT_TRUE(target.terminateCadConnection());
-    ULONGLONG took = GetTickCount64() - start;
     SetEvent(ended);
-    EXPECT_LT(took, 2000u) << "the end of the connection waited for the callback that waited for it";
     EXPECT_EQ(settle(), 0);
-    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0)) << "the callback saw the connection end while it ran";
+    EXPECT_EQ(waited, DWORD(WAIT_OBJECT_0))
+        << "the end of the connection waited for the callback that waited for it";
     // The call that began before the end is answered and counted.
     EXPECT_EQ(owner->insertCount, 1);
     EXPECT_EQ(serverAnswers(), (linesT{"InsertHandler=1"}));
@@ -378,9 +497,9 @@ TEST_F(RemoteWait, EmptyListsAndConnectionsWithoutServers) {
     ASSERT_TRUE(target.connect());
     servers(0);
     handlersT one{&target};
-    ULONGLONG start = GetTickCount64();
+    const int waits = enginetest::engineCounter("waits");
     EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(one), -1);
-    EXPECT_LT(GetTickCount64() - start, 100u);  // at once, without an engine wait
+    EXPECT_EQ(enginetest::engineCounter("waits"), waits);  // at once, without an engine wait
 }
 
 TEST_F(RemoteWait, InsertsAndCancelsFromTheServersThread) {
@@ -404,9 +523,9 @@ TEST_F(RemoteWait, InsertsAndCancelsFromTheServersThread) {
         int carried = marshallerRecord("carried");
         enginetest::clearLog();
         fire(c.index, c.actions, 150);
-        ULONGLONG start = GetTickCount64();
+        const int waits = enginetest::engineCounter("waits");
         EXPECT_EQ(remoteCadConnectionCallbackC::waitRemoteCadConnectionComplete(handlers), c.expected) << c.name;
-        EXPECT_GE(GetTickCount64() - start, 100u) << c.name;  // it waited through the engine's wait
+        EXPECT_GT(enginetest::engineCounter("waits"), waits) << c.name;  // it waited through the engine's wait
         EXPECT_TRUE(hasRecord(c.record)) << c.name;
         EXPECT_EQ(settle(), 0);
         // The calls were carried to this thread and run here.

@@ -14,6 +14,11 @@
 #include "serviceTestHelpers.h"
 #include "standin/xchgStandIn.h"
 
+// The runtime's test hook of the module's start count (mzComEngineInternal.h,
+// a private header of the runtime that the programs using these helpers do
+// not see).
+int engineStartCountForTesting();
+
 namespace xchgtest {
 
 using enginetest::standInExport;
@@ -58,14 +63,26 @@ inline std::string fileText(const std::wstring& path) {
 
 inline bool hasRecord(const std::string& text) { return servicetest::hasLine(recordTexts(), text); }
 
-// The engine connection is started and every record is traced.
+// The engine connection is started and every record is traced; it is
+// stopped again at the end of the case (unless the case stopped it), so that
+// the cases can run again in the same process.
 class xchgFixtureC : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What an earlier case in this process set for the stand-in goes.
+        for (const char* reset : {"tcTestRemoteCadReset", "tcTestNerrowdeskReset", "tcTestGeoFormatReset",
+                                  "tcTestScriptRecordClear"})
+            if (auto fn = standInExport<void (*)()>(reset)) fn();
+        answer(nullptr, nullptr);
+        enginetest::refuseInterface(nullptr, false);
+        servicetest::failCall(nullptr, false);
         servicetest::traceEverything();
         ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
         servicetest::clearCalls();
         enginetest::clearLog();
+    }
+    void TearDown() override {
+        if (::engineStartCountForTesting() > 0) EXPECT_TRUE(TeskCadComm::TeskCadCommTerm());
     }
 };
 

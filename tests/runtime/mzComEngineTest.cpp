@@ -337,6 +337,45 @@ TEST(Engine, AClassModuleRegistersItsFactoriesWhileTheServerRuns) {
 }
 
 // ---------------------------------------------------------------------------
+// Start and stop make their calls into the engine without the engine lock.
+
+namespace {
+
+// An event whose serverDone, as the catalog's "Remove" can, waits for a call
+// into the engine that another thread makes meanwhile (at most 30 seconds).
+class waitingForAnotherThreadC : public mzComServerStateEventC {
+public:
+    waitingForAnotherThreadC() : mzComServerStateEventC(0) { initIfServerRunning(); }
+    unsigned serverDone() override {
+        HANDLE thread = CreateThread(nullptr, 0, &waitingForAnotherThreadC::callEngine, this, 0, nullptr);
+        if (!thread) return 1;
+        otherEnded = WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0;
+        CloseHandle(thread);
+        return 0;
+    }
+    static DWORD WINAPI callEngine(void* p) {
+        auto* self = static_cast<waitingForAnotherThreadC*>(p);
+        mzComPtrT<mzIDispatch> service;
+        self->otherResult = int(mzComCreateComponent("iface.commservice", 0, service));
+        return 0;
+    }
+    std::atomic<bool> otherEnded{false};
+    std::atomic<int> otherResult{-1};
+};
+
+}  // namespace
+
+TEST(EngineThreads, AStopWhoseEventsWaitForAnotherThreadsEngineCallEnds) {
+    waitingForAnotherThreadC event;
+    ASSERT_EQ(mzComStartServer(1), 0u);
+    EXPECT_EQ(mzComStopServer(), 0u);
+    EXPECT_TRUE(event.otherEnded.load()) << "the other thread's call waited for the stop that waited for it";
+    EXPECT_EQ(event.otherResult.load(), 0) << "the engine was not there for the other thread during the stop";
+    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_EQ(engineStartCountForTesting(), 0);
+}
+
+// ---------------------------------------------------------------------------
 // The unload cleanup of the binding.
 
 TEST(Engine, TheUnloadCleanupMakesNoEngineCallWhileTheProcessTerminates) {

@@ -344,9 +344,12 @@ TEST(PointerTurn, AThreadWaitingForItsTurnStillAnswersItsWindows) {
         ASSERT_TRUE(thread);
         ASSERT_EQ(WaitForSingleObject(waiter.ready, 10000), WAIT_OBJECT_0);
         ASSERT_TRUE(waiter.window);
-        Sleep(100);  // the waiter is in its wait
+        // A sent message is answered only while its thread takes messages,
+        // and from the signal on the waiter takes none outside its wait for
+        // the turn: whether it arrives before that wait or during it, only
+        // the wait can answer it.
         DWORD_PTR answer = 0;
-        EXPECT_NE(SendMessageTimeoutW(waiter.window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0)
+        EXPECT_NE(SendMessageTimeoutW(waiter.window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer), 0)
             << "the waiting thread did not answer its window";
     }
     // The turn passes on: the waiter gets it and ends.

@@ -5,6 +5,7 @@
 // records.
 #include "proxyObject.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -315,23 +316,30 @@ TEST(ProxyObjectTest, ObjectLockIsRecursivePerThreadAndIgnoresOtherHolders) {
     }
     EXPECT_EQ(p->lockCount, 1);
 
-    // Another thread neither releases the lock nor gets it while it is held.
-    bool entered = false;
+    // Another thread neither releases the lock nor gets it while it is held:
+    // whenever it gets in, this thread must have let go first.
+    std::atomic<bool> letGo{false}, entered{false}, enteredWhileHeld{false};
     eventC tried;
     workerThreadC worker([&] {
         proxy->unlock();
         tried.set();
         proxy->lock();
+        enteredWhileHeld = !letGo.load();
         entered = true;
         proxy->unlock();
     });
     ASSERT_TRUE(tried.wait(10000));
-    Sleep(50);
-    EXPECT_FALSE(entered);
+    // The worker's unlock released nothing; give it the processor a few times
+    // so that it tries while the lock is held (the check does not depend on it).
     EXPECT_EQ(p->lockOwnerThread, self);
+    EXPECT_EQ(p->lockCount, 1);
+    for (int i = 0; i < 20 && !entered.load(); ++i) SwitchToThread();
+    EXPECT_EQ(p->lockOwnerThread, self);
+    letGo = true;
     proxy->unlock();
     ASSERT_TRUE(worker.join(10000));
-    EXPECT_TRUE(entered);
+    EXPECT_TRUE(entered.load());
+    EXPECT_FALSE(enteredWhileHeld.load()) << "the worker got the lock while this thread held it";
     EXPECT_EQ(p->lockOwnerThread, 0);
     EXPECT_EQ(p->lockCount, 0);
 

@@ -1,6 +1,8 @@
 // The application guards, the status text, the mouse placement prompt, the
 // message pump and the assembly environment test.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "applicationFlagOff.h"
@@ -131,22 +133,45 @@ LRESULT CALLBACK countingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 TEST_F(ApplicationUtils, ThePumpDeliversWaitingMessagesAndReturnsOnAnEmptyQueue) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = countingProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"pumpTestWindow";
-    RegisterClassW(&wc);
-    HWND w = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    ASSERT_TRUE(w);
-    pumpMessages();  // whatever the set-up left
-    delivered = 0;
-    for (int i = 0; i < 3; ++i) PostMessageW(w, WM_APP + 7, 0, 0);
-    pumpMessages();
-    EXPECT_EQ(delivered, 3);
-    DWORD start = GetTickCount();
-    pumpMessages();
-    EXPECT_LT(GetTickCount() - start, 1000u);
-    MSG msg;
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
-    DestroyWindow(w);
+    // On a thread of its own, which the test waits for: a pump that kept
+    // waiting on the empty queue would never let that thread end.
+    struct pumpingS {
+        int deliveredAfterPump = -1;
+        bool queueEmptyAtTheEnd = false;
+        bool windowMade = false;
+        static DWORD WINAPI run(void* p) {
+            auto* self = static_cast<pumpingS*>(p);
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = countingProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"pumpTestWindow";
+            RegisterClassW(&wc);
+            HWND w = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance,
+                                     nullptr);
+            self->windowMade = w != nullptr;
+            if (!w) return 1;
+            pumpMessages();  // whatever the window's creation left
+            delivered = 0;
+            for (int i = 0; i < 3; ++i) PostMessageW(w, WM_APP + 7, 0, 0);
+            pumpMessages();
+            self->deliveredAfterPump = delivered;
+            pumpMessages();  // the queue is empty now
+            MSG msg;
+            self->queueEmptyAtTheEnd = !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            DestroyWindow(w);
+            return 0;
+        }
+    };
+    // Left to a thread that does not end (the case fails then).
+    auto* state = new pumpingS();
+    HANDLE thread = CreateThread(nullptr, 0, &pumpingS::run, state, 0, nullptr);
+    ASSERT_TRUE(thread);
+    const DWORD ended = WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+    ASSERT_EQ(ended, DWORD(WAIT_OBJECT_0)) << "the pump did not return on an empty queue";
+    std::unique_ptr<pumpingS> owned(state);
+    const pumpingS& pumping = *owned;
+    ASSERT_TRUE(pumping.windowMade);
+    EXPECT_EQ(pumping.deliveredAfterPump, 3);
+    EXPECT_TRUE(pumping.queueEmptyAtTheEnd);
 }
