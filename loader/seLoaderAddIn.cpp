@@ -104,7 +104,7 @@ STDMETHODIMP CSEAddIn::InterfaceSupportsErrorInfo(REFIID) { return S_FALSE; }
 CCommands* CSEAddIn::commands() const { return m_commands; }
 
 HRESULT CSEAddIn::raw_OnConnection(IDispatch* application, long, IDispatch* addInInstance) {
-    try {
+    return entryGuard("raw_OnConnection", [&]() -> HRESULT {
         if (addInInstance != m_addIn) {
             if (addInInstance) addInInstance->AddRef();
             if (m_addIn) m_addIn->Release();
@@ -150,22 +150,18 @@ HRESULT CSEAddIn::raw_OnConnection(IDispatch* application, long, IDispatch* addI
         m_commands->SetApplicationObject(app.get(), this);
         m_commands->SetAddInObject(addIn.get(), this);
         return S_OK;
-    } catch (const _com_error& e) {
-        return e.Error();
-    }
+    });
 }
 
 HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch*, VARIANT_BOOL) {
-    try {
+    return entryGuard("raw_OnConnectToEnvironment", [&]() -> HRESULT {
         createLoaderCommand(environmentCategory);
         return S_OK;
-    } catch (const _com_error& e) {
-        return e.Error();
-    }
+    });
 }
 
 HRESULT CSEAddIn::raw_OnDisconnection(long) {
-    try {
+    return entryGuard("raw_OnDisconnection", [&]() -> HRESULT {
         refT<IDispatch> addIns = getObject(m_application, did::application::AddIns);
         // Every entry of the main add-in is switched off.
         forEachAddIn(addIns.get(), [](IDispatch* item) {
@@ -178,9 +174,7 @@ HRESULT CSEAddIn::raw_OnDisconnection(long) {
         }
         if (m_application) std::exchange(m_application, nullptr)->Release();
         return S_OK;
-    } catch (const _com_error& e) {
-        return e.Error();
-    }
+    });
 }
 
 bool CSEAddIn::isMainAddInConnected() {

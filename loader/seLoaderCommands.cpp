@@ -71,8 +71,7 @@ HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
     AddRef();
     CSEAddIn* self = owner();
     if (self) static_cast<sefw::ISolidEdgeAddIn*>(self)->AddRef();
-    HRESULT hr = S_OK;
-    try {
+    HRESULT hr = loader::entryGuard("raw_OnCommand", [self]() -> HRESULT {
         if (!self || !self->application()) loader::raise(E_POINTER);
         // One collection object throughout: the loader's own Application
         // reference goes with its disconnection.
@@ -80,9 +79,8 @@ HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
         loader::connectFirst(addIns.get(), loader::kLoaderText, false);
         loader::connectFirst(addIns.get(), loader::kMainAddInText, true);
         loader::connectFirst(addIns.get(), loader::kLoaderText, true);
-    } catch (const _com_error& e) {
-        hr = e.Error();
-    }
+        return S_OK;
+    });
     if (self) static_cast<sefw::ISolidEdgeAddIn*>(self)->Release();
     Release();
     return hr;

@@ -45,6 +45,26 @@ private:
 };
 
 [[noreturn]] inline void raise(HRESULT hr) { throw _com_error(hr); }
+
+// Test switch: when set, every guarded entry calls it with its name first,
+// so that a test can make an entry's body throw.
+using entryFaultF = void (*)(const char* entry);
+inline entryFaultF entryFaultForTesting = nullptr;
+
+// Runs a method that Solid Edge calls into the loader: a COM error answers
+// its HRESULT (E_FAIL for one that carries a success code), any other
+// exception E_FAIL. No exception leaves the method.
+template <class F>
+HRESULT entryGuard(const char* entry, F&& body) noexcept {
+    try {
+        if (entryFaultForTesting) entryFaultForTesting(entry);
+        return body();
+    } catch (const _com_error& e) {
+        return FAILED(e.Error()) ? e.Error() : E_FAIL;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
 inline void check(HRESULT hr) {
     if (FAILED(hr)) raise(hr);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "queryCountHelpers.h"
 #include "seLoaderAddIn.h"
 #include "seLoaderCommands.h"
+#include "seLoaderDispatch.h"
 #include "seLoaderModule.h"
 #include "seModel.h"
 #include "solidedge/seIds.h"
@@ -377,6 +379,50 @@ TEST_F(LoaderAddIn, AFailingCollectionEndsTheMethodWithItsResult) {
     ASSERT_EQ(loaderEntry->fireCommand(42).results, std::vector<HRESULT>{S_OK});
     EXPECT_EQ(missingMain.log, (std::vector<std::string>{"1:off", "1:on"}));
     EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+    SysFreeString(part);
+    object->Release();
+}
+
+// The entry the switch makes throw, and what it throws.
+const char* faultyEntry = "";
+bool throwAnInt = false;
+
+void throwInFaultyEntry(const char* entry) {
+    if (std::string(entry) != faultyEntry) return;
+    if (throwAnInt) throw 7;
+    throw std::runtime_error("the loader's entry broke");
+}
+
+TEST_F(LoaderAddIn, AnEntryWhoseBodyThrowsAnsweredAFailureAndNothingEscapes) {
+    fakeCollectionS collection({kMainText, loader::kLoaderText});
+    ATL::CComObject<CSEAddIn>* object = nullptr;
+    ASSERT_EQ(ATL::CComObject<CSEAddIn>::CreateInstance(&object), S_OK);
+    object->AddRef();
+    BSTR part = SysAllocString(solidedge::environments[0].categoryId);
+    loader::entryFaultForTesting = &throwInFaultyEntry;
+    for (bool anInt : {false, true}) {
+        throwAnInt = anInt;
+        SCOPED_TRACE(anInt ? "an int" : "a standard exception");
+        faultyEntry = "raw_OnConnection";
+        EXPECT_EQ(object->raw_OnConnection(collection.application, solidedge::connectAtStartup,
+                                           loaderEntry->dispatch()),
+                  E_FAIL);
+        faultyEntry = "";
+        ASSERT_EQ(object->raw_OnConnection(collection.application, solidedge::connectAtStartup,
+                                           loaderEntry->dispatch()),
+                  S_OK);
+        faultyEntry = "raw_OnConnectToEnvironment";
+        EXPECT_EQ(object->raw_OnConnectToEnvironment(part, nullptr, VARIANT_TRUE), E_FAIL);
+        faultyEntry = "raw_OnCommand";
+        collection.log.clear();
+        EXPECT_EQ(loaderEntry->fireCommand(42).results, std::vector<HRESULT>{E_FAIL});
+        EXPECT_TRUE(collection.log.empty());
+        faultyEntry = "raw_OnDisconnection";
+        EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), E_FAIL);
+        faultyEntry = "";
+        EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+    }
+    loader::entryFaultForTesting = nullptr;
     SysFreeString(part);
     object->Release();
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "TeskCadWinComEntry.h"
 #include "atlbase.h"
 #include "mzComString.h"
 #include "proxyAutoTypeCast.h"
@@ -47,21 +48,14 @@ mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzCom
 void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text);
 #define ADDIN_LOG(level, text) addinLog((level), "dmaddin", __func__, __LINE__, (text))
 
-// Runs a method Solid Edge calls: a COM error ends it with its HRESULT, any
-// other exception is logged at 40000 and gives E_FAIL.
+// Runs a method Solid Edge calls, behind the add-in's one COM entry guard: a
+// COM error ends it with its HRESULT, any other exception is logged at 40000
+// and gives E_FAIL; nothing leaves the method.
 template <class F>
-HRESULT solidEdgeEntry(const char* where, F&& body) {
-    try {
-        return body();
-    } catch (const _com_error& e) {
-        return e.Error();
-    } catch (const ATL::CAtlException& e) {
-        return HRESULT(e);
-    } catch (const proxyExecuteExceptionC& e) {
-        addinLog(40000, "dmaddin", where, 0, mzComStringC("exception in ") + where + ": " + e.description);
-        return E_FAIL;
-    } catch (...) {
-        addinLog(40000, "dmaddin", where, 0, mzComStringC("exception in ") + where);
-        return E_FAIL;
-    }
+HRESULT solidEdgeEntry(const char* where, F&& body) noexcept {
+    return TeskCadWin::comEntryGuardT(std::forward<F>(body), [where](const mzComStringC* description) {
+        mzComStringC text = mzComStringC("exception in ") + where;
+        if (description) text = text + ": " + *description;
+        addinLog(40000, "dmaddin", where, 0, text);
+    });
 }
