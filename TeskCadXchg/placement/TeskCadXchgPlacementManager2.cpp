@@ -8,6 +8,7 @@
 #include "cadNativeTypes.h"
 #include "cadOptionManager.h"
 #include "m3dBoundingBox.h"
+#include "m3dNesting.h"
 #include "mzComException.h"
 #include "proxyAutoTypeCast.h"
 #include "proxyFactory.h"
@@ -506,6 +507,10 @@ unsigned cadPlacementManager2C::InternalHasModelNegativeParts(const m3dDocumentC
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalHasModelNegativeParts(const class "
         "m3dDocumentC,bool &)",
         __LINE__, "InternalHasModelNegativeParts(document, pResult)", logLevelTrace, [&]() -> unsigned {
+            // One level per sub-assembly: the nesting rule of the views' passes
+            // bounds it, and a tree nested too deep answers the failure.
+            m3dNestingScopeC nesting(document.getTreePtr(), "cadPlacementManager2C::InternalHasModelNegativeParts", false);
+            if (!nesting.allowed()) return 1u;
             if (isAssemblyNode(document.getTreePtr())) {
                 m3dMembersC members = m3dAsmC(document, 0).getMembers();
                 for (int index = 0; index < members.getCount(m3dMemberC::typeKey()); ++index) {
@@ -527,6 +532,10 @@ unsigned cadPlacementManager2C::InternalGetModelNegativeParts(const m3dDocumentC
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalGetModelNegativeParts(const class "
         "m3dDocumentC,class pageMemC<class m3dPartC> &)",
         __LINE__, "InternalGetModelNegativeParts(document, pResults)", logLevelTrace, [&]() -> unsigned {
+            // One level per sub-assembly: the nesting rule of the views' passes
+            // bounds it, and a tree nested too deep answers the failure.
+            m3dNestingScopeC nesting(document.getTreePtr(), "cadPlacementManager2C::InternalGetModelNegativeParts", false);
+            if (!nesting.allowed()) return 1u;
             if (isAssemblyNode(document.getTreePtr())) {
                 m3dMembersC members = m3dAsmC(document, 0).getMembers();
                 for (int index = 0; index < members.getCount(m3dMemberC::typeKey()); ++index) {

@@ -117,7 +117,10 @@ private:
 
 // What the walk follows below a node: the children with these keys, or,
 // below a feature list, every item.
-enum class followE { features, document, assembly, holder, toolDocuments, feature };
+// A start node whose key names none of these may be any of them: a feature,
+// or a list of features, a document or a holder under a key of its own (a
+// view may stand on any node); the walk follows it every way.
+enum class followE { features, document, assembly, holder, toolDocuments, feature, anyStart };
 
 // One search among the children of a node the walk follows: the children
 // with the key (or every child), followed as `follow`, one level of nesting
@@ -145,6 +148,15 @@ searchesS searchesBelow(followE follow) {
     static const searchS toolDocuments[] = {{K::toolDocument, false, false, followE::holder}};
     static const searchS holder[] = {{K::part, false, true, followE::document},
                                      {K::assembly, false, true, followE::assembly}};
+    static const searchS anyStart[] = {{K::history, false, true, followE::features},
+                                       {K::count, true, false, followE::feature},
+                                       {K::items, false, false, followE::features},
+                                       {K::constructionItems, false, false, followE::features},
+                                       {K::toolDocuments, false, false, followE::toolDocuments},
+                                       {K::member, false, false, followE::holder},
+                                       {K::toolDocument, false, false, followE::holder},
+                                       {K::part, false, true, followE::document},
+                                       {K::assembly, false, true, followE::assembly}};
     switch (follow) {
     case followE::features: return {features, 1};
     case followE::feature: return {feature, 1};
@@ -152,6 +164,7 @@ searchesS searchesBelow(followE follow) {
     case followE::assembly: return {assembly, 1};
     case followE::toolDocuments: return {toolDocuments, 1};
     case followE::holder: return {holder, 2};
+    case followE::anyStart: return {anyStart, 9};
     }
     return {nullptr, 0};
 }
@@ -180,7 +193,7 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
     // The start node: a document, a holder, a list, or a feature.
     using K = m3dPassKeyE;
     int deepest = 0;
-    followE follow = followE::feature;
+    followE follow = followE::anyStart;
     if (keys.is(K::part, node)) {
         deepest = 1;
         follow = followE::document;
@@ -225,13 +238,35 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
 
 namespace {
 
-void logTooDeep(const char* pass) {
+void logTooDeep(const char* pass, passStateS::stopE stop) {
     if (!logChannelAllows(logChannelCodetrack, logLevelException)) return;
-    mzComStringC text("%1: documents and alternate histories nest deeper than %2 levels; the tree is left unchanged",
-                      -1);
-    text = text.arg(mzComStringC(pass ? pass : "", -1)).arg(m3dNestingLimit);
+    const char* what =
+        stop == passStateS::stopE::stack
+            ? "%1: the records nest deeper than the thread's stack can follow; the tree is left unchanged"
+        : stop == passStateS::stopE::links
+            ? "%1: records that refer to or hold one another nest deeper than %2 levels; the tree is left unchanged"
+            : "%1: documents and alternate histories nest deeper than %2 levels; the tree is left unchanged";
+    mzComStringC text(what, -1);
+    text = text.arg(mzComStringC(pass ? pass : "", -1));
+    if (stop != passStateS::stopE::stack) text = text.arg(m3dNestingLimit);
     logChannelWrite(logChannelCodetrack, logLevelException, "meta\\doc3d\\m3dNesting", pass ? pass : "", __LINE__,
                     text);
+}
+
+// The part of the thread's stack that a pass keeps free: the frames between
+// two scopes, the way back out and what the outermost scope does when it
+// closes (taking the journal back, the error record) must fit in it. A
+// quarter of what is left when the pass starts, at most 192 KiB.
+constexpr uintptr_t kStackKeptFree = uintptr_t(192) << 10;
+
+uintptr_t stackFloorBelow(const void* here) {
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(here, &region, sizeof region) == 0) return 0;
+    const uintptr_t low = reinterpret_cast<uintptr_t>(region.AllocationBase);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(here);
+    if (at <= low) return 0;
+    uintptr_t free = (at - low) / 4;
+    return low + (free < kStackKeptFree ? free : kStackKeptFree);
 }
 
 // Whether the node is a document or history of the kind the scope names:
@@ -254,6 +289,9 @@ bool isLevel(passStateS& state, metaTreePtrT node, m3dNestingLevelE level) {
 m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys, m3dNestingCheckE check,
                                    m3dNestingLevelE level)
     : pass_(pass) {
+    // Where this scope opens on the stack; every scope's frame lies close
+    // below its caller's.
+    volatile char probe = 0;
     passStateS* open = passState();
     if (open && open->openScopes > 0) {
         state_ = open;
@@ -261,9 +299,16 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
             allowed_ = false;
             return;
         }
-        if (open->journal && isLevel(*open, node, level)) {
+        if (reinterpret_cast<uintptr_t>(&probe) < open->stackFloor) {
+            open->stopped = true;
+            open->stop = passStateS::stopE::stack;
+            allowed_ = false;
+            return;
+        }
+        if (level == m3dNestingLevelE::link || (open->asItGoes && isLevel(*open, node, level))) {
             if (open->levels >= m3dNestingLimit) {
                 open->stopped = true;
+                open->stop = level == m3dNestingLevelE::link ? passStateS::stopE::links : passStateS::stopE::bound;
                 allowed_ = false;
                 return;
             }
@@ -277,32 +322,46 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
     // The kept keys serve the check too.
     state_ = &ownState_;
     setPassState(state_);
+    ownState_.stackFloor = stackFloorBelow(const_cast<const char*>(&probe));
     if (keepKeys) {
         outermostKeys_ = new m3dPassKeysC();
         ownState_.keptKeys = outermostKeys_;
     }
-    if (check == m3dNestingCheckE::asItGoes) {
-        ownState_.journal = new metaTreeJournalC();
-        // Inside another pass's journal the edits are that pass's to take
-        // back: this one checks first.
-        if (!ownState_.journal->opened()) {
-            delete ownState_.journal;
-            ownState_.journal = nullptr;
-        }
-    }
-    if (ownState_.journal) {
-        if (isLevel(ownState_, node, level)) {
-            ownState_.levels = 1;
-            counted_ = true;
-        }
-    } else if (m3dNestingDepth(node) > m3dNestingLimit) {
+    // A pass checked first is refused before anything changes; the journal
+    // serves it when a link chain or the stack stops it on the way, which
+    // no walk can foresee. Inside another pass's journal the edits are that
+    // pass's to take back.
+    if (check == m3dNestingCheckE::walkFirst && m3dNestingDepth(node) > m3dNestingLimit) {
         allowed_ = false;
         setPassState(nullptr);
         ownState_.keptKeys = nullptr;
         delete outermostKeys_;
         outermostKeys_ = nullptr;
-        logTooDeep(pass);
+        logTooDeep(pass, passStateS::stopE::bound);
         return;
+    }
+    ownState_.journal = new metaTreeJournalC();
+    if (!ownState_.journal->opened()) {
+        delete ownState_.journal;
+        ownState_.journal = nullptr;
+    }
+    if (check == m3dNestingCheckE::asItGoes) {
+        // A scale inside another journal checks first.
+        if (ownState_.journal) {
+            ownState_.asItGoes = true;
+        } else if (m3dNestingDepth(node) > m3dNestingLimit) {
+            allowed_ = false;
+            setPassState(nullptr);
+            ownState_.keptKeys = nullptr;
+            delete outermostKeys_;
+            outermostKeys_ = nullptr;
+            logTooDeep(pass, passStateS::stopE::bound);
+            return;
+        }
+    }
+    if (level == m3dNestingLevelE::link || (ownState_.asItGoes && isLevel(ownState_, node, level))) {
+        ownState_.levels = 1;
+        counted_ = true;
     }
     ++ownState_.openScopes;
 }
@@ -313,15 +372,14 @@ m3dNestingScopeC::~m3dNestingScopeC() {
     --state_->openScopes;
     if (state_ != &ownState_) return;
     if (metaTreeJournalC* journal = ownState_.journal) {
-        if (ownState_.stopped) {
+        if (ownState_.stopped)
             journal->takeBack();
-            logTooDeep(pass_);
-        } else {
+        else
             journal->keep();
-        }
         ownState_.journal = nullptr;
         delete journal;
     }
+    if (ownState_.stopped) logTooDeep(pass_, ownState_.stop);
     setPassState(nullptr);
     ownState_.keptKeys = nullptr;
     delete outermostKeys_;

@@ -27,7 +27,38 @@
 // second history) does not refuse it. A scale with a factor of 1, which
 // enters no history, checks first. So does a scale that starts inside
 // another journal, whose edits are that journal's to take back.
+//
+// Some recursion no walk of the tree can foresee: a pattern whose base
+// feature is a pattern expands that one first, a mesh assembly's pool holds
+// assemblies, and a start node may stand under a key of its own. So every
+// outermost scope keeps a journal of the pass's edits (unless another one
+// is open on the thread), and two rules stop a pass on the way, as the
+// count of a check made as the pass goes does: a scope opened on a link of
+// such a chain (m3dNestingLevelE::link) counts one level, and any scope
+// opened where less of the thread's stack is left than a pass keeps free is
+// refused. The outermost scope then takes the journal back, so the tree
+// ends node for node as it was, and writes the error record; completed()
+// tells the passes to answer their failure.
+//
+// Every recursion over a catalog tree in the views, the reader and the
+// exchange layer runs through such a scope, or is a loop:
+// - documents: the passes of m3dDocumentC, m3dAsmC and m3dPartC over
+//   members and tool documents, the node lists, the negative-parts walks of
+//   the placement manager; the mesh assembly's scale and unit change
+//   (links);
+// - alternate histories: the feature slots (scale, transform, renaming and
+//   the rest of the rename family), the collection's lookup, renaming,
+//   axes, scale, transform and inversion of solid operations, the
+//   replacement by an alternate history;
+// - patterns of patterns: the expansion of a pattern (links);
+// - the reader: every dispatch of a node;
+// - loops already: the tree library's walks, the check values, the
+//   reference passes and the node index, this nesting walk, a mate's
+//   member path in the builder. The runtime class records recurse to a
+//   depth of their own (kRuntimeClassMaxDepth).
 #pragma once
+
+#include <cstdint>
 
 #include "metaTreeApi.h"
 
@@ -55,8 +86,11 @@ enum class m3dNestingCheckE { walkFirst, asItGoes };
 
 // What the node of a scope may be, for the count of a check made as the pass
 // goes: a document ("PART", "ASSEMBLY"), an alternate history ("HISTORY"), or
-// neither. The key tells; a scope of another kind counts nothing.
-enum class m3dNestingLevelE { none, document, history };
+// neither. The key tells; a scope of another kind counts nothing. A link of
+// a chain that the walk cannot measure (a pattern whose base feature is a
+// pattern, a class whose base is a class, a mesh member's document) counts
+// one level whatever the check and whatever its key.
+enum class m3dNestingLevelE { none, document, history, link };
 
 // The scope of one recursive pass. The outermost scope on a thread checks
 // the nesting below its node; allowed() is false when the tree is nested
@@ -94,8 +128,15 @@ public:
         // documents and histories on the path of the open scopes, and
         // whether a scope was refused.
         metaTreeJournalC* journal = nullptr;
+        bool asItGoes = false;
         int levels = 0;
         bool stopped = false;
+        // Why the pass was stopped: the documents and histories passed the
+        // bound, a chain of links did, or the thread's stack ran low.
+        enum class stopE : unsigned char { bound, links, stack } stop = stopE::bound;
+        // The lowest address of the thread's stack that a scope may open
+        // at: below it, a scope is refused as one past the bound is.
+        uintptr_t stackFloor = 0;
         mzComStringC keyText = mzComStringC::adoptHandle(nullptr);  // made by the first read
     };
 

@@ -1,6 +1,7 @@
 #include "mMeshDoc.h"
 
 #include "m3dMatrix.h"
+#include "m3dNesting.h"
 #include "metaGeom.h"
 #include "metaKeys.h"
 #include "metaViewRegistry.h"
@@ -162,7 +163,12 @@ mMeshAsmPrefsC mMeshAsmC::getAsmPreferences() {
 
 mMeshPrefsC mMeshAsmC::getPreferences() { return getAsmPreferences(); }
 
+// The unit change and the scale recurse once per assembly held in a pool:
+// each such assembly is a link of the nesting rule's count.
 void mMeshAsmC::setUnitBase(double unit, bool withMembers) {
+    m3dNestingScopeC nesting(getTreePtr(), "mMeshAsmC::setUnitBase", false, m3dNestingCheckE::walkFirst,
+                             m3dNestingLevelE::link);
+    if (!nesting.allowed()) return;
     if (unit == 0.0 || !getTreePtr()) return;
     mMeshAsmPrefsC prefs = getAsmPreferences();
     double old = prefs.getUnitBase(nullptr);
@@ -190,6 +196,9 @@ void mMeshAsmC::scaleMembersAndSize(double factor) {
 }
 
 void mMeshAsmC::scale(double factor) {
+    m3dNestingScopeC nesting(getTreePtr(), "mMeshAsmC::scale", false, m3dNestingCheckE::walkFirst,
+                             m3dNestingLevelE::link);
+    if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     scaleMembersAndSize(factor);
     mMeshDocPoolC pool = getDocPool();

@@ -259,13 +259,18 @@ int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStr
         count += getAlternateHistory().renameReference(oldName, newName);
         m3dNoteHistoryRenamed(getTreePtr());
     }
-    return count;
+    return nesting.completed() ? count : 0;
 }
 
 m3dFeatAlternateHistoryC m3dFeatPatternC::getAlternateHistory() {
     // A "HISTORY" that exists is the cache, whoever wrote it.
     if (metaTreePtrT cached = findChild(m3dFeatAlternateHistoryC::typeKey())) return m3dFeatAlternateHistoryC(cached, 0);
     if (!isValid()) return m3dFeatAlternateHistoryC();
+    // The expansion looks the base feature up, which expands the patterns
+    // the lookup passes: a pattern of patterns recurses once per link.
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatPatternC::getAlternateHistory", false,
+                             m3dNestingCheckE::walkFirst, m3dNestingLevelE::link);
+    if (!nesting.allowed()) return m3dFeatAlternateHistoryC();
     // Created before the copies are made: a lookup that comes back to this
     // pattern while they are made finds it and does not start again.
     m3dFeatAlternateHistoryC history(getOrCreateChild(m3dFeatAlternateHistoryC::typeKey()), 0);

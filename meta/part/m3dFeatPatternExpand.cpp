@@ -408,6 +408,8 @@ metaNodeListT patternItemsOf(metaTreePtrT collection) {
 }  // namespace
 
 int m3dPartItemsC::resolvePatterns() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::resolvePatterns", false);
+    if (!nesting.allowed()) return 0;
     // From the last item to the first; the copies a pattern leaves behind it
     // are not visited again.
     metaNodeListT patterns = patternItemsOf(getTreePtr());
@@ -415,8 +417,9 @@ int m3dPartItemsC::resolvePatterns() {
     for (uint64_t i = patterns.size(); i > 0; --i) {
         ++met;
         m3dFeatGenC(patterns[i - 1], 0).buildAlternateHistory();
+        if (!nesting.completed()) break;
     }
-    return met;
+    return nesting.completed() ? met : 0;
 }
 
 int m3dDocumentC::expandAllPatterns() {
@@ -427,8 +430,8 @@ int m3dDocumentC::expandAllPatterns() {
     for (uint64_t i = 0; i < parts.size(); ++i) {
         metaTreePtrT items = metaObjectC(parts[i], 0).findChild(m3dPartItemsC::typeKey());
         metaNodeListT patterns = patternItemsOf(items);
-        for (uint64_t j = 0; j < patterns.size(); ++j)
+        for (uint64_t j = 0; j < patterns.size() && nesting.completed(); ++j)
             if (m3dFeatGenC(patterns[j], 0).buildAlternateHistory() != 0) ++count;
     }
-    return count;
+    return nesting.completed() ? count : 0;
 }

@@ -63,7 +63,7 @@ int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {
     m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::transform", false);
     if (!nesting.allowed()) return 0;
     if (matrix) transformChildren(matrix, everyKey());
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::getLast() const {
@@ -99,8 +99,12 @@ m3dFeatGenC insertFeature(m3dFeatureBaseCollectionC& list, const m3dFeatGenC& fe
 }
 
 m3dNameListT m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& name) {
+    // A pattern's references are looked up through the patterns before it.
+    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getFeaturesUsing", false);
+    if (!nesting.allowed()) return m3dNameListT();
     m3dNameListT result;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
+        if (!nesting.completed()) return false;
         std::pair<m3dFeatGenC*, metaTreePtrT> found = findFeaturePrototype(child);
         if (!found.first) return true;
         m3dNameListT used;
@@ -122,6 +126,8 @@ m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
     if (!nesting.allowed()) return m3dFeatGenC();
     m3dFeatGenC result;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
+        // A pass stopped on the way goes no further.
+        if (!nesting.completed()) return false;
         m3dFeatGenC item(child, 0);
         if (item.getName() == name) {
             result.attach(child, 0);
@@ -136,7 +142,7 @@ m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
         }
         return true;
     });
-    return result;
+    return nesting.completed() ? result : m3dFeatGenC();
 }
 
 int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
@@ -145,9 +151,9 @@ int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, cons
     int count = 0;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         count += m3dFeatGenC(child, 0).renameReference(oldName, newName);
-        return true;
+        return nesting.completed();
     });
-    return count;
+    return nesting.completed() ? count : 0;
 }
 
 bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const mzComStringC& newName) {
@@ -157,6 +163,7 @@ bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const
     if (!feature.isValid()) return false;
     feature.setName(newName);
     renameReference(oldName, newName);
+    if (!nesting.completed()) return false;
 
     // The exclusion lists of the detail levels name items of the part's own
     // lists. An item inside an alternate history is not one of them: its
@@ -183,9 +190,9 @@ bool m3dFeatureBaseCollectionC::appendNameSuffix(const mzComStringC& suffix) {
         mzComStringC renamed = name;
         renamed += suffix;
         renameFeature(name, renamed);
-        return true;
+        return nesting.completed();
     });
-    return any;
+    return nesting.completed() && any;
 }
 
 m3dNameListT m3dFeatureBaseCollectionC::getDirectlyUsedFeatures(const mzComStringC& featureName, bool reduce) {
@@ -208,9 +215,9 @@ unsigned m3dFeatureBaseCollectionC::getAxes(featureAxisListT& axes) {
         featureAxisListT fresh;
         m3dFeatGenC(child, 0).getAxes(fresh);
         axes.append(fresh);
-        return true;
+        return nesting.completed();
     });
-    return unsigned(axes.size());
+    return nesting.completed() ? unsigned(axes.size()) : 0u;
 }
 
 m3dPartC m3dFeatureBaseCollectionC::getPart() const {
@@ -241,6 +248,8 @@ bool alternateHistorySelects(int mode, const m3dNameListT& keys, const mzComStri
 
 int m3dPartItemsC::buildAlternateHistories(int mode, const m3dNameListT& keys) {
     if (mode != 0 && mode != 1) return 1;
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::buildAlternateHistories", false);
+    if (!nesting.allowed()) return 0;
     int result = 1;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
         if (!alternateHistorySelects(mode, keys, nodeKeyOf(child))) return true;
@@ -248,9 +257,9 @@ int m3dPartItemsC::buildAlternateHistories(int mode, const m3dNameListT& keys) {
             result = 0;
             return false;
         }
-        return true;
+        return nesting.completed();
     });
-    return result;
+    return nesting.completed() ? result : 0;
 }
 
 bool m3dFeatGenC::hasTaperAlternate() {
@@ -261,13 +270,15 @@ bool m3dFeatGenC::hasTaperAlternate() {
 }
 
 bool m3dPartItemsC::buildTaperAlternates() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::buildTaperAlternates", false);
+    if (!nesting.allowed()) return false;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
         m3dFeatExtrudeC item(child, 0);
         if (!item.isValid() || !item.isExtrude()) return true;
         if (item.hasTaperAlternate()) item.replaceByAlternateHistory();
-        return true;
+        return nesting.completed();
     });
-    return true;
+    return nesting.completed();
 }
 
 bool m3dFeatGenC::buildTaperAlternate() {

@@ -37,7 +37,7 @@ int m3dFeatGenC::scale(double factor) {
     m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::scale", false);
     if (!nesting.allowed()) return 0;
     scaleFeatureContent(factor);
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 int m3dFeatGenC::transform(const double matrix[16]) {
@@ -45,7 +45,7 @@ int m3dFeatGenC::transform(const double matrix[16]) {
     if (!nesting.allowed()) return 0;
     if (!matrix) return 0;
     transformFeatureContent(matrix);
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -58,7 +58,7 @@ int m3dFeatBodyC::scale(double factor) {
     // The extent of an extrusion is a length; the angle of a revolution is
     // not.
     if (isExtrude()) setExtent(getFirstParam() * factor);
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -81,7 +81,7 @@ int m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStringC
         if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
     }
     historyRenamedLast = self;
-    return count;
+    return nesting.completed() ? count : 0;
 }
 
 void m3dNoteHistoryRenamed(metaTreePtrT feature) { historyRenamedLast = feature.node(); }
@@ -119,7 +119,8 @@ int m3dFeatBodyC::renameReference(const mzComStringC& oldName, const mzComString
         setUsed(newName);
         count = 1;
     }
-    return count + m3dFeatGenC::renameReference(oldName, newName);
+    count += m3dFeatGenC::renameReference(oldName, newName);
+    return nesting.completed() ? count : 0;
 }
 
 int m3dFeatBaseC::getSolidOperation() { return 0; }
@@ -151,5 +152,6 @@ int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStrin
         metaTreeSetString(names[i], newName);
         ++count;
     }
-    return count + m3dFeatGenC::renameReference(oldName, newName);
+    count += m3dFeatGenC::renameReference(oldName, newName);
+    return nesting.completed() ? count : 0;
 }

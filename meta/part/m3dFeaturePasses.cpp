@@ -11,6 +11,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
 #include "m3dPartDetailLevel.h"
 #include "m3dPlane.h"
 
@@ -240,6 +241,9 @@ bool m3dFeatBodyC::makeExtentOneSided() {
 }
 
 int m3dPartItemsC::copyBodySketches(unsigned flags) {
+    // The feature lookups of each body recurse through alternate histories.
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::copyBodySketches", false);
+    if (!nesting.allowed()) return 0;
     int changed = 0;
     metaObjEnumC children(getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT(), false);
     for (bool valid = children.isValid(); valid; valid = children.next()) {
@@ -251,8 +255,9 @@ int m3dPartItemsC::copyBodySketches(unsigned flags) {
         const bool selected = (flags & 1u) != 0 || ((flags & 2u) != 0 && extrude && isDrafted(body)) ||
                               ((flags & 4u) != 0 && extrude) || ((flags & 8u) != 0 && rotate);
         if (selected && body.makeExtentOneSided()) ++changed;
+        if (!nesting.completed()) break;
     }
-    return changed;
+    return nesting.completed() ? changed : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,7 @@ int m3dFeatGenC::replaceByAlternateHistory() {
     // inside a history leave the part's detail levels alone.
     const mzComStringC name = getName();
     history.appendNameSuffix(metaKey("_ALT_") + name);
+    if (!nesting.completed()) return 0;
     const mzComStringC lastName = itemNameOf(history.getTreePtr().getLastChild());
 
     repointPatterns(collection, name, lastName);
@@ -152,6 +153,8 @@ int m3dFeatGenC::replaceByAlternateHistory() {
     metaTreePtrT part = metaObjectC(collection, 0).findAncestor(m3dPartC::typeKey());
     if (part) m3dPartC(part, 0).getPartDetailLevel().replaceExcludedFeature(name, alternates);
 
+    // A lookup stopped on the way: the journal takes the steps back.
+    if (!nesting.completed()) return 0;
     // The feature itself is first in the list and goes last.
     for (size_t i = removal.size(); i-- > 1;) {
         metaTreePtrT node = findOwnItem(collection, removal[i]);

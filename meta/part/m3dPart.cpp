@@ -205,7 +205,7 @@ int m3dPartC::transform(const double matrix[16]) {
     if (hasGeomRepresentations()) getGeomRepresentations().transform(matrix);
     // The construction items keep their place on purpose: they are scaled
     // with the part but not moved with it.
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -265,12 +265,17 @@ void m3dPartC::buildTaperAlternates(bool) {
 }
 
 void m3dPartC::swapBaseAndCutFeatures() {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::swapBaseAndCutFeatures", false);
+    if (!nesting.allowed()) return;
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
     ::invertSolidOperations(items);
 }
 
 void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
+    // Recurses once per alternate history.
+    m3dNestingScopeC nesting(items.getTreePtr(), "m3dFeatureBaseCollectionC::invertSolidOperations", false);
+    if (!nesting.allowed()) return;
     if (!items.isValid()) return;
     const mzComStringC base = m3dFeatBaseC::typeKey(), cut = m3dFeatCutC::typeKey(),
                        pattern = m3dFeatPatternC::typeKey();

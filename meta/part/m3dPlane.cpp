@@ -130,7 +130,7 @@ int m3dPlaneC::scale(double factor) {
         if (getOffsetDefinition(flip, distance, reference))
             setOffsetDefinition(flip, distance * factor, reference);
     }
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 int m3dPlaneC::transform(const double matrix[16]) {
@@ -194,5 +194,6 @@ int m3dPlaneC::renameReference(const mzComStringC& oldName, const mzComStringC& 
             count = 1;
         }
     }
-    return count + m3dFeatGenC::renameReference(oldName, newName);
+    count += m3dFeatGenC::renameReference(oldName, newName);
+    return nesting.completed() ? count : 0;
 }

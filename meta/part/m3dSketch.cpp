@@ -88,7 +88,8 @@ int m3dSketchC::renameReference(const mzComStringC& oldName, const mzComStringC&
     m3dNestingScopeC nesting(getTreePtr(), "m3dSketchC::renameReference", false);
     if (!nesting.allowed()) return 0;
     if (!isValid()) return 0;
-    return renamePlaneReference(oldName, newName) + m3dFeatGenC::renameReference(oldName, newName);
+    int count = renamePlaneReference(oldName, newName) + m3dFeatGenC::renameReference(oldName, newName);
+    return nesting.completed() ? count : 0;
 }
 
 m3dFeatBodyC getUsingBodyFeature(const m3dSketchBaseC& sketch) {

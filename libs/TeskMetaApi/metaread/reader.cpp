@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include "TeskCadCommLog.h"
+#include "m3dNesting.h"
 
 namespace {
 
@@ -60,6 +61,15 @@ void metaReaderC::runExecute(metaTreePtrT root, void* data) {
 
 void metaReaderC::runExeNode(metaTreePtrT node, void* data, int forceClass) {
     if (!node) throw metaApiErrorC(mzComStringC("Exe to a NULL node"));
+    // Handlers call back for the nodes nested in theirs, so the reader
+    // recurses as deep as the tree: the nesting rule of the views' passes
+    // bounds it (the outermost dispatch measures the node's nesting first,
+    // the nested ones stop when the thread's stack runs low), and a tree
+    // refused ends the walk with the reader's error.
+    m3dNestingScopeC nesting(node, "metaReaderC::exeNode", false);
+    if (!nesting.allowed())
+        throw metaApiErrorC(mzComStringC("the tree nests deeper than the reader follows at: ") +
+                            (metaTreeHasKey(node) ? node.getKey() : mzComStringC()));
     checkLocation(node);
     if (!metaTreeHasKey(node)) throw metaApiErrorC(mzComStringC("non name token"));
     mzComStringC key = node.getKey();

@@ -260,45 +260,56 @@ double adjustMateAngle(double angle, int orientation) {
     return angle > 180 ? angle - 180 : angle + 180;
 }
 
+// Both walks follow a member path from the catalog one sub-assembly per
+// level, as a loop: the path may name more levels than any stack holds.
 seCom::dispatchPtrT getOccFromPath(IDispatch* document, memberPathC& path) {
-    int n = splitNameAndNumber(path);
-    if (n < 1) return nullptr;
-    seCom::needObject(document);
-    seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
-    seCom::needObject(occurrences.GetInterfacePtr());
-    if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
-        mzComStringC message = invalidPath(document, n, " Occurrences. Invalid mate path.");
-        SE_LOG(5000, message);
-        throw errorC(message, 50);
+    seCom::dispatchPtrT held;  // keeps the sub-assembly's document of the level alive
+    for (;;) {
+        int n = splitNameAndNumber(path);
+        if (n < 1) return nullptr;
+        seCom::needObject(document);
+        seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
+        seCom::needObject(occurrences.GetInterfacePtr());
+        if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
+            mzComStringC message = invalidPath(document, n, " Occurrences. Invalid mate path.");
+            SE_LOG(5000, message);
+            throw errorC(message, 50);
+        }
+        seCom::dispatchPtrT occurrence = item(occurrences, n);
+        if (path.work.length() == 0) return occurrence;
+        if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) return nullptr;
+        held = seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument),
+                                    SolidEdgeAssembly::IID_AssemblyDocument);
+        document = held.GetInterfacePtr();
     }
-    seCom::dispatchPtrT occurrence = item(occurrences, n);
-    if (path.work.length() == 0) return occurrence;
-    if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) return nullptr;
-    seCom::dispatchPtrT sub = seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument),
-                                                   SolidEdgeAssembly::IID_AssemblyDocument);
-    return getOccFromPath(sub, path);
 }
 
 void removeGroundMates(IDispatch* document, memberPathC& path) {
-    int n = splitNameAndNumber(path);
-    if (n < 1) return;
-    seCom::needObject(document);
-    seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
-    seCom::needObject(occurrences.GetInterfacePtr());
-    if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
-        mzComStringC message = invalidPath(document, n, " occurrences. Invalid mate path.");
-        SE_LOG(5000, message);
-        throw errorC(message, 50);
+    seCom::dispatchPtrT held;
+    for (;;) {
+        int n = splitNameAndNumber(path);
+        if (n < 1) return;
+        seCom::needObject(document);
+        seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
+        seCom::needObject(occurrences.GetInterfacePtr());
+        if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
+            mzComStringC message = invalidPath(document, n, " occurrences. Invalid mate path.");
+            SE_LOG(5000, message);
+            throw errorC(message, 50);
+        }
+        seCom::dispatchPtrT occurrence = item(occurrences, n);
+        seCom::dispatchPtrT relations =
+            seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::Relations3d), kRelationsIid);
+        seCom::needObject(relations.GetInterfacePtr());
+        for (long m = seCom::toLong(seCom::get(relations, did::relations3d::Count)); m >= 1; --m) {
+            seCom::dispatchPtrT relation = item(relations, m);
+            if (relation && seCom::queryDispatch(relation, kGroundRelationIid))
+                seCom::call(relation, did::groundRelation3d::Remove);
+        }
+        if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) return;
+        held = seCom::getObject(occurrence, did::occurrence::OccurrenceDocument);
+        document = held.GetInterfacePtr();
     }
-    seCom::dispatchPtrT occurrence = item(occurrences, n);
-    seCom::dispatchPtrT relations = seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::Relations3d), kRelationsIid);
-    seCom::needObject(relations.GetInterfacePtr());
-    for (long m = seCom::toLong(seCom::get(relations, did::relations3d::Count)); m >= 1; --m) {
-        seCom::dispatchPtrT relation = item(relations, m);
-        if (relation && seCom::queryDispatch(relation, kGroundRelationIid)) seCom::call(relation, did::groundRelation3d::Remove);
-    }
-    if (seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly)))
-        removeGroundMates(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument), path);
 }
 
 void createOccurrenceReference(IDispatch* topDocument, IDispatch* occurrence, IDispatch* object,

@@ -1,0 +1,349 @@
+// Every record that can hold or name another of its kind, chained 5,000
+// deep, and every public pass of the views run on each chain on a thread
+// with the 1 MB stack of the CAD system's user-interface thread: no pass
+// overflows the stack, each ends with its failure result or its normal
+// one, and a pass that answers its failure leaves the tree node for node
+// as it was.
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "m3dAsm.h"
+#include "m3dFeatBody.h"
+#include "m3dFeatPattern.h"
+#include "m3dFeature.h"
+#include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
+#include "m3dPart.h"
+#include "m3dSketch.h"
+#include "engineTestHelpers.h"
+#include "mzComLog.h"
+#include "metaTestHelpers.h"
+
+using metatest::str;
+
+namespace {
+
+constexpr int kChainLength = 5000;
+
+// Runs f on a new thread that reserves a 1 MB stack, as the CAD system's
+// user-interface thread does. Whether f returned: a stack overflow ends
+// the process on Windows, and at least the thread elsewhere.
+bool onUiSizedStack(const std::function<void()>& f) {
+    struct runS {
+        const std::function<void()>* f;
+        bool returned = false;
+    } run{&f};
+    HANDLE thread = CreateThread(
+        nullptr, 1 << 20,
+        [](LPVOID arg) -> DWORD {
+            runS* r = static_cast<runS*>(arg);
+            (*r->f)();
+            r->returned = true;
+            return 0;
+        },
+        &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    EXPECT_NE(thread, nullptr);
+    if (!thread) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return run.returned;
+}
+
+metaTreePtrT chainParse(const std::string& text) { return metaTreeParseText(mzComStringC(text.c_str(), -1)); }
+
+// The first node below root (root included) with the key, in pre-order.
+metaTreePtrT chainFirstWithKey(metaTreePtrT root, const char* key) {
+    metaTreePtrT found;
+    const mzComStringC wanted = str(key);
+    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT node) {
+        if (!metaTreeKeyEquals(node, wanted)) return false;
+        found = node;
+        return true;
+    });
+    return found;
+}
+
+// A chain built in memory, deeper than any text the tree library reads:
+// `levels` copies of the level, each holding the next one in its node with
+// the key `hole`; the innermost holds `inner`; the outermost goes into the
+// node with the key `outerHole` of `outer`. Built from the inside out, so
+// that every link joins two small trees.
+struct chainNestingS {
+    const char* outer;
+    const char* outerHole;
+    const char* level;
+    const char* hole;
+    const char* inner;
+};
+
+metaTreePtrT buildChainNesting(const chainNestingS& shape, int levels) {
+    metaTreePtrT inside = chainParse(shape.inner);
+    for (int i = 0; i < levels; ++i) {
+        metaTreePtrT level = chainParse(shape.level);
+        metaTreePtrT hole = chainFirstWithKey(level, shape.hole);
+        if (!hole || !metaTreeAppend(inside, hole)) {
+            metaTreeRelease(level);
+            metaTreeRelease(inside);
+            return metaTreePtrT();
+        }
+        inside = level;
+    }
+    metaTreePtrT outer = chainParse(shape.outer);
+    metaTreePtrT hole = chainFirstWithKey(outer, shape.outerHole);
+    if (!hole || !metaTreeAppend(inside, hole)) {
+        metaTreeRelease(outer);
+        metaTreeRelease(inside);
+        return metaTreePtrT();
+    }
+    return outer;
+}
+
+struct chainS {
+    const char* name;
+    std::function<metaTreePtrT()> build;
+};
+
+// A feature of the key holding the next one in its alternate history.
+chainNestingS chainHistoryOf(const char* level) {
+    return {"PART { ITEMS { SKETCH { NAME { \"S\" } } } }", "ITEMS", level, "HISTORY",
+            "SKETCH { NAME { \"S\" } } CUT { NAME { \"C\" } TYP { EXTRUDE } PARAM { 1 0 1 } USED { \"S\" } }"};
+}
+
+std::vector<chainS> chainShapes() {
+    auto chainNesting = [](chainNestingS shape) { return [shape] { return buildChainNesting(shape, kChainLength); }; };
+    return {
+        {"members in assemblies",
+         chainNesting({"ASSEMBLY { MEMBER { } }", "MEMBER",
+                  "ASSEMBLY { MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 2 3 4 1 } } }", "MEMBER",
+                  "PART { ITEMS { SKETCH { NAME { \"S\" } } BASE { NAME { \"B\" } USED { \"S\" } } } }"})},
+        {"tool documents",
+         chainNesting({"PART { ITEMS { } TOOLDOCS { TOOLDOC { } } }", "TOOLDOC",
+                  "PART { ITEMS { SKETCH { NAME { \"S\" } } BASE { NAME { \"B\" } USED { \"S\" } } } "
+                  "TOOLDOCS { TOOLDOC { } } }",
+                  "TOOLDOC", "PART { NAME { \"P\" } }"})},
+        {"alternate histories of extrusions",
+         chainNesting(chainHistoryOf("BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 0 1 } EXTDFTANGLE { 2 } USED { \"S\" } "
+                           "HISTORY { } }"))},
+        {"alternate histories in a list of a key of its own",
+         chainNesting({"PART { FEATURES { SKETCH { NAME { \"S\" } } } }", "FEATURES",
+                       "BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 0 1 } EXTDFTANGLE { 2 } USED { \"S\" } "
+                       "HISTORY { } }",
+                       "HISTORY", "SKETCH { NAME { \"S\" } }"})},
+        {"alternate histories of drillings",
+         chainNesting(chainHistoryOf("DRILLING { NAME { \"D\" } HISTORY { } }"))},
+        {"alternate histories of sketches",
+         chainNesting(chainHistoryOf("SKETCH { NAME { \"S\" } SKETCHON { PLANE { NAME { \"S\" } } } HISTORY { } }"))},
+        {"pattern copies inside patterns",
+         chainNesting(chainHistoryOf("FEATPATTERN { NAME { \"P\" } FPBASEFEAT { NAME { \"C\" } } FPSKETCH { FPSKETCHPOINTS "
+                           "{ POINT { 1 0 } } } HISTORY { } }"))},
+        {"check values and references",
+         chainNesting({"PART { ITEMS { } }", "ITEMS", "MOCRC { CRCVALUE { 0 } MOREF { REFTRGPTR { } } }", "REFTRGPTR",
+                  "SKETCH { NAME { \"S\" } }"})},
+    };
+}
+
+// The feature list of a tree and its first feature: the first list found
+// in pre-order.
+metaTreePtrT chainItemsOf(metaTreePtrT root) {
+    metaTreePtrT items = chainFirstWithKey(root, "ITEMS");
+    if (!items) items = chainFirstWithKey(root, "FEATURES");
+    return items ? items : root;
+}
+
+const double kChainTurn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, -3, 2, 1};
+const double kChainIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const double kChainAxis[3] = {0, 0, 1};
+
+// The nodes a pass starts on, found before it runs.
+struct chainNodesS {
+    metaTreePtrT root, items, first, last;
+};
+
+chainNodesS chainNodesOf(metaTreePtrT root) {
+    metaTreePtrT items = chainItemsOf(root);
+    return {root, items, items.getFirstChild(), items.getLastChild()};
+}
+
+// A public pass of the views, the answer it gave as text, and the answer
+// that tells its failure ("-" for a pass without an answer).
+struct chainPassS {
+    std::string name;
+    std::function<std::string(const chainNodesS&)> run;
+    const char* failure;
+    // False for a lookup that opens no check of its own: it answers what
+    // the lookups it makes found, and its accessors create the feature's
+    // missing children, as every accessor does, before a refused search.
+    bool leavesTree = true;
+};
+
+std::string chainNum(long long value) { return std::to_string(value); }
+const std::string kChainNone = "-";
+
+template <class F>
+std::string chainDone(F&& f) {
+    f();
+    return kChainNone;
+}
+
+std::vector<chainPassS> chainPasses() {
+    using F = m3dFeatGenC;
+    using L = m3dPartItemsC;
+    auto doc = [](metaTreePtrT root) { return m3dDocumentC(root, 0); };
+    std::vector<chainPassS> out = {
+        // The document interface, forwarded by the root's key.
+        {"document scale", [=](const chainNodesS& n) { return chainNum(doc(n.root).scale(2.0)); }, "0"},
+        {"document scale by 1", [=](const chainNodesS& n) { return chainNum(doc(n.root).scale(1.0)); }, "0"},
+        {"document transform", [=](const chainNodesS& n) { return chainNum(doc(n.root).transform(kChainTurn)); }, "0"},
+        {"setUnitBase", [=](const chainNodesS& n) { return chainDone([&] { doc(n.root).setUnitBase(1000.0, true); }); }, "-"},
+        {"getPartNodes", [=](const chainNodesS& n) { return chainNum(long(doc(n.root).getPartNodes().size())); }, "0"},
+        {"getDocumentNodes", [=](const chainNodesS& n) { return chainNum(long(doc(n.root).getDocumentNodes().size())); }, "0"},
+        {"getCosmeticSketches",
+         [=](const chainNodesS& n) {
+             metaObjectC container(metaTreeNewKeyNode(str("SKETCHES")), 1);
+             doc(n.root).getCosmeticSketches(kChainIdentity, container);
+             return chainNum(long(container.getChildCount()));
+         },
+         "0"},
+        {"document getAxes",
+         [=](const chainNodesS& n) {
+             featureAxisListT axes;
+             doc(n.root).getAxes(kChainIdentity, axes, true);
+             return chainNum(long(axes.size()));
+         },
+         "0"},
+        {"resolvePatterns", [=](const chainNodesS& n) { return chainDone([&] { doc(n.root).resolvePatterns(true); }); }, "-"},
+        {"copyBodySketches", [=](const chainNodesS& n) { return chainDone([&] { doc(n.root).copyBodySketches(true); }); }, "-"},
+        {"copySweepSketches", [=](const chainNodesS& n) { return chainDone([&] { doc(n.root).copySweepSketches(true); }); }, "-"},
+        {"buildTaperAlternates", [=](const chainNodesS& n) { return chainDone([&] { doc(n.root).buildTaperAlternates(true); }); },
+         "-"},
+        {"expandAllPatterns", [=](const chainNodesS& n) { return chainNum(doc(n.root).expandAllPatterns()); }, "0"},
+        {"removeNegativeMembers", [](const chainNodesS& n) { return chainNum(m3dAsmC(n.root, 0).removeNegativeMembers()); }, "0"},
+        {"swapBaseAndCutFeatures", [](const chainNodesS& n) { return chainDone([&] { m3dPartC(n.root, 0).swapBaseAndCutFeatures(); }); },
+         "-"},
+        // The feature list.
+        {"items scale", [](const chainNodesS& n) { return chainNum(L(n.items, 0).scale(2.0)); }, "0"},
+        {"items transform", [](const chainNodesS& n) { return chainNum(L(n.items, 0).transform(kChainTurn)); }, "0"},
+        {"findFeature", [](const chainNodesS& n) { return chainNum(L(n.items, 0).findFeature(str("none")).isValid()); }, "0"},
+        {"getFeaturesUsing", [](const chainNodesS& n) { return chainNum(long(L(n.items, 0).getFeaturesUsing(str("S")).size())); },
+         "0", false},
+        {"items renameReference",
+         [](const chainNodesS& n) { return chainNum(L(n.items, 0).renameReference(str("S"), str("T"))); }, "0"},
+        {"renameFeature", [](const chainNodesS& n) { return chainNum(L(n.items, 0).renameFeature(str("S"), str("T"))); }, "0"},
+        {"appendNameSuffix", [](const chainNodesS& n) { return chainNum(L(n.items, 0).appendNameSuffix(str("_X"))); }, "0"},
+        {"getDirectlyUsedFeatures",
+         [](const chainNodesS& n) { return chainNum(long(L(n.items, 0).getDirectlyUsedFeatures(str("C"), true).size())); },
+         "0"},
+        {"items getAxes",
+         [](const chainNodesS& n) {
+             featureAxisListT axes;
+             return chainNum(L(n.items, 0).getAxes(axes));
+         },
+         "0"},
+        {"invertSolidOperations", [](const chainNodesS& n) { return chainDone([&] { L(n.items, 0).invertSolidOperations(); }); },
+         "-"},
+        {"buildAlternateHistories",
+         [](const chainNodesS& n) { return chainNum(L(n.items, 0).buildAlternateHistories(1, m3dNameListT())); }, "0"},
+        {"items buildTaperAlternates", [](const chainNodesS& n) { return chainNum(L(n.items, 0).buildTaperAlternates()); },
+         "0"},
+        {"items resolvePatterns", [](const chainNodesS& n) { return chainNum(L(n.items, 0).resolvePatterns()); }, "0"},
+        {"items copyBodySketches", [](const chainNodesS& n) { return chainNum(L(n.items, 0).copyBodySketches(1u)); }, "0"},
+        {"items copySweepSketches", [](const chainNodesS& n) { return chainNum(L(n.items, 0).copySweepSketches()); }, "0"},
+    };
+    // The feature interface on the list's last item: in the history chains
+    // the outermost feature of the chain.
+    {
+        const auto at = &chainNodesS::last;
+        std::vector<chainPassS> feature = {
+            {"feature scale", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).scale(2.0)); }, "0"},
+            {"feature transform", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).transform(kChainTurn)); }, "0"},
+            {"feature getAxes",
+             [at](const chainNodesS& n) {
+                 featureAxisListT axes;
+                 return chainNum(F(n.*at, 0).getAxes(axes));
+             },
+             "0"},
+            {"getSolidOperation", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).getSolidOperation()); }, "2"},
+            {"buildAlternateHistory", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).buildAlternateHistory()); }, "0"},
+            {"getUsedFeatures",
+             [at](const chainNodesS& n) {
+                 m3dNameListT names;
+                 F(n.*at, 0).getUsedFeatures(names);
+                 return chainNum(long(names.size()));
+             },
+             "0"},
+            {"feature renameReference", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).renameReference(str("S"), str("T"))); },
+             "0"},
+            {"isAxisParallel", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).isAxisParallel(kChainAxis)); }, "0",
+             false},
+            {"hasAlternateHistory", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).hasAlternateHistory()); }, "0"},
+            {"getAlternateHistory",
+             [at](const chainNodesS& n) { return chainNum(long(metatest::childKeys(F(n.*at, 0).getAlternateHistory().getTreePtr()).size())); }, "0"},
+            {"replaceByAlternateHistory", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).replaceByAlternateHistory()); },
+             "0"},
+            {"buildTaperAlternate", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).buildTaperAlternate()); }, "0"},
+            {"getProfileSketch", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).getProfileSketch().isValid()); }, "0",
+             false},
+            {"findPattern", [at](const chainNodesS& n) { return chainNum(F(n.*at, 0).findPattern().isValid()); }, "0", false},
+        };
+        for (chainPassS& pass : feature) {
+            pass.name = "last item " + pass.name;
+            out.push_back(pass);
+        }
+    }
+    return out;
+}
+
+// Error records of the code-track channel are kept while it lives.
+class chainRecordsOnC {
+public:
+    chainRecordsOnC() { set(logLevelException); }
+    ~chainRecordsOnC() { set(logLevelNothing); }
+
+private:
+    static void set(int level) {
+        enginetest::setLogLevel("tarvenn.codetrack", level);
+        logChannelCodetrack.level = -2;
+    }
+};
+
+int chainStopRecords() {
+    int n = 0;
+    for (const auto& record : enginetest::logRecords())
+        if (record.text.find("nest deeper than") != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(DeepChains, EveryPassEndsOnEveryChainOnAUiSizedStack) {
+    chainRecordsOnC records;
+    const int nodes = metatest::liveNodes();
+    for (const chainS& chain : chainShapes()) {
+        metaObjectC built(chain.build(), 1);
+        ASSERT_TRUE(built.getTreePtr()) << chain.name;
+        for (const chainPassS& pass : chainPasses()) {
+            const std::string label = std::string(chain.name) + ": " + pass.name;
+            SCOPED_TRACE(label);
+            metaObjectC tree(metaTreeCopy(built.getTreePtr(), false), 1);
+            const chainNodesS nodes = chainNodesOf(tree.getTreePtr());
+            enginetest::clearLog();
+            std::string answer;
+            EXPECT_TRUE(onUiSizedStack([&] { answer = pass.run(nodes); })) << "the stack overflowed";
+            // A pass that stopped says so once, answers its failure and
+            // leaves the tree as it was.
+            const int stopped = chainStopRecords();
+            EXPECT_LE(stopped, 1);
+            if (stopped == 0) continue;
+            if (!pass.leavesTree) continue;
+            EXPECT_EQ(answer, pass.failure);
+            EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), built.getTreePtr(), 1), 0);
+        }
+    }
+    EXPECT_EQ(metatest::liveNodes(), nodes);
+}
