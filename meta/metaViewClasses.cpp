@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <type_traits>
 
 #include "m2dDocument.h"
@@ -26,8 +27,12 @@
 #include "mMeshPart.h"
 #include "metaObjectCRC.h"
 #include "metaObjectRef.h"
+#include "mzComLog.h"
 
 namespace {
+
+// The level of the table's error records.
+constexpr int kViewTableErrorLevel = 50000;
 
 // One row: node key, interface class I, view class T and the Base through
 // which T's prototypes are handed out. Rows of one interface never repeat a
@@ -179,19 +184,35 @@ const metaRegisteredViewS registeredViews[] = {
 
 #undef META_VIEW_ROW
 
-// The registrations, run while the library loads. The flag is kept and
-// used nowhere else.
+// A row the registry refused: an error record naming it.
+void logRefusedRow(const metaRegisteredViewS& row) {
+    if (!logChannelAllows(logChannelCodetrack, kViewTableErrorLevel)) return;
+    std::string text = std::string("the view registry refused the class ") + row.className + " for \"" + row.key +
+                       "\" under \"" + row.interfaceName + "\"";
+    logChannelWrite(logChannelCodetrack, kViewTableErrorLevel, "meta\\metaViewClasses",
+                    "bool __cdecl registerViewClasses(void)", __LINE__, mzComStringC(text.c_str(), -1));
+}
+
+// The registrations, run while the library loads. Only a table whose every
+// row is in tells the registry so; with a row missing, every lookup fails
+// as in a program without the table.
 bool registerViewClasses() {
     bool all = true;
     metaObjectInterfaceHlpGlbC* registry = metaObjectInterfaceHlpGlbC::getInstance();
-    for (const metaRegisteredViewS& row : registeredViews)
-        all = registry->registerHelper(row.interfaceIndex(row.interfaceName), row.createHelper) && all;
+    for (const metaRegisteredViewS& row : registeredViews) {
+        if (registry->registerHelper(row.interfaceIndex(row.interfaceName), row.createHelper)) continue;
+        logRefusedRow(row);
+        all = false;
+    }
+    if (all) registry->viewTableRegistered();
     return all;
 }
 
 const bool viewClassesRegistered = registerViewClasses();
 
 }  // namespace
+
+bool metaViewClassesRegistered() { return viewClassesRegistered; }
 
 const metaRegisteredViewS* metaRegisteredViews(std::size_t* count) {
     if (count) *count = std::size(registeredViews);

@@ -23,6 +23,10 @@ struct metaRegisteredViewS {
     mzComStringC (*typeKey)();
 };
 
+// Whether the registry took every row of the table while the library
+// loaded (the registry answers lookups only then).
+bool metaViewClassesRegistered();
+
 // The table, in registration order.
 const metaRegisteredViewS* metaRegisteredViews(std::size_t* count);
 

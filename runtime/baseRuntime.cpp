@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "mzComEngine.h"
+
 // ---------------------------------------------------------------------------
 // Identifier wrappers.
 
@@ -240,6 +242,18 @@ const char* demangleTypeName(const char* rawName, char* buffer, size_t capacity)
 // ---------------------------------------------------------------------------
 // tokenLockC
 
+namespace {
+
+// One millisecond between two tries, waited in the engine, which meanwhile
+// serves the calls carried to this thread (a holder that waits for such a
+// call before it lets go is then not locked out by this waiter). Without an
+// engine the thread sleeps the millisecond.
+void tokenLockWait() {
+    if (mzComEngineWait(1) != 0) Sleep(1);
+}
+
+}  // namespace
+
 LONG tokenLockC::acquireShared(LONG token) {
     for (;;) {
         {
@@ -255,8 +269,7 @@ LONG tokenLockC::acquireShared(LONG token) {
                 return token;
             }
         }
-        // Stands in for the engine's wait operation until that exists.
-        Sleep(1);
+        tokenLockWait();
     }
 }
 
@@ -275,7 +288,7 @@ LONG tokenLockC::acquireExclusive(LONG token) {
                 return token;
             }
         }
-        Sleep(1);
+        tokenLockWait();
     }
 }
 

@@ -231,7 +231,8 @@ private:
 // ---------------------------------------------------------------------------
 // Reader/writer lock keyed by holder tokens: a token that holds the lock
 // exclusively may also take it shared, and the only shared holder may take it
-// exclusively. Waiting polls every millisecond.
+// exclusively. Waiting polls every millisecond, in the engine's wait (which
+// serves the calls carried to the waiting thread).
 class tokenLockC {
 public:
     tokenLockC() = default;

@@ -1,5 +1,7 @@
 #include "metaViewRegistry.h"
 
+#include "mzComLog.h"
+
 metaObjectInterfaceHlpGlbC::metaObjectInterfaceHlpGlbC() : mzComServerStateEventC(-5000) {
     initIfServerRunning();
 }
@@ -47,8 +49,42 @@ unsigned mapsGeneration = 1;
 
 }  // namespace
 
+namespace {
+
+// The level of the registry's error records: a program built without the
+// view layer's table cannot dispatch a single view operation.
+constexpr int kRegistryErrorLevel = 50000;
+
+[[noreturn]] void failWithoutViewTable(const std::string& interfaceName, const mzComStringC& key) {
+    std::string text = "no table of view classes is registered (the program does not link velarix_meta): the "
+                       "lookup of \"" +
+                       key.toStdString() + "\" under \"" + interfaceName + "\" cannot be answered";
+    if (logChannelAllows(logChannelCodetrack, kRegistryErrorLevel))
+        logChannelWrite(logChannelCodetrack, kRegistryErrorLevel, "meta\\tree\\metaViewRegistry",
+                        "metaObjectC *__cdecl metaObjectInterfaceHlpGlbC::findPrototype(int,const mzComStringC &)",
+                        __LINE__, mzComStringC(text.c_str(), -1));
+    throw metaViewTableMissingC(text);
+}
+
+}  // namespace
+
+void metaObjectInterfaceHlpGlbC::viewTableRegistered() {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
+    viewTable_ = true;
+}
+
+bool metaObjectInterfaceHlpGlbC::hasViewTable() {
+    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::shared);
+    return viewTable_;
+}
+
 metaObjectC* metaObjectInterfaceHlpGlbC::findPrototype(int index, const mzComStringC& key) {
     rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::shared);
+    if (!viewTable_) {
+        std::string name = index >= 0 && size_t(index) < names_.size() ? names_[size_t(index)] : "?";
+        hold.release();
+        failWithoutViewTable(name, key);
+    }
     if (!built_) {
         hold.release();
         buildMaps();

@@ -18,9 +18,16 @@
 // Prototypes are per thread: each helper keeps one prototype view for each
 // thread that asked, created on that thread's first call. A prototype is
 // bound to a node only for the duration of one forwarded call.
+//
+// The classes of the view layer come from one table (metaViewClasses.cpp in
+// velarix_meta), which says so to the registry once all its rows are in. A
+// program that links this library without the table would find nothing for
+// any node and quietly skip every forwarded operation; instead each of its
+// lookups writes an error record and throws metaViewTableMissingC.
 #pragma once
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -42,6 +49,13 @@ public:
     virtual metaObjectC* getPrototype() = 0;
     // The node key of the class.
     virtual mzComStringC typeKey() = 0;
+};
+
+// A lookup in a registry to which the table of view classes was never
+// handed: the program lacks the view layer's table (velarix_meta).
+class metaViewTableMissingC : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
 };
 
 // Creates a new helper; the registry owns what it returns.
@@ -107,7 +121,14 @@ public:
     bool registerHelper(int index, metaHelperFactoryF factory);
     // The calling thread's prototype of the class registered for the key
     // under the interface; null when there is none (or for a bad index).
+    // Throws metaViewTableMissingC, after an error record, while the table
+    // of view classes has not been registered.
     metaObjectC* findPrototype(int index, const mzComStringC& key);
+
+    // Called by the table of view classes once every row of it is
+    // registered; lookups are answered from then on.
+    void viewTableRegistered();
+    bool hasViewTable();
 
     unsigned serverInit() override { return 0; }
     // Clears the maps; the factories stay registered.
@@ -131,6 +152,7 @@ private:
     rwSpinLockC lock_;
     std::vector<std::string> names_;
     bool built_ = false;
+    bool viewTable_ = false;
     std::vector<interfaceS> interfaces_;
 };
 

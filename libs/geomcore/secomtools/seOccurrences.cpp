@@ -4,6 +4,7 @@
 #include <winnetwk.h>
 
 #include "TeskCadCommLog.h"
+#include "TeskCadWinCOM.h"
 #include "m3dAsm.h"
 #include "m3dPart.h"
 #include "mDocumentCreationOptions.h"

@@ -158,6 +158,9 @@ TEST(MetaPrototypes, LookupsFindTheRegisteredClassOnlyUnderItsInterfaceAndExactK
 }
 
 TEST(MetaPrototypes, EveryRowOfTheTableResolvesToItsClassAndTheCountsShowWhatIsMissing) {
+    // Every row went in, so the table told the registry it is there.
+    EXPECT_TRUE(metaViewClassesRegistered());
+    EXPECT_TRUE(registry()->hasViewTable());
     std::size_t count = 0;
     const metaRegisteredViewS* rows = metaRegisteredViews(&count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baseRuntime.h"
 #include "engineTestHelpers.h"
 #include "mzComDispatch.h"
 #include "mzComEngine.h"
@@ -368,6 +369,32 @@ TEST_F(ProxyInvokeTest, ForeignThreadCallsRunThereOnlyForThreadSafeMethods) {
     EXPECT_EQ(failed.rc, 4u);
     EXPECT_EQ(joined(chainOf(failed.exception)),
               "'Nope' is not member of object 'testWidgetC' | Object call error | 1\n");
+}
+
+// A thread waiting for a token lock waits in the engine and serves the
+// calls carried to it meanwhile: a holder that needs such a call answered
+// before it lets go does not lock the waiter out (nor itself).
+TEST_F(ProxyInvokeTest, AThreadWaitingForATokenLockServesTheCallsCarriedToIt) {
+    const int self = int(GetCurrentThreadId());
+    tokenLockC lock;
+    eventC held, answered;
+    callS r;
+    workerThreadC holder([&] {
+        LONG token = lock.acquireExclusive(0);
+        held.set();
+        workerThreadC caller([&] { r = invoke(widget, "Plain", 1, {}); });
+        if (caller.join(10000)) answered.set();
+        lock.releaseExclusive(token);
+        caller.join(30000);
+    });
+    ASSERT_TRUE(held.wait());
+    LONG mine = lock.acquireShared(0);
+    EXPECT_TRUE(answered.wait(0)) << "the carried call waited until the holder gave up";
+    lock.releaseShared(mine);
+    // Serves a call left over, so that the holder ends either way.
+    ASSERT_TRUE(callFromWorker([&] { holder.join(30000); }));
+    EXPECT_EQ(r.rc, 0u);
+    EXPECT_EQ(resultInt(r), self);
 }
 
 TEST_F(ProxyInvokeTest, WithoutAMarshallerAForeignCallFailsSilently) {
