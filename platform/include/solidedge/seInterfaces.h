@@ -101,8 +101,9 @@ struct ISEAddInEdgeBarEx : public ISEAddInEdgeBar {
 
 // --- Interactive commands ------------------------------------------------------
 // A command object made by the Application (method 78), with its mouse and
-// its command window. Only the positions the add-in calls have names; the
-// others are placeholders that keep the positions.
+// its command window. Only the positions the add-in calls (and the mouse's
+// dynamics mode at 39) have names; the others are placeholders that keep
+// the positions.
 
 inline constexpr GUID IID_ISECommand = {0xF3484607, 0x2AF7, 0x11D1, {0xBA, 0x2F, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
 struct ISECommand : public IUnknown {
