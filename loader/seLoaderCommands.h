@@ -12,6 +12,7 @@
 #include "atlcom.h"
 #include "seEventSink.h"
 #include "seLoaderAddIn.h"
+#include "seSinkOutArgs.h"
 #include "solidedge/seInterfaces.h"
 
 // {5B0F64D6-2C1B-4C86-9E6D-7E1B2E4C0A42}
@@ -50,7 +51,7 @@ public:
         STDMETHOD(AfterActiveDocumentChange)(IDispatch*) override { return S_OK; }
         STDMETHOD(AfterCommandRun)(long) override { return S_OK; }
         STDMETHOD(AfterDocumentOpen)(IDispatch*) override { return E_NOTIMPL; }
-        STDMETHOD(AfterDocumentPrint)(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterDocumentPrint)(IDispatch*, long, double*, long*) override { return E_NOTIMPL; }
         STDMETHOD(AfterDocumentSave)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(AfterEnvironmentActivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(AfterNewDocumentOpen)(IDispatch*) override { return E_NOTIMPL; }
@@ -58,7 +59,7 @@ public:
         STDMETHOD(AfterWindowActivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeCommandRun)(long) override { return E_NOTIMPL; }
         STDMETHOD(BeforeDocumentClose)(IDispatch*) override { return S_OK; }
-        STDMETHOD(BeforeDocumentPrint)(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+        STDMETHOD(BeforeDocumentPrint)(IDispatch*, long, double*, long*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeEnvironmentDeactivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeWindowDeactivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeQuit)() override { return E_NOTIMPL; }
@@ -68,12 +69,20 @@ public:
     class XFileUIEvents : public XEventHandler<sefw::ISEFileUIEvents, &sefw::IID_ISEFileUIEvents, XFileUIEvents>,
                           public loaderSinkOwnerC {
     public:
-        STDMETHOD(OnFileOpenUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnFileSaveAsUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnFileNewUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnFileSaveAsImageUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnPlacePartUI)(BSTR*, BSTR*) override { return S_OK; }
-        STDMETHOD(OnCreateInPlacePartUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+        // Every out argument is written, also where the loader gives no answer.
+        STDMETHOD(OnFileOpenUI)(BSTR* file, BSTR* title) override { return sinkOut::notHandled(file, title); }
+        STDMETHOD(OnFileSaveAsUI)(BSTR* file, BSTR* title) override { return sinkOut::notHandled(file, title); }
+        STDMETHOD(OnFileNewUI)(BSTR* file, BSTR* title) override { return sinkOut::notHandled(file, title); }
+        STDMETHOD(OnFileSaveAsImageUI)(BSTR* file, BSTR* title, long* width, long* height, long* quality) override {
+            return sinkOut::notHandled(file, title, width, height, quality);
+        }
+        STDMETHOD(OnPlacePartUI)(BSTR* file, BSTR* title) override {
+            sinkOut::clearAll(file, title);
+            return S_OK;
+        }
+        STDMETHOD(OnCreateInPlacePartUI)(BSTR* file, BSTR* title, BSTR* templateName) override {
+            return sinkOut::notHandled(file, title, templateName);
+        }
     };
 
     class XAddInEvents : public XEventHandler<sefw::ISEAddInEvents, &sefw::IID_ISEAddInEvents, XAddInEvents>,

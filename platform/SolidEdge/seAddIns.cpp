@@ -675,7 +675,7 @@ HRESULT seAddInC::addPage(const wchar_t* member, int position, IDispatch* docume
     return call.done(S_OK, std::to_wstring(*page));
 }
 
-HRESULT seAddInC::AddPage(IDispatch* document, LONG_PTR resourceInstance, long resourceId, BSTR tooltip, long options,
+HRESULT seAddInC::AddPage(IDispatch* document, long resourceInstance, long resourceId, BSTR tooltip, long options,
                           long* page) {
     return addPage(L"AddPage", 3, document, nullptr, resourceId, tooltip, options, page);
 }

@@ -58,9 +58,17 @@ void* seMouseC::queryCustom(REFIID iid) {
 }
 
 HRESULT seMouseC::put_ScaleMode(long value) { return keepValue(*this, L"put_ScaleMode", 3, value, scaleMode); }
-HRESULT seMouseC::put_EnabledMove(long value) { return keepValue(*this, L"put_EnabledMove", 6, value, enabledMove); }
-HRESULT seMouseC::put_LocateMode(long value) { return keepValue(*this, L"put_LocateMode", 32, value, locateMode); }
-HRESULT seMouseC::put_DynamicsMode(long value) { return keepValue(*this, L"put_DynamicsMode", 37, value, dynamicsMode); }
+
+HRESULT seMouseC::put_EnabledMove(VARIANT_BOOL enabled) {
+    seVtableCallC call(*this, L"put_EnabledMove", 6, {seArgS::ofBool(enabled != VARIANT_FALSE)});
+    if (call.injected()) return call.done(injectedResult(call));
+    enabledMove = enabled;
+    return call.done(S_OK);
+}
+
+HRESULT seMouseC::put_WindowTypes(long value) { return keepValue(*this, L"put_WindowTypes", 32, value, windowTypes); }
+HRESULT seMouseC::put_LocateMode(long value) { return keepValue(*this, L"put_LocateMode", 37, value, locateMode); }
+HRESULT seMouseC::put_DynamicsMode(long value) { return keepValue(*this, L"put_DynamicsMode", 39, value, dynamicsMode); }
 
 HRESULT seMouseC::ClearLocateFilter() {
     seVtableCallC call(*this, L"ClearLocateFilter", 42, {});
@@ -162,29 +170,63 @@ size_t seCommandC::sinksLeft() const {
 }
 
 void seCommandC::pick(IDispatch* located, short button, double x, double y, double z, bool mouseDown) {
-    seComPtrT<IDispatch> keep(dispatch());
-    seComPtrT<IDispatch> keepMouse(mouse_->dispatch());
-    IDispatch* win = window_->dispatch();
-    if (mouseDown)
-        mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseDown", {seArgS::ofLong(button)},
-                                         [&](fw::ISEMouseEvents* s) { return s->MouseDown(button, 0, x, y, z, win, 0, located); });
-    mouse_->lastFound = located ? 1 : 0;
-    mouse_->lastPoint[0] = x;
-    mouse_->lastPoint[1] = y;
-    mouse_->lastPoint[2] = z;
-    mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseClick",
-                                     {seArgS::ofLong(button), seArgS::ofObject(located != nullptr)},
-                                     [&](fw::ISEMouseEvents* s) { return s->MouseClick(button, 0, x, y, z, win, 0, located); });
+    mouseS m;
+    m.button = button;
+    m.x = x, m.y = y, m.z = z;
+    m.located = located;
+    if (mouseDown) mouseEvent(mouseEventE::down, m);
+    mouseEvent(mouseEventE::click, m);
 }
 
 void seCommandC::clickEmpty(short button) {
+    mouseS m;
+    m.button = button;
+    mouseEvent(mouseEventE::click, m);
+}
+
+seFireResultS seCommandC::mouseEvent(mouseEventE event, const mouseS& m) {
     seComPtrT<IDispatch> keep(dispatch());
     seComPtrT<IDispatch> keepMouse(mouse_->dispatch());
     IDispatch* win = window_->dispatch();
-    mouse_->lastFound = 0;
-    mouse_->fire<fw::ISEMouseEvents>(fw::IID_ISEMouseEvents, L"MouseClick",
-                                     {seArgS::ofLong(button), seArgS::ofObject(false)},
-                                     [&](fw::ISEMouseEvents* s) { return s->MouseClick(button, 0, 0, 0, 0, win, 0, nullptr); });
+    using M = fw::ISEMouseEvents;
+    typedef HRESULT (STDMETHODCALLTYPE M::*plainT)(short, short, double, double, double, IDispatch*, long, IDispatch*);
+    struct eventS {
+        const wchar_t* name;
+        plainT method;  // null for the drag
+    };
+    static const eventS events[] = {
+        {L"MouseDown", &M::MouseDown},   {L"MouseUp", &M::MouseUp},
+        {L"MouseMove", &M::MouseMove},   {L"MouseClick", &M::MouseClick},
+        {L"MouseDblClick", &M::MouseDblClick}, {L"MouseDrag", nullptr},
+    };
+    const eventS& e = events[size_t(event)];
+    if (event == mouseEventE::click) {
+        mouse_->lastFound = m.located ? 1 : 0;
+        mouse_->lastPoint[0] = m.located ? m.x : 0;
+        mouse_->lastPoint[1] = m.located ? m.y : 0;
+        mouse_->lastPoint[2] = m.located ? m.z : 0;
+    }
+    std::vector<seArgS> args = {seArgS::ofLong(m.button)};
+    if (event == mouseEventE::drag) args.push_back(seArgS::ofLong(m.dragState));
+    if (event != mouseEventE::down) args.push_back(seArgS::ofObject(m.located != nullptr));
+    return mouse_->fire<M>(fw::IID_ISEMouseEvents, e.name, args, [&](M* s) {
+        if (!e.method) return s->MouseDrag(m.button, m.shift, m.x, m.y, m.z, win, m.dragState, m.keyPointType, m.located);
+        return (s->*(e.method))(m.button, m.shift, m.x, m.y, m.z, win, m.keyPointType, m.located);
+    });
+}
+
+seFireResultS seCommandC::idle(long idleCount, int& unwritten) {
+    seComPtrT<IDispatch> keep(dispatch());
+    // A value of the stand-in's own that no sink answers.
+    constexpr VARIANT_BOOL unwrittenMark = 0x5A5A;
+    unwritten = 0;
+    return fire<fw::ISECommandEvents>(fw::IID_ISECommandEvents, L"Idle", {seArgS::ofLong(idleCount)},
+                                      [&](fw::ISECommandEvents* s) {
+                                          VARIANT_BOOL more = unwrittenMark;
+                                          HRESULT hr = s->Idle(idleCount, &more);
+                                          if (more == unwrittenMark) ++unwritten;
+                                          return hr;
+                                      });
 }
 
 void seCommandC::end() {

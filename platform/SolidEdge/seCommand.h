@@ -6,7 +6,8 @@
 // (a command started while another runs ends the other first). The command
 // is a connection point container for ISECommandEvents, the mouse for
 // ISEMouseEvents, the command window for ISECommandWindowEvents. The mouse
-// keeps the values written at 3, 6, 32 and 37 and its locate filter (42
+// keeps the values written at 3, 6, 32 (window types), 37 (locate mode)
+// and 39 (dynamics mode) and its locate filter (42
 // clears, 43 appends) and answers 44 ({C3E5510F-...}, the same pointer)
 // with the flag and point of the last click. Solid Edge's command 45000
 // (Application 79) ends the running command.
@@ -44,7 +45,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_ScaleMode(long value) override;
     HRESULT STDMETHODCALLTYPE reserved4() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved5() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_EnabledMove(long value) override;
+    HRESULT STDMETHODCALLTYPE put_EnabledMove(VARIANT_BOOL enabled) override;
     HRESULT STDMETHODCALLTYPE reserved7() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved8() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved9() override { return E_NOTIMPL; }
@@ -70,22 +71,24 @@ public:
     HRESULT STDMETHODCALLTYPE reserved29() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved30() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved31() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_LocateMode(long value) override;
+    HRESULT STDMETHODCALLTYPE put_WindowTypes(long windowTypes) override;
     HRESULT STDMETHODCALLTYPE reserved33() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved34() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved35() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved36() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_DynamicsMode(long value) override;
+    HRESULT STDMETHODCALLTYPE put_LocateMode(long locateMode) override;
     HRESULT STDMETHODCALLTYPE reserved38() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE reserved39() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_DynamicsMode(long dynamicsMode) override;
     HRESULT STDMETHODCALLTYPE reserved40() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE reserved41() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ClearLocateFilter() override;
     HRESULT STDMETHODCALLTYPE AddToLocateFilter(long entry) override;
     HRESULT STDMETHODCALLTYPE PointOnGraphic(long* found, double* x, double* y, double* z) override;
 
-    // What the add-in wrote (0 until written).
-    long scaleMode = 0, enabledMove = 0, locateMode = 0, dynamicsMode = 0;
+    // What the add-in wrote (0 until written): 3, 6, 32, 37 and 39.
+    long scaleMode = 0;
+    VARIANT_BOOL enabledMove = VARIANT_FALSE;
+    long windowTypes = 0, locateMode = 0, dynamicsMode = 0;
     std::vector<long> locateFilter;
     // The last click: whether it hit an object, and its point.
     long lastFound = 0;
@@ -134,6 +137,22 @@ public:
     void pick(IDispatch* located, short button, double x, double y, double z, bool mouseDown = true);
     void clickEmpty(short button);
     void end();
+
+    // The mouse events, in the order of ISEMouseEvents, and what one carries.
+    enum class mouseEventE { down, up, move, click, dblClick, drag };
+    struct mouseS {
+        short button = 1, shift = 0;
+        double x = 0, y = 0, z = 0;
+        long keyPointType = 0;
+        IDispatch* located = nullptr;
+        short dragState = 0;  // the drag only
+    };
+    // Host step: one mouse event to the sinks of the mouse, with the command
+    // window. A click also keeps its object and point for position 44.
+    seFireResultS mouseEvent(mouseEventE event, const mouseS& m);
+    // Host step: an idle turn (ISECommandEvents method 4). "more" starts as
+    // a value no sink writes; unwritten counts the sinks that left it so.
+    seFireResultS idle(long idleCount, int& unwritten);
 
 protected:
     void* queryCustom(REFIID iid) override;

@@ -79,6 +79,61 @@ std::vector<seArgS> objectArgs(seObjectC* o) {
     return {a};
 }
 
+// The out arguments of one file user-interface call. Each starts as a mark
+// of the stand-in's own that no sink hands back, so what still holds its
+// mark after the call was left unwritten. The caller owns what the sink
+// wrote; both are freed here.
+class fileUiOutC {
+public:
+    static constexpr long unwrittenNumber = 0x5EED0FF;  // the stand-in's own mark
+    fileUiOutC() {
+        for (size_t i = 0; i < 3; ++i) {
+            marks_[i] = SysAllocString(L"\x1A unwritten");
+            texts[i] = marks_[i];
+            numbers[i] = unwrittenNumber;
+        }
+    }
+    ~fileUiOutC() {
+        for (size_t i = 0; i < 3; ++i) {
+            if (texts[i] != marks_[i]) SysFreeString(texts[i]);
+            SysFreeString(marks_[i]);
+        }
+    }
+    fileUiOutC(const fileUiOutC&) = delete;
+    fileUiOutC& operator=(const fileUiOutC&) = delete;
+
+    bool textWritten(size_t i) const { return texts[i] != marks_[i]; }
+    // The text the sink wrote ("" for null or unwritten).
+    std::wstring text(size_t i) const {
+        return textWritten(i) && texts[i] ? std::wstring(texts[i], SysStringLen(texts[i])) : std::wstring();
+    }
+    // "(\"a\", null, 0)": each of the first textCount texts and numberCount
+    // numbers, "unwritten" for one the sink left alone.
+    std::wstring describe(size_t textCount, size_t numberCount) const {
+        std::wstring out;
+        for (size_t i = 0; i < textCount; ++i) {
+            if (!out.empty()) out += L", ";
+            out += !textWritten(i) ? L"unwritten" : !texts[i] ? L"null" : quoteText(text(i));
+        }
+        for (size_t i = 0; i < numberCount; ++i)
+            out += L", " + (numbers[i] == unwrittenNumber ? std::wstring(L"unwritten") : std::to_wstring(numbers[i]));
+        return L" (" + out + L")";
+    }
+    bool allWritten(size_t textCount, size_t numberCount) const {
+        for (size_t i = 0; i < textCount; ++i)
+            if (!textWritten(i)) return false;
+        for (size_t i = 0; i < numberCount; ++i)
+            if (numbers[i] == unwrittenNumber) return false;
+        return true;
+    }
+
+    BSTR texts[3];
+    long numbers[3];
+
+private:
+    BSTR marks_[3];
+};
+
 bool hasExtension(const std::wstring& file, std::initializer_list<const wchar_t*> extensions) {
     size_t dot = file.find_last_of(L'.');
     if (dot == std::wstring::npos) return false;
@@ -223,21 +278,21 @@ std::wstring seApplicationC::placePart() {
     seDocumentC* target = active_.get();
     if (!target || target->type() != solidedge::documentTypeAssembly) return L"place part: no active assembly";
     std::wstring placed;
-    fire<fw::ISEFileUIEvents>(fw::IID_ISEFileUIEvents, L"OnPlacePartUI", {seArgS::ofString(L""), seArgS::ofString(L"")},
-                              [&](fw::ISEFileUIEvents* s) {
-                                  BSTR file = SysAllocString(L"");
-                                  BSTR config = SysAllocString(L"");
-                                  HRESULT hr = s->OnPlacePartUI(&file, &config);
-                                  if (hr == S_OK && placed.empty() && file && SysStringLen(file))
-                                      placed.assign(file, SysStringLen(file));
-                                  SysFreeString(file);
-                                  SysFreeString(config);
-                                  return hr;
-                              });
-    if (placed.empty()) return L"place part: no file was given";
+    bool unwritten = false;
+    fire<fw::ISEFileUIEvents>(fw::IID_ISEFileUIEvents, L"OnPlacePartUI", {}, [&](fw::ISEFileUIEvents* s) {
+        fileUiOutC out;
+        HRESULT hr = s->OnPlacePartUI(&out.texts[0], &out.texts[1]);
+        unwritten |= !out.allWritten(2, 0);
+        if (hr == S_OK && placed.empty()) placed = out.text(0);
+        return hr;
+    });
+    // A sink that leaves an out argument alone hands back what Solid Edge
+    // would read (and free) as its answer.
+    const std::wstring note = unwritten ? L" (a sink left its answer unwritten)" : L"";
+    if (placed.empty()) return L"place part: no file was given" + note;
     target->state().occurrences.push_back(placed);
     ++target->state().geometricVersion;
-    return L"place part: placed " + quoteText(placed) + L" into " + target->label();
+    return L"place part: placed " + quoteText(placed) + L" into " + target->label() + note;
 }
 
 std::wstring seApplicationC::runCommand(long commandId) {
@@ -320,37 +375,60 @@ bool seApplicationC::fireEvent(const std::wstring& name, const std::vector<std::
     } else if (equalsNoCase(name, L"AfterDocumentPrint") || equalsNoCase(name, L"BeforeDocumentPrint")) {
         bool after = equalsNoCase(name, L"AfterDocumentPrint");
         r = fireApplicationEvent(after ? L"AfterDocumentPrint" : L"BeforeDocumentPrint", objectArgs(doc), [&](E* s) {
-            return after ? s->AfterDocumentPrint(docDispatch, 0, nullptr, nullptr)
-                         : s->BeforeDocumentPrint(docDispatch, 0, nullptr, nullptr);
+            // The device context and the view's transform and rectangle of the
+            // stand-in's printer, which draws nothing.
+            double modelToDevice[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            long rectangle[4] = {0, 0, 0, 0};
+            return after ? s->AfterDocumentPrint(docDispatch, 0, modelToDevice, rectangle)
+                         : s->BeforeDocumentPrint(docDispatch, 0, modelToDevice, rectangle);
         });
     } else {
-        // The file user-interface events: two strings in and out.
+        // The recompute events of the active part's model, with a flag.
+        for (const wchar_t* recompute : {L"BeforeRecompute", L"AfterFeatureIsAdded", L"BeforeFeatureIsDeleted",
+                                         L"AfterFeatureIsModified", L"AfterRecompute", L"BeforeModelIsDeleted"}) {
+            if (!equalsNoCase(name, recompute)) continue;
+            long flag = 0;
+            if (!args.empty() && FAILED(variantToLong(seVariantC::ofString(argText(0)).ref(), flag))) {
+                outcome = L"not a flag: " + argText(0);
+                return false;
+            }
+            if (!doc || !fireModelRecomputeEvent(doc, name, flag, r)) {
+                outcome = std::wstring(recompute) + L": no model";
+                return false;
+            }
+            outcome = std::wstring(recompute) + L": " + r.text();
+            return true;
+        }
+        // The file user-interface events: every argument is an out value.
         using F = fw::ISEFileUIEvents;
         struct fileEventS {
             const wchar_t* name;
-            HRESULT (STDMETHODCALLTYPE F::*method)(BSTR*, BSTR*);
+            size_t texts, numbers;
+            HRESULT (*call)(F*, fileUiOutC&);
         };
         static const fileEventS fileEvents[] = {
-            {L"OnFileOpenUI", &F::OnFileOpenUI},           {L"OnFileSaveAsUI", &F::OnFileSaveAsUI},
-            {L"OnFileNewUI", &F::OnFileNewUI},             {L"OnFileSaveAsImageUI", &F::OnFileSaveAsImageUI},
-            {L"OnPlacePartUI", &F::OnPlacePartUI},         {L"OnCreateInPlacePartUI", &F::OnCreateInPlacePartUI},
+            {L"OnFileOpenUI", 2, 0, [](F* s, fileUiOutC& o) { return s->OnFileOpenUI(&o.texts[0], &o.texts[1]); }},
+            {L"OnFileSaveAsUI", 2, 0, [](F* s, fileUiOutC& o) { return s->OnFileSaveAsUI(&o.texts[0], &o.texts[1]); }},
+            {L"OnFileNewUI", 2, 0, [](F* s, fileUiOutC& o) { return s->OnFileNewUI(&o.texts[0], &o.texts[1]); }},
+            {L"OnFileSaveAsImageUI", 2, 3,
+             [](F* s, fileUiOutC& o) {
+                 return s->OnFileSaveAsImageUI(&o.texts[0], &o.texts[1], &o.numbers[0], &o.numbers[1], &o.numbers[2]);
+             }},
+            {L"OnPlacePartUI", 2, 0, [](F* s, fileUiOutC& o) { return s->OnPlacePartUI(&o.texts[0], &o.texts[1]); }},
+            {L"OnCreateInPlacePartUI", 3, 0,
+             [](F* s, fileUiOutC& o) { return s->OnCreateInPlacePartUI(&o.texts[0], &o.texts[1], &o.texts[2]); }},
         };
         const fileEventS* fe = nullptr;
         for (const auto& e : fileEvents)
             if (equalsNoCase(name, e.name)) fe = &e;
         if (fe) {
             std::wstring answers;
-            r = fire<F>(fw::IID_ISEFileUIEvents, fe->name, {seArgS::ofString(argText(0)), seArgS::ofString(argText(1))},
-                        [&](F* s) {
-                            BSTR a = SysAllocString(argText(0).c_str());
-                            BSTR b = SysAllocString(argText(1).c_str());
-                            HRESULT hr = (s->*(fe->method))(&a, &b);
-                            answers += L" (" + quoteText(a ? std::wstring(a, SysStringLen(a)) : L"") + L", " +
-                                       quoteText(b ? std::wstring(b, SysStringLen(b)) : L"") + L")";
-                            SysFreeString(a);
-                            SysFreeString(b);
-                            return hr;
-                        });
+            r = fire<F>(fw::IID_ISEFileUIEvents, fe->name, {}, [&](F* s) {
+                fileUiOutC out;
+                HRESULT hr = fe->call(s, out);
+                answers += out.describe(fe->texts, fe->numbers);
+                return hr;
+            });
             outcome = fe->name + std::wstring(L": ") + r.text() + answers;
             return true;
         }

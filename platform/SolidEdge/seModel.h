@@ -343,7 +343,11 @@ public:
     // framed by the command-run events. Returns a text for the report.
     std::wstring runCommand(long commandId);
     // Fires an application event by its method name (the names of
-    // ISEApplicationEvents and ISEFileUIEvents); false for an unknown name.
+    // ISEApplicationEvents and ISEFileUIEvents, and those of
+    // ISEModelRecomputeEvents for the active part's model with a flag as
+    // the argument); false for an unknown name. The out arguments of a file
+    // event start as marks of the stand-in's own, so the outcome shows each
+    // as the sink wrote it ("null", 0) or as "unwritten".
     bool fireEvent(const std::wstring& name, const std::vector<std::wstring>& args, std::wstring& outcome);
     // Files dropped on the view of a document: a part or assembly file dropped
     // on an assembly is placed into it, anything else is opened.
@@ -527,7 +531,7 @@ public:
                                              SAFEARRAY** commandIds) override;
     HRESULT STDMETHODCALLTYPE get_AddInEdgeBarEvents(IUnknown** eventSource) override;
     // ISEAddInEdgeBar, ISEAddInEdgeBarEx
-    HRESULT STDMETHODCALLTYPE AddPage(IDispatch* document, LONG_PTR resourceInstance, long resourceId, BSTR tooltip,
+    HRESULT STDMETHODCALLTYPE AddPage(IDispatch* document, long resourceInstance, long resourceId, BSTR tooltip,
                                       long options, long* page) override;
     HRESULT STDMETHODCALLTYPE RemovePage(IDispatch* document, long page, long options) override;
     HRESULT STDMETHODCALLTYPE SetActivePage(IDispatch* document, long page, long options) override;

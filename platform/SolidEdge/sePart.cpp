@@ -1603,7 +1603,11 @@ const seClassS& threadsClass() {
 
 class seModelC final : public seObjectC {
 public:
-    explicit seModelC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {}
+    // The model is its own event source (52): the connection point of the
+    // recompute events.
+    explicit seModelC(seDocumentC* doc) : seObjectC(classInfoOf()), doc(doc) {
+        addConnectionPoint(SolidEdgeFramework::IID_ISEModelRecomputeEvents, L"ISEModelRecomputeEvents");
+    }
     static const seClassS& classInfoOf() {
         auto listMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
             return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1630,6 +1634,10 @@ public:
              }},
             {L"Body", did::model::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(bodyObject(as<seModelC>(o).doc));
+                 return S_OK;
+             }},
+            {L"EventSource", did::model::EventSource, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+                 c.returnObject(o.dispatch());
                  return S_OK;
              }},
             {L"Holes", did::model::Holes, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1667,6 +1675,38 @@ namespace {
 IDispatch* modelObject(seDocumentC* d) {
     return d->cached(L"model", [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seModelC(d)); });
 }
+
+}  // namespace
+
+bool fireModelRecomputeEvent(seDocumentC* d, const std::wstring& name, long flag, seFireResultS& r) {
+    namespace fw = SolidEdgeFramework;
+    using R = fw::ISEModelRecomputeEvents;
+    if (!isPart(*d) || !d->state().model.hasModel) return false;
+    auto* model = static_cast<seModelC*>(seObjectC::fromUnknown(modelObject(d)));
+    const auto& features = d->state().model.features;
+    // The feature events name the model's last feature.
+    IDispatch* feature = features.empty() ? nullptr : featureObject(d, features.size() - 1);
+    std::vector<seArgS> featureArgs = {seArgS::ofLong(flag), seArgS::ofObject(feature != nullptr)};
+    auto fireFeature = [&](const wchar_t* event, HRESULT (STDMETHODCALLTYPE R::*method)(long, IDispatch*)) {
+        r = model->fire<R>(fw::IID_ISEModelRecomputeEvents, event, featureArgs,
+                           [&](R* sink) { return (sink->*method)(flag, feature); });
+    };
+    if (equalsNoCase(name, L"BeforeRecompute"))
+        r = model->fire<R>(fw::IID_ISEModelRecomputeEvents, L"BeforeRecompute", {}, [](R* sink) { return sink->BeforeRecompute(); });
+    else if (equalsNoCase(name, L"AfterFeatureIsAdded")) fireFeature(L"AfterFeatureIsAdded", &R::AfterFeatureIsAdded);
+    else if (equalsNoCase(name, L"BeforeFeatureIsDeleted")) fireFeature(L"BeforeFeatureIsDeleted", &R::BeforeFeatureIsDeleted);
+    else if (equalsNoCase(name, L"AfterFeatureIsModified")) fireFeature(L"AfterFeatureIsModified", &R::AfterFeatureIsModified);
+    else if (equalsNoCase(name, L"AfterRecompute"))
+        r = model->fire<R>(fw::IID_ISEModelRecomputeEvents, L"AfterRecompute", {}, [](R* sink) { return sink->AfterRecompute(); });
+    else if (equalsNoCase(name, L"BeforeModelIsDeleted"))
+        r = model->fire<R>(fw::IID_ISEModelRecomputeEvents, L"BeforeModelIsDeleted", {seArgS::ofObject(true)},
+                           [model](R* sink) { return sink->BeforeModelIsDeleted(model->dispatch()); });
+    else
+        return false;
+    return true;
+}
+
+namespace {
 
 const seClassS& modelsClass() {
     auto addMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
@@ -1825,7 +1865,10 @@ std::vector<seMemberS> modelDocumentMembers() {
              return isPart(docOf(o)) || isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
          }},
         partMember(L"Recompute", did::partDocument::Recompute, seMethod, [](seDocumentC& d, seCallC&) -> HRESULT {
+            seFireResultS fired;
+            fireModelRecomputeEvent(&d, L"BeforeRecompute", 0, fired);
             d.modelChanged();
+            fireModelRecomputeEvent(&d, L"AfterRecompute", 0, fired);
             return S_OK;
         }),
         {L"UpdateAll", did::assemblyDocument::UpdateAll, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {

@@ -11,7 +11,8 @@
 // answers an object's own ids (a face's geometry only its kind's).
 //
 // Part documents: 24677 reference planes, 24688 coordinate systems, 24676
-// profile sets, 24684 sketches, 24681 models, "Recompute". Assembly
+// profile sets, 24684 sketches, 24681 models (a model is the source of its
+// recompute events, 52), "Recompute". Assembly
 // documents: 16390 and "Occurrences", "UpdateAll". The members of each
 // object are listed with its class in sePart.cpp; seDispIds.h names them.
 //
@@ -73,6 +74,12 @@ IDispatch* partModelObject(seDocumentC* doc);
 HRESULT partProfilesArg(seCallC& c, seDocumentC* doc, std::vector<int>& out);
 // Appends a feature named after its kind; the body is rebuilt.
 size_t partAddFeature(seDocumentC* doc, seFeatureS feature);
+// Fires one of the recompute events of the part's model (ISEModelRecomputeEvents
+// by its method name) into the sinks of its event source; the feature events
+// carry the flag and the model's last feature. False (nothing fired) for
+// another name or a document without a model. "Recompute" fires
+// BeforeRecompute and AfterRecompute around its work.
+bool fireModelRecomputeEvent(seDocumentC* doc, const std::wstring& name, long flag, seFireResultS& r);
 // The object of an element of a profile (what 711 fixes).
 IDispatch* partProfileElement(seDocumentC* doc, size_t profile, long element);
 

@@ -94,7 +94,8 @@ struct ISEAddInEx : public ISEAddIn {
 // handle values.
 inline constexpr GUID IID_ISEAddInEdgeBar = {0x7824063B, 0x7678, 0x11D3, {0xA3, 0xE3, 0x00, 0x04, 0xAC, 0x96, 0x9A, 0x5D}};
 struct ISEAddInEdgeBar : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE AddPage(IDispatch* document, LONG_PTR resourceInstance, long resourceId,
+    // 3: the resource's module is given as a 32-bit instance handle value.
+    virtual HRESULT STDMETHODCALLTYPE AddPage(IDispatch* document, long resourceInstance, long resourceId,
                                               BSTR tooltip, long options, long* page) = 0;            // 3
     virtual HRESULT STDMETHODCALLTYPE RemovePage(IDispatch* document, long page, long options) = 0;   // 4
     virtual HRESULT STDMETHODCALLTYPE SetActivePage(IDispatch* document, long page, long options) = 0;  // 5
@@ -107,8 +108,9 @@ struct ISEAddInEdgeBarEx : public ISEAddInEdgeBar {
 
 // --- Interactive commands ------------------------------------------------------
 // A command object made by the Application (method 78), with its mouse and
-// its command window. Only the positions the add-in calls have names; the
-// others are placeholders that keep the positions.
+// its command window. Only the positions the add-in calls (and the mouse's
+// dynamics mode at 39) have names; the others are placeholders that keep
+// the positions.
 
 inline constexpr GUID IID_ISECommand = {0xF3484607, 0x2AF7, 0x11D1, {0xBA, 0x2F, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
 struct ISECommand : public IUnknown {
@@ -125,10 +127,11 @@ struct ISECommand : public IUnknown {
 
 inline constexpr GUID IID_ISEMouse = {0xF3484608, 0x2AF7, 0x11D1, {0xBA, 0x2F, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
 struct ISEMouse : public IUnknown {
+    // 3: a setting the locate command writes 1 into; its name here is our own.
     virtual HRESULT STDMETHODCALLTYPE put_ScaleMode(long value) = 0;  // 3
     virtual HRESULT STDMETHODCALLTYPE reserved4() = 0;  // 4
     virtual HRESULT STDMETHODCALLTYPE reserved5() = 0;  // 5
-    virtual HRESULT STDMETHODCALLTYPE put_EnabledMove(long value) = 0;  // 6
+    virtual HRESULT STDMETHODCALLTYPE put_EnabledMove(VARIANT_BOOL enabled) = 0;  // 6
     virtual HRESULT STDMETHODCALLTYPE reserved7() = 0;  // 7
     virtual HRESULT STDMETHODCALLTYPE reserved8() = 0;  // 8
     virtual HRESULT STDMETHODCALLTYPE reserved9() = 0;  // 9
@@ -154,19 +157,24 @@ struct ISEMouse : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE reserved29() = 0;  // 29
     virtual HRESULT STDMETHODCALLTYPE reserved30() = 0;  // 30
     virtual HRESULT STDMETHODCALLTYPE reserved31() = 0;  // 31
-    virtual HRESULT STDMETHODCALLTYPE put_LocateMode(long value) = 0;  // 32
+    virtual HRESULT STDMETHODCALLTYPE put_WindowTypes(long windowTypes) = 0;  // 32
     virtual HRESULT STDMETHODCALLTYPE reserved33() = 0;  // 33
     virtual HRESULT STDMETHODCALLTYPE reserved34() = 0;  // 34
     virtual HRESULT STDMETHODCALLTYPE reserved35() = 0;  // 35
     virtual HRESULT STDMETHODCALLTYPE reserved36() = 0;  // 36
-    virtual HRESULT STDMETHODCALLTYPE put_DynamicsMode(long value) = 0;  // 37
+    virtual HRESULT STDMETHODCALLTYPE put_LocateMode(long locateMode) = 0;  // 37
     virtual HRESULT STDMETHODCALLTYPE reserved38() = 0;  // 38
-    virtual HRESULT STDMETHODCALLTYPE reserved39() = 0;  // 39
+    virtual HRESULT STDMETHODCALLTYPE put_DynamicsMode(long dynamicsMode) = 0;  // 39
     virtual HRESULT STDMETHODCALLTYPE reserved40() = 0;  // 40
     virtual HRESULT STDMETHODCALLTYPE reserved41() = 0;  // 41
     virtual HRESULT STDMETHODCALLTYPE ClearLocateFilter() = 0;  // 42
     virtual HRESULT STDMETHODCALLTYPE AddToLocateFilter(long entry) = 0;  // 43
 };
+
+// Values of the mouse settings that the locate command writes.
+inline constexpr long mouseWindowTypesOfLocate = 1;  // put_WindowTypes
+inline constexpr long mouseLocateQuickPick = 2;      // put_LocateMode
+inline constexpr long mouseLocateOff = 3;            // put_LocateMode
 
 inline constexpr GUID IID_ISEMouseEx = {0xC3E5510F, 0x72AA, 0x11D3, {0xA3, 0xE3, 0x00, 0x04, 0xAC, 0x96, 0x9A, 0x5D}};
 struct ISEMouseEx : public ISEMouse {
@@ -198,7 +206,9 @@ struct ISEApplicationEvents : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE AfterActiveDocumentChange(IDispatch* document) = 0;   // 1
     virtual HRESULT STDMETHODCALLTYPE AfterCommandRun(long commandId) = 0;                  // 2
     virtual HRESULT STDMETHODCALLTYPE AfterDocumentOpen(IDispatch* document) = 0;           // 3
-    virtual HRESULT STDMETHODCALLTYPE AfterDocumentPrint(IDispatch* document, LONG_PTR deviceContext,
+    // 4 and 12: the device context as a 32-bit handle value; the transform
+    // and the rectangle are the CAD system's, read only.
+    virtual HRESULT STDMETHODCALLTYPE AfterDocumentPrint(IDispatch* document, long deviceContext,
                                                          double* modelToDevice, long* rectangle) = 0;  // 4
     virtual HRESULT STDMETHODCALLTYPE AfterDocumentSave(IDispatch* document) = 0;           // 5
     virtual HRESULT STDMETHODCALLTYPE AfterEnvironmentActivate(IDispatch* environment) = 0;  // 6
@@ -207,7 +217,7 @@ struct ISEApplicationEvents : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE AfterWindowActivate(IDispatch* window) = 0;           // 9
     virtual HRESULT STDMETHODCALLTYPE BeforeCommandRun(long commandId) = 0;                 // 10
     virtual HRESULT STDMETHODCALLTYPE BeforeDocumentClose(IDispatch* document) = 0;         // 11
-    virtual HRESULT STDMETHODCALLTYPE BeforeDocumentPrint(IDispatch* document, LONG_PTR deviceContext,
+    virtual HRESULT STDMETHODCALLTYPE BeforeDocumentPrint(IDispatch* document, long deviceContext,
                                                           double* modelToDevice, long* rectangle) = 0;  // 12
     virtual HRESULT STDMETHODCALLTYPE BeforeEnvironmentDeactivate(IDispatch* environment) = 0;  // 13
     virtual HRESULT STDMETHODCALLTYPE BeforeWindowDeactivate(IDispatch* window) = 0;        // 14
@@ -217,15 +227,18 @@ struct ISEApplicationEvents : public IUnknown {
 
 inline constexpr GUID IID_ISEFileUIEvents = {0xECC667A1, 0xA4AA, 0x11D1, {0xAE, 0xCC, 0x08, 0x00, 0x36, 0x16, 0xCE, 0x02}};
 struct ISEFileUIEvents : public IUnknown {
-    // Each asks the add-in for a file instead of the CAD system's own dialog:
-    // a sink that answers S_OK has put its answer into the two strings.
+    // Each asks the add-in for a file instead of the CAD system's own dialog.
+    // Every argument is an out value: the sink writes each of them whatever
+    // it answers (a null text, 0), and only S_OK means it gave an answer.
     virtual HRESULT STDMETHODCALLTYPE OnFileOpenUI(BSTR* fileName, BSTR* appendToTitle) = 0;      // 1
     virtual HRESULT STDMETHODCALLTYPE OnFileSaveAsUI(BSTR* fileName, BSTR* appendToTitle) = 0;    // 2
     virtual HRESULT STDMETHODCALLTYPE OnFileNewUI(BSTR* fileName, BSTR* appendToTitle) = 0;       // 3
-    virtual HRESULT STDMETHODCALLTYPE OnFileSaveAsImageUI(BSTR* fileName, BSTR* appendToTitle) = 0;  // 4
-    // 5: the file to place into the active assembly, and its configuration.
-    virtual HRESULT STDMETHODCALLTYPE OnPlacePartUI(BSTR* fileName, BSTR* configuration) = 0;     // 5
-    virtual HRESULT STDMETHODCALLTYPE OnCreateInPlacePartUI(BSTR* fileName, BSTR* configuration) = 0;  // 6
+    virtual HRESULT STDMETHODCALLTYPE OnFileSaveAsImageUI(BSTR* fileName, BSTR* appendToTitle, long* width,
+                                                          long* height, long* imageQuality) = 0;  // 4
+    // 5: the file to place into the active assembly.
+    virtual HRESULT STDMETHODCALLTYPE OnPlacePartUI(BSTR* fileName, BSTR* appendToTitle) = 0;     // 5
+    virtual HRESULT STDMETHODCALLTYPE OnCreateInPlacePartUI(BSTR* fileName, BSTR* appendToTitle,
+                                                            BSTR* templateName) = 0;  // 6
 };
 
 inline constexpr GUID IID_ISEShortCutMenuEvents = {0x906F7A2E, 0xAC43, 0x409D, {0x99, 0x33, 0xC9, 0xA8, 0x8B, 0x93, 0x0C, 0x99}};
@@ -251,6 +264,7 @@ struct ISECommandEvents : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Activate() = 0;                               // 1
     virtual HRESULT STDMETHODCALLTYPE Deactivate() = 0;                             // 2
     virtual HRESULT STDMETHODCALLTYPE Terminate() = 0;                              // 3
+    // 4: "more" is an out value that the sink always writes.
     virtual HRESULT STDMETHODCALLTYPE Idle(long idleCount, VARIANT_BOOL* more) = 0;  // 4
     virtual HRESULT STDMETHODCALLTYPE KeyDown(short* keyCode, short shift) = 0;     // 5
     virtual HRESULT STDMETHODCALLTYPE KeyPress(short* keyAscii) = 0;                // 6
@@ -259,20 +273,22 @@ struct ISECommandEvents : public IUnknown {
 
 inline constexpr GUID IID_ISEMouseEvents = {0x19466B48, 0x2A10, 0x11D1, {0xBA, 0x2E, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
 struct ISEMouseEvents : public IUnknown {
-    // All six: button, shift state, the point in model space, the window,
-    // the key point kind, the object located under the cursor (may be null).
+    // Button, shift state, the point in model space, the window, the key
+    // point kind, the object located under the cursor (may be null).
     virtual HRESULT STDMETHODCALLTYPE MouseDown(short button, short shift, double x, double y, double z,
                                                 IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 1
-    virtual HRESULT STDMETHODCALLTYPE MouseMove(short button, short shift, double x, double y, double z,
-                                                IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 2
     virtual HRESULT STDMETHODCALLTYPE MouseUp(short button, short shift, double x, double y, double z,
-                                              IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 3
+                                              IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 2
+    virtual HRESULT STDMETHODCALLTYPE MouseMove(short button, short shift, double x, double y, double z,
+                                                IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 3
     virtual HRESULT STDMETHODCALLTYPE MouseClick(short button, short shift, double x, double y, double z,
                                                  IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 4
     virtual HRESULT STDMETHODCALLTYPE MouseDblClick(short button, short shift, double x, double y, double z,
                                                     IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 5
+    // 6: the drag's state comes after the window.
     virtual HRESULT STDMETHODCALLTYPE MouseDrag(short button, short shift, double x, double y, double z,
-                                                IDispatch* window, long keyPointType, IDispatch* locatedObject) = 0;  // 6
+                                                IDispatch* window, short dragState, long keyPointType,
+                                                IDispatch* locatedObject) = 0;  // 6
 };
 
 inline constexpr GUID IID_ISECommandWindowEvents = {0x8460FFD7, 0x2A24, 0x11D1, {0xBA, 0x2E, 0x08, 0x00, 0x36, 0x23, 0x06, 0x02}};
@@ -283,12 +299,12 @@ struct ISECommandWindowEvents : public IUnknown {
 
 inline constexpr GUID IID_ISEModelRecomputeEvents = {0x6A89DFD1, 0x9E7D, 0x11D1, {0xAE, 0xCC, 0x08, 0x00, 0x36, 0x16, 0xCE, 0x02}};
 struct ISEModelRecomputeEvents : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE BeforeRecompute(IDispatch* model) = 0;          // 1
-    virtual HRESULT STDMETHODCALLTYPE AfterRecompute(IDispatch* model) = 0;           // 2
-    virtual HRESULT STDMETHODCALLTYPE AfterFeatureAdded(IDispatch* feature) = 0;      // 3
-    virtual HRESULT STDMETHODCALLTYPE AfterFeatureModified(IDispatch* feature) = 0;   // 4
-    virtual HRESULT STDMETHODCALLTYPE BeforeFeatureDeleted(IDispatch* feature) = 0;   // 5
-    virtual HRESULT STDMETHODCALLTYPE AfterFeatureDeleted(IDispatch* feature) = 0;    // 6
+    virtual HRESULT STDMETHODCALLTYPE BeforeRecompute() = 0;                                      // 1
+    virtual HRESULT STDMETHODCALLTYPE AfterFeatureIsAdded(long flag, IDispatch* feature) = 0;      // 2
+    virtual HRESULT STDMETHODCALLTYPE BeforeFeatureIsDeleted(long flag, IDispatch* feature) = 0;   // 3
+    virtual HRESULT STDMETHODCALLTYPE AfterFeatureIsModified(long flag, IDispatch* feature) = 0;   // 4
+    virtual HRESULT STDMETHODCALLTYPE AfterRecompute() = 0;                                       // 5
+    virtual HRESULT STDMETHODCALLTYPE BeforeModelIsDeleted(IDispatch* model) = 0;                 // 6
 };
 
 // --- Installation data ----------------------------------------------------------

@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "dispatchCall.h"
 #include "seModel.h"
+#include "sePart.h"
 #include "seUnknown.h"
 #include "solidedge/seDispIds.h"
 #include "testSupport.h"
@@ -69,7 +72,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AfterDocumentOpen(IDispatch*) override { return note(L"AfterDocumentOpen"); }
-    HRESULT STDMETHODCALLTYPE AfterDocumentPrint(IDispatch*, LONG_PTR, double*, long*) override { return note(L"AfterDocumentPrint"); }
+    HRESULT STDMETHODCALLTYPE AfterDocumentPrint(IDispatch*, long, double*, long*) override { return note(L"AfterDocumentPrint"); }
     HRESULT STDMETHODCALLTYPE AfterDocumentSave(IDispatch*) override { return note(L"AfterDocumentSave"); }
     HRESULT STDMETHODCALLTYPE AfterEnvironmentActivate(IDispatch*) override { return note(L"AfterEnvironmentActivate"); }
     HRESULT STDMETHODCALLTYPE AfterNewDocumentOpen(IDispatch*) override { return note(L"AfterNewDocumentOpen"); }
@@ -77,11 +80,37 @@ public:
     HRESULT STDMETHODCALLTYPE AfterWindowActivate(IDispatch*) override { return note(L"AfterWindowActivate"); }
     HRESULT STDMETHODCALLTYPE BeforeCommandRun(long) override { return note(L"BeforeCommandRun"); }
     HRESULT STDMETHODCALLTYPE BeforeDocumentClose(IDispatch*) override { return note(L"BeforeDocumentClose"); }
-    HRESULT STDMETHODCALLTYPE BeforeDocumentPrint(IDispatch*, LONG_PTR, double*, long*) override { return note(L"BeforeDocumentPrint"); }
+    HRESULT STDMETHODCALLTYPE BeforeDocumentPrint(IDispatch*, long, double*, long*) override { return note(L"BeforeDocumentPrint"); }
     HRESULT STDMETHODCALLTYPE BeforeEnvironmentDeactivate(IDispatch*) override { return note(L"BeforeEnvironmentDeactivate"); }
     HRESULT STDMETHODCALLTYPE BeforeWindowDeactivate(IDispatch*) override { return note(L"BeforeWindowDeactivate"); }
     HRESULT STDMETHODCALLTYPE BeforeQuit() override { return note(L"BeforeQuit"); }
     HRESULT STDMETHODCALLTYPE BeforeDocumentSave(IDispatch*) override { return note(L"BeforeDocumentSave"); }
+};
+
+// Records the recompute events of a model with their arguments.
+class recomputeSinkC final
+    : public seUnknownT<recomputeSinkC, fw::ISEModelRecomputeEvents, fw::IID_ISEModelRecomputeEvents> {
+public:
+    std::vector<std::wstring> seen;
+    IDispatch* lastObject = nullptr;
+
+    HRESULT note(const std::wstring& what, IDispatch* object) {
+        seen.push_back(what);
+        lastObject = object;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BeforeRecompute() override { return note(L"BeforeRecompute", nullptr); }
+    HRESULT STDMETHODCALLTYPE AfterFeatureIsAdded(long flag, IDispatch* f) override {
+        return note(L"AfterFeatureIsAdded " + std::to_wstring(flag), f);
+    }
+    HRESULT STDMETHODCALLTYPE BeforeFeatureIsDeleted(long flag, IDispatch* f) override {
+        return note(L"BeforeFeatureIsDeleted " + std::to_wstring(flag), f);
+    }
+    HRESULT STDMETHODCALLTYPE AfterFeatureIsModified(long flag, IDispatch* f) override {
+        return note(L"AfterFeatureIsModified " + std::to_wstring(flag), f);
+    }
+    HRESULT STDMETHODCALLTYPE AfterRecompute() override { return note(L"AfterRecompute", nullptr); }
+    HRESULT STDMETHODCALLTYPE BeforeModelIsDeleted(IDispatch* model) override { return note(L"BeforeModelIsDeleted", model); }
 };
 
 seComPtrT<IConnectionPoint> pointOf(IDispatch* object, REFIID iid) {
@@ -325,6 +354,7 @@ TEST(SharedInterfaces, VtablePositionsAreFixed) {
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEx::AddCommandBarButton), 19);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEx::SetAddInInfoEx), 20);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEx::get_AddInEdgeBarEvents), 21);
+    EXPECT_EQ(vtableSlot(&fw::ISEAddInEdgeBar::AddPage), 3);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEdgeBar::RemovePage), 4);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEdgeBar::SetActivePage), 5);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEdgeBarEx::AddPageEx), 6);
@@ -332,31 +362,105 @@ TEST(SharedInterfaces, VtablePositionsAreFixed) {
     EXPECT_EQ(vtableSlot(&fw::ISECommand::Start), 11);
     EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_ScaleMode), 3);
     EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_EnabledMove), 6);
-    EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_LocateMode), 32);
-    EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_DynamicsMode), 37);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_WindowTypes), 32);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_LocateMode), 37);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouse::put_DynamicsMode), 39);
     EXPECT_EQ(vtableSlot(&fw::ISEMouse::AddToLocateFilter), 43);
     EXPECT_EQ(vtableSlot(&fw::ISEMouseEx::PointOnGraphic), 44);
     // Event methods: position = 2 + the method number.
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEvents::OnCommand), 3);
     EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::AfterActiveDocumentChange), 3);
     EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::AfterCommandRun), 4);
+    EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::AfterDocumentPrint), 6);
     EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::AfterWindowActivate), 11);
+    EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::BeforeDocumentPrint), 14);
+    // The device context and the instance handle are 32-bit values.
+    using E = fw::ISEApplicationEvents;
+    typedef HRESULT (STDMETHODCALLTYPE E::*printT)(IDispatch*, long, double*, long*);
+    EXPECT_TRUE((std::is_same_v<decltype(&E::AfterDocumentPrint), printT>));
+    EXPECT_TRUE((std::is_same_v<decltype(&E::BeforeDocumentPrint), printT>));
+    using B = fw::ISEAddInEdgeBar;
+    EXPECT_TRUE((std::is_same_v<decltype(&B::AddPage), HRESULT (STDMETHODCALLTYPE B::*)(IDispatch*, long, long, BSTR, long, long*)>));
     EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::BeforeDocumentClose), 13);
     EXPECT_EQ(vtableSlot(&fw::ISEApplicationEvents::BeforeDocumentSave), 18);
+    EXPECT_EQ(vtableSlot(&fw::ISEFileUIEvents::OnFileSaveAsImageUI), 6);
     EXPECT_EQ(vtableSlot(&fw::ISEFileUIEvents::OnPlacePartUI), 7);
     EXPECT_EQ(vtableSlot(&fw::ISEFileUIEvents::OnCreateInPlacePartUI), 8);
     EXPECT_EQ(vtableSlot(&fw::ISEShortCutMenuEvents::BuildMenu), 3);
     EXPECT_EQ(vtableSlot(&fw::ISEAddInEdgeBarEventsEx::IsPageDisplayable), 5);
     EXPECT_EQ(vtableSlot(&fw::ISECommandEvents::Idle), 6);
     EXPECT_EQ(vtableSlot(&fw::ISECommandEvents::KeyUp), 9);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouseEvents::MouseDown), 3);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouseEvents::MouseUp), 4);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouseEvents::MouseMove), 5);
     EXPECT_EQ(vtableSlot(&fw::ISEMouseEvents::MouseClick), 6);
+    EXPECT_EQ(vtableSlot(&fw::ISEMouseEvents::MouseDblClick), 7);
     EXPECT_EQ(vtableSlot(&fw::ISEMouseEvents::MouseDrag), 8);
     EXPECT_EQ(vtableSlot(&fw::ISECommandWindowEvents::WindowProc), 3);
-    EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::AfterFeatureDeleted), 8);
+    EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::BeforeRecompute), 3);
+    EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::AfterFeatureIsAdded), 4);
+    EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::AfterFeatureIsModified), 6);
+    EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::AfterRecompute), 7);
+    EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::BeforeModelIsDeleted), 8);
     // The environment table: ten categories, the names the add-in looks for.
     EXPECT_STREQ(solidedge::findEnvironment(L"{26618398-09d6-11d1-ba07-080036230602}")->name, L"Detail");
     EXPECT_STREQ(solidedge::findEnvironment(L"{26618394-09D6-11D1-BA07-080036230602}")->name, L"Application");
     EXPECT_STREQ(solidedge::findEnvironment(L"{26618395-09D6-11D1-BA07-080036230602}")->name, L"Assembly");
     EXPECT_STREQ(solidedge::findEnvironment(L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}")->name, L"DMAssembly");
     EXPECT_EQ(solidedge::findEnvironment(L"{00000000-0000-0000-0000-000000000000}"), nullptr);
+}
+
+TEST_F(StandInTest, AModelRaisesItsRecomputeEventsWithTheirFlagsAtItsEventSource) {
+    auto doc = addPart();
+    ASSERT_TRUE(doc);
+    auto* part = static_cast<seDocumentC*>(seObjectC::fromUnknown(doc.get()));
+    std::wstring outcome;
+    EXPECT_FALSE(app->fireEvent(L"BeforeRecompute", {}, outcome)) << "a part without a model has no events";
+    EXPECT_EQ(outcome, L"BeforeRecompute: no model");
+
+    seFeatureS swept;
+    swept.kind = seFeatureS::kindE::sweptProtrusion;
+    part->state().model.features.push_back(swept);
+    part->state().model.hasModel = true;
+    auto models = getObject(doc.get(), did::partDocument::Models);
+    auto model = callObject(models.get(), did::models::Item, {seVariantC::ofLong(1)});
+    ASSERT_TRUE(model);
+    auto source = getObject(model.get(), did::model::EventSource);
+    ASSERT_TRUE(source);
+    auto point = pointOf(source.get(), fw::IID_ISEModelRecomputeEvents);
+    ASSERT_TRUE(point);
+    auto* sink = new recomputeSinkC;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+
+    // The document's recompute is framed by the two recompute events.
+    EXPECT_EQ(invoke(doc.get(), did::partDocument::Recompute, DISPATCH_METHOD, {}), S_OK);
+    EXPECT_EQ(sink->seen, (std::vector<std::wstring>{L"BeforeRecompute", L"AfterRecompute"}));
+
+    // Each event by its name: the feature events carry the flag and the
+    // model's last feature, the model's end the model.
+    IDispatch* feature = partFeatureObject(part, 0);
+    struct caseS {
+        const wchar_t* event;
+        std::vector<std::wstring> args;
+        const wchar_t* seen;
+        IDispatch* object;
+    } cases[] = {
+        {L"AfterFeatureIsAdded", {L"5"}, L"AfterFeatureIsAdded 5", feature},
+        {L"BeforeFeatureIsDeleted", {L"-1"}, L"BeforeFeatureIsDeleted -1", feature},
+        {L"AfterFeatureIsModified", {}, L"AfterFeatureIsModified 0", feature},
+        {L"BeforeModelIsDeleted", {}, L"BeforeModelIsDeleted", model.get()},
+        {L"AfterRecompute", {}, L"AfterRecompute", nullptr},
+    };
+    for (const auto& c : cases) {
+        sink->seen.clear();
+        ASSERT_TRUE(app->fireEvent(c.event, c.args, outcome)) << outcome;
+        EXPECT_EQ(outcome, std::wstring(c.event) + L": 1 sink: S_OK");
+        EXPECT_EQ(sink->seen, std::vector<std::wstring>{c.seen});
+        EXPECT_EQ(seObjectC::fromUnknown(sink->lastObject), seObjectC::fromUnknown(c.object)) << testsupport::narrow(c.event);
+    }
+    EXPECT_FALSE(app->fireEvent(L"AfterFeatureIsAdded", {L"many"}, outcome));
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    EXPECT_EQ(sink->references(), 1);
+    sink->Release();
 }

@@ -205,15 +205,24 @@ HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) 
 
 // --- File UI events --------------------------------------------------------------------
 
-HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* configuration) {
+HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* appendToTitle) {
+    sinkOut::clearAll(fileName, appendToTitle);
+    HRESULT hr = E_NOTIMPL;
     try {
-        if (!currentAddIn) return E_NOTIMPL;
         static OccurrenceProps placePartRecord;
-        return currentAddIn->EVT_OnPlacePartUI(fileName, configuration, placePartRecord) >= 0 ? S_OK : E_NOTIMPL;
+        if (currentAddIn)
+            hr = currentAddIn->EVT_OnPlacePartUI(fileName, appendToTitle, placePartRecord) >= 0 ? S_OK : E_NOTIMPL;
     } catch (...) {
         showAddinErrorBox();
-        return E_NOTIMPL;
+        hr = E_NOTIMPL;
     }
+    // Without an answer nothing is handed back, not even a text written
+    // before a failure.
+    if (hr != S_OK) {
+        sinkOut::drop(fileName);
+        sinkOut::drop(appendToTitle);
+    }
+    return hr;
 }
 
 // --- Shortcut menu ---------------------------------------------------------------------

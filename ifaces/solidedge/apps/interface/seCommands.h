@@ -10,6 +10,7 @@
 #include "TeskCadCommMenu.h"
 #include "atlcom.h"
 #include "seEventSink.h"
+#include "seSinkOutArgs.h"
 #include "solidedge/seInterfaces.h"
 
 namespace sefw = SolidEdgeFramework;
@@ -22,7 +23,7 @@ public:
         STDMETHOD(AfterActiveDocumentChange)(IDispatch* document) override;
         STDMETHOD(AfterCommandRun)(long commandId) override;
         STDMETHOD(AfterDocumentOpen)(IDispatch*) override { return E_NOTIMPL; }
-        STDMETHOD(AfterDocumentPrint)(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+        STDMETHOD(AfterDocumentPrint)(IDispatch*, long, double*, long*) override { return E_NOTIMPL; }
         STDMETHOD(AfterDocumentSave)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(AfterEnvironmentActivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(AfterNewDocumentOpen)(IDispatch*) override { return E_NOTIMPL; }
@@ -30,7 +31,7 @@ public:
         STDMETHOD(AfterWindowActivate)(IDispatch* window) override;
         STDMETHOD(BeforeCommandRun)(long) override { return E_NOTIMPL; }
         STDMETHOD(BeforeDocumentClose)(IDispatch* document) override;
-        STDMETHOD(BeforeDocumentPrint)(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+        STDMETHOD(BeforeDocumentPrint)(IDispatch*, long, double*, long*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeEnvironmentDeactivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeWindowDeactivate)(IDispatch*) override { return E_NOTIMPL; }
         STDMETHOD(BeforeQuit)() override { return E_NOTIMPL; }
@@ -39,12 +40,18 @@ public:
 
     class XFileUIEvents : public XEventHandler<sefw::ISEFileUIEvents, &sefw::IID_ISEFileUIEvents, XFileUIEvents> {
     public:
-        STDMETHOD(OnFileOpenUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnFileSaveAsUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnFileNewUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnFileSaveAsImageUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
-        STDMETHOD(OnPlacePartUI)(BSTR* fileName, BSTR* configuration) override;
-        STDMETHOD(OnCreateInPlacePartUI)(BSTR*, BSTR*) override { return E_NOTIMPL; }
+        // Every out argument is written on every way out (a null text, 0).
+        STDMETHOD(OnFileOpenUI)(BSTR* file, BSTR* title) override { return sinkOut::notHandled(file, title); }
+        STDMETHOD(OnFileSaveAsUI)(BSTR* file, BSTR* title) override { return sinkOut::notHandled(file, title); }
+        STDMETHOD(OnFileNewUI)(BSTR* file, BSTR* title) override { return sinkOut::notHandled(file, title); }
+        STDMETHOD(OnFileSaveAsImageUI)(BSTR* file, BSTR* title, long* width, long* height, long* quality) override {
+            return sinkOut::notHandled(file, title, width, height, quality);
+        }
+        // The pending placement's file in both texts (S_OK), or nothing.
+        STDMETHOD(OnPlacePartUI)(BSTR* fileName, BSTR* appendToTitle) override;
+        STDMETHOD(OnCreateInPlacePartUI)(BSTR* file, BSTR* title, BSTR* templateName) override {
+            return sinkOut::notHandled(file, title, templateName);
+        }
     };
 
     class XShortCutMenuEvents
@@ -68,16 +75,17 @@ public:
         HRESULT raw_OnCommand(long commandId);
     };
 
+    // Listens to a model's recompute events and lets each pass.
     class XModelRecomputeEvents
         : public XEventHandler<sefw::ISEModelRecomputeEvents, &sefw::IID_ISEModelRecomputeEvents,
                                XModelRecomputeEvents> {
     public:
-        STDMETHOD(BeforeRecompute)(IDispatch*) override { return S_OK; }
-        STDMETHOD(AfterRecompute)(IDispatch*) override { return S_OK; }
-        STDMETHOD(AfterFeatureAdded)(IDispatch*) override { return S_OK; }
-        STDMETHOD(AfterFeatureModified)(IDispatch*) override { return S_OK; }
-        STDMETHOD(BeforeFeatureDeleted)(IDispatch*) override { return S_OK; }
-        STDMETHOD(AfterFeatureDeleted)(IDispatch*) override { return S_OK; }
+        STDMETHOD(BeforeRecompute)() override { return S_OK; }
+        STDMETHOD(AfterFeatureIsAdded)(long, IDispatch*) override { return S_OK; }
+        STDMETHOD(BeforeFeatureIsDeleted)(long, IDispatch*) override { return S_OK; }
+        STDMETHOD(AfterFeatureIsModified)(long, IDispatch*) override { return S_OK; }
+        STDMETHOD(AfterRecompute)() override { return S_OK; }
+        STDMETHOD(BeforeModelIsDeleted)(IDispatch*) override { return S_OK; }
     };
 
     CCommands();

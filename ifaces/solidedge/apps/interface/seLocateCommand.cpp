@@ -124,6 +124,7 @@ HRESULT CCommand::XCommandEvents::Terminate() {
 }
 
 HRESULT CCommand::XCommandEvents::Idle(long idleCount, VARIANT_BOOL* more) {
+    sinkOut::clear(more);
     return owner ? owner->OnCommandEvent4(idleCount, more) : S_OK;
 }
 HRESULT CCommand::XCommandEvents::KeyDown(short* keyCode, short shift) {
@@ -140,12 +141,16 @@ HRESULT CCommand::XCommandEvents::KeyUp(short* keyCode, short shift) {
         return owner ? owner->handler(b, s, x, y, z, w, k, o) : S_OK;                                           \
     }
 VELARIX_MOUSE_FORWARD(MouseDown, OnMouseEvent1)
-VELARIX_MOUSE_FORWARD(MouseMove, OnMouseEvent2)
-VELARIX_MOUSE_FORWARD(MouseUp, OnMouseEvent3)
+VELARIX_MOUSE_FORWARD(MouseUp, OnMouseEvent2)
+VELARIX_MOUSE_FORWARD(MouseMove, OnMouseEvent3)
 VELARIX_MOUSE_FORWARD(MouseClick, OnMouseEvent4)
 VELARIX_MOUSE_FORWARD(MouseDblClick, OnMouseEvent5)
-VELARIX_MOUSE_FORWARD(MouseDrag, OnMouseEvent6)
 #undef VELARIX_MOUSE_FORWARD
+
+HRESULT CCommand::XMouseEvents::MouseDrag(short b, short s, double x, double y, double z, IDispatch* w, short state,
+                                          long k, IDispatch* o) {
+    return owner ? owner->OnMouseEvent6(b, s, x, y, z, w, state, k, o) : S_OK;
+}
 
 HRESULT CCommand::XWindowEvents::WindowProc(IDispatch* document, IDispatch* view, UINT message, WPARAM wParam,
                                             LPARAM lParam, LRESULT* result) {
@@ -173,15 +178,17 @@ void CLocateCommand::AddLocateFilter(int entry) {
 }
 
 void CLocateCommand::SetLocateOption(int value) {
-    if (m_mouse) m_mouse->put_DynamicsMode(value);
+    if (m_mouse) m_mouse->put_LocateMode(value);
 }
 
+// The mouse settings, in this order: position 3 := 1, the window types
+// (32) := 1, EnabledMove (6) := true, the locate mode (37) := 2, quick pick.
 HRESULT CLocateCommand::OnCommandEvent1() {
     if (m_mouse) {
         m_mouse->put_ScaleMode(1);
-        m_mouse->put_LocateMode(1);
-        m_mouse->put_EnabledMove(-1);
-        m_mouse->put_DynamicsMode(2);
+        m_mouse->put_WindowTypes(1);
+        m_mouse->put_EnabledMove(VARIANT_TRUE);
+        m_mouse->put_LocateMode(2);
     }
     return 0;
 }
@@ -246,7 +253,7 @@ void stopLocateCommand(seCom::dispatchPtrT application) {
     CLocateCommand* command = runningLocateCommand;
     if (!command) return;
     command->ClearLocateFilter();
-    command->SetLocateOption(3);
+    command->SetLocateOption(3);  // locate mode off
     command->UnadviseFromEvents();
     command->ReleaseObjects();
     command->Release();

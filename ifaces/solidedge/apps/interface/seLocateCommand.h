@@ -15,6 +15,7 @@
 #include "atlcom.h"
 #include "seCall.h"
 #include "seEventSink.h"
+#include "seSinkOutArgs.h"
 #include "solidedge/seInterfaces.h"
 
 class CCommands;
@@ -35,6 +36,7 @@ public:
         // Ends the command: disconnects it, releases its Solid Edge objects,
         // runs its handler and drops the command's own reference.
         STDMETHOD(Terminate)() override;
+        // Writes "more" (false) before the handler runs, whatever it answers.
         STDMETHOD(Idle)(long idleCount, VARIANT_BOOL* more) override;
         STDMETHOD(KeyDown)(short* keyCode, short shift) override;
         STDMETHOD(KeyPress)(short* keyAscii) override;
@@ -45,11 +47,11 @@ public:
                                               &SolidEdgeFramework::IID_ISEMouseEvents, XMouseEvents> {
     public:
         STDMETHOD(MouseDown)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
-        STDMETHOD(MouseMove)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
         STDMETHOD(MouseUp)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
+        STDMETHOD(MouseMove)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
         STDMETHOD(MouseClick)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
         STDMETHOD(MouseDblClick)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
-        STDMETHOD(MouseDrag)(short, short, double, double, double, IDispatch*, long, IDispatch*) override;
+        STDMETHOD(MouseDrag)(short, short, double, double, double, IDispatch*, short, long, IDispatch*) override;
         CCommand* owner = nullptr;
     };
     class XWindowEvents : public XEventHandler<SolidEdgeFramework::ISECommandWindowEvents,
@@ -96,7 +98,8 @@ public:
     virtual HRESULT OnMouseEvent3(short, short, double, double, double, IDispatch*, long, IDispatch*) { return 0; }
     virtual HRESULT OnMouseEvent4(short, short, double, double, double, IDispatch*, long, IDispatch*) { return 0; }
     virtual HRESULT OnMouseEvent5(short, short, double, double, double, IDispatch*, long, IDispatch*) { return 0; }
-    virtual HRESULT OnMouseEvent6(short, short, double, double, double, IDispatch*, long, IDispatch*) { return 0; }
+    // The drag: button, shift, point, window, drag state, key point, located object.
+    virtual HRESULT OnMouseEvent6(short, short, double, double, double, IDispatch*, short, long, IDispatch*) { return 0; }
     virtual HRESULT OnWindowEvent1(IDispatch*, IDispatch*, UINT, WPARAM, LPARAM, LRESULT*) { return 0; }
 
     // The kind of every command of the add-in: mouse and command-window
@@ -134,7 +137,7 @@ public:
     // The locate filter of the mouse; a failing HRESULT raises _com_error.
     void ClearLocateFilter();
     void AddLocateFilter(int entry);
-    // Position 37 of the mouse; the result is ignored.
+    // The locate mode of the mouse (position 37); the result is ignored.
     void SetLocateOption(int value);
 
     // Activation sets up the mouse; mouse event 1 arms, event 4 with a

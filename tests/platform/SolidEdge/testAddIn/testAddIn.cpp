@@ -170,7 +170,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AfterDocumentOpen(IDispatch*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE AfterDocumentPrint(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AfterDocumentPrint(IDispatch*, long, double*, long*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AfterDocumentSave(IDispatch*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AfterEnvironmentActivate(IDispatch*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE AfterNewDocumentOpen(IDispatch*) override { return E_NOTIMPL; }
@@ -178,7 +178,7 @@ public:
     HRESULT STDMETHODCALLTYPE AfterWindowActivate(IDispatch*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE BeforeCommandRun(long) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE BeforeDocumentClose(IDispatch*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE BeforeDocumentPrint(IDispatch*, LONG_PTR, double*, long*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE BeforeDocumentPrint(IDispatch*, long, double*, long*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE BeforeEnvironmentDeactivate(IDispatch*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE BeforeWindowDeactivate(IDispatch*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE BeforeQuit() override { return E_NOTIMPL; }

@@ -208,11 +208,19 @@ TEST_F(SelectionRoad, TheLocateCommandSetsUpTheMouseAndHandsArmedClicksToTheSele
     ASSERT_TRUE(runningLocateCommand);
     ASSERT_TRUE(running());
     EXPECT_EQ(sestandin::commandsMadeBy(app.get()), 1);
+    // The mouse set up at activation: window types 1, moves enabled, quick
+    // pick; the dynamics mode is left alone.
     auto* mouse = running()->mouse();
     EXPECT_EQ(mouse->scaleMode, 1);
-    EXPECT_EQ(mouse->locateMode, 1);
-    EXPECT_EQ(mouse->enabledMove, -1);
-    EXPECT_EQ(mouse->dynamicsMode, 2);
+    EXPECT_EQ(mouse->windowTypes, SolidEdgeFramework::mouseWindowTypesOfLocate);
+    EXPECT_EQ(mouse->enabledMove, VARIANT_TRUE);
+    EXPECT_EQ(mouse->locateMode, SolidEdgeFramework::mouseLocateQuickPick);
+    EXPECT_EQ(mouse->dynamicsMode, 0);
+    linesT settings;
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        if (e.objectClass == L"Mouse" && e.member.rfind(L"put_", 0) == 0)
+            settings.push_back(testsupport::narrow(e.member) + " " + std::to_string(e.dispId));
+    EXPECT_EQ(settings, (linesT{"put_ScaleMode 3", "put_WindowTypes 32", "put_EnabledMove 6", "put_LocateMode 37"}));
 
     running()->pick(face(0), 1, 1, 2, 3);
     ASSERT_EQ(selector.adds.size(), 1u);
@@ -262,7 +270,8 @@ TEST_F(SelectionRoad, AStopFromOutsideResetsTheFilterAndRunsCommand45000) {
     stopLocateCommand(application());
     EXPECT_FALSE(runningLocateCommand);
     EXPECT_TRUE(command->mouse()->locateFilter.empty());
-    EXPECT_EQ(command->mouse()->dynamicsMode, 3);
+    EXPECT_EQ(command->mouse()->locateMode, SolidEdgeFramework::mouseLocateOff);
+    EXPECT_EQ(command->mouse()->dynamicsMode, 0);
     EXPECT_EQ(command->sinksLeft(), 0u);
     EXPECT_FALSE(running()) << "command 45000 ended the interactive command";
     EXPECT_EQ(countOf(callsOn(L"Application"), "StartCommand(45000)"), 1);
