@@ -1,6 +1,8 @@
 #include "seLoaderModule.h"
 
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "seAddInRegistration.h"
 #include "seLoaderAddIn.h"
@@ -26,14 +28,149 @@ ATL::CAtlModule& ATL::AtlModule() {
     return module;
 }
 
+namespace {
+
+// Current releases keep each user's add-in settings under a key of their
+// own release: SOFTWARE\Siemens\Solid Edge\Version <major>\AddIns\{class}.
+const wchar_t kReleasesKey[] = L"SOFTWARE\\Siemens\\Solid Edge";
+const wchar_t kReleasePrefix[] = L"Version ";
+const wchar_t kAutoConnect[] = L"AutoConnect";
+// Beside the switched value: what the registration found there, so that the
+// unregistration takes back what it wrote and nothing else.
+const wchar_t kWroteValue[] = L"velarixboot wrote";
+const wchar_t kFormerValue[] = L"velarixboot former AutoConnect";
+enum wroteE : DWORD {
+    wroteAddInsKey = 1,  // made "AddIns" and the add-in's key below it
+    wroteAddInKey = 2,   // made the add-in's key
+    wroteValue = 3,      // added "AutoConnect" to a key that had none
+    replacedValue = 4,   // replaced "AutoConnect" (the former value kept)
+};
+
+// Every release key of the current user, "SOFTWARE\Siemens\Solid Edge\Version *".
+std::vector<std::wstring> userReleaseKeys() {
+    std::vector<std::wstring> keys;
+    HKEY releases = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kReleasesKey, 0, KEY_READ, &releases) != ERROR_SUCCESS) return keys;
+    const size_t prefix = wcslen(kReleasePrefix);
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        LSTATUS status = RegEnumKeyExW(releases, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) break;
+        if (length >= prefix && _wcsnicmp(name, kReleasePrefix, prefix) == 0)
+            keys.push_back(std::wstring(kReleasesKey) + L"\\" + name);
+    }
+    RegCloseKey(releases);
+    return keys;
+}
+
+bool readDword(HKEY key, const wchar_t* name, DWORD& out) {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return false;
+    out = value;
+    return true;
+}
+
+void writeDword(HKEY key, const wchar_t* name, DWORD value) {
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// Copies a value of any type from one name to another within the key.
+bool copyValue(HKEY key, const wchar_t* from, const wchar_t* to) {
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, from, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    std::vector<BYTE> data(size ? size : 1);
+    if (RegQueryValueExW(key, from, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) return false;
+    return RegSetValueExW(key, to, 0, type, data.data(), size) == ERROR_SUCCESS;
+}
+
+bool hasValue(HKEY key, const wchar_t* name) {
+    return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool keyExists(const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Deletes the key when it holds neither values nor subkeys.
+void deleteWhenEmpty(const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    DWORD subkeys = 1, values = 1;
+    LSTATUS status =
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+}
+
+// "AutoConnect" 0 for the main add-in under the release key, the add-in's
+// key made when missing. What was there before is noted by the first
+// registration; a second one keeps that note.
+void switchOffInRelease(const std::wstring& release) {
+    const std::wstring addIns = release + L"\\AddIns";
+    const bool hadAddIns = keyExists(addIns);
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (addIns + L"\\" + loader::kMainAddInText).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
+        return;
+    DWORD wrote = 0;
+    if (!readDword(key, kWroteValue, wrote)) {
+        if (disposition == REG_CREATED_NEW_KEY)
+            wrote = hadAddIns ? wroteAddInKey : wroteAddInsKey;
+        else
+            wrote = copyValue(key, kAutoConnect, kFormerValue) ? replacedValue : wroteValue;
+        writeDword(key, kWroteValue, wrote);
+    }
+    writeDword(key, kAutoConnect, 0);
+    RegCloseKey(key);
+}
+
+// Takes back what switchOffInRelease wrote. An "AutoConnect" that is no
+// longer 0 was set by someone else since and stays.
+void restoreInRelease(const std::wstring& release) {
+    const std::wstring addIns = release + L"\\AddIns";
+    const std::wstring path = addIns + L"\\" + loader::kMainAddInText;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    DWORD wrote = 0, now = 1;
+    if (!readDword(key, kWroteValue, wrote)) {
+        RegCloseKey(key);
+        return;
+    }
+    if (readDword(key, kAutoConnect, now) && now == 0) {
+        if (!(wrote == replacedValue && hasValue(key, kFormerValue) && copyValue(key, kFormerValue, kAutoConnect)))
+            RegDeleteValueW(key, kAutoConnect);
+    }
+    RegDeleteValueW(key, kFormerValue);
+    RegDeleteValueW(key, kWroteValue);
+    RegCloseKey(key);
+    if (wrote == wroteAddInKey || wrote == wroteAddInsKey) deleteWhenEmpty(path);
+    if (wrote == wroteAddInsKey) deleteWhenEmpty(addIns);
+}
+
+}  // namespace
+
 void disableMainAddInAutoConnect() {
     const std::wstring name = std::wstring(L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 10") +
                               std::to_wstring(7) + L"\\AddIns\\" + loader::kMainAddInText;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    DWORD off = 0;
-    RegSetValueExW(key, L"AutoConnect", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
-    RegCloseKey(key);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        DWORD off = 0;
+        RegSetValueExW(key, L"AutoConnect", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+        RegCloseKey(key);
+    }
+    for (const std::wstring& release : userReleaseKeys()) switchOffInRelease(release);
+}
+
+void restoreMainAddInAutoConnect() {
+    for (const std::wstring& release : userReleaseKeys()) restoreInRelease(release);
 }
 
 HRESULT loaderCanUnloadNow() { return ATL::AtlModule().GetLockCount() == 0 ? S_OK : S_FALSE; }
@@ -56,6 +193,7 @@ HRESULT loaderRegisterServer() {
 HRESULT loaderUnregisterServer() {
     perUserClassesC classes(ATL::AtlModule().perUser);
     unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories);
+    restoreMainAddInAutoConnect();
     return registerModule(false);
 }
 

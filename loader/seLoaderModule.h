@@ -16,5 +16,11 @@ HRESULT loaderUnregisterServer();
 HRESULT loaderInstall(BOOL install, const wchar_t* commandLine);
 
 // Sets the current user's "AutoConnect" of the main add-in to 0 under the
-// Solid Edge version 107 add-in keys, when that user's key exists.
+// Solid Edge version 107 add-in keys, when that user's key exists, and under
+// "AddIns\{main add-in}" of every "SOFTWARE\Siemens\Solid Edge\Version *"
+// key of the user (the add-in's key made there when missing).
 void disableMainAddInAutoConnect();
+// Takes back what disableMainAddInAutoConnect wrote under the "Version *"
+// keys: the former "AutoConnect" (or none), and the keys it made once they
+// are empty. A value changed since stays; the version 107 key is left.
+void restoreMainAddInAutoConnect();

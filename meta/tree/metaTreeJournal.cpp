@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
+
+#include "baseRuntime.h"
 
 namespace {
 
@@ -11,55 +14,82 @@ namespace {
 // system's; the count of open journals spares every other edit the slot
 // read.
 std::atomic<int> openJournals{0};
+std::atomic<DWORD> journalSlotIndex{TLS_OUT_OF_INDEXES};
+SRWLOCK storageLock = SRWLOCK_INIT;
 
+// The slot, allocated by the first journal that needs it; the library's
+// unload frees it.
 DWORD journalSlot() {
-    static const DWORD slot = TlsAlloc();
-    return slot;
+    DWORD slot = journalSlotIndex.load(std::memory_order_acquire);
+    if (slot != TLS_OUT_OF_INDEXES) return slot;
+    DWORD made = TlsAlloc();
+    if (made == TLS_OUT_OF_INDEXES) return made;
+    DWORD expected = TLS_OUT_OF_INDEXES;
+    if (!journalSlotIndex.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        TlsFree(made);
+        return expected;
+    }
+    registerGlobalCleanup(&metaTreeJournalC::releaseProcessState, 0);
+    return made;
 }
 
 }  // namespace
 
 metaTreeJournalC* metaTreeJournalC::current() {
     if (openJournals.load(std::memory_order_relaxed) == 0) return nullptr;
-    DWORD slot = journalSlot();
+    DWORD slot = journalSlotIndex.load(std::memory_order_relaxed);
     return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<metaTreeJournalC*>(TlsGetValue(slot));
 }
 
-// A few buffers of notes are kept for the next journals, each only while
-// it is no larger than a pass over a very large tree needs.
-namespace {
-
-SRWLOCK storageLock = SRWLOCK_INIT;
-constexpr size_t kKeptBuffers = 4;
-constexpr size_t kKeptEntries = size_t(1) << 22;
-
-}  // namespace
-
-std::vector<metaTreeJournalC::entriesT*>& metaTreeJournalC::keptStorage() {
-    static std::vector<entriesT*> kept;
+metaTreeJournalC::entriesT*& metaTreeJournalC::keptStorage() {
+    static entriesT* kept = nullptr;
     return kept;
 }
 
 metaTreeJournalC::entriesT* metaTreeJournalC::takeStorage() {
-    std::vector<entriesT*>& kept = keptStorage();
-    entriesT* storage = nullptr;
     AcquireSRWLockExclusive(&storageLock);
-    if (!kept.empty()) {
-        storage = kept.back();
-        kept.pop_back();
-    }
+    entriesT* storage = keptStorage();
+    keptStorage() = nullptr;
     ReleaseSRWLockExclusive(&storageLock);
     return storage ? storage : new entriesT();
 }
 
 void metaTreeJournalC::giveBack(entriesT* storage) {
+    // What a large pass needed goes with it.
+    if (storage->capacity() > kKeptEntries) {
+        delete storage;
+        return;
+    }
     storage->clear();
-    std::vector<entriesT*>& kept = keptStorage();
+    // Of two buffers the larger is kept (a journal opened inside another
+    // one got a fresh, empty buffer).
     AcquireSRWLockExclusive(&storageLock);
-    bool keep = kept.size() < kKeptBuffers && storage->capacity() <= kKeptEntries;
-    if (keep) kept.push_back(storage);
+    entriesT*& kept = keptStorage();
+    if (!kept || kept->capacity() < storage->capacity()) std::swap(kept, storage);
     ReleaseSRWLockExclusive(&storageLock);
-    if (!keep) delete storage;
+    delete storage;
+}
+
+size_t metaTreeJournalC::keptBytes() {
+    AcquireSRWLockShared(&storageLock);
+    const entriesT* kept = keptStorage();
+    size_t bytes = kept ? kept->capacity() * sizeof(entryS) : 0;
+    ReleaseSRWLockShared(&storageLock);
+    return bytes;
+}
+
+size_t metaTreeJournalC::keptBytesLimit() { return kKeptEntries * sizeof(entryS); }
+
+unsigned long metaTreeJournalC::threadSlot() { return journalSlotIndex.load(std::memory_order_acquire); }
+
+void metaTreeJournalC::releaseProcessState() {
+    AcquireSRWLockExclusive(&storageLock);
+    entriesT* kept = keptStorage();
+    keptStorage() = nullptr;
+    ReleaseSRWLockExclusive(&storageLock);
+    delete kept;
+    DWORD slot = journalSlotIndex.exchange(TLS_OUT_OF_INDEXES, std::memory_order_acq_rel);
+    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
 }
 
 metaTreeJournalC::metaTreeJournalC() : entriesStorage_(takeStorage()), entries_(*entriesStorage_) {
@@ -67,6 +97,7 @@ metaTreeJournalC::metaTreeJournalC() : entriesStorage_(takeStorage()), entries_(
     if (slot == TLS_OUT_OF_INDEXES || TlsGetValue(slot)) return;
     openJournals.fetch_add(1, std::memory_order_relaxed);
     TlsSetValue(slot, this);
+    slot_ = slot;
     open_ = true;
 }
 
@@ -76,7 +107,7 @@ metaTreeJournalC::~metaTreeJournalC() {
 }
 
 void metaTreeJournalC::end() {
-    TlsSetValue(journalSlot(), nullptr);
+    TlsSetValue(slot_, nullptr);
     openJournals.fetch_sub(1, std::memory_order_relaxed);
     open_ = false;
 }

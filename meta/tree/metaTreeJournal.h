@@ -39,6 +39,20 @@ public:
     // no journal is open anywhere.
     static metaTreeJournalC* current();
 
+    // The storage of notes kept for the next journal, in bytes: at most
+    // keptBytesLimit(). A journal that needed more frees its storage when
+    // it ends.
+    static size_t keptBytes();
+    static size_t keptBytesLimit();
+    // The thread slot the journals are found through, TLS_OUT_OF_INDEXES
+    // while none is allocated (before the first journal, and after
+    // releaseProcessState).
+    static unsigned long threadSlot();
+    // Frees the kept storage and the thread slot; registered to run when
+    // the library unloads. A journal opened afterwards allocates a slot
+    // again.
+    static void releaseProcessState();
+
     // The notes the wrappers take: before a value (a number the caller has
     // just read: that number), a key or a node's children change, and before
     // a node is unlinked (true when noted; dropDetach takes that note back
@@ -85,11 +99,15 @@ private:
     void releaseSaved();
 
     bool open_ = false;
-    // The notes, in storage that outlives the journal: a thread that opens
-    // one journal after another reuses what the last one grew, instead of
-    // asking the heap for fresh pages on every pass.
+    // The slot this journal set while it is open.
+    unsigned long slot_ = 0;
+    // The notes, in storage that outlives the journal while it is small: a
+    // thread that opens one journal after another reuses what the last one
+    // grew, instead of asking the heap for fresh pages on every pass. One
+    // such buffer is kept, of at most kKeptEntries notes.
     using entriesT = std::vector<entryS>;
-    static std::vector<entriesT*>& keptStorage();
+    static constexpr size_t kKeptEntries = size_t(1) << 16;
+    static entriesT*& keptStorage();
     static entriesT* takeStorage();
     static void giveBack(entriesT* storage);
     entriesT* entriesStorage_ = nullptr;

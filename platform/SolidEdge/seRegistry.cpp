@@ -190,16 +190,24 @@ std::vector<seAddInRegistrationS> readAddInRegistrations(std::vector<std::wstrin
         for (const auto& c : categories)
             if (!solidedge::findEnvironment(c.c_str())) reg.environmentCategories.push_back(c);
 
-        // The per-user settings: created when missing, their AutoConnect wins.
-        std::wstring userPath = std::wstring(solidedge::userAddInsKey) + L"\\" + reg.classIdText;
-        HKEY user = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, userPath.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &user,
-                            nullptr) == ERROR_SUCCESS) {
-            DWORD userAuto = 0;
-            if (readDword(user, solidedge::addInAutoConnectValue, userAuto)) autoConnect = userAuto;
-            RegCloseKey(user);
-        } else {
-            notes.push_back(L"add-in " + reg.classIdText + L": the per-user key cannot be created");
+        // The per-user settings, each key created when missing: an
+        // "AutoConnect" in the release's own key wins, then one in the
+        // older layout's key.
+        bool userSet = false;
+        for (const wchar_t* userKey : {solidedge::userReleaseAddInsKey, solidedge::userAddInsKey}) {
+            std::wstring userPath = std::wstring(userKey) + L"\\" + reg.classIdText;
+            HKEY user = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, userPath.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                                &user, nullptr) == ERROR_SUCCESS) {
+                DWORD userAuto = 0;
+                if (!userSet && readDword(user, solidedge::addInAutoConnectValue, userAuto)) {
+                    autoConnect = userAuto;
+                    userSet = true;
+                }
+                RegCloseKey(user);
+            } else {
+                notes.push_back(L"add-in " + reg.classIdText + L": the per-user key " + userPath + L" cannot be created");
+            }
         }
         reg.autoConnect = autoConnect != 0;
         found.push_back(std::move(reg));

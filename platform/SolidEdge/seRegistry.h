@@ -23,9 +23,11 @@ HRESULT registerApplicationClass(const std::wstring& typeLibraryPath);
 // The add-ins registered in the category "Solid Edge Add-in", in class id
 // order: their description ("409"), "AutoConnect" and "Environment
 // Categories" (in the order of the environment table) under
-// HKEY_CLASSES_ROOT\CLSID\{class id}. For each the per-user key under
-// HKEY_CURRENT_USER is created when missing; an "AutoConnect" value there
-// overrides the one under HKEY_CLASSES_ROOT. Problems are added to notes.
+// HKEY_CLASSES_ROOT\CLSID\{class id}. For each the per-user keys under
+// HKEY_CURRENT_USER (the release's, userReleaseAddInsKey, and the older
+// layout's, userAddInsKey) are created when missing; an "AutoConnect" value
+// in the release's key overrides the older key's, and either the one under
+// HKEY_CLASSES_ROOT. Problems are added to notes.
 std::vector<seAddInRegistrationS> readAddInRegistrations(std::vector<std::wstring>& notes);
 
 }  // namespace sestandin

@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,114 @@ TEST(LoaderRegistration, TheButtonImageIsA16By16PngWithAlpha) {
     EXPECT_EQ(big(20), 16);
     EXPECT_EQ(bytes[24], 8) << "8 bits a channel";
     EXPECT_EQ(bytes[25], 6) << "colour with alpha";
+}
+
+namespace {
+
+const wchar_t* kReleases = L"SOFTWARE\\Siemens\\Solid Edge";
+const wchar_t* kMainAddIn = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
+
+void setDword(const std::wstring& path, const wchar_t* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+}
+
+void setText(const std::wstring& path, const wchar_t* name, const wchar_t* text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void makeKey(const std::wstring& path) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+std::wstring release(const wchar_t* version) { return std::wstring(kReleases) + L"\\" + version; }
+std::wstring mainKeyOf(const wchar_t* version) { return release(version) + L"\\AddIns\\" + kMainAddIn; }
+
+DWORD autoConnectOf(const std::wstring& path) {
+    DWORD value = 99, size = sizeof value;
+    RegGetValueW(HKEY_CURRENT_USER, path.c_str(), L"AutoConnect", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+}
+
+}  // namespace
+
+// Current releases keep the user's add-in settings under a key of each
+// release: the loader switches the main add-in off under every "Version *"
+// key the user has (making the add-in's key there), touches no other key,
+// and its unregistration leaves the user's keys as they were before.
+TEST(LoaderRegistration, SwitchesTheMainAddInOffUnderEveryReleaseKeyAndTheUnregistrationTakesThatBack) {
+    CoInitialize(nullptr);
+    libraryS library;
+    ASSERT_NE(library.module, nullptr);
+    auto registerServer = entry<HRESULT(WINAPI*)()>(library.module, "DllRegisterServer");
+    auto unregisterServer = entry<HRESULT(WINAPI*)()>(library.module, "DllUnregisterServer");
+    ASSERT_TRUE(registerServer && unregisterServer);
+
+    struct caseS {
+        const char* name;
+        void (*arrange)();
+        std::vector<const wchar_t*> versions;  // the release keys that get the switch
+    };
+    const caseS cases[] = {
+        {"no release key", [] {}, {}},
+        {"an empty Version 226", [] { makeKey(release(L"Version 226")); }, {L"Version 226"}},
+        {"Version 226 with other add-ins only",
+         [] { setDword(release(L"Version 226") + L"\\AddIns\\{00000000-0000-0000-0000-000000000001}", L"AutoConnect", 1); },
+         {L"Version 226"}},
+        {"the main add-in on in two releases, beside keys of other kinds",
+         [] {
+             setDword(mainKeyOf(L"Version 226"), L"AutoConnect", 1);
+             setText(mainKeyOf(L"Version 226"), L"Other", L"kept");
+             setText(mainKeyOf(L"Version 225"), L"AutoConnect", L"an odd type");
+             makeKey(release(L"Settings") + L"\\AddIns");
+             makeKey(std::wstring(L"SOFTWARE\\Siemens\\Other Product\\Version 226"));
+         },
+         {L"Version 226", L"Version 225"}},
+        {"the main add-in's key without a value", [] { setText(mainKeyOf(L"Version 226"), L"Other", L"kept"); },
+         {L"Version 226"}},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens");
+        c.arrange();
+        const std::wstring before = dump(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens");
+
+        ASSERT_EQ(registerServer(), S_OK);
+        for (const wchar_t* version : c.versions) EXPECT_EQ(autoConnectOf(mainKeyOf(version)), 0u) << testsupport::narrow(version);
+        const std::wstring registered = dump(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens");
+        EXPECT_FALSE(exists(HKEY_CURRENT_USER, release(L"Settings") + L"\\AddIns\\" + kMainAddIn));
+        EXPECT_FALSE(exists(HKEY_CURRENT_USER, std::wstring(L"SOFTWARE\\Siemens\\Other Product\\Version 226\\AddIns")));
+        if (c.versions.empty()) EXPECT_FALSE(exists(HKEY_CURRENT_USER, kReleases));
+
+        ASSERT_EQ(registerServer(), S_OK);
+        EXPECT_EQ(dump(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens"), registered) << "a second registration writes the same";
+
+        ASSERT_EQ(unregisterServer(), S_OK);
+        EXPECT_EQ(dump(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens"), before)
+            << testsupport::narrow(before) << "\n-- after --\n" << testsupport::narrow(dump(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens"));
+    }
+
+    // A value the user changed after the registration is theirs: the
+    // unregistration leaves it, in the key it made.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens");
+    makeKey(release(L"Version 226"));
+    ASSERT_EQ(registerServer(), S_OK);
+    setDword(mainKeyOf(L"Version 226"), L"AutoConnect", 1);
+    ASSERT_EQ(unregisterServer(), S_OK);
+    EXPECT_EQ(dump(HKEY_CURRENT_USER, release(L"Version 226")),
+              L"[" + release(L"Version 226") + L"]\n[" + release(L"Version 226") + L"\\AddIns]\n[" +
+                  mainKeyOf(L"Version 226") + L"]\nAutoConnect=dword:1\n");
+
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens");
+    CoUninitialize();
 }

@@ -24,6 +24,8 @@ const wchar_t* kMainId = L"{B6EB5901-E978-11D0-B9E9-080136230602}";
 const wchar_t* kLoaderId = L"{06549BB2-AC05-47C1-BDF2-88D824473B40}";
 const wchar_t* kMainUserKey =
     L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns\\{B6EB5901-E978-11D0-B9E9-080136230602}";
+// The same add-in's settings as a current release keeps them.
+const wchar_t* kMainReleaseKey = L"SOFTWARE\\Siemens\\Solid Edge\\Version 226\\AddIns\\{B6EB5901-E978-11D0-B9E9-080136230602}";
 
 reportS host(const char* name, const std::vector<std::wstring>& steps) {
     return hosttest::host(L"loader-road", name, std::wstring(L"--only ") + kMainId + L" --only " + kLoaderId, steps);
@@ -42,6 +44,7 @@ TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsT
     const std::string main = "AddIn " + testsupport::narrow(kMainId);
     const std::string loader = "AddIn " + testsupport::narrow(kLoaderId);
     RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kMainReleaseKey);
     regsvr32(L"velarixboot.dll", true);
     ASSERT_EQ(regsvr32(L"velarix.dll"), 0u);
 
@@ -52,9 +55,16 @@ TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsT
     EXPECT_GE(first.find(main + ": connected"), 0) << first.all();
     EXPECT_EQ(first.find(loader), -1);
     EXPECT_TRUE(exists(HKEY_CURRENT_USER, kMainUserKey));
+    EXPECT_TRUE(exists(HKEY_CURRENT_USER, kMainReleaseKey));
 
-    // With the loader registered only the loader connects, with its button
-    // in every environment; command 42 connects the main add-in.
+    // The user's release has the main add-in on, which overrides the older
+    // key. With the loader registered only the loader connects, with its
+    // button in every environment; command 42 connects the main add-in.
+    HKEY release = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kMainReleaseKey, 0, KEY_SET_VALUE, &release), ERROR_SUCCESS);
+    DWORD on = 1;
+    RegSetValueExW(release, L"AutoConnect", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegCloseKey(release);
     ASSERT_EQ(regsvr32(L"velarixboot.dll"), 0u);
     reportS second = host("second", {L"command 42", L"quit"});
     EXPECT_EQ(second.exitCode, 0u) << second.all();
@@ -78,9 +88,14 @@ TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsT
     EXPECT_GT(second.find(loader + ": disconnected", shutdown), shutdown);
     EXPECT_EQ(second.find("still connected after OnDisconnection"), -1) << second.all();
 
+    // The unregistration gives the user's release its own value back.
     regsvr32(L"velarixboot.dll", true);
+    DWORD value = 99, size = sizeof value;
+    RegGetValueW(HKEY_CURRENT_USER, kMainReleaseKey, L"AutoConnect", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    EXPECT_EQ(value, 1u);
     regsvr32(L"velarix.dll", true);
     RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kMainReleaseKey);
 }
 
 // The main add-in's placement manager in the host: at connection it

@@ -1,6 +1,7 @@
 // Steps the part and assembly handlers share: the target names of a
-// document, the check that keeps its file inside the target folder, and
-// the creation callbacks around a build.
+// document, the check that keeps its file inside the target folder
+// (checkTargetFileName, seFileNames.h), and the creation callbacks around
+// a build.
 #pragma once
 
 #include "mDocumentCreationOptions.h"
@@ -8,6 +9,7 @@
 #include "mzComPath.h"
 #include "mzComString.h"
 #include "seCall.h"
+#include "seFileNames.h"
 
 // The resolved "poolPath" and the normalised full name of "FileName" in it.
 struct gen3dTargetS {
@@ -19,15 +21,6 @@ gen3dTargetS targetOfOptions(const mDocumentCreationOptionsC& opts);
 // A document of the full name is open in the application, or its file is on
 // disk: the handlers then only name it.
 bool targetPresent(IDispatch* application, const gen3dTargetS& target);
-
-// A "FileName" that is rooted (a drive, a UNC name, a leading separator),
-// holds a colon or has a ".." component would be written outside the
-// target folder: errorC "file name leaves the target folder: " + the name.
-// A component that Windows reserves for a device (CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, any case, with or without an extension, trailing
-// dots or blanks) would reach the device instead of a file: errorC
-// "file name names a device: " + the name.
-void checkTargetFileName(const mzComStringC& fileName);
 
 // Runs a creation callback ("DocBeforeCreate", "DocAfterCreate") with the
 // node and a scripting proxy of the document (which may be empty); when it

@@ -101,7 +101,10 @@ void seParametricDocument::populateMembers(IDispatch* members, mzComPathC folder
         pumpMessages();
         seCom::dispatchPtrT part = seCom::queryDispatch(seCom::getObject(member, did::familyMember::Document), kPartDocumentIid);
         fitFirstWindowView(part);
-        mzComPathC file = folder + memberFileName(seCom::toText(seCom::get(member, did::familyMember::Name)));
+        mzComStringC fileName = memberFileName(seCom::toText(seCom::get(member, did::familyMember::Name)));
+        // Before the file is looked for: a device "exists" as a file would.
+        checkTargetFileName(fileName);
+        mzComPathC file = folder + fileName;
         mzComStringC fileText = file.toString();
         seCom::put(member, did::familyMember::FileName, seCom::bstr(fileText.toStdWString().c_str()));
         pumpMessages();
@@ -178,6 +181,13 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
         return 1;
     }
 
+    // A member file name that cannot be written refuses the build before
+    // anything is made, as the target's own name does.
+    const bool populate = optionNumber(creationOptionText(options, "PopulateMembers")) != 0;
+    if (populate)
+        for (int k = 0; k < document.getModelInstanceCount(); ++k)
+            checkTargetFileName(memberFileName(bstrOf(document.getModelInstance(k).getName())));
+
     mzComStringC templateName = creationOptionText(options, "TemplateName");
     seCom::dispatchPtrT documents = seCom::getObject(ctrl.application, did::application::Documents);
     int found = 0;
@@ -251,7 +261,7 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     }
     if (raised || saved != S_OK) throw errorC(mzComStringC("Error while saving part: ") + target);
 
-    if (optionNumber(creationOptionText(options, "PopulateMembers")) != 0) populateMembers(members, folder);
+    if (populate) populateMembers(members, folder);
 
     seCom::call(part, did::document::Close, {seCom::missing(), seCom::missing(), seCom::missing()});
     SE_LOG(5000, mzComStringC("Add part to collection: ") + target);

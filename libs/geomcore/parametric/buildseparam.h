@@ -34,7 +34,9 @@ public:
     // as featureNames holds; 0 when none does.
     int indexOfDefaultInstance(m3dParamDocumentC& paramDocument) const;
     // Writes every member as the part file folder\<member name>.par; an
-    // existing file is left alone.
+    // existing file is left alone. A member whose file name names a device
+    // raises errorC "file name names a device: " and the name (Create checks
+    // every member's name before it builds anything).
     static void populateMembers(IDispatch* members, mzComPathC folder);
 
     std::list<_bstr_t> featureNames;

@@ -10,6 +10,7 @@
 #include "mDocumentCreationOptions.h"
 #include "seApplicationUtils.h"
 #include "seErrors.h"
+#include "seFileNames.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
@@ -84,7 +85,12 @@ bool saveAsWantedFormat(const mzComStringC& outName, IDispatch* activeDoc, const
                                        break;
                                    }
                                if (!extension) return false;
-                               mzComPathC target = fileFQ.directory() + (fileFQ.baseName() + extension);
+                               mzComStringC name = fileFQ.baseName() + extension;
+                               if (fileNameNamesDevice(name.toStdWString())) {
+                                   SE_LOG(5000, mzComStringC("file name names a device: ") + name);
+                                   return false;
+                               }
+                               mzComPathC target = fileFQ.directory() + name;
                                mzComStringC targetText = target.toString();
                                TeskCadSystem::deleteFile(targetText);
                                return seCom::byName::call(activeDoc, L"SaveCopyAs",

@@ -33,8 +33,8 @@ void applyDesignUnitBase(IDispatch* document, double designUnitBase);
 bool isDocumentInInch(IDispatch* document);
 // A copy in the exchange format ("Parasolid_ascii_" .x_t, "Parasolid_bin_"
 // .x_b, "jt_" .jt, without regard to case) next to fileFQ; an existing file
-// of that name is deleted first. An unknown format gives false and touches
-// no file.
+// of that name is deleted first. An unknown format, or a name that names a
+// device (fileNameNamesDevice), gives false and touches no file.
 bool saveAsWantedFormat(const mzComStringC& outName, IDispatch* activeDoc, const mzComPathC& fileFQ);
 // "FileName" option, a blank, the view number, ".dft".
 mzComStringC getDraftFileName(m2dDocumentC& drawing);

@@ -10,6 +10,7 @@
 #include "seApplicationUtils.h"
 #include "seDocuments.h"
 #include "seErrors.h"
+#include "seFileNames.h"
 #include "seLog.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
@@ -64,7 +65,16 @@ unsigned start2DGeneration(m2dDocumentC& document, seCreation2dS& context, mzCom
         return 1;
     }
     setupOptions(document.getTreePtr(), context.moduleName);
-    mzComStringC fullName = (target + draftTargetFileName(document)).toString();
+    mzComStringC fileName = draftTargetFileName(document);
+    // Before the file is looked for: a device "exists" as a file would.
+    try {
+        checkTargetFileName(fileName);
+    } catch (const errorC& error) {
+        setResponse(error.text, record);
+        warn(error.text, error.code, __func__, __LINE__);
+        return 1;
+    }
+    mzComStringC fullName = (target + fileName).toString();
     if (documentFileExists(fullName)) {
         setResponse(translateAddinString("Datei existiert bereits"), record);
         return 0;

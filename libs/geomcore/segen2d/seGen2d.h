@@ -21,8 +21,9 @@
 // "FileName" and the view number), drawn, saved into the target folder and,
 // with close, closed. 0 on success (also when the target file exists; it
 // is left untouched), 1 on failure, with the response text in the record
-// when one is given. The option set-up's and the template service's
-// exceptions are not caught.
+// when one is given. A file name that names a device is refused before
+// anything is made, with a creation warning (checkTargetFileName). The
+// option set-up's and the template service's exceptions are not caught.
 unsigned start2DGeneration(m2dDocumentC& document, seCreation2dS& context, mzComPathC target, bool close,
                            mDllIfaceExecuteIOC* record);
 // Draws the document into the active draft; seGen2d's result. The option

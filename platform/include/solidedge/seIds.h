@@ -143,12 +143,20 @@ inline constexpr const wchar_t* addInEnvironmentCategoriesKey = L"Environment Ca
 // braces follows after a backslash. An "AutoConnect" value here overrides the
 // one under HKEY_CLASSES_ROOT.
 inline constexpr const wchar_t* userAddInsKey = L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns";
+// The same settings as current releases keep them, under a key of the
+// release (Version 226 is Solid Edge 2026); an "AutoConnect" value here
+// overrides both of the above.
+inline constexpr const wchar_t* userReleaseAddInsKey = L"SOFTWARE\\Siemens\\Solid Edge\\Version 226\\AddIns";
 
 // --- Environments ----------------------------------------------------------
 
 // The ten environment categories an add-in may register for, each with the
 // name that its environment object reports (dispatch id 5). The order is the
-// registration order of the add-ins.
+// registration order of the add-ins: Part, Assembly, Draft, drawing-view
+// editing, Sheet Metal, Weldment, Application, and the synchronous Part,
+// Assembly and Sheet Metal. The add-in looks for the names "Detail" (the
+// draft), "Assembly", "DMAssembly" (the synchronous assembly) and
+// "Application"; the other names are the stand-in's own.
 struct environmentS {
     const wchar_t* categoryId;  // registry form: braces, upper case
     const wchar_t* name;
@@ -156,14 +164,14 @@ struct environmentS {
 inline constexpr environmentS environments[10] = {
     {L"{26618396-09D6-11D1-BA07-080036230602}", L"Part"},
     {L"{26618395-09D6-11D1-BA07-080036230602}", L"Assembly"},
-    {L"{08244193-B78D-11D2-9216-00C04F79BE98}", L"SheetMetal"},
-    {L"{8DBC3B5F-02D6-4241-BE96-B12EAF83FAE6}", L"DMPart"},
-    {L"{26618398-09D6-11D1-BA07-080036230602}", L"Detail"},
+    {L"{08244193-B78D-11D2-9216-00C04F79BE98}", L"Detail"},
+    {L"{8DBC3B5F-02D6-4241-BE96-B12EAF83FAE6}", L"DrawingViewEdit"},
+    {L"{26618398-09D6-11D1-BA07-080036230602}", L"SheetMetal"},
     {L"{7313526A-276F-11D4-B64E-00C04F79B2BF}", L"Weldment"},
     {L"{26618394-09D6-11D1-BA07-080036230602}", L"Application"},
-    {L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}", L"DMAssembly"},
-    {L"{2C3C2A72-3A4A-471D-98B5-E3A8CFA4A2BF}", L"DMSheetMetal"},
-    {L"{9CBF2809-FF80-4DBC-98F2-B82DABF3530F}", L"Profile"},
+    {L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}", L"DMPart"},
+    {L"{2C3C2A72-3A4A-471D-98B5-E3A8CFA4A2BF}", L"DMAssembly"},
+    {L"{9CBF2809-FF80-4DBC-98F2-B82DABF3530F}", L"DMSheetMetal"},
 };
 
 // The environment of a category id text (compared without regard to case),

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baseRuntime.h"
 #include "metaTestHelpers.h"
 #include "metaTreeJournal.h"
 
@@ -198,4 +199,91 @@ TEST(MetaTreeJournal, OnlyTheFirstJournalOfAThreadNotesAndOnlyItsThread) {
     EXPECT_EQ(textOf(other.getTreePtr()), otherAfter);
     EXPECT_EQ(child(other.getTreePtr(), "LIST"), metaTreePtrT());
     EXPECT_EQ(metaTreeJournalC::current(), nullptr);
+}
+
+namespace {
+
+// n notes on the number nodes of the tree, taken back.
+void noteEdits(metaTreePtrT doc, int n) {
+    metaTreeJournalC journal;
+    ASSERT_TRUE(journal.opened());
+    metaTreePtrT tail = child(doc, "TAIL");
+    for (int i = 0; i < n; ++i) metaTreeSetDouble(tail, double(i));
+    journal.takeBack();
+}
+
+}  // namespace
+
+// The notes of a small pass are kept for the next journal (a pass in a
+// loop asks the heap for nothing); what a large pass needed is freed when
+// it ends, and a journal opened inside another leaves the larger buffer.
+TEST(MetaTreeJournal, OnlyASmallBufferIsKeptForTheNextJournal) {
+    metaObjectC tree = parsed(kTree);
+    metaTreePtrT doc = tree.getTreePtr();
+    const size_t limit = metaTreeJournalC::keptBytesLimit();
+    ASSERT_GT(limit, 0u);
+    ASSERT_LE(limit, size_t(4) << 20) << "a small buffer";
+
+    noteEdits(doc, 1000);
+    const size_t small = metaTreeJournalC::keptBytes();
+    EXPECT_GT(small, 0u);
+    EXPECT_LE(small, limit);
+    {
+        metaTreeJournalC outer;
+        metaTreeSetDouble(child(doc, "TAIL"), 1.0);
+        {
+            metaTreeJournalC inner;
+            EXPECT_FALSE(inner.opened());
+        }
+        outer.takeBack();
+    }
+    EXPECT_EQ(metaTreeJournalC::keptBytes(), small) << "the inner journal's empty buffer is not kept instead";
+
+    // Far more notes than the bound holds.
+    noteEdits(doc, int(4 * limit / sizeof(double)));
+    EXPECT_LE(metaTreeJournalC::keptBytes(), limit);
+    noteEdits(doc, 1000);
+    EXPECT_GT(metaTreeJournalC::keptBytes(), 0u);
+    EXPECT_LE(metaTreeJournalC::keptBytes(), limit);
+    EXPECT_EQ(textOf(doc), textOf(parsed(kTree).getTreePtr()));
+}
+
+// What the library's unload runs: the kept notes and the thread slot are
+// freed (the slot can be handed out again); a journal opened afterwards
+// takes a slot of its own and works as before.
+TEST(MetaTreeJournal, TheUnloadFreesTheKeptNotesAndTheThreadSlot) {
+    metaObjectC tree = parsed(kTree);
+    metaTreePtrT doc = tree.getTreePtr();
+    const std::string text = textOf(doc);
+    noteEdits(doc, 10);
+    const DWORD slot = metaTreeJournalC::threadSlot();
+    ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+    ASSERT_GT(metaTreeJournalC::keptBytes(), 0u);
+
+    // The cleanup registered for the unload, run alone.
+    runSelectedGlobalCleanups(
+        [](globalCleanupFn callback, void*) { return callback == &metaTreeJournalC::releaseProcessState; }, nullptr);
+    EXPECT_EQ(metaTreeJournalC::threadSlot(), TLS_OUT_OF_INDEXES);
+    EXPECT_EQ(metaTreeJournalC::keptBytes(), 0u);
+    // The system hands the slot out again.
+    std::vector<DWORD> taken;
+    bool found = false;
+    for (int i = 0; i < 4096 && !found; ++i) {
+        DWORD index = TlsAlloc();
+        if (index == TLS_OUT_OF_INDEXES) break;
+        taken.push_back(index);
+        found = index == slot;
+    }
+    for (DWORD index : taken) TlsFree(index);
+    EXPECT_TRUE(found) << "slot " << slot << " is still allocated";
+
+    {
+        metaTreeJournalC journal;
+        ASSERT_TRUE(journal.opened());
+        EXPECT_EQ(metaTreeJournalC::current(), &journal);
+        metaTreeRemove(child(doc, "LIST"));
+        journal.takeBack();
+    }
+    EXPECT_EQ(textOf(doc), text);
+    EXPECT_NE(metaTreeJournalC::threadSlot(), TLS_OUT_OF_INDEXES);
 }

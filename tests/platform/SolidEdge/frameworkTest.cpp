@@ -403,10 +403,10 @@ TEST(SharedInterfaces, VtablePositionsAreFixed) {
     EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::AfterRecompute), 7);
     EXPECT_EQ(vtableSlot(&fw::ISEModelRecomputeEvents::BeforeModelIsDeleted), 8);
     // The environment table: ten categories, the names the add-in looks for.
-    EXPECT_STREQ(solidedge::findEnvironment(L"{26618398-09d6-11d1-ba07-080036230602}")->name, L"Detail");
+    EXPECT_STREQ(solidedge::findEnvironment(L"{08244193-b78d-11d2-9216-00c04f79be98}")->name, L"Detail");
     EXPECT_STREQ(solidedge::findEnvironment(L"{26618394-09D6-11D1-BA07-080036230602}")->name, L"Application");
     EXPECT_STREQ(solidedge::findEnvironment(L"{26618395-09D6-11D1-BA07-080036230602}")->name, L"Assembly");
-    EXPECT_STREQ(solidedge::findEnvironment(L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}")->name, L"DMAssembly");
+    EXPECT_STREQ(solidedge::findEnvironment(L"{2C3C2A72-3A4A-471D-98B5-E3A8CFA4A2BF}")->name, L"DMAssembly");
     EXPECT_EQ(solidedge::findEnvironment(L"{00000000-0000-0000-0000-000000000000}"), nullptr);
 }
 

@@ -106,6 +106,47 @@ TEST(SolidEdgeHost, PerUserAutoConnectOverridesTheRegistration) {
     if (made) RegCloseKey(made);
 }
 
+// The per-user settings of the release (as current releases keep them)
+// override those of the older layout, which override the registration.
+TEST(SolidEdgeHost, TheReleasesPerUserAutoConnectOverridesTheOlderKey) {
+    registerTestAddIns();
+    const std::wstring releaseKey = std::wstring(solidedge::userReleaseAddInsKey) + L"\\" + overrideId;
+    const std::wstring olderKey = std::wstring(solidedge::userAddInsKey) + L"\\" + overrideId;
+    struct caseS {
+        const char* name;
+        int release, older;  // -1: no value
+        int expected;
+    };
+    const caseS cases[] = {
+        {"on in the release, off in the older key", 1, 0, 1},
+        {"off in the release alone", 0, -1, 0},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [path, value] : {std::pair{releaseKey, c.release}, std::pair{olderKey, c.older}}) {
+            HKEY h = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
+            DWORD v = DWORD(value);
+            if (value < 0)
+                RegDeleteValueW(h, L"AutoConnect");
+            else
+                RegSetValueExW(h, L"AutoConnect", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+            RegCloseKey(h);
+        }
+        reportS run = runHost("release-override", std::wstring(L"--only ") + overrideId, {});
+        for (const std::wstring& path : {releaseKey, olderKey}) {
+            HKEY h = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &h) == 0) {
+                RegDeleteValueW(h, L"AutoConnect");
+                RegCloseKey(h);
+            }
+        }
+        EXPECT_EQ(run.exitCode, 0u) << run.all();
+        EXPECT_GE(run.find(narrow(overrideId) + " \"Stand-in test override\" found, AutoConnect " + std::to_string(c.expected)), 0)
+            << run.all();
+    }
+}
+
 TEST(SolidEdgeHost, ConnectPutFromInsideOnCommandReconnectsInJournalOrder) {
     registerTestAddIns();
     reportS run = runHost("loader", std::wstring(L"--only ") + loaderId + L" --only " + mainId, {L"command 42", L"journal"});

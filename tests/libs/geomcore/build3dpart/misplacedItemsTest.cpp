@@ -255,7 +255,8 @@ TEST_F(MisplacedItems, ADeviceNameAsTheFileNameBuildsNothing) {
 // the target folder, in whichever component it stands.
 TEST(TargetFileName, DeviceNamesAreRefusedInEveryComponentAndLookAlikesPass) {
     for (const char* name : {"CON", "con.par", "NUL.par", "Aux.PAR", "prn.tar.gz", "COM1.par", "com9", "LPT1.par", "lpt9.asm",
-                             "CON.", "nul .par", "AUX...", "NUL  ", "sub\\AUX.par", "COM3\\x.par", "a/lpt2/b.par"}) {
+                             "CON.", "nul .par", "AUX...", "NUL  ", "sub\\AUX.par", "COM3\\x.par", "a/lpt2/b.par",
+                             "CONIN$", "conout$.par", "CONIN$ .par", "Conout$.", "sub\\conin$\\x.par"}) {
         try {
             checkTargetFileName(mzComStringC(name));
             ADD_FAILURE() << name << " accepted";
@@ -264,7 +265,8 @@ TEST(TargetFileName, DeviceNamesAreRefusedInEveryComponentAndLookAlikesPass) {
         }
     }
     for (const char* name : {"plate.par", "CONSOLE.par", "COM10.par", "COM0.par", "LPT.par", "xnul.par", "con_x.par",
-                             "sub\\conn\\x.par", "nul-stack\\a.asm", ".con"}) {
+                             "sub\\conn\\x.par", "nul-stack\\a.asm", ".con", "CONIN.par", "CONOUT.par", "CONIN$$.par",
+                             "xconout$.par"}) {
         EXPECT_NO_THROW(checkTargetFileName(mzComStringC(name))) << name;
     }
 }

@@ -3,6 +3,7 @@
 #include "partFamilyFixture.h"
 
 #include "TeskCadComm.h"
+#include "seErrors.h"
 
 using namespace familytest;
 
@@ -352,6 +353,58 @@ TEST_F(PartFamilyBuild, FileNamesStayInTheFolderAndMemberNamesBecomeSafeFileName
     EXPECT_EQ(create(tree), 1);
     EXPECT_TRUE(fileThere(folder + L"\\a_b.par"));
     EXPECT_TRUE(fileThere(folder + L"\\c_d_.par"));
+}
+
+// Members named like devices would be written to the device, which
+// "exists" as a file would: with member files asked for, the build is
+// refused with the warning that names the file before anything is made;
+// without them the names make no file and the family is built.
+TEST_F(PartFamilyBuild, MembersNamedLikeDevicesRefuseTheMemberFilesWithAWarning) {
+    std::wstring folder = pool(L"devices");
+    const struct {
+        const char* member;
+        const char* file;
+    } cases[] = {{"CON", "CON.par"}, {"nul", "nul.par"}, {"COM1", "COM1.par"}, {"CONIN$", "CONIN$.par"},
+                 {"conout$", "conout$.par"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        DeleteFileW((folder + L"\\devices.par").c_str());
+        metaObjectC tree = metatest::parsed(
+            paramText({{"Box", "Cube", {1}}}, {{"M1", {0}}, {c.member, {0}}}).c_str());
+        setOption(tree, "FileName", "devices.par");
+        setOption(tree, "poolPath", narrow(folder));
+        setOption(tree, "PopulateMembers", "1");
+        enginetest::clearLog();
+        clearJournal();
+        size_t docs = documentCount();
+        creation.documentNames = blockArrayT<mzComStringC, 8>();
+        EXPECT_EQ(create(tree), 0);
+        EXPECT_EQ(creation.message.toStdString(), std::string("file name names a device: ") + c.file);
+        EXPECT_EQ(warnings(), 1u);
+        EXPECT_TRUE(logHas("Source=Create Document"));
+        EXPECT_FALSE(logHas("Member already exists: "));
+        EXPECT_TRUE(names().empty());
+        EXPECT_EQ(documentCount(), docs) << "nothing was made";
+        EXPECT_TRUE(argsOf(L"Populate").empty());
+        EXPECT_FALSE(fileThere(folder + L"\\devices.par"));
+
+        setOption(tree, "PopulateMembers", "0");
+        EXPECT_EQ(create(tree), 1) << creation.message.toStdString();
+        EXPECT_TRUE(fileThere(folder + L"\\devices.par"));
+    }
+
+    // The members' writer itself refuses such a name.
+    seCom::dispatchPtrT part = newPart();
+    seCom::dispatchPtrT members = seCom::getObject(part, did::partDocument::FamilyMembers);
+    seCom::call(members, did::familyMembers::Add, {seCom::bstr(L"AUX")});
+    enginetest::clearLog();
+    try {
+        seParametricDocument::populateMembers(members, mzComPathC(mzComStringC(narrow(folder).c_str())));
+        ADD_FAILURE() << "AUX accepted";
+    } catch (const errorC& e) {
+        EXPECT_EQ(e.text.toStdString(), "file name names a device: AUX.par");
+    }
+    EXPECT_FALSE(logHas("Member already exists: "));
 }
 
 TEST_F(PartFamilyBuild, FramesAreTracedAndAFailingRevolveLogsEachFrameItLeaves) {

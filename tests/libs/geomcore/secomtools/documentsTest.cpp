@@ -141,6 +141,20 @@ TEST_F(Documents, AnExchangeCopyReplacesTheOldFileAndAnUnknownFormatTouchesNothi
     EXPECT_EQ(GetFileAttributesW(old.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A copy whose name Windows takes for a device would be written to the
+// device: it is not asked for, and nothing is deleted.
+TEST_F(Documents, AnExchangeCopyNamedLikeADeviceIsNotMade) {
+    std::wstring dir = testsupport::scratchDir(L"secomtools-devices");
+    dispatchPtrT doc = newPart();
+    for (const wchar_t* name : {L"CON.par", L"nul.par", L"COM4.par", L"conin$.par", L"CONOUT$.asm"}) {
+        SCOPED_TRACE(testsupport::narrow(name));
+        clearJournal();
+        mzComPathC target(mzComStringC::fromBstr(_bstr_t((dir + L"\\" + name).c_str())));
+        EXPECT_FALSE(saveAsWantedFormat(mzComStringC("Parasolid_bin_"), doc, target));
+        EXPECT_TRUE(calls().empty());
+    }
+}
+
 TEST_F(Documents, TheDraftFileNameIsTheOptionTheViewNumberAndDft) {
     metaObjectC owner(mzComStringC("DRAWING"), 1);
     m2dDocumentC drawing(owner.getTreePtr(), 0);

@@ -122,6 +122,26 @@ TEST_F(Gen2d, ADriveOrStreamNameStaysOneFileInTheFolder) {
     EXPECT_EQ(app->documents()->count(), 0u);  // closed
 }
 
+// A draft whose file name Windows takes for a device is refused with a
+// warning before anything is made (the device "exists" as a file would).
+TEST_F(Gen2d, ADraftNamedLikeADeviceIsRefusedWithAWarning) {
+    for (const char* name : {"CON.x", "nul.", "CONIN$.draft", "lpt3.old"}) {
+        SCOPED_TRACE(name);
+        metaObjectC tree = parsed(kLineFigure);
+        setOption(tree, "FileName", name);
+        metaObjectC recordTree = parsed("IFACEEXEC");
+        mDllIfaceExecuteIOC record(recordTree.getTreePtr(), 0);
+        m2dDocumentC document(tree.getTreePtr(), 0);
+        enginetest::clearLog();
+        EXPECT_EQ(start2DGeneration(document, context, mzComPathC(pathText(folder)), true, &record), 1u);
+        EXPECT_EQ(record.getResultText().toStdString(), std::string("file name names a device: ") + name + " 7.dft");
+        size_t warnings = 0;
+        for (const auto& r : enginetest::logRecords()) warnings += r.text.rfind("Creation Warning: ", 0) == 0;
+        EXPECT_EQ(warnings, 1u);
+        EXPECT_EQ(app->documents()->count(), 0u);
+    }
+}
+
 TEST_F(Gen2d, EachFailureOfTheGenerationAnswersOneWithItsResponse) {
     struct caseS {
         const char* name;

@@ -27,7 +27,7 @@ using sestandin::seApplicationC;
 typedef std::vector<std::string> linesT;
 
 inline const wchar_t* kAssemblyCategory = L"{26618395-09D6-11D1-BA07-080036230602}";
-inline const wchar_t* kDMAssemblyCategory = L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}";
+inline const wchar_t* kDMAssemblyCategory = L"{2C3C2A72-3A4A-471D-98B5-E3A8CFA4A2BF}";
 inline const wchar_t* kWeldmentCategory = L"{7313526A-276F-11D4-B64E-00C04F79B2BF}";
 
 inline int countOf(const linesT& lines, const std::string& text) {

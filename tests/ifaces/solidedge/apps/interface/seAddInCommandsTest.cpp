@@ -111,6 +111,31 @@ TEST_F(AddInObject, ARightClickedObjectWhoseTypeCannotBeReadGetsNoEntries) {
     EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
 }
 
+// The menu's two arrays are made before the active document is read: when
+// that read fails, the failure is the answer and no array is handed out.
+TEST_F(AddInObject, AContextMenuWhoseActiveDocumentCannotBeReadAnswersTheFailureWithoutArrays) {
+    addAssemblyItems();
+    auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
+                                                  const wchar_t*)>("tcTestMenuAddItemEx");
+    ASSERT_TRUE(add);
+    add(L"asm,context", L"Nut", L"", 50, L"", L"");
+    ASSERT_EQ(connect(), S_OK);
+    _bstr_t category(kDMAssemblyCategory);
+    ASSERT_EQ(object->raw_OnConnectToEnvironment(category, app->environment(kDMAssemblyCategory)->dispatch(), -1), S_OK);
+    sestandin::seComPtrT<sestandin::seDocumentC> assembly;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdAssemblyDocument, L"", assembly), S_OK);
+
+    failMember(L"Application", L"ActiveDocument", E_ACCESSDENIED);
+    std::wstring outcome;
+    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(outcome, L"BuildMenu: 1 sink: E_ACCESSDENIED") << testsupport::narrow(outcome);
+
+    // Readable again, the same object gets its entry.
+    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
+    EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
+}
+
 // The active document's "Name" and "GeometricVersion" are read by name: one
 // that cannot be read keeps what was kept, and at a command an unread
 // version leaves the application's active document type as the candidate.
