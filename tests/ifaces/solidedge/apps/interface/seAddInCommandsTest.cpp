@@ -88,7 +88,11 @@ TEST_F(AddInObject, AMenuScriptThatStartsAnotherCommandMeanwhileSeesItDropped) {
     table->Release();
 }
 
-TEST_F(AddInObject, ARightClickedObjectWhoseTypeCannotBeReadGetsNoEntries) {
+// A right click whose object's type, or whose active document, cannot be
+// read: no entries (the type), or the failure as the answer with no array
+// handed out (the document: the two arrays are made before it is read).
+// Readable again, the same object gets its entry.
+TEST_F(AddInObject, AContextMenuWhoseReadsFailOffersNoEntriesAndLeaksNoArray) {
     addAssemblyItems();
     auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
                                                   const wchar_t*)>("tcTestMenuAddItemEx");
@@ -100,40 +104,25 @@ TEST_F(AddInObject, ARightClickedObjectWhoseTypeCannotBeReadGetsNoEntries) {
     sestandin::seComPtrT<sestandin::seDocumentC> assembly;
     ASSERT_EQ(app->documents()->add(solidedge::progIdAssemblyDocument, L"", assembly), S_OK);
 
-    failMember(L"LocatedObject", L"Type", E_FAIL);
-    std::wstring outcome;
-    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
-    sestandin::seJournalC::instance().clearFailures();
-    EXPECT_EQ(outcome, L"BuildMenu: 1 sink: S_OK") << testsupport::narrow(outcome);
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        HRESULT failure;
+        const wchar_t* outcome;
+    } cases[] = {
+        {L"LocatedObject", L"Type", E_FAIL, L"BuildMenu: 1 sink: S_OK"},
+        {L"Application", L"ActiveDocument", E_ACCESSDENIED, L"BuildMenu: 1 sink: E_ACCESSDENIED"},
+    };
+    for (const caseS& c : cases) {
+        failMember(c.objectClass, c.member, c.failure);
+        std::wstring outcome;
+        ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
+        sestandin::seJournalC::instance().clearFailures();
+        EXPECT_EQ(outcome, c.outcome) << testsupport::narrow(c.member);
 
-    // Readable again, the same object gets its entry.
-    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
-    EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
-}
-
-// The menu's two arrays are made before the active document is read: when
-// that read fails, the failure is the answer and no array is handed out.
-TEST_F(AddInObject, AContextMenuWhoseActiveDocumentCannotBeReadAnswersTheFailureWithoutArrays) {
-    addAssemblyItems();
-    auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
-                                                  const wchar_t*)>("tcTestMenuAddItemEx");
-    ASSERT_TRUE(add);
-    add(L"asm,context", L"Nut", L"", 50, L"", L"");
-    ASSERT_EQ(connect(), S_OK);
-    _bstr_t category(kDMAssemblyCategory);
-    ASSERT_EQ(object->raw_OnConnectToEnvironment(category, app->environment(kDMAssemblyCategory)->dispatch(), -1), S_OK);
-    sestandin::seComPtrT<sestandin::seDocumentC> assembly;
-    ASSERT_EQ(app->documents()->add(solidedge::progIdAssemblyDocument, L"", assembly), S_OK);
-
-    failMember(L"Application", L"ActiveDocument", E_ACCESSDENIED);
-    std::wstring outcome;
-    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
-    sestandin::seJournalC::instance().clearFailures();
-    EXPECT_EQ(outcome, L"BuildMenu: 1 sink: E_ACCESSDENIED") << testsupport::narrow(outcome);
-
-    // Readable again, the same object gets its entry.
-    ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
-    EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
+        ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
+        EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
+    }
 }
 
 // The active document's "Name" and "GeometricVersion" are read by name: one
