@@ -331,13 +331,16 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
     // serves it when a link chain or the stack stops it on the way, which
     // no walk can foresee. Inside another pass's journal the edits are that
     // pass's to take back.
-    if (check == m3dNestingCheckE::walkFirst && m3dNestingDepth(node) > m3dNestingLimit) {
+    auto refuseTooDeep = [&] {
         allowed_ = false;
         setPassState(nullptr);
         ownState_.keptKeys = nullptr;
         delete outermostKeys_;
         outermostKeys_ = nullptr;
         logTooDeep(pass, passStateS::stopE::bound);
+    };
+    if (check == m3dNestingCheckE::walkFirst && m3dNestingDepth(node) > m3dNestingLimit) {
+        refuseTooDeep();
         return;
     }
     ownState_.journal = new metaTreeJournalC();
@@ -350,12 +353,7 @@ m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool kee
         if (ownState_.journal) {
             ownState_.asItGoes = true;
         } else if (m3dNestingDepth(node) > m3dNestingLimit) {
-            allowed_ = false;
-            setPassState(nullptr);
-            ownState_.keptKeys = nullptr;
-            delete outermostKeys_;
-            outermostKeys_ = nullptr;
-            logTooDeep(pass, passStateS::stopE::bound);
+            refuseTooDeep();
             return;
         }
     }
