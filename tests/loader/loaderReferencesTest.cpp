@@ -97,4 +97,26 @@ TEST_F(LoaderReferences, ConnectedItHoldsTwoOnTheApplicationAndTheAddInAndItsDis
     EXPECT_EQ(long(referencesOf(app->dispatch())), application0);
 }
 
+// Solid Edge hands a second Application over: the sinks leave the first
+// one, which gets every reference back.
+TEST_F(LoaderReferences, ConnectedToASecondApplicationItsSinksLeaveTheFirst) {
+    const ULONG first0 = referencesOf(app->dispatch());
+    ASSERT_EQ(object->raw_OnConnection(app->dispatch(), solidedge::connectAtStartup, entry->dispatch()), S_OK);
+    sestandin::seComPtrT<sestandin::seApplicationC> second = sestandin::makeObject<sestandin::seApplicationC>();
+    const ULONG second0 = referencesOf(second->dispatch());
+    ASSERT_EQ(object->raw_OnConnection(second->dispatch(), solidedge::connectAtStartup, entry->dispatch()), S_OK);
+    for (const IID* events : {&refw::IID_ISEApplicationEvents, &refw::IID_ISEFileUIEvents}) {
+        EXPECT_EQ(app->sinkCount(*events), 0u);
+        EXPECT_EQ(second->sinkCount(*events), 1u);
+    }
+    EXPECT_EQ(referencesOf(app->dispatch()), first0);
+    EXPECT_EQ(referencesOf(second->dispatch()), second0 + 2);
+    EXPECT_EQ(referencesOf(object), 4u) << "the test's and one per sink";
+
+    ASSERT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+    EXPECT_EQ(referencesOf(second->dispatch()), second0);
+    EXPECT_EQ(second->sinkCount(refw::IID_ISEApplicationEvents), 0u);
+    second->shutdown();
+}
+
 }  // namespace
