@@ -130,8 +130,8 @@ TEST_F(AddInObject, AConnectionGivesBackEveryReferenceItTookOnTheApplicationAndT
     // The AddIn: the add-in object, the event owner's ISEAddIn, and the
     // edge-bar controller's AddIn and event source.
     EXPECT_EQ(referencesOf(addIn->dispatch()), addIn0 + 4);
-    // The Application: besides the add-in object's and the event owner's,
-    // the placement manager's and the scripting side's.
+    // The Application: the add-in object's and the event owner's; the
+    // placement manager and the scripting objects hold it too meanwhile.
     EXPECT_GE(referencesOf(app->dispatch()), application0 + 2);
 
     EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
