@@ -77,13 +77,15 @@ bool connectFirst(IDispatch* addIns, const wchar_t* classIdText, bool connect) {
 
 using namespace loader;
 
+CSEAddIn::CSEAddIn() = default;
+
 CSEAddIn::~CSEAddIn() {
     if (m_commands) {
         m_commands->UnadviseFromEvents();
-        m_commands->Release();
+        letGo(m_commands);
     }
-    if (m_application) m_application->Release();
-    if (m_addIn) m_addIn->Release();
+    letGo(m_application);
+    letGo(m_addIn);
 }
 
 HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
@@ -101,44 +103,34 @@ HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
 
 STDMETHODIMP CSEAddIn::InterfaceSupportsErrorInfo(REFIID) { return S_FALSE; }
 
-CCommands* CSEAddIn::commands() const { return m_commands; }
+CCommands* CSEAddIn::commands() const { return m_commands.get(); }
 
 HRESULT CSEAddIn::raw_OnConnection(IDispatch* application, long, IDispatch* addInInstance) {
     return entryGuard("raw_OnConnection", [&]() -> HRESULT {
-        if (addInInstance != m_addIn) {
-            if (addInInstance) addInInstance->AddRef();
-            if (m_addIn) m_addIn->Release();
-            m_addIn = addInInstance;
-        }
-        if (m_application) {
-            m_application->Release();
-            m_application = nullptr;
-        }
+        keep(m_addIn, addInInstance);
+        letGo(m_application);
         if (application) {
-            HRESULT hr = application->QueryInterface(SolidEdgeFramework::IID_Application,
-                                                     reinterpret_cast<void**>(&m_application));
+            HRESULT hr = application->QueryInterface(SolidEdgeFramework::IID_Application, m_application.putVoid());
             if (FAILED(hr)) {
-                m_application = nullptr;
+                letGo(m_application);
                 if (hr != E_NOINTERFACE) raise(hr);
             }
         }
 
-        put(m_addIn, did::addIn::GuiVersion, _variant_t(long(clock())));
+        put(m_addIn.get(), did::addIn::GuiVersion, _variant_t(long(clock())));
         VARIANT description;
         V_VT(&description) = VT_BSTR;
         V_BSTR(&description) = SysAllocString(kAddInDescription);
         _variant_t owned;
         owned.Attach(description);
-        put(m_addIn, did::addIn::Description, owned);
-        put(m_addIn, did::addIn::Visible, _variant_t(true));
+        put(m_addIn.get(), did::addIn::Description, owned);
+        put(m_addIn.get(), did::addIn::Visible, _variant_t(true));
 
         if (!m_commands) {
-            HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&m_commands);
-            if (FAILED(hr)) {
-                m_commands = nullptr;
-                return hr;
-            }
-            m_commands->AddRef();
+            ATL::CComObject<CCommands>* made = nullptr;
+            HRESULT hr = ATL::CComObject<CCommands>::CreateInstance(&made);
+            if (FAILED(hr)) return hr;
+            m_commands = shared(made);
         }
 
         refT<SolidEdgeFramework::ISEAddIn> addIn;
@@ -162,7 +154,7 @@ HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch
 
 HRESULT CSEAddIn::raw_OnDisconnection(long) {
     return entryGuard("raw_OnDisconnection", [&]() -> HRESULT {
-        refT<IDispatch> addIns = getObject(m_application, did::application::AddIns);
+        refT<IDispatch> addIns = getObject(m_application.get(), did::application::AddIns);
         // Every entry of the main add-in is switched off.
         forEachAddIn(addIns.get(), [](IDispatch* item) {
             if (getText(item, did::addIn::GUID) == kMainAddInText) put(item, did::addIn::Connect, _variant_t(false));
@@ -170,15 +162,15 @@ HRESULT CSEAddIn::raw_OnDisconnection(long) {
         });
         if (m_commands) {
             m_commands->UnadviseFromEvents();
-            std::exchange(m_commands, nullptr)->Release();
+            letGo(m_commands);
         }
-        if (m_application) std::exchange(m_application, nullptr)->Release();
+        letGo(m_application);
         return S_OK;
     });
 }
 
 bool CSEAddIn::isMainAddInConnected() {
-    refT<IDispatch> addIns = getObject(m_application, did::application::AddIns);
+    refT<IDispatch> addIns = getObject(m_application.get(), did::application::AddIns);
     bool connected = false;
     forEachAddIn(addIns.get(), [&](IDispatch* item) {
         if (getText(item, did::addIn::GUID) != kMainAddInText) return true;

@@ -12,8 +12,11 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <utility>
+
 #include "atlcom.h"
 #include "seAddInForwarding.h"
+#include "seLoaderDispatch.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seInterfaces.h"
 
@@ -40,6 +43,27 @@ inline constexpr long kButtonImageId = 135;
 // solidedge/seDispIds.h.
 namespace did = solidedge::dispid;
 
+// A holder with its own counted reference on the object.
+template <class T>
+refT<T> shared(T* object) noexcept {
+    if (object) object->AddRef();
+    return refT<T>(object);
+}
+
+// Keeps the object in the holder: a reference on the new one, the old one
+// released, when they differ.
+template <class T>
+void keep(refT<T>& holder, T* object) noexcept {
+    if (holder.get() != object) holder = shared(object);
+}
+
+// Empties the holder first, then releases what it held: code that the
+// release runs sees the holder empty.
+template <class T>
+void letGo(refT<T>& holder) noexcept {
+    refT<T> gone(std::move(holder));
+}
+
 // Sets the connection of the first entry of the collection whose class id
 // text is classIdText; false when the collection has none.
 bool connectFirst(IDispatch* addIns, const wchar_t* classIdText, bool connect);
@@ -53,7 +77,8 @@ class CSEAddIn : public solidEdgeAddInForwardT<CSEAddIn>,
                  public ATL::CComObjectRootEx<ATL::CComSingleThreadModel>,
                  public ATL::CComCoClass<CSEAddIn, &CLSID_SEAddIn> {
 public:
-    CSEAddIn() = default;
+    // Both out of line: the holder of the event owner needs its class.
+    CSEAddIn();
     ~CSEAddIn() override;
 
     HRESULT _InternalQueryInterface(REFIID iid, void** out);
@@ -67,7 +92,7 @@ public:
     STDMETHOD(InterfaceSupportsErrorInfo)(REFIID iid) override;
 
     // The Application of the connection (no reference; null when none).
-    IDispatch* application() const { return m_application; }
+    IDispatch* application() const { return m_application.get(); }
     // The command's event owner of the connection (null when none).
     CCommands* commands() const;
 
@@ -78,7 +103,8 @@ public:
     void createLoaderCommand(BSTR environmentCategory);
 
 private:
-    IDispatch* m_addIn = nullptr;
-    IDispatch* m_application = nullptr;
-    ATL::CComObject<CCommands>* m_commands = nullptr;
+    // One counted reference each.
+    loader::refT<IDispatch> m_addIn;
+    loader::refT<IDispatch> m_application;
+    loader::refT<ATL::CComObject<CCommands>> m_commands;
 };

@@ -5,22 +5,24 @@
 namespace {
 
 template <class Sink>
-void dropSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
+using sinkRefT = loader::refT<ATL::CComObject<Sink>>;
+
+template <class Sink>
+void dropSink(sinkRefT<Sink>& sink, IUnknown* source) {
     if (!sink) return;
     sink->releaseOwner();
     if (source) sink->unadvise(source);
-    sink->Release();
-    sink = nullptr;
+    loader::letGo(sink);
 }
 
+// The sink must be empty: one handed over before is dropped from its own
+// source first.
 template <class Sink>
-HRESULT connectSink(ATL::CComObject<Sink>*& sink, IUnknown* source, CSEAddIn* owner) {
-    if (sink) dropSink(sink, source);
-    HRESULT hr = Sink::create(&sink);
-    if (FAILED(hr)) {
-        sink = nullptr;
-        return hr;
-    }
+HRESULT connectSink(sinkRefT<Sink>& sink, IUnknown* source, CSEAddIn* owner) {
+    ATL::CComObject<Sink>* made = nullptr;
+    HRESULT hr = Sink::create(&made);
+    if (FAILED(hr)) return hr;
+    sink.reset(made);  // the reference create took
     sink->holdOwner(owner);
     return sink->advise(source);
 }
@@ -28,50 +30,47 @@ HRESULT connectSink(ATL::CComObject<Sink>*& sink, IUnknown* source, CSEAddIn* ow
 }  // namespace
 
 CCommands::~CCommands() {
-    if (m_addIn) m_addIn->Release();
-    if (m_application) m_application->Release();
+    loader::letGo(m_addIn);
+    loader::letGo(m_application);
 }
 
 HRESULT CCommands::SetApplicationObject(IDispatch* application, CSEAddIn* owner) {
-    if (application != m_application) {
-        if (application) application->AddRef();
-        if (m_application) m_application->Release();
-        m_application = application;
-    }
+    // Handed over again, the sinks are connected anew: the earlier ones
+    // leave the Application they were connected to, or Solid Edge would
+    // call both.
+    dropSink(m_applicationEvents, m_application.get());
+    dropSink(m_fileUIEvents, m_application.get());
+    loader::keep(m_application, application);
     if (!m_application) return E_POINTER;
-    connectSink(m_applicationEvents, m_application, owner);
-    return connectSink(m_fileUIEvents, m_application, owner);
+    connectSink(m_applicationEvents, m_application.get(), owner);
+    return connectSink(m_fileUIEvents, m_application.get(), owner);
 }
 
 void CCommands::SetAddInObject(sefw::ISEAddIn* addIn, CSEAddIn* owner) {
-    if (addIn != m_addIn) {
-        if (addIn) addIn->AddRef();
-        if (m_addIn) m_addIn->Release();
-        m_addIn = addIn;
-    }
+    if (m_addIn) dropSink(m_addInEvents, m_addIn.get());
+    loader::keep(m_addIn, addIn);
     if (!m_addIn) return;
-    IUnknown* source = nullptr;
-    if (FAILED(m_addIn->get_AddInEvents(&source)) || !source) return;
-    connectSink(m_addInEvents, source, owner);
-    source->Release();
+    loader::refT<IUnknown> source;
+    if (FAILED(m_addIn->get_AddInEvents(source.put())) || !source) return;
+    connectSink(m_addInEvents, source.get(), owner);
 }
 
 void CCommands::UnadviseFromEvents() {
-    dropSink(m_applicationEvents, m_application);
-    dropSink(m_fileUIEvents, m_application);
+    dropSink(m_applicationEvents, m_application.get());
+    dropSink(m_fileUIEvents, m_application.get());
     // The add-in events go through the connection point of the ISEAddIn
     // object itself.
-    if (m_addIn) dropSink(m_addInEvents, m_addIn);
+    if (m_addIn) dropSink(m_addInEvents, m_addIn.get());
 }
 
 HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
     if (commandId != loader::kCommandId) return S_OK;
     // Switching the loader off disconnects this sink and releases the
     // owner from inside this call: both stay alive until it returns.
-    AddRef();
+    loader::refT<XAddInEvents> keepSink = loader::shared(this);
     CSEAddIn* self = owner();
-    if (self) static_cast<sefw::ISolidEdgeAddIn*>(self)->AddRef();
-    HRESULT hr = loader::entryGuard("raw_OnCommand", [self]() -> HRESULT {
+    loader::refT<sefw::ISolidEdgeAddIn> keepOwner = loader::shared(static_cast<sefw::ISolidEdgeAddIn*>(self));
+    return loader::entryGuard("raw_OnCommand", [self]() -> HRESULT {
         if (!self || !self->application()) loader::raise(E_POINTER);
         // One collection object throughout: the loader's own Application
         // reference goes with its disconnection.
@@ -81,7 +80,4 @@ HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
         loader::connectFirst(addIns.get(), loader::kLoaderText, true);
         return S_OK;
     });
-    if (self) static_cast<sefw::ISolidEdgeAddIn*>(self)->Release();
-    Release();
-    return hr;
 }

@@ -12,6 +12,7 @@
 #include "atlcom.h"
 #include "seEventSink.h"
 #include "seLoaderAddIn.h"
+#include "seLoaderDispatch.h"
 #include "seSinkOutArgs.h"
 #include "solidedge/seInterfaces.h"
 
@@ -23,21 +24,15 @@ namespace sefw = SolidEdgeFramework;
 // What every loader sink keeps: one counted reference on the add-in object.
 class loaderSinkOwnerC {
 public:
-    void holdOwner(CSEAddIn* owner) {
-        if (owner) static_cast<sefw::ISolidEdgeAddIn*>(owner)->AddRef();
-        releaseOwner();
-        owner_ = owner;
-    }
-    void releaseOwner() {
-        if (owner_) static_cast<sefw::ISolidEdgeAddIn*>(std::exchange(owner_, nullptr))->Release();
-    }
-    CSEAddIn* owner() const { return owner_; }
+    void holdOwner(CSEAddIn* owner) { owner_ = loader::shared(static_cast<sefw::ISolidEdgeAddIn*>(owner)); }
+    void releaseOwner() { loader::letGo(owner_); }
+    CSEAddIn* owner() const { return static_cast<CSEAddIn*>(owner_.get()); }
 
 protected:
-    ~loaderSinkOwnerC() { releaseOwner(); }
+    ~loaderSinkOwnerC() = default;
 
 private:
-    CSEAddIn* owner_ = nullptr;
+    loader::refT<sefw::ISolidEdgeAddIn> owner_;
 };
 
 class CCommands : public IUnknown,
@@ -124,9 +119,11 @@ public:
     void UnadviseFromEvents();
 
 private:
-    IDispatch* m_application = nullptr;
-    sefw::ISEAddIn* m_addIn = nullptr;
-    ATL::CComObject<XApplicationEvents>* m_applicationEvents = nullptr;
-    ATL::CComObject<XFileUIEvents>* m_fileUIEvents = nullptr;
-    ATL::CComObject<XAddInEvents>* m_addInEvents = nullptr;
+    // One counted reference each; a sink is empty until it is made and again
+    // once it is disconnected.
+    loader::refT<IDispatch> m_application;
+    loader::refT<sefw::ISEAddIn> m_addIn;
+    loader::refT<ATL::CComObject<XApplicationEvents>> m_applicationEvents;
+    loader::refT<ATL::CComObject<XFileUIEvents>> m_fileUIEvents;
+    loader::refT<ATL::CComObject<XAddInEvents>> m_addInEvents;
 };

@@ -43,20 +43,25 @@ static_assert(std::size(kContextTypes) == 124);
 
 bool isContextType(long type) { return std::binary_search(std::begin(kContextTypes), std::end(kContextTypes), type); }
 
-template <class Sink>
-void connectSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
-    if (FAILED(Sink::create(&sink))) {
+// Makes the sink and connects it to the source; the holder keeps the new
+// sink's one reference. A failed connection is not reported.
+template <class Held>
+void connectSink(Held& sink, IUnknown* source) {
+    typename Held::Interface* made = nullptr;
+    if (FAILED(Held::Interface::create(&made))) {
         sink = nullptr;
         return;
     }
-    sink->advise(source);  // a failed connection is not reported
+    sink.Attach(made);
+    sink->advise(source);
 }
 
-template <class Sink>
-void disconnectSink(ATL::CComObject<Sink>*& sink, IUnknown* source) {
+// Disconnects the sink from the source (when there is one) and lets it go.
+template <class Held>
+void disconnectSink(Held& sink, IUnknown* source) {
     if (!sink) return;
     if (source) sink->unadvise(source);
-    releaseSink(sink);
+    sink = nullptr;
 }
 
 }  // namespace
@@ -91,9 +96,9 @@ CCommands::CCommands() {
 CCommands::~CCommands() {
     ADDIN_LOG(5000, mzComStringC("dtor CCommands"));
     if (theCommands == this) theCommands = nullptr;
-    if (m_model) m_model->Release();
-    if (m_addIn) m_addIn->Release();
-    if (m_application) m_application->Release();
+    m_model = nullptr;
+    m_addIn = nullptr;
+    m_application = nullptr;
 }
 
 CCommands* CCommands::current() { return theCommands; }
@@ -105,11 +110,13 @@ TeskCadComm::cadIfaceUIC& CCommands::menu() {
 }
 
 void CCommands::SetApplicationObject(IDispatch* application) {
-    if (application != m_application) {
-        if (application) application->AddRef();
-        if (m_application) m_application->Release();
-        m_application = application;
-    }
+    // Handed over again, the sinks are connected anew: the earlier ones
+    // leave the Application they were connected to, or Solid Edge would
+    // call both.
+    disconnectSink(m_applicationEvents, m_application);
+    disconnectSink(m_shortCutMenuEvents, m_application);
+    disconnectSink(m_fileUIEvents, m_application);
+    m_application = application;
     if (!m_application) return;
     connectSink(m_applicationEvents, m_application);
     connectSink(m_shortCutMenuEvents, m_application);
@@ -117,16 +124,13 @@ void CCommands::SetApplicationObject(IDispatch* application) {
 }
 
 void CCommands::SetAddInObject(sefw::ISEAddIn* addIn) {
-    if (addIn != m_addIn) {
-        if (addIn) addIn->AddRef();
-        if (m_addIn) m_addIn->Release();
-        m_addIn = addIn;
-    }
+    disconnectSink(m_addInEvents, m_addIn.GetInterfacePtr());
+    m_addIn = addIn;
     if (!m_addIn) return;
     IUnknown* source = nullptr;
     if (FAILED(m_addIn->get_AddInEvents(&source)) || !source) return;
+    _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> heldSource(source, false);
     connectSink(m_addInEvents, source);
-    source->Release();
 }
 
 void CCommands::SetDocumentObject(IDispatch* document) {
@@ -135,9 +139,7 @@ void CCommands::SetDocumentObject(IDispatch* document) {
         disconnectSink(m_modelRecomputeEvents, source);
     }
     seCom::dispatchPtrT models = seCom::getObject(document, did::partDocument::Models);
-    seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
-    if (m_model) m_model->Release();
-    m_model = model.Detach();
+    m_model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
     seCom::dispatchPtrT source = seCom::getObject(m_model, did::model::EventSource);
     connectSink(m_modelRecomputeEvents, source);
 }
@@ -145,10 +147,9 @@ void CCommands::SetDocumentObject(IDispatch* document) {
 void CCommands::UnadviseFromEvents() {
     ADDIN_LOG(5000, mzComStringC("UnadviseFromEvents"));
     disconnectSink(m_applicationEvents, m_application);
-    if (m_addInEvents) {
-        if (m_addIn) m_addInEvents->unadvise(m_addIn);
-        releaseSink(m_addInEvents);
-    }
+    // Through the connection point of the ISEAddIn itself; without one the
+    // sink is only let go.
+    disconnectSink(m_addInEvents, m_addIn.GetInterfacePtr());
     disconnectSink(m_fileUIEvents, m_application);
     disconnectSink(m_shortCutMenuEvents, m_application);
     if (m_modelRecomputeEvents) {
@@ -165,8 +166,8 @@ void CCommands::UnadviseFromEvents() {
 
 int CCommands::connectedSinks() const {
     int n = 0;
-    for (bool held : {m_shortCutMenuEvents != nullptr, m_modelRecomputeEvents != nullptr,
-                      m_applicationEvents != nullptr, m_fileUIEvents != nullptr, m_addInEvents != nullptr})
+    for (bool held : {bool(m_shortCutMenuEvents), bool(m_modelRecomputeEvents), bool(m_applicationEvents),
+                      bool(m_fileUIEvents), bool(m_addInEvents)})
         n += held ? 1 : 0;
     return n;
 }

@@ -9,6 +9,7 @@
 
 #include "TeskCadCommMenu.h"
 #include "atlcom.h"
+#include "seCall.h"
 #include "seEventSink.h"
 #include "seSinkOutArgs.h"
 #include "solidedge/seInterfaces.h"
@@ -121,14 +122,20 @@ public:
     static TeskCadComm::cadIfaceUIC& menu();
 
 private:
-    IDispatch* m_application = nullptr;
-    sefw::ISEAddIn* m_addIn = nullptr;
-    IDispatch* m_model = nullptr;
-    ATL::CComObject<XShortCutMenuEvents>* m_shortCutMenuEvents = nullptr;
-    ATL::CComObject<XModelRecomputeEvents>* m_modelRecomputeEvents = nullptr;
-    ATL::CComObject<XApplicationEvents>* m_applicationEvents = nullptr;
-    ATL::CComObject<XFileUIEvents>* m_fileUIEvents = nullptr;
-    ATL::CComObject<XAddInEvents>* m_addInEvents = nullptr;
+    // A sink object held by its owner: one counted reference, empty until
+    // the sink is made and again once it is disconnected.
+    template <class Sink>
+    using heldSinkT = _com_ptr_t<_com_IIID<ATL::CComObject<Sink>, &IID_IUnknown>>;
+
+    // One counted reference each.
+    seCom::dispatchPtrT m_application;
+    _com_ptr_t<_com_IIID<sefw::ISEAddIn, &sefw::IID_ISEAddIn>> m_addIn;
+    seCom::dispatchPtrT m_model;
+    heldSinkT<XShortCutMenuEvents> m_shortCutMenuEvents;
+    heldSinkT<XModelRecomputeEvents> m_modelRecomputeEvents;
+    heldSinkT<XApplicationEvents> m_applicationEvents;
+    heldSinkT<XFileUIEvents> m_fileUIEvents;
+    heldSinkT<XAddInEvents> m_addInEvents;
 };
 
 // The error box of the sinks: "Fehler in Quorvane Addin" under the title

@@ -15,11 +15,11 @@ constexpr long kPageResourceId = 1;
 constexpr long kPageOptions = 2;
 constexpr long kShowOptions = 2;
 
-// The document in the form the edge-bar calls take (a reference), or null.
-IDispatch* edgeBarForm(IDispatch* document) {
-    IDispatch* form = nullptr;
+// The document in the form the edge-bar calls take, or null.
+seCom::dispatchPtrT edgeBarForm(IDispatch* document) {
+    seCom::dispatchPtrT form;
     if (!document || FAILED(document->QueryInterface(fw::IID_EdgeBarDocument, reinterpret_cast<void**>(&form))))
-        return nullptr;
+        return seCom::dispatchPtrT();
     return form;
 }
 
@@ -92,11 +92,9 @@ BOOL CAtlFlushlynDialog3::ProcessWindowMessage(HWND window, UINT message, WPARAM
 // --- The controller ---------------------------------------------------------------------------
 
 CEdgeBarController::~CEdgeBarController() {
-    if (m_source) {
-        if (m_cookie) ATL::AtlUnadvise(m_source, fw::IID_ISEAddInEdgeBarEventsEx, m_cookie);
-        m_source->Release();
-    }
-    if (m_addIn) m_addIn->Release();
+    if (m_source && m_cookie) ATL::AtlUnadvise(m_source, fw::IID_ISEAddInEdgeBarEventsEx, m_cookie);
+    m_source = nullptr;
+    m_addIn = nullptr;
 }
 
 HRESULT CEdgeBarController::_InternalQueryInterface(REFIID iid, void** out) {
@@ -111,15 +109,12 @@ HRESULT CEdgeBarController::_InternalQueryInterface(REFIID iid, void** out) {
 
 HRESULT CEdgeBarController::attach(fw::ISEAddInEx* addIn) {
     if (!addIn) return E_POINTER;
-    addIn->AddRef();
-    if (m_addIn) m_addIn->Release();
     m_addIn = addIn;
     IUnknown* source = nullptr;
     HRESULT hr = m_addIn->get_AddInEdgeBarEvents(&source);
     if (FAILED(hr)) return hr;
     if (!source) return E_POINTER;
-    if (m_source) m_source->Release();
-    m_source = source;
+    m_source.Attach(source);
     return ATL::AtlAdvise(m_source, static_cast<fw::ISEAddInEdgeBarEventsEx*>(this), fw::IID_ISEAddInEdgeBarEventsEx,
                           &m_cookie);
 }
@@ -128,14 +123,10 @@ HRESULT CEdgeBarController::detach() {
     HRESULT hr = S_OK;
     if (m_source) {
         if (m_cookie) hr = ATL::AtlUnadvise(m_source, fw::IID_ISEAddInEdgeBarEventsEx, m_cookie);
-        m_source->Release();
         m_source = nullptr;
     }
     m_cookie = 0;
-    if (m_addIn) {
-        m_addIn->Release();
-        m_addIn = nullptr;
-    }
+    m_addIn = nullptr;
     // No window of the library outlives the connection.
     delete m_dialog;
     m_dialog = nullptr;
@@ -143,10 +134,10 @@ HRESULT CEdgeBarController::detach() {
     return FAILED(hr) ? hr : S_OK;
 }
 
-fw::ISEAddInEdgeBarEx* CEdgeBarController::edgeBar() {
-    fw::ISEAddInEdgeBarEx* bar = nullptr;
+CEdgeBarController::edgeBarPtrT CEdgeBarController::edgeBar() {
+    edgeBarPtrT bar;
     if (!m_addIn || FAILED(m_addIn->QueryInterface(fw::IID_ISEAddInEdgeBarEx, reinterpret_cast<void**>(&bar))))
-        return nullptr;
+        return edgeBarPtrT();
     return bar;
 }
 
@@ -158,9 +149,8 @@ HRESULT CEdgeBarController::createPage(IDispatch* document) {
 
     wchar_t library[520] = {};
     GetModuleFileNameW(ATL::AtlCodeModule(), library, 520);
-    fw::ISEAddInEdgeBarEx* bar = edgeBar();
+    edgeBarPtrT bar = edgeBar();
     if (!bar) raiseOnFailure(E_NOINTERFACE, fw::IID_ISEAddInEdgeBarEx);
-    _com_ptr_t<_com_IIID<fw::ISEAddInEdgeBarEx, &fw::IID_ISEAddInEdgeBarEx>> held(bar, false);
     if (m_page) raiseOnFailure(bar->RemovePage(document, m_page, 0), fw::IID_ISEAddInEdgeBar);
 
     _bstr_t file(library), tooltip(L"Flushlyn");
@@ -187,17 +177,15 @@ HRESULT CEdgeBarController::createPage(IDispatch* document) {
 }
 
 HRESULT CEdgeBarController::showPage(IDispatch* document) {
-    fw::ISEAddInEdgeBarEx* bar = edgeBar();
+    edgeBarPtrT bar = edgeBar();
     if (!bar) return E_FAIL;
-    _com_ptr_t<_com_IIID<fw::ISEAddInEdgeBarEx, &fw::IID_ISEAddInEdgeBarEx>> held(bar, false);
     if (m_page && m_dialog) raiseOnFailure(bar->SetActivePage(document, m_page, kShowOptions), fw::IID_ISEAddInEdgeBar);
     return S_OK;
 }
 
 HRESULT CEdgeBarController::AddPage(IDispatch* document) {
-    IDispatch* form = edgeBarForm(document);
+    seCom::dispatchPtrT form = edgeBarForm(document);
     if (!form) return E_FAIL;
-    seCom::dispatchPtrT held(form, false);
     return solidEdgeEntry("AddPage", [&] {
         if (m_dialog) {
             createPage(form);
@@ -208,9 +196,8 @@ HRESULT CEdgeBarController::AddPage(IDispatch* document) {
 }
 
 HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
-    IDispatch* form = edgeBarForm(document);
+    seCom::dispatchPtrT form = edgeBarForm(document);
     if (!form) return E_FAIL;
-    seCom::dispatchPtrT held(form, false);
     return solidEdgeEntry("RemovePage", [&] {
         seCom::dispatchPtrT application = seCom::getObject(form, did::document::Application);
         seCom::dispatchPtrT documents = seCom::getObject(application, did::application::Documents);
@@ -221,9 +208,7 @@ HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
 
 HRESULT CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
     if (displayable) *displayable = VARIANT_TRUE;
-    IDispatch* form = edgeBarForm(document);
-    if (form) {
-        form->Release();
+    if (edgeBarForm(document)) {
         if (m_page && m_dialog && m_dialog->m_hWnd) PostMessageW(m_dialog->m_hWnd, WM_SIZE, 0, 0);
     }
     return S_OK;
@@ -236,12 +221,11 @@ int CEdgeBarController::StartFlushlyn(IDispatch* application) {
 
     seCom::dispatchPtrT active =
         application ? seCom::getObject(application, did::application::ActiveDocument) : seCom::dispatchPtrT();
-    IDispatch* form = edgeBarForm(active);
-    if (!form) {
+    seCom::dispatchPtrT document = edgeBarForm(active);
+    if (!document) {
         TeskCadXchg::startFlushlynDialog();
         return 1;
     }
-    seCom::dispatchPtrT document(form, false);
     TeskCadXchg::closeFlushlynDialog();
     if (m_dialog) {
         showPage(document);
@@ -249,9 +233,7 @@ int CEdgeBarController::StartFlushlyn(IDispatch* application) {
     }
     createPage(document);
     showPage(document);
-    fw::ISEAddInEdgeBarEx* bar = edgeBar();
-    if (!bar) return 0;
-    bar->Release();
+    if (!edgeBar()) return 0;
     showPage(document);
     return 1;
 }

@@ -63,11 +63,15 @@ private:
     HRESULT createPage(IDispatch* document);
     // Shows the page for the document when both page and dialog exist.
     HRESULT showPage(IDispatch* document);
-    SolidEdgeFramework::ISEAddInEdgeBarEx* edgeBar();
+    using edgeBarPtrT =
+        _com_ptr_t<_com_IIID<SolidEdgeFramework::ISEAddInEdgeBarEx, &SolidEdgeFramework::IID_ISEAddInEdgeBarEx>>;
+    // The AddIn's edge-bar interface, or null.
+    edgeBarPtrT edgeBar();
 
-    IUnknown* m_source = nullptr;
+    // The event source and the AddIn: one counted reference each.
+    _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> m_source;
     DWORD m_cookie = 0;
     CAtlFlushlynDialog3* m_dialog = nullptr;
     long m_page = 0;
-    SolidEdgeFramework::ISEAddInEx* m_addIn = nullptr;
+    _com_ptr_t<_com_IIID<SolidEdgeFramework::ISEAddInEx, &SolidEdgeFramework::IID_ISEAddInEx>> m_addIn;
 };
