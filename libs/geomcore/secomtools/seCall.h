@@ -28,6 +28,7 @@
 #include <comdef.h>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace seCom {
@@ -181,5 +182,19 @@ dispatchPtrT item(IDispatch* collection, long index);
 bool flag(IDispatch* object, const wchar_t* name);
 
 }  // namespace byName
+
+// A safe array that is destroyed when the owner goes, unless it was handed
+// over (to an out-argument, say) first.
+struct safeArrayOwnerS {
+    SAFEARRAY* array = nullptr;
+    safeArrayOwnerS() = default;
+    explicit safeArrayOwnerS(SAFEARRAY* a) : array(a) {}
+    safeArrayOwnerS(const safeArrayOwnerS&) = delete;
+    safeArrayOwnerS& operator=(const safeArrayOwnerS&) = delete;
+    ~safeArrayOwnerS() {
+        if (array) SafeArrayDestroy(array);
+    }
+    SAFEARRAY* handOver() { return std::exchange(array, nullptr); }
+};
 
 }  // namespace seCom

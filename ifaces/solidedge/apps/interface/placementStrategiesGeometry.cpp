@@ -121,10 +121,7 @@ std::vector<dispatchT> edgeFaces(IDispatch* edge) {
     V_VT(&facesArg) = VT_EMPTY;
     std::vector<dispatchT> out;
     if (!faces) return out;
-    struct arrayOwnerS {
-        SAFEARRAY* a;
-        ~arrayOwnerS() { SafeArrayDestroy(a); }
-    } owner{faces};
+    seCom::safeArrayOwnerS owner{faces};
     LONG lo = 0, hi = -1;
     SafeArrayGetLBound(faces, 1, &lo);
     SafeArrayGetUBound(faces, 1, &hi);

@@ -54,13 +54,6 @@ long longAt(SAFEARRAY* array, LONG i) {
     return v;
 }
 
-struct arrayHolderS {
-    SAFEARRAY* array = nullptr;
-    ~arrayHolderS() {
-        if (array) SafeArrayDestroy(array);
-    }
-};
-
 }  // namespace
 
 HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* environment, VARIANT_BOOL firstTime) {
@@ -115,9 +108,9 @@ HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* envir
             displayTexts.push_back(display);
             icons.push_back(item.extraLargeIcon().toStdWString());
         }
-        arrayHolderS idCopy;
+        seCom::safeArrayOwnerS idCopy;
         if (!ids.empty()) {
-            arrayHolderS textList;
+            seCom::safeArrayOwnerS textList;
             textList.array = textArray(texts);
             idCopy.array = longArray(ids);
             fw::ISEAddInEx* addInEx = nullptr;

@@ -228,19 +228,6 @@ HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* appendToTi
 
 // --- Shortcut menu ---------------------------------------------------------------------
 
-namespace {
-
-// An array that is destroyed unless it was handed over.
-struct menuArrayS {
-    SAFEARRAY* array = nullptr;
-    ~menuArrayS() {
-        if (array) SafeArrayDestroy(array);
-    }
-    SAFEARRAY* handOver() { return std::exchange(array, nullptr); }
-};
-
-}  // namespace
-
 HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* locatedObject, SAFEARRAY** entryTexts,
                                                   SAFEARRAY** commandIds) {
     // Both arrays are out: the caller gets null ones unless entries are
@@ -254,8 +241,8 @@ HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* located
         if (!entryTexts || !commandIds) return E_POINTER;
 
         SAFEARRAYBOUND bound = {0, 0};
-        menuArrayS texts{SafeArrayCreate(VT_BSTR, 1, &bound)};
-        menuArrayS ids{SafeArrayCreate(VT_I4, 1, &bound)};
+        seCom::safeArrayOwnerS texts{SafeArrayCreate(VT_BSTR, 1, &bound)};
+        seCom::safeArrayOwnerS ids{SafeArrayCreate(VT_I4, 1, &bound)};
         if (!texts.array || !ids.array) return E_OUTOFMEMORY;
         seCom::dispatchPtrT document = seCom::getObject(currentAddIn->GetEdgeApp(), did::application::ActiveDocument);
         bool assembly = isAssemblyType(int(TeskCadWin::getDispatchType(document)));
