@@ -135,12 +135,10 @@ int m3dAnnotationThreadC::transform(const double matrix[16]) { return getThreadS
 #define M3D_ANNOTATION_SET_BODIES(cls, keyText, childKey)                 \
     const mzComStringC& cls::typeKey() { return metaKeyOnce<keyText>(); } \
     int cls::scale(double factor) {                                       \
-        scaleChildren(factor, childKey);                                  \
-        return 1;                                                         \
+        return scaleChildren(factor, childKey) ? 1 : 0;                   \
     }                                                                     \
     int cls::transform(const double matrix[16]) {                         \
-        transformChildren(matrix, childKey);                              \
-        return 1;                                                         \
+        return transformChildren(matrix, childKey) ? 1 : 0;               \
     }
 
 M3D_ANNOTATION_SET_BODIES(m3dAnnotationSetPointC, "ANNOTATIONSETPOINT", mzComStringC())
@@ -275,25 +273,21 @@ int m3dAnnotationCustomDimViewC::transform(const double matrix[16]) {
 const mzComStringC& m3dAnnotationCustomDimRefPointListC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMREFPOINTS">(); }
 
 int m3dAnnotationCustomDimRefPointListC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dAnnotationCustomDimRefPointListC::transform(const double matrix[16]) {
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 const mzComStringC& m3dAnnotationCustomDimViewListC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMVIEWLIST">(); }
 
 int m3dAnnotationCustomDimViewListC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dAnnotationCustomDimViewListC::transform(const double matrix[16]) {
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 m3dAnnotationCustomDimRefPointListC m3dAnnotationCustomDimBaseC::getRefPoints() {
@@ -309,15 +303,15 @@ mzComStringC m3dAnnotationCustomDimBaseC::getType(int* found) {
 }
 
 int m3dAnnotationCustomDimBaseC::scale(double factor) {
-    getRefPoints().scaleChildren(factor, mzComStringC());
-    getViews().scaleChildren(factor, mzComStringC());
-    return 1;
+    const bool points = getRefPoints().scaleChildren(factor, mzComStringC());
+    const bool views = getViews().scaleChildren(factor, mzComStringC());
+    return points && views ? 1 : 0;
 }
 
 int m3dAnnotationCustomDimBaseC::transform(const double matrix[16]) {
-    getRefPoints().transformChildren(matrix, mzComStringC());
-    getViews().transformChildren(matrix, mzComStringC());
-    return 1;
+    const bool points = getRefPoints().transformChildren(matrix, mzComStringC());
+    const bool views = getViews().transformChildren(matrix, mzComStringC());
+    return points && views ? 1 : 0;
 }
 
 const mzComStringC& m3dAnnotationCustomDimP2PC::typeKey() { return metaKeyOnce<"ANNOCUSTDIMP2P">(); }
@@ -448,13 +442,11 @@ m3dAnnotationListT m3dAnnotationSetsC::getAnnotationsByClassName(const char* cla
 }
 
 int m3dAnnotationSetsC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dAnnotationSetsC::transform(const double matrix[16]) {
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 m3dAnnotationSetsC m3dDocumentC::getAnnotationSets() {

@@ -101,13 +101,19 @@ int m3dAsmC::scale(double factor) {
 
 int m3dAsmC::transform(const double matrix[16]) {
     if (!matrix) return 0;
+    // Only the placements of the members move, so no member's document is
+    // entered: the scope checks as the pass goes, and what can stop it is a
+    // chain of records (mates in mates, sets in sets) below the assembly.
+    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::transform", false, m3dNestingCheckE::asItGoes,
+                             m3dNestingLevelE::document);
+    if (!nesting.allowed()) return 0;
     getMembers().transformPlacements(matrix);
     assemblyRecordsS records(*this);
     if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).transform(matrix);
     if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).transform(matrix);
     if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).transform(matrix);
     transformAnnotationSets(records, matrix);
-    return 1;
+    return nesting.completed() ? 1 : 0;
 }
 
 metaNodeListT m3dAsmC::getPartNodes() {
@@ -316,8 +322,7 @@ int m3dMembersC::transformPlacements(const double matrix[16]) {
 m3dAsmC m3dMembersC::getAssembly() const { return m3dAsmC(getTreePtr(), 0); }
 
 int m3dMembersC::scale(double factor) {
-    scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::member));
-    return 1;
+    return scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::member)) ? 1 : 0;
 }
 
 const mzComStringC& m3dConnPointC::typeKey() { return metaKeyOnce<"CONNPOINT">(); }
@@ -361,14 +366,12 @@ m3dConnPointC m3dConnectionsC::findByName(const mzComStringC& name) const {
 }
 
 int m3dConnectionsC::scale(double factor) {
-    scaleChildren(factor, m3dConnPointC::typeKey());
-    return 1;
+    return scaleChildren(factor, m3dConnPointC::typeKey()) ? 1 : 0;
 }
 
 int m3dConnectionsC::transform(const double matrix[16]) {
     if (!matrix) return 0;
-    transformChildren(matrix, m3dConnPointC::typeKey());
-    return 1;
+    return transformChildren(matrix, m3dConnPointC::typeKey()) ? 1 : 0;
 }
 
 bool computeMemberMatrix(const metaObjectVirtualDataBaseC& member, const metaObjectVirtualDataBaseC& assembly,

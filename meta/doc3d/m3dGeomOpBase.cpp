@@ -80,11 +80,21 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
 
 }  // namespace
 
-void m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
+// A container whose children are containers (mates in mates, annotation
+// sets in sets, blend faces in blend faces) recurses once per level through
+// the classes' own scale and transform: the scope stops such a chain where
+// the thread's stack runs low.
+bool m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
+    m3dNestingScopeC nesting(getTreePtr(), "m3dGeomOpBaseC::scaleChildren", false);
+    if (!nesting.allowed()) return false;
     forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
+    return nesting.completed();
 }
 
-void m3dGeomOpBaseC::transformChildren(const double matrix[16], const mzComStringC& key) {
-    if (!matrix) return;
+bool m3dGeomOpBaseC::transformChildren(const double matrix[16], const mzComStringC& key) {
+    if (!matrix) return false;
+    m3dNestingScopeC nesting(getTreePtr(), "m3dGeomOpBaseC::transformChildren", false);
+    if (!nesting.allowed()) return false;
     forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
+    return nesting.completed();
 }

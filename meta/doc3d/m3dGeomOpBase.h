@@ -27,8 +27,11 @@ public:
     // (case-sensitive), or on every child when key is empty. Each child is
     // visited once, in order, also when the operations change the tree;
     // children without key or without a registered class are skipped.
-    void scaleChildren(double factor, const mzComStringC& key);
-    void transformChildren(const double matrix[16], const mzComStringC& key);
+    // Records of these classes can hold one another to any depth, so each
+    // call runs in a nesting scope: false when the pass was stopped there or
+    // below (the tree is then taken back by the outermost scope).
+    bool scaleChildren(double factor, const mzComStringC& key);
+    bool transformChildren(const double matrix[16], const mzComStringC& key);
 
     // The calling thread's prototype of the class registered for the key
     // under "m3dGeomOpBaseC"; null when there is none.

@@ -193,14 +193,12 @@ int m3dMatesC::getMateCount() const { return metaObjListObjectCommonBaseTemplate
 m3dAsmC m3dMatesC::getAssembly() const { return m3dAsmC(getTreePtr() ? getTreePtr().getParent() : metaTreePtrT(), 0); }
 
 int m3dMatesC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dMatesC::transform(const double matrix[16]) {
     if (!matrix) return 0;
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 m3dMateGroupListT m3dMatesC::groupByConnection() {

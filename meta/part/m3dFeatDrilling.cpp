@@ -255,13 +255,11 @@ bool m3dFeatDrillingC::isAxisParallel(const double vector[3]) {
 const mzComStringC& m3dAnnotationSetThreadC::typeKey() { return metaKeyOnce<"ANNOTATIONSETTHREAD">(); }
 
 int m3dAnnotationSetThreadC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dAnnotationSetThreadC::transform(const double matrix[16]) {
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 m3dAnnotationSetThreadC m3dFeatGenC::getAnnotationSetThread() {

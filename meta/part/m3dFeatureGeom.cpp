@@ -92,25 +92,21 @@ int m3dBlendRefSurfaceC::transform(const double matrix[16]) {
 }
 
 int m3dFeatBlendFacesC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dFeatBlendFacesC::transform(const double matrix[16]) {
     if (!matrix) return 0;
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 int m3dFeatBlendFacesIntersectionC::scale(double factor) {
-    scaleChildren(factor, mzComStringC());
-    return 1;
+    return scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dFeatBlendFacesIntersectionC::transform(const double matrix[16]) {
     if (!matrix) return 0;
-    transformChildren(matrix, mzComStringC());
-    return 1;
+    return transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 int m3dFeatBlendC::scale(double factor) {
@@ -119,8 +115,7 @@ int m3dFeatBlendC::scale(double factor) {
         getChamfer().scale(factor);
     else
         getRound().scale(factor);
-    getSelection().scaleChildren(factor, mzComStringC());
-    return 1;
+    return getSelection().scaleChildren(factor, mzComStringC()) ? 1 : 0;
 }
 
 int m3dFeatBlendC::transform(const double matrix[16]) {
@@ -130,8 +125,7 @@ int m3dFeatBlendC::transform(const double matrix[16]) {
         getChamfer().transform(matrix);
     else
         getRound().transform(matrix);
-    getSelection().transformChildren(matrix, mzComStringC());
-    return 1;
+    return getSelection().transformChildren(matrix, mzComStringC()) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

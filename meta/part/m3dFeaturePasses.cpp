@@ -16,6 +16,7 @@
 #include "m3dPlane.h"
 
 #include <cmath>
+#include <vector>
 
 #include "m3dMatrix.h"
 #include "m3dPart.h"
@@ -26,11 +27,19 @@ namespace {
 
 // Whether an item of the collection, or of an alternate history already
 // held by one of them, carries the name.
+// The histories are followed with a list of the collections still to read,
+// not by recursion: histories can nest to any depth.
 bool nameTaken(metaTreePtrT collection, const mzComStringC& name) {
-    for (metaTreePtrT c = collection ? collection.getFirstChild() : metaTreePtrT(); c; c = c.getNext()) {
-        if (itemNameOf(c) == name) return true;
-        metaTreePtrT history = metaObjectC(c, 0).findChild(m3dFeatAlternateHistoryC::typeKey());
-        if (history && nameTaken(history, name)) return true;
+    std::vector<metaTreePtrT> pending;
+    if (collection) pending.push_back(collection);
+    while (!pending.empty()) {
+        metaTreePtrT list = pending.back();
+        pending.pop_back();
+        for (metaTreePtrT c = list.getFirstChild(); c; c = c.getNext()) {
+            if (itemNameOf(c) == name) return true;
+            if (metaTreePtrT history = metaObjectC(c, 0).findChild(m3dFeatAlternateHistoryC::typeKey()))
+                pending.push_back(history);
+        }
     }
     return false;
 }

@@ -125,11 +125,13 @@ void reverseHole(holeDescriptionS& hole);
 // negative part the "BASE" items.
 
 // A part document converts its own items; any other document is walked as
-// an assembly.
-void convertHoles(holeDescriptionS& hole, m3dDocumentC& document);
+// an assembly. False when the pass was refused or stopped: documents nested
+// deeper than the nesting bound (an error record; the tree is left as it
+// was).
+bool convertHoles(holeDescriptionS& hole, m3dDocumentC& document);
 // Every member's document in order: a part is converted, anything else is
-// walked as an assembly again.
-void convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly);
+// walked as an assembly again, under the nesting bound.
+bool convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly);
 // The pass over one part's "ITEMS" (created when missing), then the update
 // of its detail levels ("PARTLOD" > "PARTLODENTS", created when missing).
 void convertPartHoles(holeDescriptionS& hole, m3dPartC& part);

@@ -8,6 +8,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
 #include "m3dHoleAnalysis.h"
+#include "m3dNesting.h"
 #include "m3dPartDetailLevel.h"
 #include "metaKeys.h"
 
@@ -164,18 +165,21 @@ bool isCylindricalThreadSpec(metaTreePtrT sizes) {
 // ---------------------------------------------------------------------------
 // The pass
 
-void convertHoles(holeDescriptionS& hole, m3dDocumentC& document) {
+bool convertHoles(holeDescriptionS& hole, m3dDocumentC& document) {
     if (nodeIsPart(document.getTreePtr())) {
         m3dPartC part(document.getTreePtr(), 0);
         convertPartHoles(hole, part);
-        return;
+        return true;
     }
     m3dAsmC assembly(document.getTreePtr(), 0);
-    convertAssemblyHoles(hole, assembly);
+    return convertAssemblyHoles(hole, assembly);
 }
 
-void convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
-    if (!assembly.getTreePtr()) return;
+bool convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
+    if (!assembly.getTreePtr()) return true;
+    m3dNestingScopeC nesting(assembly.getTreePtr(), "convertAssemblyHoles", false, m3dNestingCheckE::walkFirst,
+                             m3dNestingLevelE::document);
+    if (!nesting.allowed()) return false;
     // The conversion edits inside the members' documents, never the members.
     assembly.getMembers().forEachFixed([&](m3dMemberC member) {
         m3dDocumentC document = member.getDocument();
@@ -188,6 +192,7 @@ void convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
             convertAssemblyHoles(hole, inner);
         }
     });
+    return nesting.completed();
 }
 
 bool recogniseHole(holeDescriptionS& hole, const m3dSketchBaseC& sketch, m3dFeatGenC& feature) {

@@ -39,13 +39,11 @@ int m3dToolDocumentC::transform(const double matrix[16]) { return getDocument().
 const mzComStringC& m3dToolDocumentsC::typeKey() { return metaKeyOnce<"TOOLDOCS">(); }
 
 int m3dToolDocumentsC::scale(double factor) {
-    scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::toolDocument));
-    return 1;
+    return scaleChildren(factor, m3dPassKeyText(m3dPassKeyE::toolDocument)) ? 1 : 0;
 }
 
 int m3dToolDocumentsC::transform(const double matrix[16]) {
-    transformChildren(matrix, m3dPassKeyText(m3dPassKeyE::toolDocument));
-    return 1;
+    return transformChildren(matrix, m3dPassKeyText(m3dPassKeyE::toolDocument)) ? 1 : 0;
 }
 
 const mzComStringC& m3dPartAttrC::typeKey() { return metaKeyOnce<"PARTATTR">(); }

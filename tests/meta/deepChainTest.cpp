@@ -18,6 +18,7 @@
 #include "m3dFeatPattern.h"
 #include "m3dFeature.h"
 #include "m3dFeatureCollection.h"
+#include "m3dHoleAnalysis.h"
 #include "m3dNesting.h"
 #include "m3dPart.h"
 #include "m3dSketch.h"
@@ -142,6 +143,16 @@ std::vector<chainS> chainShapes() {
         {"pattern copies inside patterns",
          chainNesting(chainHistoryOf("FEATPATTERN { NAME { \"P\" } FPBASEFEAT { NAME { \"C\" } } FPSKETCH { FPSKETCHPOINTS "
                            "{ POINT { 1 0 } } } HISTORY { } }"))},
+        {"mates in mates", chainNesting({"ASSEMBLY { MATES { } }", "MATES", "MATES { }", "MATES", "MATES { }"})},
+        {"annotation sets in annotation sets",
+         chainNesting({"ASSEMBLY { ANNOTATIONSETS { } }", "ANNOTATIONSETS", "ANNOTATIONSETS { }", "ANNOTATIONSETS",
+                       "ANNOTATIONSETS { }"})},
+        {"thread annotation sets in one another",
+         chainNesting({"ASSEMBLY { ANNOTATIONSETS { } }", "ANNOTATIONSETS", "ANNOTATIONSETTHREAD { }",
+                       "ANNOTATIONSETTHREAD", "ANNOTATIONSETTHREAD { }"})},
+        {"blend faces in blend faces",
+         chainNesting({"PART { ITEMS { SKETCH { NAME { \"S\" } } } }", "ITEMS", "BLENDFACES { }", "BLENDFACES",
+                       "BLENDFACES { }"})},
         {"check values and references",
          chainNesting({"PART { ITEMS { } }", "ITEMS", "MOCRC { CRCVALUE { 0 } MOREF { REFTRGPTR { } } }", "REFTRGPTR",
                   "SKETCH { NAME { \"S\" } }"})},
@@ -224,6 +235,13 @@ std::vector<chainPassS> chainPasses() {
          "-"},
         {"expandAllPatterns", [=](const chainNodesS& n) { return chainNum(doc(n.root).expandAllPatterns()); }, "0"},
         {"removeNegativeMembers", [](const chainNodesS& n) { return chainNum(m3dAsmC(n.root, 0).removeNegativeMembers()); }, "0"},
+        {"convertHoles",
+         [=](const chainNodesS& n) {
+             holeDescriptionS hole{};
+             m3dDocumentC document = doc(n.root);
+             return chainNum(convertHoles(hole, document));
+         },
+         "0"},
         {"swapBaseAndCutFeatures", [](const chainNodesS& n) { return chainDone([&] { m3dPartC(n.root, 0).swapBaseAndCutFeatures(); }); },
          "-"},
         // The feature list.

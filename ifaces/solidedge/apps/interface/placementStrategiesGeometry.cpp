@@ -273,17 +273,22 @@ void getAllEdges(std::vector<dispatchT>& currentEdges, IDispatch* pattern) {
                     [&]() { patternItems(currentEdges, pattern, false); });
 }
 
+// The first "<base> N" from number on that no item of the collection is
+// named; one search of the collection per number tried.
 mzComStringC SEBaseStrategy::makeUniqueName(const mzComStringC& baseName, IDispatch* collection, int number) {
-    mzComStringC candidate = baseName + " " + mzComStringC::number(int64_t(number), 10);
     seCom::needObject(collection);
-    for (long i = 1; i <= seCom::toLong(seCom::get(collection, did::partFeatures::ListCount)); ++i) {
-        dispatchT item = seCom::getObject(collection, did::Item, {seCom::intArg(int(i))});
-        if (!item) continue;
-        _bstr_t text = seCom::toText(seCom::get(item, did::group::Name));
-        mzComStringC name(text.length() ? static_cast<const wchar_t*>(text) : L"");
-        if (name == candidate) return makeUniqueName(baseName, collection, number + 1);
+    for (;; ++number) {
+        mzComStringC candidate = baseName + " " + mzComStringC::number(int64_t(number), 10);
+        bool taken = false;
+        for (long i = 1; !taken && i <= seCom::toLong(seCom::get(collection, did::partFeatures::ListCount)); ++i) {
+            dispatchT item = seCom::getObject(collection, did::Item, {seCom::intArg(int(i))});
+            if (!item) continue;
+            _bstr_t text = seCom::toText(seCom::get(item, did::group::Name));
+            mzComStringC name(text.length() ? static_cast<const wchar_t*>(text) : L"");
+            taken = name == candidate;
+        }
+        if (!taken) return candidate;
     }
-    return candidate;
 }
 
 }  // namespace PlacementStrategies
