@@ -1,6 +1,7 @@
 // What the dialog driver reads about the placed and the target document:
 // the CAD objects with their fallbacks, the names, the meta document, its
 // negative parts and the placement offset of negative parts.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "answeringObjects.h"
 #include "cadNativeTypes.h"
 #include "placeDialogStandIn.h"
+#include "uiStackTestHelpers.h"
 #include "xchgTestHelpers.h"
 
 using namespace xchgtest;
@@ -210,6 +212,58 @@ TEST_F(PlacedDocuments, NegativePartsAreFoundInPartsAndThroughAssemblies) {
     place(plain);
     manager->HasModelNegativeParts(negative);
     EXPECT_FALSE(negative);
+}
+
+// Assemblies nested in members 5,000 deep, a negative part innermost, on a
+// thread with the CAD system's user-interface stack: both walks answer
+// their failure, with one error record, before they look at a member; the
+// flag and the list stay as they were, and so does the tree.
+TEST_F(PlacedDocuments, NegativePartsOfAssembliesNestedTooDeepAreNotLookedFor) {
+    metaTreePtrT inside = metaTreeParseText(mzComStringC("PART { MTYP { NEG } }"));
+    for (int level = 0; level < 5000 && inside; ++level) {
+        metaTreePtrT assembly = metaTreeParseText(mzComStringC("ASSEMBLY { MEMBER }"));
+        if (!metaTreeAppend(inside, metaObjectC(assembly, 0).findChild(mzComStringC("MEMBER")))) {
+            metaTreeRelease(assembly);
+            metaTreeRelease(inside);
+            inside = metaTreePtrT();
+            break;
+        }
+        inside = assembly;
+    }
+    metaObjectC tree(inside, 1);
+    ASSERT_TRUE(tree.getTreePtr());
+    metaObjectC before(metaTreeCopy(tree.getTreePtr(), false), 1);
+    place(tree);
+    const m3dDocumentC document = manager->GetM3dDocument();
+    ASSERT_EQ(document.getTreePtr(), tree.getTreePtr());
+    struct walkS {
+        const char* name;
+        const char* frame;
+        std::function<unsigned()> run;
+    };
+    bool negative = false;
+    pageMemC<m3dPartC> parts;
+    const walkS walks[] = {
+        {"HasModelNegativeParts", "InternalHasModelNegativeParts(document, pResult)", [&] { return manager->InternalHasModelNegativeParts(document, negative); }},
+        {"GetModelNegativeParts", "InternalGetModelNegativeParts(document, pResults)", [&] { return manager->InternalGetModelNegativeParts(document, parts); }},
+    };
+    for (const walkS& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        enginetest::clearLog();
+        unsigned answer = 0;
+        EXPECT_TRUE(uistack::runOnUiSizedStack([&] { answer = walk.run(); })) << "the stack overflowed";
+        EXPECT_EQ(answer, 1u);
+        int stopped = 0;
+        for (const auto& r : enginetest::logRecords())
+            if (r.level == 40000u && r.text.find("nest deeper than") != std::string::npos &&
+                r.text.find(walk.name) != std::string::npos)
+                ++stopped;
+        EXPECT_EQ(stopped, 1);
+        EXPECT_EQ(enterRecords(walk.frame), 1) << "a member was looked at";
+    }
+    EXPECT_FALSE(negative);
+    EXPECT_EQ(parts.size(), 0u);
+    EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
 }
 
 TEST_F(PlacedDocuments, TheOffsetOfNegativePartsAlongTheConnectionDirection) {
