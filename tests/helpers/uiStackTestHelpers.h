@@ -1,4 +1,4 @@
-// Running a piece of a test on a thread with the stack of the CAD system's
+// Running part of a test on a thread with the stack of the CAD system's
 // user-interface thread (1 MB reserved), so that a walk which recurses once
 // per level of a deep tree shows its fault as an overflow there.
 #pragma once
