@@ -1,6 +1,7 @@
 #include "m2dDocument.h"
 
 #include <cmath>
+#include <vector>
 #include "metaKeys.h"
 
 #include "metaObjScalar.h"
@@ -176,14 +177,28 @@ void m2dDrawingC::setUnitBase(double unit) {
         prefs, unit, [&](double f) { scale(f); }, [] {});
 }
 
+// A drawing's items may hold drawings in turn, as deep as catalog data nests
+// them: the walk keeps its own stack (the next item of every drawing on the
+// path) instead of recursing, and reaches the items in the order a
+// recursion would, each drawing's item list made when the walk enters it.
 int m2dDrawingC::convertShapes(int mode, const metaKeyListT& keys) {
     int total = 0;
-    m2dDrawingItemsC items = getDrawingItems();
-    for (metaTreePtrT c = items.getTreePtr().getFirstChild(); c;) {
-        metaTreePtrT next = c.getNext();
+    std::vector<metaTreePtrT> path;  // the item each open drawing goes on with
+    path.push_back(getDrawingItems().getTreePtr().getFirstChild());
+    while (!path.empty()) {
+        metaTreePtrT c = path.back();
+        if (!c) {
+            path.pop_back();
+            continue;
+        }
+        // Taken before the conversion replaces anything below c.
+        path.back() = c.getNext();
+        if (c.hasKey() && c.getKey() == typeKey()) {
+            path.push_back(m2dDrawingC(c, 0).getDrawingItems().getTreePtr().getFirstChild());
+            continue;
+        }
         m2dDocumentC document(c, 0);
         total += document.convertShapes(mode, keys);
-        c = next;
     }
     return total;
 }

@@ -6,6 +6,7 @@
 #include "TeskCadCommLog.h"
 #include "TeskCadWinCOM.h"
 #include "m3dAsm.h"
+#include "m3dNesting.h"
 #include "m3dPart.h"
 #include "mDocumentCreationOptions.h"
 #include "mzComPath.h"
@@ -45,6 +46,79 @@ void applyAdjustable(IDispatch* occurrence, IDispatch* doc, const OccurrenceProp
     }
 }
 
+// The walks below follow an assembly into its sub-assemblies, and those into
+// theirs: as far as Solid Edge nests them, and without end for an assembly
+// that holds itself. Each keeps its own stack (one entry per sub-assembly
+// on the path it follows) instead of recursing, and none follows more
+// sub-assemblies nested into each other than the views' passes follow
+// documents: a walk that would go deeper stops, writes an error record
+// naming the walk and the occurrence it stopped at, and answers what it
+// answers when it finds nothing.
+constexpr size_t kOccurrenceNestingLimit = size_t(m3dNestingLimit);
+
+void logNestedTooDeep(const char* walk, IDispatch* occurrence) {
+    logChannelS& channel = codetrackChannel();
+    if (!logChannelAllows(channel, logLevelException)) return;
+    mzComStringC name = mzComStringC::fromBstr(TeskCadWin::getDispatchName(occurrence));
+    mzComStringC text = mzComStringC(walk) + ": sub-assemblies nest deeper than " +
+                        mzComStringC::number(unsigned(kOccurrenceNestingLimit), 10) + " levels at the occurrence '" +
+                        name + "'; the walk stops";
+    logChannelWrite(channel, logLevelException, __FILE__, walk, __LINE__, text);
+}
+
+// One assembly on a walk's path: its collection of occurrences, their count
+// and the next one the walk takes.
+struct occurrenceLevelS {
+    dispatchPtrT container;
+    dispatchPtrT collection;
+    long count = 0;
+    long next = 0;
+};
+
+// The occurrences of the document, descending into those of its
+// sub-assemblies, each handed to the callback; the first non-null result
+// ends the walk. stopped (when given) tells whether the walk stopped at the
+// nesting bound.
+dispatchPtrT walkOccurrences(dispatchPtrT document, occurrenceCallbackF callback, void* context, bool* stopped) {
+    std::vector<occurrenceLevelS> path;
+    auto enter = [&](dispatchPtrT doc) {
+        occurrenceLevelS level;
+        level.collection = seCom::byName::getObject(doc, L"Occurrences");
+        level.count = seCom::byName::count(level.collection);
+        level.next = 1;
+        path.push_back(std::move(level));
+    };
+    enter(document);
+    while (!path.empty()) {
+        occurrenceLevelS& level = path.back();
+        if (level.next > level.count) {
+            path.pop_back();
+            continue;
+        }
+        dispatchPtrT item = seCom::byName::item(level.collection, level.next++);
+        if (typeOf(item) == seOccType::subAssembly) {
+            if (path.size() > kOccurrenceNestingLimit) {
+                logNestedTooDeep("forEachOccurrence", item);
+                if (stopped) *stopped = true;
+                return {};
+            }
+            enter(seCom::byName::getObject(item, L"OccurrenceDocument"));
+            continue;
+        }
+        dispatchPtrT r;
+        try {
+            r = callback(context, item);
+        } catch (...) {
+            // One more try with the same item; its result is dropped and
+            // its exception passes.
+            callback(context, item);
+            r = nullptr;
+        }
+        if (r) return r;
+    }
+    return {};
+}
+
 void logNotAdjustable(IDispatch* doc) {
     mzComStringC name = mzComStringC::fromBstr(TeskCadWin::getDispatchName(doc));
     SE_LOG(5000, mzComStringC("Document ") + name + " couldn`t be made adjustable");
@@ -74,21 +148,38 @@ bool readOccurrenceProps(OccurrenceProps& props, const metaObjectC& document) {
 
 dispatchPtrT getParentOcc(dispatchPtrT container, dispatchPtrT child) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "getParentOcc(activeDoc, childOcc)", 5000, [&]() -> dispatchPtrT {
-        dispatchPtrT collection = childCollection(container);
-        if (!collection) return {};
-        long count = 0;
-        if (!seCom::byName::getLong(collection, L"Count", count)) return {};
-        for (long i = count; i >= 1; --i) {
-            dispatchPtrT item = seCom::byName::item(collection, i);
+        // Depth first, the last occurrence of each collection first; a
+        // sub-assembly without a collection or count holds nothing.
+        std::vector<occurrenceLevelS> path;
+        auto enter = [&](dispatchPtrT holder) {
+            occurrenceLevelS level;
+            level.collection = childCollection(holder);
+            if (!level.collection) return;
+            if (!seCom::byName::getLong(level.collection, L"Count", level.count)) return;
+            level.container = std::move(holder);
+            level.next = level.count;
+            path.push_back(std::move(level));
+        };
+        enter(container);
+        while (!path.empty()) {
+            occurrenceLevelS& level = path.back();
+            if (level.next < 1) {
+                path.pop_back();
+                continue;
+            }
+            dispatchPtrT item = seCom::byName::item(level.collection, level.next--);
             if (!item) continue;
             if (typeOf(item) == seOccType::subOccurrence) {
                 dispatchPtrT occurrence = seCom::byName::getObject(item, L"ThisAsOccurrence");
                 if (occurrence) item = occurrence;
             }
-            if (seCom::sameObject(item, child)) return container;
+            if (seCom::sameObject(item, child)) return level.container;
             if (typeOf(item) == seOccType::subAssembly) {
-                dispatchPtrT found = getParentOcc(item, child);
-                if (found) return found;
+                if (path.size() > kOccurrenceNestingLimit) {
+                    logNestedTooDeep("getParentOcc", item);
+                    return {};
+                }
+                enter(item);
             }
         }
         return {};
@@ -159,16 +250,36 @@ int resolveReferenceInPlace(dispatchPtrT& object) {
 void getAllChildsOfAsm(dispatchPtrT assembly, std::vector<dispatchPtrT>& list) {
     logTracedFrameT(__FILE__, __func__, __LINE__, "getAllChildsOfAsm(asmDsp, list)", 5000, [&]() {
         if (!assembly) return;
-        dispatchPtrT collection = childCollection(assembly);
-        long count = seCom::byName::count(collection);
-        for (long i = 1; i <= count; ++i) {
-            dispatchPtrT item = seCom::byName::item(collection, i);
+        // Pre-order: a sub-assembly, then what it holds, then its next sibling.
+        const size_t listed = list.size();
+        std::vector<occurrenceLevelS> path;
+        auto enter = [&](const dispatchPtrT& holder) {
+            occurrenceLevelS level;
+            level.collection = childCollection(holder);
+            level.count = seCom::byName::count(level.collection);
+            level.next = 1;
+            path.push_back(std::move(level));
+        };
+        enter(assembly);
+        while (!path.empty()) {
+            occurrenceLevelS& level = path.back();
+            if (level.next > level.count) {
+                path.pop_back();
+                continue;
+            }
+            dispatchPtrT item = seCom::byName::item(level.collection, level.next++);
             bool sub = seCom::byName::flag(item, L"Subassembly");
             if (typeOf(item) == seOccType::subOccurrence) {
                 list.push_back(seCom::byName::getObject(item, L"ThisAsOccurrence"));
             } else if (sub) {
                 list.push_back(item);
-                getAllChildsOfAsm(item, list);
+                if (path.size() > kOccurrenceNestingLimit) {
+                    // Nothing of a walk that stopped is listed.
+                    list.resize(listed);
+                    logNestedTooDeep("getAllChildsOfAsm", item);
+                    return;
+                }
+                enter(item);
             } else {
                 list.push_back(item);
             }
@@ -177,11 +288,29 @@ void getAllChildsOfAsm(dispatchPtrT assembly, std::vector<dispatchPtrT>& list) {
 }
 
 int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& fileName, dispatchPtrT& out) {
+    // A failure inside an assembly ends the search of that assembly; the
+    // assembly that holds it goes on with its next occurrence.
+    std::vector<occurrenceLevelS> path;
+    auto enter = [&](const dispatchPtrT& doc) {
+        occurrenceLevelS level;
+        level.collection = seCom::byName::getObject(doc, L"Occurrences");
+        level.count = seCom::byName::count(level.collection);
+        level.next = 1;
+        path.push_back(std::move(level));
+    };
     try {
-        dispatchPtrT occurrences = seCom::byName::getObject(document, L"Occurrences");
-        long count = seCom::byName::count(occurrences);
-        for (long i = 1; i <= count; ++i) {
-            dispatchPtrT item = seCom::byName::item(occurrences, i);
+        enter(document);
+    } catch (...) {
+        return 0;
+    }
+    while (!path.empty()) {
+        try {
+            occurrenceLevelS& level = path.back();
+            if (level.next > level.count) {
+                path.pop_back();
+                continue;
+            }
+            dispatchPtrT item = seCom::byName::item(level.collection, level.next++);
             _bstr_t recorded;
             seCom::byName::getText(item, L"OccurrenceFileName", recorded);
             mzComStringC name = mzComPathC(mzComStringC::fromBstr(recorded)).normalized().toString();
@@ -197,35 +326,24 @@ int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& 
             }
             if (typeOf(item) == seOccType::subAssembly) {
                 dispatchPtrT sub = seCom::byName::getObject(item, L"OccurrenceDocument");
-                if (findOccurrenceDocumentByFileName(sub, fileName, out) == 1) return 1;
+                if (path.size() > kOccurrenceNestingLimit) {
+                    logNestedTooDeep("findOccurrenceDocumentByFileName", item);
+                    return 0;
+                }
+                try {
+                    enter(sub);
+                } catch (...) {
+                }
             }
+        } catch (...) {
+            path.pop_back();
         }
-    } catch (...) {
     }
     return 0;
 }
 
 dispatchPtrT forEachOccurrence(dispatchPtrT document, occurrenceCallbackF callback, void* context) {
-    dispatchPtrT occurrences = seCom::byName::getObject(document, L"Occurrences");
-    long count = seCom::byName::count(occurrences);
-    for (long i = 1; i <= count; ++i) {
-        dispatchPtrT item = seCom::byName::item(occurrences, i);
-        dispatchPtrT r;
-        if (typeOf(item) == seOccType::subAssembly) {
-            r = forEachOccurrence(seCom::byName::getObject(item, L"OccurrenceDocument"), callback, context);
-        } else {
-            try {
-                r = callback(context, item);
-            } catch (...) {
-                // One more try with the same item; its result is dropped and
-                // its exception passes.
-                callback(context, item);
-                r = nullptr;
-            }
-        }
-        if (r) return r;
-    }
-    return {};
+    return walkOccurrences(std::move(document), callback, context, nullptr);
 }
 
 bool makeAdjustableOcc(dispatchPtrT occurrence, OccurrenceProps& props) {
@@ -237,7 +355,11 @@ bool makeAdjustableOcc(dispatchPtrT occurrence, OccurrenceProps& props) {
             applyAdjustable(occurrence, doc, props);
         } else if (isAssemblyType(t)) {
             applyAdjustable(occurrence, doc, props);
-            forEachOccurrence(doc, makeAllChildrenAdjustable, &props);
+            // Stopped at the nesting bound, the deeper parts stay as they
+            // were: the occurrence was not made adjustable.
+            bool stopped = false;
+            walkOccurrences(doc, makeAllChildrenAdjustable, &props, &stopped);
+            if (stopped) throw errorC(mzComStringC("sub-assemblies nest too deep"), 0);
         }
     } catch (...) {
         props = OccurrenceProps();

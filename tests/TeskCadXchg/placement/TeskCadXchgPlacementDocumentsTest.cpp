@@ -1,6 +1,7 @@
 // What the dialog driver reads about the placed and the target document:
 // the CAD objects with their fallbacks, the names, the meta document, its
 // negative parts and the placement offset of negative parts.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "TeskCadXchgPlacementManager2.h"
 #include "answeringObjects.h"
 #include "cadNativeTypes.h"
+#include "m3dNesting.h"
 #include "placeDialogStandIn.h"
+#include "uiStackTestHelpers.h"
 #include "xchgTestHelpers.h"
 
 using namespace xchgtest;
@@ -210,6 +213,80 @@ TEST_F(PlacedDocuments, NegativePartsAreFoundInPartsAndThroughAssemblies) {
     place(plain);
     manager->HasModelNegativeParts(negative);
     EXPECT_FALSE(negative);
+}
+
+namespace {
+
+// `levels` assemblies, each the document of the next one's member, a
+// negative part innermost; built in memory from the inside out.
+metaTreePtrT negativePartNestedIn(int levels) {
+    metaTreePtrT inside = metaTreeParseText(mzComStringC("PART { MTYP { NEG } }"));
+    for (int level = 0; level < levels && inside; ++level) {
+        metaTreePtrT assembly = metaTreeParseText(mzComStringC("ASSEMBLY { MEMBER }"));
+        if (!metaTreeAppend(inside, metaObjectC(assembly, 0).findChild(mzComStringC("MEMBER")))) {
+            metaTreeRelease(assembly);
+            metaTreeRelease(inside);
+            return metaTreePtrT();
+        }
+        inside = assembly;
+    }
+    return inside;
+}
+
+}  // namespace
+
+// A negative part below nested assemblies, on a thread with the CAD
+// system's user-interface stack. Nested as deep as the bound (the part
+// counts as a level), both walks find it. 5,000 deep, both answer their
+// failure with one error record before they look at a member; the flag,
+// the list and the tree stay as they were.
+TEST_F(PlacedDocuments, NegativePartsOfAssembliesNestedTooDeepAreNotLookedFor) {
+    struct chainS {
+        int assemblies;
+        unsigned answer;
+        int records;  // of the stop
+    };
+    for (const chainS& chain : {chainS{m3dNestingLimit - 1, 0u, 0}, chainS{5000, 1u, 1}}) {
+        SCOPED_TRACE(chain.assemblies);
+        metaObjectC tree(negativePartNestedIn(chain.assemblies), 1);
+        ASSERT_TRUE(tree.getTreePtr());
+        metaObjectC before(metaTreeCopy(tree.getTreePtr(), false), 1);
+        place(tree);
+        const m3dDocumentC document = manager->GetM3dDocument();
+        ASSERT_EQ(document.getTreePtr(), tree.getTreePtr());
+        bool negative = false;
+        pageMemC<m3dPartC> parts;
+        struct walkS {
+            const char* name;
+            const char* frame;
+            std::function<unsigned()> run;
+        };
+        const walkS walks[] = {
+            {"HasModelNegativeParts", "InternalHasModelNegativeParts(document, pResult)",
+             [&] { return manager->InternalHasModelNegativeParts(document, negative); }},
+            {"GetModelNegativeParts", "InternalGetModelNegativeParts(document, pResults)",
+             [&] { return manager->InternalGetModelNegativeParts(document, parts); }},
+        };
+        for (const walkS& walk : walks) {
+            SCOPED_TRACE(walk.name);
+            enginetest::clearLog();
+            unsigned answer = 2;
+            EXPECT_TRUE(uistack::runOnUiSizedStack([&] { answer = walk.run(); })) << "the stack overflowed";
+            EXPECT_EQ(answer, chain.answer);
+            int stopped = 0;
+            for (const auto& r : enginetest::logRecords())
+                if (r.level == 40000u && r.text.find("nest deeper than") != std::string::npos &&
+                    r.text.find(walk.name) != std::string::npos)
+                    ++stopped;
+            EXPECT_EQ(stopped, chain.records);
+            // Every document on the way, or the outermost alone.
+            EXPECT_EQ(enterRecords(walk.frame), chain.records ? 1 : chain.assemblies + 1);
+        }
+        const bool found = chain.answer == 0;
+        EXPECT_EQ(negative, found);
+        EXPECT_EQ(parts.size(), found ? 1u : 0u);
+        EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
+    }
 }
 
 TEST_F(PlacedDocuments, TheOffsetOfNegativePartsAlongTheConnectionDirection) {

@@ -7,7 +7,9 @@
 
 #include "engineTestHelpers.h"
 #include "metaObject.h"
+#include "mzComLog.h"
 #include "reader.h"
+#include "uiStackTestHelpers.h"
 
 namespace {
 
@@ -201,4 +203,94 @@ TEST(MetaReader, TraceFramesWrapTheWalkAndExceptionsAreRecordedAndRethrown) {
     EXPECT_EQ(lines[2], "10000 ExeNode Start Name 'FAIL' at location 1");
     EXPECT_EQ(lines[3], "40000 Exception in exeNode(node,data,forceClass)");
     EXPECT_EQ(lines[5], "40000 Exception in execute(root,data)");
+}
+
+namespace {
+
+// Runs its arguments as commands, under any key.
+class dispatcherC : public metaComC {
+public:
+    explicit dispatcherC(const char* key, int* calls) : metaComC(mzComStringC(key)), calls_(calls) {}
+    void execute(metaReaderC& reader, metaTreePtrT firstChild, void* data) override {
+        ++*calls_;
+        if (firstChild) reader.execute(firstChild, data);
+    }
+
+private:
+    int* calls_;
+};
+
+// `levels` copies of the level, each holding the next in its first node
+// with the key `hole` (pre-order, the level included), built in memory from
+// the inside out: deeper than any text the tree library reads.
+metaTreePtrT deepReaderChain(const char* level, const char* hole, int levels) {
+    metaTreePtrT inside = metaTreeParseText(mzComStringC("LEAF"));
+    const mzComStringC holeKey(hole);
+    for (int i = 0; i < levels; ++i) {
+        metaTreePtrT next = metaTreeParseText(mzComStringC(level));
+        metaTreePtrT place;
+        metaTreeWalkPreOrder(next, true, [&](metaTreePtrT node) {
+            if (!metaTreeKeyEquals(node, holeKey)) return false;
+            place = node;
+            return true;
+        });
+        if (!place || !metaTreeAppend(inside, place)) {
+            metaTreeRelease(next);
+            metaTreeRelease(inside);
+            return metaTreePtrT();
+        }
+        inside = next;
+    }
+    return inside;
+}
+
+}  // namespace
+
+// A tree whose handlers call back into the reader for every level, 5,000
+// deep, on a thread with the CAD system's user-interface stack: the walk
+// ends with the reader's error naming the node and one error record, and
+// the tree is left as it was. Documents nested deeper than the bound are
+// refused before any handler runs; other nodes when the stack runs low.
+TEST(MetaReader, ATreeNestedTooDeepEndsTheWalkWithTheReadersError) {
+    enginetest::setLogLevel("tarvenn.codetrack", logLevelException);
+    logChannelCodetrack.level = -2;
+    struct chainS {
+        const char* name;
+        const char* level;
+        const char* hole;
+        const char* error;
+        bool handlersRun;
+    };
+    const chainS chains[] = {
+        {"assemblies in members", "ASSEMBLY { MEMBER }", "MEMBER", "the tree nests deeper than the reader follows at: ASSEMBLY",
+         false},
+        {"commands in commands", "N", "N", "the tree nests deeper than the reader follows at: N", true},
+    };
+    for (const chainS& chain : chains) {
+        SCOPED_TRACE(chain.name);
+        metaObjectC tree(deepReaderChain(chain.level, chain.hole, 5000), 1);
+        ASSERT_TRUE(tree.getTreePtr());
+        metaObjectC before(metaTreeCopy(tree.getTreePtr(), false), 1);
+        int calls = 0;
+        metaReaderC reader;
+        for (const char* key : {"ASSEMBLY", "MEMBER", "N"}) reader.addHandler(new dispatcherC(key, &calls));
+        enginetest::clearLog();
+        std::string error = "no error";
+        EXPECT_TRUE(uistack::runOnUiSizedStack([&] {
+            try {
+                reader.execute(tree.getTreePtr(), nullptr);
+            } catch (const metaApiErrorC& e) {
+                error = e.what();
+            }
+        })) << "the stack overflowed";
+        EXPECT_EQ(error, chain.error);
+        EXPECT_EQ(calls > 0, chain.handlersRun);
+        int stopped = 0;
+        for (const auto& r : enginetest::logRecords())
+            if (r.level == unsigned(logLevelException) && r.text.find("nest deeper than") != std::string::npos) ++stopped;
+        EXPECT_EQ(stopped, 1);
+        EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
+    }
+    enginetest::setLogLevel("tarvenn.codetrack", logLevelNothing);
+    logChannelCodetrack.level = -2;
 }

@@ -13,6 +13,7 @@
 #include "m3dMate.h"
 #include "matesHandler.h"
 #include "seErrors.h"
+#include "uiStackTestHelpers.h"
 
 using namespace buildertest;
 using namespace setoolstest;
@@ -252,6 +253,70 @@ TEST_F(Mates, MemberPathsSelectOccurrencesOrFail) {
     EXPECT_DOUBLE_EQ(adjustMateAngle(200, 1), 20);
     EXPECT_DOUBLE_EQ(adjustMateAngle(30, 1), 210);
     EXPECT_DOUBLE_EQ(adjustMateAngle(30, 2), 30);
+}
+
+// A member path 2,000 levels deep through an assembly file that names
+// itself among its occurrences (the stand-in opens it one level deeper at
+// every step), on a thread with the CAD system's user-interface stack: both
+// walks follow it to its end, one level after the other. A path whose last
+// number is beyond the occurrences there fails as a short one does, with
+// its record, and removes nothing.
+TEST_F(Mates, AMemberPathThousandsOfLevelsDeepIsFollowedToItsEnd) {
+    const std::wstring self = subAssembly(L"self.asm", {fileA});
+    subAssembly(L"self.asm", {self, fileB});
+    if (assembly) seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+    place(self);
+    std::string ones;
+    // Every level is a document the stand-in reads from the file.
+    for (int level = 1; level < 2000; ++level) ones += "@1";
+    struct rowS {
+        const char* what;
+        const char* last;  // the number of the innermost level
+        std::function<void(memberPathC&)> walk;
+        const wchar_t* failure;  // the end of the error's text, null for none
+    };
+    seCom::dispatchPtrT found;
+    const rowS rows[] = {
+        {"the occurrence", "@2",
+         [&](memberPathC& path) {
+             found = getOccFromPath(assembly, path);
+             EXPECT_TRUE(found);
+         },
+         nullptr},
+        {"the occurrence beyond the last", "@3", [&](memberPathC& path) { found = getOccFromPath(assembly, path); },
+         L" doesn\u00b4t have 3 Occurrences. Invalid mate path."},
+        {"the ground relations beyond the last", "@3", [&](memberPathC& path) { removeGroundMates(assembly, path); },
+         L" doesn\u00b4t have 3 occurrences. Invalid mate path."},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(row.what);
+        found = nullptr;
+        clearJournal();
+        enginetest::clearLog();
+        memberPathC path(mzComStringC(("CPB" + std::string(row.last) + ones).c_str()));
+        int code = 0;
+        std::wstring text;
+        EXPECT_TRUE(uistack::runOnUiSizedStack([&] {
+            try {
+                row.walk(path);
+            } catch (const errorC& e) {
+                code = e.code;
+                text = e.text.toStdWString();
+            }
+        })) << "the stack overflowed";
+        EXPECT_TRUE(entriesOf(L"Remove").empty());
+        if (!row.failure) {
+            EXPECT_EQ(code, 0);
+            // The look-up's answer: the file's last occurrence, 2,000 levels down.
+            if (found) EXPECT_EQ(std::wstring(seCom::toText(seCom::get(found, did::occurrence::OccurrenceFileName))), fileB);
+            continue;
+        }
+        EXPECT_EQ(code, 50);
+        EXPECT_EQ(text, L"self.asm" + std::wstring(row.failure));
+        const std::vector<std::wstring> log = enginetest::logWideLines();
+        EXPECT_NE(std::find(log.begin(), log.end(), L"5000 " + text), log.end());
+    }
 }
 
 // A number that is not finite where a mate hands it to its relation (its

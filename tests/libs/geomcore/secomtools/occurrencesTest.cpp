@@ -16,6 +16,7 @@
 #include "seOccurrences.h"
 #include "seToolsFixture.h"
 #include "testSupport.h"
+#include "uiStackTestHelpers.h"
 
 using namespace setoolstest;
 using seCom::dispatchPtrT;
@@ -422,4 +423,112 @@ TEST_F(Occurrences, AFailingMemberCalledByNameLeavesItsResultEmpty) {
     }
     // Without failures every service answers again.
     EXPECT_EQ(getParentOcc(top, inner).GetInterfacePtr(), subOcc.GetInterfacePtr());
+}
+
+namespace {
+
+// The records of walks stopped at the nesting bound.
+int stoppedWalkRecords() {
+    int n = 0;
+    for (const auto& record : enginetest::logRecords())
+        if (record.level == 40000 && record.text.find("nest deeper than") != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+// An assembly file that names itself among its occurrences, beside the
+// bolt: the stand-in opens it one level deeper at every step, so it nests
+// as deep as a walk follows it. Every walk over occurrences ends on a
+// thread with the stack of the CAD system's user-interface thread: one that
+// finds what it looks for near the top answers it, one that would go on
+// stops at the bound with one error record and answers what it answers
+// when it finds nothing.
+TEST_F(Occurrences, AnAssemblyThatHoldsItselfEndsEveryWalkOnAUiSizedStack) {
+    const std::wstring selfFile = dir + L"\\self.asm";
+    for (int round = 0; round < 2; ++round) {
+        // First the bolt alone, then itself and the bolt over the same file.
+        dispatchPtrT made(add(L"SolidEdge.AssemblyDocument").get());
+        if (round == 1) placeInto(made, selfFile, nullptr);
+        placeInto(made, partFile, nullptr);
+        seCom::call(made, did::document::SaveAs, {seCom::bstr(selfFile.c_str())});
+        seCom::call(made, did::document::Close);
+    }
+    dispatchPtrT host(add(L"SolidEdge.AssemblyDocument").get());
+    dispatchPtrT self = placeInto(host, selfFile, nullptr);
+    // The occurrence of the file three levels down, and the bolt in it.
+    dispatchPtrT deeper = self;
+    for (int level = 0; level < 3; ++level) deeper = byName(itemOf(byName(deeper, "SubOccurrences"), 1), "ThisAsOccurrence");
+    ASSERT_TRUE(deeper);
+    dispatchPtrT deepBolt = byName(itemOf(byName(deeper, "SubOccurrences"), 2), "ThisAsOccurrence");
+    ASSERT_TRUE(deepBolt);
+    dispatchPtrT stranger = placeInto(dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get()), partFile, nullptr);
+    const mzComStringC selfName = mzComPathC(mzComStringC(selfFile.c_str())).normalized().toString();
+    const mzComStringC boltName = mzComPathC(mzComStringC(partFile.c_str())).normalized().toString();
+
+    struct rowS {
+        const char* walk;
+        std::function<void()> run;
+        int stopped;  // records of a walk stopped at the bound
+    };
+    const rowS rows[] = {
+        {"the parent of an occurrence near the top",
+         [&] { EXPECT_EQ(getParentOcc(host, deepBolt).GetInterfacePtr(), deeper.GetInterfacePtr()); }, 0},
+        {"the parent of an occurrence it does not hold", [&] { EXPECT_FALSE(getParentOcc(host, stranger)); }, 1},
+        {"the matrix of an occurrence near the top",
+         [&] {
+             double m[16];
+             getOccurrenceMatrix(deepBolt, host, m);
+             EXPECT_EQ(std::vector<double>(m, m + 16),
+                       (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+         },
+         0},
+        {"every occurrence",
+         [&] {
+             walkS walk;
+             EXPECT_FALSE(forEachOccurrence(host, record, &walk));
+         },
+         1},
+        {"the document of the file at the top",
+         [&] {
+             dispatchPtrT found;
+             EXPECT_EQ(findOccurrenceDocumentByFileName(host, selfName, found), 1);
+             EXPECT_TRUE(found);
+         },
+         0},
+        {"the document of a file first met below the bound",
+         [&] {
+             dispatchPtrT found;
+             EXPECT_EQ(findOccurrenceDocumentByFileName(host, boltName, found), 0);
+             EXPECT_FALSE(found);
+         },
+         1},
+        // The list enters the sub-assembly's own occurrences and lists
+        // their sub-occurrences without entering them.
+        {"the list of every occurrence",
+         [&] {
+             std::vector<dispatchPtrT> all{stranger};
+             getAllChildsOfAsm(host, all);
+             ASSERT_EQ(all.size(), 4u);
+             EXPECT_EQ(all[0].GetInterfacePtr(), stranger.GetInterfacePtr());
+             EXPECT_EQ(all[1].GetInterfacePtr(), self.GetInterfacePtr());
+             EXPECT_TRUE(seCom::sameObject(all[3], byName(itemOf(byName(self, "SubOccurrences"), 2), "ThisAsOccurrence")));
+         },
+         0},
+        {"making the occurrence adjustable",
+         [&] {
+             OccurrenceProps props;
+             props.makeAdjustable = true;
+             EXPECT_FALSE(makeAdjustableOcc(self, props));
+             EXPECT_FALSE(props.makeAdjustable);
+             EXPECT_TRUE(logHas("couldn`t be made adjustable"));
+         },
+         1},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(row.walk);
+        enginetest::clearLog();
+        EXPECT_TRUE(uistack::runOnUiSizedStack(row.run)) << "the stack overflowed";
+        EXPECT_EQ(stoppedWalkRecords(), row.stopped);
+    }
 }
