@@ -107,38 +107,47 @@ void EnumFORMATETC::init(const std::vector<FORMATETC*>& formats) {
 }
 
 HRESULT STDMETHODCALLTYPE EnumFORMATETC::Next(ULONG count, FORMATETC* formats, ULONG* fetched) {
-    logFrameC frame(kDragSource, "long __cdecl TeskCadWin::EnumFORMATETC::Next(unsigned long,struct tagFORMATETC *,unsigned long *)",
-                    __LINE__, "Next( celt,lpFormatEtc, pceltFetched)", logLevelTrace);
+    static const char* const signature =
+        "long __cdecl TeskCadWin::EnumFORMATETC::Next(unsigned long,struct tagFORMATETC *,unsigned long *)";
     if (fetched) *fetched = 0;
-    if (count == 0 || !formats || position_ < 0 || size_t(position_) >= formats_.size() || (!fetched && count != 1))
-        return S_FALSE;
-    ULONG copied = 0;
-    while (copied < count && size_t(position_) < formats_.size()) formats[copied++] = formats_[size_t(position_++)];
-    if (fetched) *fetched = copied;
-    return copied == count ? S_OK : S_FALSE;
+    HRESULT hr = comEntry(signature, __LINE__, "Next( celt,lpFormatEtc, pceltFetched)", [&]() -> HRESULT {
+        logFrameC frame(kDragSource, signature, __LINE__, "Next( celt,lpFormatEtc, pceltFetched)", logLevelTrace);
+        if (count == 0 || !formats || position_ < 0 || size_t(position_) >= formats_.size() || (!fetched && count != 1))
+            return S_FALSE;
+        ULONG copied = 0;
+        while (copied < count && size_t(position_) < formats_.size()) formats[copied++] = formats_[size_t(position_++)];
+        if (fetched) *fetched = copied;
+        return copied == count ? S_OK : S_FALSE;
+    });
+    if (FAILED(hr) && fetched) *fetched = 0;
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE EnumFORMATETC::Skip(ULONG count) {
-    logFrameC frame(kDragSource, "long __cdecl TeskCadWin::EnumFORMATETC::Skip(unsigned long)", __LINE__, "Skip(celt)",
-                    logLevelTrace);
-    if (uint64_t(position_) + count < formats_.size()) {
-        position_ += int(count);
-        return S_OK;
-    }
-    return S_FALSE;
+    static const char* const signature = "long __cdecl TeskCadWin::EnumFORMATETC::Skip(unsigned long)";
+    return comEntry(signature, __LINE__, "Skip(celt)", [&]() -> HRESULT {
+        logFrameC frame(kDragSource, signature, __LINE__, "Skip(celt)", logLevelTrace);
+        if (uint64_t(position_) + count < formats_.size()) {
+            position_ += int(count);
+            return S_OK;
+        }
+        return S_FALSE;
+    });
 }
 
 HRESULT STDMETHODCALLTYPE EnumFORMATETC::Reset() {
-    logFrameC frame(kDragSource, "long __cdecl TeskCadWin::EnumFORMATETC::Reset(void)", __LINE__, "Reset()",
-                    logLevelTrace);
-    position_ = 0;
-    return S_OK;
+    static const char* const signature = "long __cdecl TeskCadWin::EnumFORMATETC::Reset(void)";
+    return comEntry(signature, __LINE__, "Reset()", [&]() -> HRESULT {
+        logFrameC frame(kDragSource, signature, __LINE__, "Reset()", logLevelTrace);
+        position_ = 0;
+        return S_OK;
+    });
 }
 
 HRESULT STDMETHODCALLTYPE EnumFORMATETC::Clone(IEnumFORMATETC** out) {
     static const char* const signature = "long __cdecl TeskCadWin::EnumFORMATETC::Clone(struct IEnumFORMATETC **)";
-    logFrameC frame(kDragSource, signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", logLevelTrace);
     return comEntry(signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", [&]() -> HRESULT {
+        logFrameC frame(kDragSource, signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", logLevelTrace);
         if (!out) return E_POINTER;
         // Owned here until handed out: init may throw.
         std::unique_ptr<EnumFORMATETC> clone(new (std::nothrow) EnumFORMATETC());
@@ -344,40 +353,61 @@ ULONG STDMETHODCALLTYPE TeskDropHandlerImplC::Release() {
     return ULONG(n);
 }
 
+// A drag whose entry fails is no drag of the handler: no effect, nothing
+// current.
 HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::DragEnter(IDataObject* data, DWORD keyState, POINTL point,
                                                          DWORD* effect) {
+    static const char* const signature =
+        "long __cdecl TeskCadWin::TeskDropHandlerImplC::DragEnter(struct IDataObject *,unsigned long,struct "
+        "_POINTL,unsigned long *)";
     current_ = nullptr;
-    if (owner_ && data) {
-        for (dropFormatHandlerC* handler : handlers_) {
-            if (data->QueryGetData(&handler->format) == S_OK) {
-                if (effect) *effect = DROPEFFECT_COPY;
-                current_ = handler;
-                return S_OK;
+    HRESULT hr = comEntry(signature, __LINE__, "DragEnter(pDataObj, grfKeyState, pt, pdwEffect)", [&]() -> HRESULT {
+        if (owner_ && data) {
+            for (dropFormatHandlerC* handler : handlers_) {
+                if (data->QueryGetData(&handler->format) == S_OK) {
+                    if (effect) *effect = DROPEFFECT_COPY;
+                    current_ = handler;
+                    return S_OK;
+                }
             }
         }
+        if (previous_) return previous_->DragEnter(data, keyState, point, effect);
+        if (effect) *effect = DROPEFFECT_NONE;
+        return S_FALSE;
+    });
+    if (FAILED(hr)) {
+        current_ = nullptr;
+        if (effect) *effect = DROPEFFECT_NONE;
     }
-    if (previous_) return previous_->DragEnter(data, keyState, point, effect);
-    if (effect) *effect = DROPEFFECT_NONE;
-    return S_FALSE;
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::DragOver(DWORD keyState, POINTL point, DWORD* effect) {
-    if (current_ && owner_) {
-        if (effect) *effect = DROPEFFECT_COPY;
-        return S_OK;
-    }
-    if (previous_) return previous_->DragOver(keyState, point, effect);
-    if (effect) *effect = DROPEFFECT_NONE;
-    return S_FALSE;
+    static const char* const signature =
+        "long __cdecl TeskCadWin::TeskDropHandlerImplC::DragOver(unsigned long,struct _POINTL,unsigned long *)";
+    HRESULT hr = comEntry(signature, __LINE__, "DragOver(grfKeyState, pt, pdwEffect)", [&]() -> HRESULT {
+        if (current_ && owner_) {
+            if (effect) *effect = DROPEFFECT_COPY;
+            return S_OK;
+        }
+        if (previous_) return previous_->DragOver(keyState, point, effect);
+        if (effect) *effect = DROPEFFECT_NONE;
+        return S_FALSE;
+    });
+    if (FAILED(hr) && effect) *effect = DROPEFFECT_NONE;
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::DragLeave() {
-    if (current_) {
-        current_ = nullptr;
-        return S_OK;
-    }
-    if (previous_) return previous_->DragLeave();
-    return S_FALSE;
+    static const char* const signature = "long __cdecl TeskCadWin::TeskDropHandlerImplC::DragLeave(void)";
+    return comEntry(signature, __LINE__, "DragLeave()", [&]() -> HRESULT {
+        if (current_) {
+            current_ = nullptr;
+            return S_OK;
+        }
+        if (previous_) return previous_->DragLeave();
+        return S_FALSE;
+    });
 }
 
 HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {

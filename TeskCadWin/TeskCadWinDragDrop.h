@@ -238,11 +238,12 @@ private:
 using registerDragDropF = HRESULT(WINAPI*)(HWND, IDropTarget*);
 void setRegisterDragDropForTesting(registerDragDropF function);
 // Every COM method here that runs a body of its own (GetData, QueryGetData,
-// EnumFormatEtc, QueryContinueDrag, GiveFeedback, Clone, Drop) runs in the
-// COM entry guard (TeskCadWinComEntry.h): whatever its body throws, it
-// answers a failing HRESULT. A test's function set here is called first in
-// each such body with the method's trace text, and throws there to stand for
-// a body that fails; null: none (the default).
+// EnumFormatEtc, QueryContinueDrag, GiveFeedback, Next, Skip, Reset, Clone,
+// DragEnter, DragOver, DragLeave, Drop) runs in the COM entry guard
+// (TeskCadWinComEntry.h): whatever its body throws, it answers a failing
+// HRESULT, with no effect and nothing fetched. A test's function set here is
+// called first in each such body with the method's trace text, and throws
+// there to stand for a body that fails; null: none (the default).
 using entryFaultF = void (*)(const char* text);
 void setEntryFaultForTesting(entryFaultF function);
 

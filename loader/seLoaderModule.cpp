@@ -12,8 +12,15 @@ namespace {
 // {C6EA3795-5F83-4378-8012-D3E40152B371}
 const GUID kLibId = {0xC6EA3795, 0x5F83, 0x4378, {0x80, 0x12, 0xD3, 0xE4, 0x01, 0x52, 0xB3, 0x71}};
 
+// The class factory's creation of the loader object, behind the entry
+// guard: a constructor that throws answers a failure and no object.
+HRESULT createLoader(REFIID iid, void** out) {
+    if (out) *out = nullptr;
+    return loader::entryGuard("CreateInstance", [&] { return CSEAddIn::CreateInstance(iid, out); });
+}
+
 const ATL::atlObjectEntryS objectMap[] = {
-    {&CLSID_SEAddIn, &CSEAddIn::CreateInstance},
+    {&CLSID_SEAddIn, &createLoader},
 };
 
 HRESULT registerModule(bool doRegister) {
@@ -175,32 +182,41 @@ void restoreMainAddInAutoConnect() {
 
 HRESULT loaderCanUnloadNow() { return ATL::AtlModule().GetLockCount() == 0 ? S_OK : S_FALSE; }
 
+// The server's entry points run behind the entry guard: no exception leaves
+// them towards OLE or the registration tool.
 HRESULT loaderGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-    return ATL::AtlGetClassObject(objectMap, 1, clsid, iid, out);
+    if (out) *out = nullptr;
+    return loader::entryGuard("DllGetClassObject", [&] { return ATL::AtlGetClassObject(objectMap, 1, clsid, iid, out); });
 }
 
 HRESULT loaderRegisterServer() {
-    perUserClassesC classes(ATL::AtlModule().perUser);
-    HRESULT hr = registerModule(true);
-    if (FAILED(hr)) return hr;
-    if (!canCreateCategoriesManager()) return S_OK;
-    registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, loader::kRegistryDescription, 0, nullptr, 10,
-                           seEnvironmentCategories, 1033);
-    disableMainAddInAutoConnect();
-    return S_OK;
+    return loader::entryGuard("DllRegisterServer", [&]() -> HRESULT {
+        perUserClassesC classes(ATL::AtlModule().perUser);
+        HRESULT hr = registerModule(true);
+        if (FAILED(hr)) return hr;
+        if (!canCreateCategoriesManager()) return S_OK;
+        registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, loader::kRegistryDescription, 0, nullptr, 10,
+                               seEnvironmentCategories, 1033);
+        disableMainAddInAutoConnect();
+        return S_OK;
+    });
 }
 
 HRESULT loaderUnregisterServer() {
-    perUserClassesC classes(ATL::AtlModule().perUser);
-    unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories);
-    restoreMainAddInAutoConnect();
-    return registerModule(false);
+    return loader::entryGuard("DllUnregisterServer", [&]() -> HRESULT {
+        perUserClassesC classes(ATL::AtlModule().perUser);
+        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories);
+        restoreMainAddInAutoConnect();
+        return registerModule(false);
+    });
 }
 
 HRESULT loaderInstall(BOOL install, const wchar_t* commandLine) {
-    if (isPerUserCommandLine(commandLine)) ATL::AtlModule().perUser = true;
-    if (!install) return loaderUnregisterServer();
-    HRESULT hr = loaderRegisterServer();
-    if (FAILED(hr)) loaderUnregisterServer();
-    return hr;
+    return loader::entryGuard("DllInstall", [&]() -> HRESULT {
+        if (isPerUserCommandLine(commandLine)) ATL::AtlModule().perUser = true;
+        if (!install) return loaderUnregisterServer();
+        HRESULT hr = loaderRegisterServer();
+        if (FAILED(hr)) loaderUnregisterServer();
+        return hr;
+    });
 }

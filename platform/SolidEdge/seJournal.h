@@ -68,7 +68,12 @@ struct seJournalEntryS {
 };
 
 struct seFailureS {
-    enum class modeE { hresult, nullObject, value };
+    // hresult: the call answers hr; nullObject: it answers a null object;
+    // value: it answers the value; raise: it answers nothing and throws
+    // std::bad_alloc to its in-process caller, as the caller's own code does
+    // when memory runs out in the middle of the call (the stand-in's own
+    // device: a failure that is no COM error).
+    enum class modeE { hresult, nullObject, value, raise };
     std::wstring objectClass;  // empty: any class
     std::wstring member;       // name, compared without regard to case
     modeE mode = modeE::hresult;

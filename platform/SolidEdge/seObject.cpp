@@ -459,6 +459,11 @@ HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
     seFailureS failure;
     if (journal.takeFailure(cls_.name, m->name, failure)) {
         HRESULT hr = S_OK;
+        if (failure.mode == seFailureS::modeE::raise) {
+            journal.finish(index, E_OUTOFMEMORY, L"", true);
+            VariantClear(&local);
+            throw std::bad_alloc();
+        }
         if (failure.mode == seFailureS::modeE::hresult) {
             hr = failure.description.empty() ? failure.hr : describedFailure(failure, cls_.name, exception);
         } else if (failure.mode == seFailureS::modeE::nullObject) {

@@ -169,11 +169,17 @@ TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) 
     struct entryS {
         const char* text;
         std::function<HRESULT()> call;
+        // The out arguments after the call, and what a failure leaves there.
+        std::function<std::string()> outs = nullptr;
+        const char* failedOuts = "";
     };
     FORMATETC hdrop = formatOf(CF_HDROP);
     STGMEDIUM medium{};
     IEnumFORMATETC* out = nullptr;
     DWORD effect = DROPEFFECT_COPY;
+    FORMATETC fetchedFormat{};
+    ULONG fetched = 0;
+    auto effectText = [&] { return "effect " + std::to_string(effect); };
     const entryS entries[] = {
         {"GetData(pFormatetc, pmedium)", [&] { return object->GetData(&hdrop, &medium); }},
         {"QueryGetData(pFormatetc)", [&] { return object->QueryGetData(&hdrop); }},
@@ -181,6 +187,28 @@ TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) 
         {"QueryContinueDrag(bEscapePressed, dwKeyState)", [&] { return dropSource->QueryContinueDrag(FALSE, 0); }},
         {"GiveFeedback (dwEffect)", [&] { return dropSource->GiveFeedback(DROPEFFECT_COPY); }},
         {"Clone(ppCloneEnumFormatEtc)", [&] { return formats->Clone(&out); }},
+        {"Next( celt,lpFormatEtc, pceltFetched)",
+         [&] {
+             fetched = 5;
+             formats->Reset();
+             return formats->Next(1, &fetchedFormat, &fetched);
+         },
+         [&] { return "fetched " + std::to_string(fetched); }, "fetched 0"},
+        {"Skip(celt)", [&] { return formats->Skip(0); }},
+        {"Reset()", [&] { return formats->Reset(); }},
+        {"DragEnter(pDataObj, grfKeyState, pt, pdwEffect)",
+         [&] {
+             effect = DROPEFFECT_COPY;
+             return target->DragEnter(offered, 0, point, &effect);
+         },
+         effectText, "effect 0"},
+        {"DragOver(grfKeyState, pt, pdwEffect)",
+         [&] {
+             effect = DROPEFFECT_COPY;
+             return target->DragOver(0, point, &effect);
+         },
+         effectText, "effect 0"},
+        {"DragLeave()", [&] { return target->DragLeave(); }},
         {"Drop(pDataObj, grfKeyState, pt, pdwEffect)",
          [&] {
              EXPECT_EQ(target->DragEnter(offered, 0, point, &effect), S_OK);
@@ -197,6 +225,7 @@ TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) 
                 EXPECT_NO_THROW(hr = entry.call()) << name;
             }
             EXPECT_EQ(hr, E_FAIL) << name;
+            if (entry.outs) EXPECT_EQ(entry.outs(), entry.failedOuts) << name;
             EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(), std::string("40000 Exception in ") + entry.text))
                 << name;
             // Without the fault the same call answers as before.

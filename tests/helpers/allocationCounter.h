@@ -46,4 +46,16 @@ public:
     int live = 0;
 };
 
+// Turns the process's text cache off, so that every text is a block of the
+// task allocator; false when the system offers no switch.
+inline bool textCacheOff() {
+    HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
+    auto off = automation ? reinterpret_cast<void(WINAPI*)()>(
+                                reinterpret_cast<void*>(GetProcAddress(automation, "SetOaNoCache")))
+                          : nullptr;
+    if (!off) return false;
+    off();
+    return true;
+}
+
 }  // namespace testhelpers

@@ -427,6 +427,42 @@ TEST_F(LoaderAddIn, AnEntryWhoseBodyThrowsAnsweredAFailureAndNothingEscapes) {
     object->Release();
 }
 
+// The server's entry points and the class factory's creation with a body
+// that throws: each answers E_FAIL, hands out no object and lets nothing
+// out; without the fault the class object and the add-in object are made.
+TEST_F(LoaderAddIn, EachServerEntryWhoseBodyThrowsAnswersAFailureAndNoObject) {
+    loader::entryFaultForTesting = &throwInFaultyEntry;
+    for (bool anInt : {false, true}) {
+        throwAnInt = anInt;
+        SCOPED_TRACE(anInt ? "an int" : "a standard exception");
+        IClassFactory* factory = reinterpret_cast<IClassFactory*>(&factory);  // a mark no entry writes
+        faultyEntry = "DllGetClassObject";
+        EXPECT_EQ(loaderGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), E_FAIL);
+        EXPECT_EQ(factory, nullptr);
+        faultyEntry = "";
+        ASSERT_EQ(loaderGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+
+        IUnknown* made = reinterpret_cast<IUnknown*>(&made);
+        faultyEntry = "CreateInstance";
+        EXPECT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), E_FAIL);
+        EXPECT_EQ(made, nullptr);
+        faultyEntry = "";
+        ASSERT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), S_OK);
+        EXPECT_EQ(made->Release(), 0u);
+        factory->Release();
+
+        // The registration's bodies never start.
+        faultyEntry = "DllRegisterServer";
+        EXPECT_EQ(loaderRegisterServer(), E_FAIL);
+        faultyEntry = "DllUnregisterServer";
+        EXPECT_EQ(loaderUnregisterServer(), E_FAIL);
+        faultyEntry = "DllInstall";
+        EXPECT_EQ(loaderInstall(TRUE, L"user"), E_FAIL);
+        faultyEntry = "";
+    }
+    loader::entryFaultForTesting = nullptr;
+}
+
 // --- The class library's query rule and the sinks' out-arguments -----------------------
 
 template <class Sink>

@@ -121,36 +121,37 @@ unsigned myAppProxy::getObject(const mzComStringC& name, mzComPtrT<mzIDispatch>&
 }
 
 int myAppProxy::uploadAndCheckin(const mzComStringC& fileName) {
-    SAFEARRAY* files = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    VARIANT element;
-    VariantInit(&element);
+    // The array and its element are held by their owners, so both go on
+    // every way out, also when something other than a COM error ends the
+    // check-in.
+    seCom::safeArrayOwnerS files{SafeArrayCreateVector(VT_VARIANT, 0, 1)};
+    _variant_t element;
     V_VT(&element) = VT_BSTR;
     V_BSTR(&element) = SysAllocString(fileName.toStdWString().c_str());
     LONG first = 0;
-    if (!files || !V_BSTR(&element) || FAILED(SafeArrayPutElement(files, &first, &element))) {
+    if (!files.array || !V_BSTR(&element) ||
+        FAILED(SafeArrayPutElement(files.array, &first, &element))) {
         ADDIN_LOG(40000, mzComStringC("Failed to create input for CheckInDocumentsToTeamCenterServer!"));
-        if (files) SafeArrayDestroy(files);
-        VariantClear(&element);
         return 0;
     }
-    int checkedIn = 0;
     try {
         seCom::call(application, did::application::DoIdle);
         seCom::dispatchPtrT server = seCom::getObject(application, did::application::DocumentServer);
         VARIANT list;
         V_VT(&list) = VT_ARRAY | VT_VARIANT | VT_BYREF;
-        V_ARRAYREF(&list) = &files;
+        V_ARRAYREF(&list) = &files.array;
         HRESULT answer = S_OK;
         seCom::invoke(server, did::documentServer::CheckInDocuments, DISPATCH_METHOD,
                       {_variant_t(list), seCom::vbool(false)}, &answer);
-        if (answer == S_OK) checkedIn = 1;
-        else ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed!"));
+        if (answer == S_OK) return 1;
+        ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed!"));
     } catch (const _com_error& e) {
         ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed: ") + errorText(e));
+    } catch (...) {
+        // The check-in tells its failures by its result and the log only.
+        ADDIN_LOG(40000, mzComStringC("CheckInDocumentsToTeamCenterServer failed!"));
     }
-    SafeArrayDestroy(files);
-    VariantClear(&element);
-    return checkedIn;
+    return 0;
 }
 
 int myAppProxy::StartFlushlyn() {

@@ -16,12 +16,10 @@ namespace did = solidedge::dispid;
 
 constexpr double kFailed = -1.0;
 
-// A one-dimensional array of three doubles for a point Solid Edge writes.
-struct distancePointS {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
-    ~distancePointS() {
-        if (array) SafeArrayDestroy(array);
-    }
+// A one-dimensional array of three doubles for a point Solid Edge writes,
+// held by its owner.
+struct distancePointS : seCom::safeArrayOwnerS {
+    distancePointS() : safeArrayOwnerS(SafeArrayCreateVector(VT_R8, 0, 3)) {}
 };
 
 }  // namespace

@@ -49,13 +49,9 @@ mzComStringC kindText(int kind) {
 }
 
 // A one-dimensional array of three doubles for a point Solid Edge writes.
-struct pointArrayS {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
-    pointArrayS() {
+struct pointArrayS : seCom::safeArrayOwnerS {
+    pointArrayS() : safeArrayOwnerS(SafeArrayCreateVector(VT_R8, 0, 3)) {
         if (!array) seCom::check(E_OUTOFMEMORY);
-    }
-    ~pointArrayS() {
-        if (array) SafeArrayDestroy(array);
     }
 };
 

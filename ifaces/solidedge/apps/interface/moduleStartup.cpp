@@ -130,4 +130,10 @@ BSTR addinDimensionText(int which) {
     return which >= 0 && which < 3 ? moduleStartup.dimensionTexts[which] : nullptr;
 }
 
-void moduleEntryPointCalled() { showDeferredStartupError(); }
+void moduleEntryPointCalled() noexcept {
+    // The entry point answers whatever showing the message does.
+    try {
+        showDeferredStartupError();
+    } catch (...) {
+    }
+}

@@ -12,7 +12,7 @@
 
 // Every entry point of the library calls this first: it shows a fatal
 // start-up message that was raised while the library was being loaded.
-void moduleEntryPointCalled();
+void moduleEntryPointCalled() noexcept;
 
 // The add-in shell's module-wide values, built at load and empty until the
 // shell uses them.

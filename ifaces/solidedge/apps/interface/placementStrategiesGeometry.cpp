@@ -46,20 +46,15 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
         seCom::getObject(pattern, faces ? did::pattern::PatternFaces : did::pattern::PatternEdges, {seCom::intArg(1)}),
         faces ? SolidEdgeGeometry::IID_Faces : SolidEdgeGeometry::IID_Edges);
     appendItems(out, own, iid);
-    SAFEARRAY* parents = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
-    if (!parents) throw _com_error(E_OUTOFMEMORY);
+    // The owner holds whatever array the call leaves in its place.
+    seCom::safeArrayOwnerS parents{SafeArrayCreateVector(VT_DISPATCH, 0, 1)};
+    if (!parents.array) throw _com_error(E_OUTOFMEMORY);
     _variant_t parentsArg;
     V_VT(&parentsArg) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-    V_ARRAYREF(&parentsArg) = &parents;
-    struct arrayOwnerS {
-        SAFEARRAY*& a;
-        ~arrayOwnerS() {
-            if (a) SafeArrayDestroy(a);
-        }
-    } owner{parents};
+    V_ARRAYREF(&parentsArg) = &parents.array;
     seCom::call(pattern, did::pattern::GetParentFeatures, {parentsArg});
-    V_VT(&parentsArg) = VT_EMPTY;  // the holder frees the array
-    dispatchT parentFeature = arrayObject(parents, 0);
+    V_VT(&parentsArg) = VT_EMPTY;  // the owner frees the array
+    dispatchT parentFeature = arrayObject(parents.array, 0);
     appendItems(out, seCom::byName::getObject(parentFeature, faces ? L"Faces" : L"Edges", {seCom::intArg(1)}), iid);
 }
 

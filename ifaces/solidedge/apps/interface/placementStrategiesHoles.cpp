@@ -393,10 +393,9 @@ dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
             dispatchT parent = getParentOcc(assembly, current);
             dispatchT occ = seCom::queryDispatch(current, SolidEdgeAssembly::IID_Occurrence);
             if (!occ) throw _com_error(E_POINTER);
-            SAFEARRAY* m = nullptr;
-            seCom::call(occ, did::occurrence::GetMatrix, {seCom::arrayRef(&m)});
-            matrices.push_back(doublesOf(m));
-            if (m) SafeArrayDestroy(m);
+            seCom::safeArrayOwnerS m;
+            seCom::call(occ, did::occurrence::GetMatrix, {seCom::arrayRef(&m.array)});
+            matrices.push_back(doublesOf(m.array));
             // Without the top-level document (its read failed) no parent is
             // known to lie inside it: the walk ends here.
             if (!parent || !top || !seCom::sameObject(seCom::byName::getObject(parent, L"OccurrenceDocument"), top)) {
@@ -437,13 +436,11 @@ dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
             dispatchT reference;
             createNestedReference(assembly, occurrence, face, reference);
             double distance = 0;
-            SAFEARRAY* a = nullptr;
-            SAFEARRAY* b = nullptr;
+            // The points the call leaves go with their owners, also when it fails.
+            seCom::safeArrayOwnerS a, b;
             seCom::call(assembly, did::assemblyDocument::MinimumDistance,
                         {seCom::disp(reference), seCom::disp(ray.insertionFaceReference), seCom::doubleRef(&distance),
-                         seCom::arrayRef(&a), seCom::arrayRef(&b)});
-            if (a) SafeArrayDestroy(a);
-            if (b) SafeArrayDestroy(b);
+                         seCom::arrayRef(&a.array), seCom::arrayRef(&b.array)});
             if (std::fabs(distance - ray.expectedDistance) < 0.001) return occurrence;
         }
         return {};

@@ -156,13 +156,14 @@ std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum
 }
 
 _variant_t occurrenceArray(IDispatch* occurrence) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
-    if (!array) throw _com_error(E_OUTOFMEMORY);
+    // Held until the variant takes it: an element that cannot be put frees it.
+    seCom::safeArrayOwnerS array{SafeArrayCreateVector(VT_DISPATCH, 0, 1)};
+    if (!array.array) throw _com_error(E_OUTOFMEMORY);
     long first = 0;
-    seCom::check(SafeArrayPutElement(array, &first, occurrence));
+    seCom::check(SafeArrayPutElement(array.array, &first, occurrence));
     _variant_t out;
     V_VT(&out) = VT_ARRAY | VT_DISPATCH;
-    V_ARRAY(&out) = array;
+    V_ARRAY(&out) = array.handOver();
     return out;
 }
 

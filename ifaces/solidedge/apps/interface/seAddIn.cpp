@@ -27,6 +27,7 @@ using TeskCadProxies::SE::SEScriptingRootProxyC;
 
 CSEAddIn* currentAddIn = nullptr;
 unsigned char eventsEnabled = 1;
+void (*entryFaultHook)(const char* where) = nullptr;
 
 unsigned char getEventsEnabled() { return eventsEnabled; }
 void setEventsEnabled(unsigned char value) { eventsEnabled = value; }
@@ -360,6 +361,7 @@ HRESULT CSEAddIn::EVT_AfterWindowActivate(IDispatch* window) {
 HRESULT CSEAddIn::EVT_BeforeDocumentClose(IDispatch*) {
     if (!eventsEnabled) return 0;
     logFrameC frame("dmaddin", __func__, __LINE__, "EVT_BeforeDocumentClose", 5000);
+    entryFault("EVT_BeforeDocumentClose");
     return 0;
 }
 

@@ -48,12 +48,26 @@ mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzCom
 void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text);
 #define ADDIN_LOG(level, text) addinLog((level), "dmaddin", __func__, __LINE__, (text))
 
+// Test hook: when set, every entry behind solidEdgeEntry calls it with the
+// entry's name first, inside the guard, and so do the two handlers whose
+// failures their sinks show in the error box ("EVT_BeforeDocumentClose",
+// "EVT_OnPlacePartUI"), so that a test can make a body throw there. Null:
+// none (the default).
+extern void (*entryFaultHook)(const char* where);
+inline void entryFault(const char* where) {
+    if (entryFaultHook) entryFaultHook(where);
+}
+
 // Runs a method Solid Edge calls, behind the add-in's one COM entry guard: a
 // COM error ends it with its HRESULT, any other exception is logged at 40000
 // and gives E_FAIL; nothing leaves the method.
 template <class F>
 HRESULT solidEdgeEntry(const char* where, F&& body) noexcept {
-    return TeskCadWin::comEntryGuardT(std::forward<F>(body), [where](const mzComStringC* description) {
+    auto faultThenBody = [where, &body]() -> HRESULT {
+        entryFault(where);
+        return body();
+    };
+    return TeskCadWin::comEntryGuardT(faultThenBody, [where](const mzComStringC* description) {
         mzComStringC text = mzComStringC("exception in ") + where;
         if (description) text = text + ": " + *description;
         addinLog(40000, "dmaddin", where, 0, text);

@@ -113,10 +113,12 @@ HRESULT CSEAddIn::CreateUserInterface(BSTR environmentCategory, IDispatch* envir
             seCom::safeArrayOwnerS textList;
             textList.array = textArray(texts);
             idCopy.array = longArray(ids);
+            // The texts first: nothing that can throw comes between the
+            // query and the release of the interface.
+            _bstr_t path(libraryPath), category(environmentCategory), menuText(menuName.c_str());
             fw::ISEAddInEx* addInEx = nullptr;
             hr = m_addIn ? m_addIn->QueryInterface(fw::IID_ISEAddInEx, reinterpret_cast<void**>(&addInEx)) : E_POINTER;
             if (FAILED(hr)) return hr;
-            _bstr_t path(libraryPath), category(environmentCategory), menuText(menuName.c_str());
             hr = addInEx->SetAddInInfoEx(path, category, menuText, 0, 0, 0, 0, long(ids.size()), &textList.array,
                                          &idCopy.array);
             addInEx->Release();

@@ -196,27 +196,31 @@ HRESULT CCommands::XApplicationEvents::AfterWindowActivate(IDispatch* window) {
 }
 
 HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) {
-    try {
-        if (currentAddIn) currentAddIn->EVT_BeforeDocumentClose(document);
-    } catch (...) {
-        showAddinErrorBox();  // shows or logs, never throws
-    }
-    return S_OK;
+    return solidEdgeEntry("BeforeDocumentClose", [document] {
+        try {
+            if (currentAddIn) currentAddIn->EVT_BeforeDocumentClose(document);
+        } catch (...) {
+            showAddinErrorBox();  // shows or logs, never throws
+        }
+        return S_OK;
+    });
 }
 
 // --- File UI events --------------------------------------------------------------------
 
 HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* appendToTitle) {
     sinkOut::clearAll(fileName, appendToTitle);
-    HRESULT hr = E_NOTIMPL;
-    try {
-        static OccurrenceProps placePartRecord;
-        if (currentAddIn)
-            hr = currentAddIn->EVT_OnPlacePartUI(fileName, appendToTitle, placePartRecord) >= 0 ? S_OK : E_NOTIMPL;
-    } catch (...) {
-        showAddinErrorBox();
-        hr = E_NOTIMPL;
-    }
+    HRESULT hr = solidEdgeEntry("OnPlacePartUI", [&]() -> HRESULT {
+        try {
+            static OccurrenceProps placePartRecord;
+            if (currentAddIn)
+                return currentAddIn->EVT_OnPlacePartUI(fileName, appendToTitle, placePartRecord) >= 0 ? S_OK
+                                                                                                    : E_NOTIMPL;
+        } catch (...) {
+            showAddinErrorBox();
+        }
+        return E_NOTIMPL;
+    });
     // Without an answer nothing is handed back, not even a text written
     // before a failure.
     if (hr != S_OK) {

@@ -184,9 +184,9 @@ HRESULT CEdgeBarController::showPage(IDispatch* document) {
 }
 
 HRESULT CEdgeBarController::AddPage(IDispatch* document) {
-    seCom::dispatchPtrT form = edgeBarForm(document);
-    if (!form) return E_FAIL;
-    return solidEdgeEntry("AddPage", [&] {
+    return solidEdgeEntry("AddPage", [&]() -> HRESULT {
+        seCom::dispatchPtrT form = edgeBarForm(document);
+        if (!form) return E_FAIL;
         if (m_dialog) {
             createPage(form);
             showPage(form);
@@ -196,9 +196,9 @@ HRESULT CEdgeBarController::AddPage(IDispatch* document) {
 }
 
 HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
-    seCom::dispatchPtrT form = edgeBarForm(document);
-    if (!form) return E_FAIL;
-    return solidEdgeEntry("RemovePage", [&] {
+    return solidEdgeEntry("RemovePage", [&]() -> HRESULT {
+        seCom::dispatchPtrT form = edgeBarForm(document);
+        if (!form) return E_FAIL;
         seCom::dispatchPtrT application = seCom::getObject(form, did::document::Application);
         seCom::dispatchPtrT documents = seCom::getObject(application, did::application::Documents);
         seCom::get(documents, did::documents::Count);
@@ -206,12 +206,15 @@ HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
     });
 }
 
+// Every page is displayable, also when the body fails.
 HRESULT CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
     if (displayable) *displayable = VARIANT_TRUE;
-    if (edgeBarForm(document)) {
-        if (m_page && m_dialog && m_dialog->m_hWnd) PostMessageW(m_dialog->m_hWnd, WM_SIZE, 0, 0);
-    }
-    return S_OK;
+    return solidEdgeEntry("IsPageDisplayable", [&] {
+        if (edgeBarForm(document)) {
+            if (m_page && m_dialog && m_dialog->m_hWnd) PostMessageW(m_dialog->m_hWnd, WM_SIZE, 0, 0);
+        }
+        return S_OK;
+    });
 }
 
 int CEdgeBarController::StartFlushlyn(IDispatch* application) {

@@ -106,39 +106,60 @@ int CCommand::heldSinks() const {
 }
 
 // --- Sinks -------------------------------------------------------------------------------
+//
+// Solid Edge calls each of them: every one runs its handler behind the
+// add-in's entry guard, so a handler that throws answers a failure and
+// nothing leaves the sink.
 
-HRESULT CCommand::XCommandEvents::Activate() { return owner ? owner->OnCommandEvent1() : S_OK; }
-HRESULT CCommand::XCommandEvents::Deactivate() { return owner ? owner->OnCommandEvent2() : S_OK; }
+HRESULT CCommand::XCommandEvents::Activate() {
+    return solidEdgeEntry("Activate", [this] { return owner ? owner->OnCommandEvent1() : S_OK; });
+}
+HRESULT CCommand::XCommandEvents::Deactivate() {
+    return solidEdgeEntry("Deactivate", [this] { return owner ? owner->OnCommandEvent2() : S_OK; });
+}
 
 HRESULT CCommand::XCommandEvents::Terminate() {
     CCommand* command = owner;
     if (!command) return S_OK;
-    // The sink may go with the command: keep it until the end of the call.
+    // The sink may go with the command: keep it until the end of the call,
+    // and drop both references however the handler ends.
     AddRef();
-    command->UnadviseFromEvents();
-    command->ReleaseObjects();
-    HRESULT hr = command->OnCommandEvent3();
-    command->Release();
-    Release();
-    return hr;
+    struct releaseS {
+        CCommand* command;
+        XCommandEvents* sink;
+        ~releaseS() {
+            command->Release();
+            sink->Release();
+        }
+    } release{command, this};
+    return solidEdgeEntry("Terminate", [command] {
+        command->UnadviseFromEvents();
+        command->ReleaseObjects();
+        return command->OnCommandEvent3();
+    });
 }
 
 HRESULT CCommand::XCommandEvents::Idle(long idleCount, VARIANT_BOOL* more) {
     sinkOut::clear(more);
-    return owner ? owner->OnCommandEvent4(idleCount, more) : S_OK;
+    HRESULT hr =
+        solidEdgeEntry("Idle", [&] { return owner ? owner->OnCommandEvent4(idleCount, more) : HRESULT(S_OK); });
+    if (FAILED(hr)) sinkOut::clear(more);
+    return hr;
 }
 HRESULT CCommand::XCommandEvents::KeyDown(short* keyCode, short shift) {
-    return owner ? owner->OnCommandEvent5(keyCode, shift) : S_OK;
+    return solidEdgeEntry("KeyDown", [&] { return owner ? owner->OnCommandEvent5(keyCode, shift) : S_OK; });
 }
-HRESULT CCommand::XCommandEvents::KeyPress(short* keyAscii) { return owner ? owner->OnCommandEvent6(keyAscii) : S_OK; }
+HRESULT CCommand::XCommandEvents::KeyPress(short* keyAscii) {
+    return solidEdgeEntry("KeyPress", [&] { return owner ? owner->OnCommandEvent6(keyAscii) : S_OK; });
+}
 HRESULT CCommand::XCommandEvents::KeyUp(short* keyCode, short shift) {
-    return owner ? owner->OnCommandEvent7(keyCode, shift) : S_OK;
+    return solidEdgeEntry("KeyUp", [&] { return owner ? owner->OnCommandEvent7(keyCode, shift) : S_OK; });
 }
 
 #define VELARIX_MOUSE_FORWARD(method, handler)                                                                  \
     HRESULT CCommand::XMouseEvents::method(short b, short s, double x, double y, double z, IDispatch* w, long k, \
                                            IDispatch* o) {                                                      \
-        return owner ? owner->handler(b, s, x, y, z, w, k, o) : S_OK;                                           \
+        return solidEdgeEntry(#method, [&] { return owner ? owner->handler(b, s, x, y, z, w, k, o) : S_OK; });  \
     }
 VELARIX_MOUSE_FORWARD(MouseDown, OnMouseEvent1)
 VELARIX_MOUSE_FORWARD(MouseUp, OnMouseEvent2)
@@ -149,12 +170,18 @@ VELARIX_MOUSE_FORWARD(MouseDblClick, OnMouseEvent5)
 
 HRESULT CCommand::XMouseEvents::MouseDrag(short b, short s, double x, double y, double z, IDispatch* w, short state,
                                           long k, IDispatch* o) {
-    return owner ? owner->OnMouseEvent6(b, s, x, y, z, w, state, k, o) : S_OK;
+    return solidEdgeEntry("MouseDrag",
+                          [&] { return owner ? owner->OnMouseEvent6(b, s, x, y, z, w, state, k, o) : S_OK; });
 }
 
+// A handler that fails leaves the message's result 0.
 HRESULT CCommand::XWindowEvents::WindowProc(IDispatch* document, IDispatch* view, UINT message, WPARAM wParam,
                                             LPARAM lParam, LRESULT* result) {
-    return owner ? owner->OnWindowEvent1(document, view, message, wParam, lParam, result) : S_OK;
+    HRESULT hr = solidEdgeEntry("WindowProc", [&] {
+        return owner ? owner->OnWindowEvent1(document, view, message, wParam, lParam, result) : S_OK;
+    });
+    if (FAILED(hr) && result) *result = 0;
+    return hr;
 }
 
 // --- CLocateCommand -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadComm.h"
+#include "allocationCounter.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadWinComUtils.h"
 #include "cadProxyFamily.h"
@@ -114,6 +115,58 @@ TEST_F(ApplicationObject, ChecksAFileInAsAOneElementListAndCountsOnlySOkAsSucces
     EXPECT_EQ(server.checkIns.size(), 2u);
     EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed: DocumentServer::the vault is read-only"))
         << testing::PrintToString(servicetest::recordLines());
+}
+
+// A check-in that a step breaks off, with a COM error or with an exception
+// of another kind (memory running out in the middle of the call): 0, the
+// failure in the log, nothing leaves the method, and neither the array nor
+// its text is left alive; the next check-in works.
+TEST_F(ApplicationObject, ACheckInBrokenOffAnyWayAnswers0AndLeavesNoArrayOrText) {
+    ASSERT_TRUE(testhelpers::textCacheOff());
+    const mzComVariantC file(mzComStringC("D:\\vault\\bracket.par"));
+    auto& server = sestandin::documentServerOf(app.get());
+    ASSERT_EQ(intOf(call("uploadAndCheckin", file)), 1);  // what a check-in allocates once is made now
+    struct caseS {
+        const wchar_t* objectClass;
+        const wchar_t* member;
+        sestandin::seFailureS::modeE mode;
+    };
+    const caseS cases[] = {
+        {L"Application", L"DoIdle", sestandin::seFailureS::modeE::raise},
+        {L"Application", L"DocumentServer", sestandin::seFailureS::modeE::raise},
+        {L"DocumentServer", L"CheckInDocumentsToTeamCenterServer", sestandin::seFailureS::modeE::raise},
+        {L"DocumentServer", L"CheckInDocumentsToTeamCenterServer", sestandin::seFailureS::modeE::hresult},
+    };
+    // Static: a spy that cannot be revoked while a block it saw is alive is
+    // still called later.
+    static testhelpers::allocationCounterC blocks;
+    ASSERT_EQ(CoRegisterMallocSpy(&blocks), S_OK);
+    for (const caseS& c : cases) {
+        const std::string name = testsupport::narrow(std::wstring(c.objectClass) + L"." + c.member) +
+                                 (c.mode == sestandin::seFailureS::modeE::raise ? " / an exception" : " / a COM error");
+        sestandin::seFailureS failure;
+        failure.objectClass = c.objectClass;
+        failure.member = c.member;
+        failure.mode = c.mode;
+        failure.hr = E_ACCESSDENIED;
+        failure.remaining = 1;
+        seJournalC::instance().addFailure(failure);
+        const size_t checkIns = server.checkIns.size();
+        enginetest::clearLog();
+        const int before = blocks.live;
+        int answer = -1;
+        EXPECT_NO_THROW(answer = intOf(call("uploadAndCheckin", file))) << name;
+        const int left = blocks.live - before;
+        seJournalC::instance().clearFailures();
+        EXPECT_EQ(answer, 0) << name;
+        EXPECT_EQ(left, 0) << name << ": the array or its text is left alive";
+        EXPECT_EQ(server.checkIns.size(), checkIns) << name;
+        EXPECT_TRUE(hasRecord("40000 CheckInDocumentsToTeamCenterServer failed")) << name;
+
+        EXPECT_EQ(intOf(call("uploadAndCheckin", file)), 1) << name;
+        EXPECT_EQ(server.checkIns.size(), checkIns + 1) << name;
+    }
+    CoRevokeMallocSpy();
 }
 
 // The engine's messages: a box owned by Solid Edge's main window, with the

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "addInFixture.h"
+#include "allocationCounter.h"
 #include "serviceTestHelpers.h"
 #include "testSupport.h"
 
@@ -113,16 +114,25 @@ TEST_F(AddInObject, AContextMenuWhoseReadsFailOffersNoEntriesAndLeaksNoArray) {
         {L"LocatedObject", L"Type", E_FAIL, L"BuildMenu: 1 sink: S_OK"},
         {L"Application", L"ActiveDocument", E_ACCESSDENIED, L"BuildMenu: 1 sink: E_ACCESSDENIED"},
     };
+    // Every array and text of the sink is a block of the task allocator:
+    // none may be left alive by a failed read. Static: a spy that cannot be
+    // revoked while a block it saw is alive is still called later.
+    ASSERT_TRUE(testhelpers::textCacheOff());
+    static testhelpers::allocationCounterC blocks;
+    ASSERT_EQ(CoRegisterMallocSpy(&blocks), S_OK);
     for (const caseS& c : cases) {
         failMember(c.objectClass, c.member, c.failure);
         std::wstring outcome;
+        const int before = blocks.live;
         ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
+        EXPECT_EQ(blocks.live, before) << testsupport::narrow(c.member) << ": an array or a text is left alive";
         sestandin::seJournalC::instance().clearFailures();
         EXPECT_EQ(outcome, c.outcome) << testsupport::narrow(c.member);
 
         ASSERT_TRUE(app->fireEvent(L"BuildMenu", {kDMAssemblyCategory, L"1100034230"}, outcome));
         EXPECT_NE(outcome.find(L"Nut"), std::wstring::npos) << testsupport::narrow(outcome);
     }
+    CoRevokeMallocSpy();
 }
 
 // The active document's "Name" and "GeometricVersion" are read by name: one

@@ -7,6 +7,8 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "seModel.h"
 #include "seModule.h"
 #include "serviceTestHelpers.h"
+#include "sinkCallHelpers.h"
+#include "testSupport.h"
 #include "solidedge/seIds.h"
 
 using namespace proxiestest;
@@ -240,6 +244,95 @@ TEST_F(AddInObject, ACommandWhoseErrorBoxFailsStillReturnsAndTheNextCommandRuns)
     executeMenuItemHook = nullptr;
 }
 
+// The two sinks that show their handler's failure in the error box, with the
+// handler throwing a standard exception or an int and the box shown or
+// failing itself: the close still answers S_OK, the place-part event
+// E_NOTIMPL with both texts null (also the ones the handler wrote before it
+// broke) and the placement still pending; nothing leaves either sink, and
+// the next call answers as usual.
+const char* faultyHandler = nullptr;
+bool faultIsAnInt = false;
+void throwInFaultyHandler(const char* where) {
+    if (!faultyHandler || std::strcmp(where, faultyHandler) != 0) return;
+    if (faultIsAnInt) throw 7;
+    throw std::runtime_error("the handler broke");
+}
+int errorBoxesShown = 0;
+void countingErrorBox() { ++errorBoxesShown; }
+
+TEST_F(AddInObject, AHandlerThatThrowsIsShownItsSinkStillAnswersAndTheNextCallWorks) {
+    ASSERT_EQ(connect(), S_OK);
+    const std::wstring file =
+        testsupport::scratchDir(L"addin-handlers-" + std::to_wstring(GetCurrentProcessId())) + L"\\nut.par";
+    CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring quoted = L"\"" + file + L"\"";
+    sestandin::seComPtrT<sestandin::seDocumentC> part;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", part), S_OK);
+
+    struct answerS {
+        HRESULT hr;
+        std::wstring texts;  // the place-part event's two out texts
+    };
+    // Method 11 of the application events and method 5 of the file events,
+    // at their vtable positions.
+    auto closeDocument = [&]() -> answerS {
+        std::vector<HRESULT> answers;
+        app->fire<IUnknown>(fw::IID_ISEApplicationEvents, L"by position", {}, [&](IUnknown* sink) {
+            answers.push_back(sinkcall::atPosition(sink, 13, part->dispatch()));
+            return answers.back();
+        });
+        return {answers.size() == 1 ? answers[0] : E_UNEXPECTED, L""};
+    };
+    auto placePart = [&]() -> answerS {
+        sinkcall::outArgsC out;
+        std::vector<HRESULT> answers;
+        app->fire<IUnknown>(fw::IID_ISEFileUIEvents, L"by position", {}, [&](IUnknown* sink) {
+            answers.push_back(sinkcall::atPosition(sink, 7, &out.texts[0], &out.texts[1]));
+            return answers.back();
+        });
+        return {answers.size() == 1 ? answers[0] : E_UNEXPECTED, out.describe(2, 0)};
+    };
+    struct caseS {
+        const char* handler;
+        std::function<answerS()> call;
+        answerS failed;
+        answerS working;
+    };
+    const caseS cases[] = {
+        {"EVT_BeforeDocumentClose", closeDocument, {S_OK, L""}, {S_OK, L""}},
+        {"EVT_OnPlacePartUI", placePart, {E_NOTIMPL, L"null, null"}, {S_OK, quoted + L", " + quoted}},
+    };
+    entryFaultHook = &throwInFaultyHandler;
+    for (const caseS& c : cases) {
+        for (bool anInt : {false, true}) {
+            for (bool boxFails : {false, true}) {
+                const std::string name = std::string(c.handler) + (anInt ? " / an int" : " / a standard exception") +
+                                         (boxFails ? " / the box fails" : " / the box is shown");
+                pendingPlacement.fileName = mzComStringC::fromWide(file.c_str());
+                faultyHandler = c.handler;
+                faultIsAnInt = anInt;
+                errorBoxesShown = 0;
+                errorBoxHook = boxFails ? &throwingErrorBox : &countingErrorBox;
+                answerS failed{};
+                EXPECT_NO_THROW(failed = c.call()) << name;
+                faultyHandler = nullptr;
+                EXPECT_EQ(failed.hr, c.failed.hr) << name;
+                EXPECT_EQ(failed.texts, c.failed.texts) << name;
+                EXPECT_EQ(errorBoxesShown, boxFails ? 0 : 1) << name;
+                EXPECT_FALSE(pendingPlacement.fileName.isEmpty()) << name << ": the placement is still pending";
+
+                answerS working = c.call();
+                EXPECT_EQ(working.hr, c.working.hr) << name;
+                EXPECT_EQ(working.texts, c.working.texts) << name;
+                EXPECT_EQ(errorBoxesShown, boxFails ? 0 : 1) << name << ": a box without a failure";
+                errorBoxHook = nullptr;
+            }
+        }
+    }
+    entryFaultHook = nullptr;
+    pendingPlacement.fileName = mzComStringC("");
+}
+
 TEST_F(AddInObject, TheContextMenuOffersTheContextItemsThatHaveCommandIds) {
     auto add = enginetest::standInExport<void (*)(const wchar_t*, const wchar_t*, const wchar_t*, int, const wchar_t*,
                                                   const wchar_t*)>("tcTestMenuAddItemEx");
@@ -314,6 +407,47 @@ TEST_F(AddInObject, TheButtonStyleOptionGoesToEveryButton) {
         EXPECT_EQ(servicetest::callLines({"ExecuteMenu"}), (linesT{"ExecuteMenu(int:" + std::to_string(id) + ")"}))
             << testsupport::narrow(key);
     }
+}
+
+// The server's entry points and the class factory's creation with a body
+// that throws: each answers E_FAIL, hands out no object and lets nothing
+// out; without the fault each runs its body.
+TEST(AddInModule, EachServerEntryWhoseBodyThrowsAnswersAFailureAndNoObject) {
+    OleInitialize(nullptr);
+    moduleRegistrationHook = [](bool) -> HRESULT { return E_ACCESSDENIED; };
+    entryFaultHook = &throwInFaultyHandler;
+    for (bool anInt : {false, true}) {
+        faultIsAnInt = anInt;
+        SCOPED_TRACE(anInt ? "an int" : "a standard exception");
+        IClassFactory* factory = reinterpret_cast<IClassFactory*>(&factory);  // a mark no entry writes
+        faultyHandler = "DllGetClassObject";
+        EXPECT_EQ(velarixGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), E_FAIL);
+        EXPECT_EQ(factory, nullptr);
+        faultyHandler = nullptr;
+        ASSERT_EQ(velarixGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+
+        IUnknown* made = reinterpret_cast<IUnknown*>(&made);
+        faultyHandler = "CreateInstance";
+        EXPECT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), E_FAIL);
+        EXPECT_EQ(made, nullptr);
+        faultyHandler = nullptr;
+        ASSERT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), S_OK);
+        EXPECT_EQ(made->Release(), 0u);
+        factory->Release();
+
+        faultyHandler = "DllRegisterServer";
+        EXPECT_EQ(velarixRegisterServer(), E_FAIL);
+        faultyHandler = "DllInstall";
+        EXPECT_EQ(velarixInstall(TRUE, L"users"), E_FAIL);
+        faultyHandler = "DllUnregisterServer";
+        EXPECT_EQ(velarixUnregisterServer(), E_FAIL);
+        faultyHandler = nullptr;
+        // Without the fault the registration's own answer comes back.
+        EXPECT_EQ(velarixRegisterServer(), E_ACCESSDENIED);
+    }
+    entryFaultHook = nullptr;
+    moduleRegistrationHook = nullptr;
+    OleUninitialize();
 }
 
 std::vector<bool> registrationCalls;

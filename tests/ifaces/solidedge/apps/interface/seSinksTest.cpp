@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "seCall.h"
 #include "seCommand.h"
 #include "seCommands.h"
+#include "seEdgeBarController.h"
+#include "serviceTestHelpers.h"
 #include "seLocateCommand.h"
 #include "sePart.h"
 #include "sinkCallHelpers.h"
@@ -237,6 +242,221 @@ TEST_F(AddInObject, AModelsRecomputeEventsReachTheAddInsSinkAtTheirPositionsUnti
 
     EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
     EXPECT_EQ(model->sinkCount(fw::IID_ISEModelRecomputeEvents), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The entry whose body throws, and what.
+const char* throwingEntry = nullptr;
+bool entryThrowsAnInt = false;
+void throwInThrowingEntry(const char* where) {
+    if (!throwingEntry || std::strcmp(where, throwingEntry) != 0) return;
+    if (entryThrowsAnInt) throw 11;
+    throw std::runtime_error("the entry's body broke");
+}
+
+// Every method of the add-in's sinks and COM objects that Solid Edge calls
+// and that runs a body of its own, with that body throwing a standard
+// exception or an int: it answers E_FAIL with its out arguments written,
+// records the failure, nothing leaves it, and the same call then answers as
+// usual.
+TEST_F(AddInObject, EverySinkWhoseBodyThrowsAnswersAFailureWritesItsOutArgumentsAndWorksAgain) {
+    ASSERT_EQ(connect(), S_OK);
+    servicetest::traceEverything();
+    sestandin::seComPtrT<sestandin::seDocumentC> part;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", part), S_OK);
+    IDispatch* document = part->dispatch();
+    _bstr_t category(kWeldmentCategory);
+    CEdgeBarController* edgeBar = object->edgeBarController();
+    ASSERT_NE(edgeBar, nullptr);
+
+    // An interactive command with the default handlers, connected to a
+    // command of the stand-in.
+    auto command = sestandin::makeObject<sestandin::seCommandC>(app.get(), CCommand::kMouseAndWindowEvents);
+    ATL::CComObject<CCommand>* handlers = nullptr;
+    ASSERT_EQ(ATL::CComObject<CCommand>::CreateInstance(&handlers), S_OK);
+    handlers->AddRef();
+    command->AddRef();  // the reference passes to the command
+    handlers->SetCommandObject(static_cast<IUnknown*>(command->dispatch()));
+    IDispatch* window = command->window()->dispatch();
+
+    // What one call answered: the HRESULT and its out arguments.
+    struct answerS {
+        answerS(HRESULT h = E_UNEXPECTED, std::wstring o = L"") : hr(h), out(std::move(o)) {}
+        HRESULT hr;
+        std::wstring out;
+    };
+    auto one = [](const std::vector<HRESULT>& answers, std::wstring out = L"") {
+        return answerS{answers.size() == 1 ? answers[0] : E_UNEXPECTED, std::move(out)};
+    };
+    auto flagText = [](VARIANT_BOOL flag) {
+        return flag == VARIANT_FALSE ? std::wstring(L"false")
+                                     : flag == VARIANT_TRUE ? std::wstring(L"true") : std::wstring(L"unwritten");
+    };
+    struct entryS {
+        const char* name;
+        std::function<answerS()> call;
+        answerS working;
+    };
+    const entryS entries[] = {
+        {"AfterActiveDocumentChange",
+         [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 3, document)); }, {S_OK}},
+        {"AfterCommandRun", [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 4, long(1234))); },
+         {S_OK}},
+        {"AfterWindowActivate",
+         [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 11, static_cast<IDispatch*>(nullptr))); },
+         {E_NOTIMPL}},
+        {"BeforeDocumentClose",
+         [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 13, document)); }, {S_OK}},
+        {"OnPlacePartUI",
+         [&] {
+             sinkcall::outArgsC out;
+             answerS a = one(callSinksAt(*app.get(), fw::IID_ISEFileUIEvents, 7, &out.texts[0], &out.texts[1]));
+             a.out = out.describe(2, 0);
+             return a;
+         },
+         {E_NOTIMPL, L"null, null"}},
+        {"BuildMenu",
+         [&] {
+             SAFEARRAY* texts = reinterpret_cast<SAFEARRAY*>(&texts);  // marks no sink writes
+             SAFEARRAY* ids = reinterpret_cast<SAFEARRAY*>(&ids);
+             answerS a = one(callSinksAt(*app.get(), fw::IID_ISEShortCutMenuEvents, 3, static_cast<BSTR>(category),
+                                         long(0), static_cast<IDispatch*>(nullptr), &texts, &ids));
+             a.out = std::wstring(texts ? L"an array" : L"null") + L", " + (ids ? L"an array" : L"null");
+             return a;
+         },
+         {S_OK, L"null, null"}},
+        {"raw_OnCommand", [&] { return one(addIn->fireCommand(1).results); }, {S_OK}},
+        {"raw_OnConnectToEnvironment",
+         [&] {
+             return answerS{
+                 object->raw_OnConnectToEnvironment(category, app->environment(kWeldmentCategory)->dispatch(), -1)};
+         },
+         {S_OK}},
+        {"AddPage", [&] { return answerS{edgeBar->AddPage(document)}; }, {S_OK}},
+        {"RemovePage", [&] { return answerS{edgeBar->RemovePage(document)}; }, {S_OK}},
+        {"IsPageDisplayable",
+         [&] {
+             VARIANT_BOOL displayable = sinkcall::outArgsC::unwrittenFlag;
+             answerS a{edgeBar->IsPageDisplayable(document, category, &displayable)};
+             a.out = flagText(displayable);
+             return a;
+         },
+         {S_OK, L"true"}},
+        {"Activate", [&] { return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 3)); }, {S_OK}},
+        {"Deactivate", [&] { return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 4)); }, {S_OK}},
+        {"Idle",
+         [&] {
+             VARIANT_BOOL more = sinkcall::outArgsC::unwrittenFlag;
+             answerS a = one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 6, long(1), &more));
+             a.out = flagText(more);
+             return a;
+         },
+         {S_OK, L"false"}},
+        {"KeyDown",
+         [&] {
+             short key = 65;
+             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 7, &key, short(0)));
+         },
+         {S_OK}},
+        {"KeyPress",
+         [&] {
+             short key = 65;
+             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 8, &key));
+         },
+         {S_OK}},
+        {"KeyUp",
+         [&] {
+             short key = 65;
+             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 9, &key, short(0)));
+         },
+         {S_OK}},
+        {"MouseDown",
+         [&] {
+             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 3, short(1), short(0), 1.0, 2.0, 3.0,
+                                    window, long(0), static_cast<IDispatch*>(nullptr)));
+         },
+         {S_OK}},
+        {"MouseUp",
+         [&] {
+             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 4, short(1), short(0), 1.0, 2.0, 3.0,
+                                    window, long(0), static_cast<IDispatch*>(nullptr)));
+         },
+         {S_OK}},
+        {"MouseMove",
+         [&] {
+             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 5, short(1), short(0), 1.0, 2.0, 3.0,
+                                    window, long(0), static_cast<IDispatch*>(nullptr)));
+         },
+         {S_OK}},
+        {"MouseClick",
+         [&] {
+             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 6, short(1), short(0), 1.0, 2.0, 3.0,
+                                    window, long(0), static_cast<IDispatch*>(nullptr)));
+         },
+         {S_OK}},
+        {"MouseDblClick",
+         [&] {
+             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 7, short(1), short(0), 1.0, 2.0, 3.0,
+                                    window, long(0), static_cast<IDispatch*>(nullptr)));
+         },
+         {S_OK}},
+        {"MouseDrag",
+         [&] {
+             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 8, short(1), short(0), 1.0, 2.0, 3.0,
+                                    window, short(1), long(0), static_cast<IDispatch*>(nullptr)));
+         },
+         {S_OK}},
+        {"WindowProc",
+         [&] {
+             LRESULT result = 77;
+             answerS a = one(callSinksAt(*command->window(), fw::IID_ISECommandWindowEvents, 3, document,
+                                         static_cast<IDispatch*>(nullptr), UINT(WM_NULL), WPARAM(0), LPARAM(0),
+                                         &result));
+             a.out = std::to_wstring(result);
+             return a;
+         },
+         {S_OK, L"77"}},
+        // Last: once it works, the command has ended.
+        {"Terminate",
+         [&] {
+             handlers->AddRef();  // the reference the end drops
+             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 5));
+         },
+         {S_OK}},
+    };
+    executeMenuItemHook = [](int) { return true; };
+    entryFaultHook = &throwInThrowingEntry;
+    for (const entryS& entry : entries) {
+        for (bool anInt : {false, true}) {
+            const std::string name = std::string(entry.name) + (anInt ? " / an int" : " / a standard exception");
+            enginetest::clearLog();
+            throwingEntry = entry.name;
+            entryThrowsAnInt = anInt;
+            answerS failed;
+            EXPECT_NO_THROW(failed = entry.call()) << name;
+            throwingEntry = nullptr;
+            EXPECT_EQ(failed.hr, E_FAIL) << name;
+            if (!entry.working.out.empty()) {
+                // A failing WindowProc leaves the message's result 0.
+                const std::wstring written = std::strcmp(entry.name, "WindowProc") == 0 ? L"0" : entry.working.out;
+                EXPECT_EQ(testsupport::narrow(failed.out), testsupport::narrow(written)) << name;
+            }
+            EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(), std::string("40000 exception in ") + entry.name))
+                << name;
+            // An ended command takes no further calls: it ends once, after both.
+            if (!anInt && std::strcmp(entry.name, "Terminate") == 0) continue;
+            answerS working = entry.call();
+            EXPECT_EQ(working.hr, entry.working.hr) << name;
+            EXPECT_EQ(testsupport::narrow(working.out), testsupport::narrow(entry.working.out)) << name;
+        }
+    }
+    entryFaultHook = nullptr;
+    executeMenuItemHook = nullptr;
+    EXPECT_EQ(command->sinksLeft(), 0u) << "the ended command is disconnected";
+    EXPECT_EQ(handlers->Release(), 0u);
 }
 
 }  // namespace
