@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
+#include "baseRuntime.h"
 #include "m3dAnnotation.h"
 #include "m3dAsm.h"
 #include "m3dBoundingBox.h"
@@ -74,18 +76,34 @@ namespace {
 // costs a lock and several calls, and inner scopes open on every member).
 using passStateS = m3dNestingScopeC::stateS;
 
+std::atomic<DWORD> passSlotIndex{TLS_OUT_OF_INDEXES};
+
+// The slot, allocated by the first scope that needs it; the library's
+// unload frees it.
 DWORD passSlot() {
-    static const DWORD slot = TlsAlloc();
-    return slot;
+    DWORD slot = passSlotIndex.load(std::memory_order_acquire);
+    if (slot != TLS_OUT_OF_INDEXES) return slot;
+    DWORD made = TlsAlloc();
+    if (made == TLS_OUT_OF_INDEXES) return made;
+    DWORD expected = TLS_OUT_OF_INDEXES;
+    if (!passSlotIndex.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        TlsFree(made);
+        return expected;
+    }
+    registerGlobalCleanup(&m3dNestingReleaseProcessState, 0);
+    return made;
 }
 
+// The state open on the thread; reading it allocates no slot.
 passStateS* passState() {
-    DWORD slot = passSlot();
+    DWORD slot = passSlotIndex.load(std::memory_order_acquire);
     return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<passStateS*>(TlsGetValue(slot));
 }
 
+// Set by the outermost scope (which allocates the slot when there is none
+// yet) and cleared when it closes.
 void setPassState(passStateS* state) {
-    DWORD slot = passSlot();
+    DWORD slot = state ? passSlot() : passSlotIndex.load(std::memory_order_acquire);
     if (slot != TLS_OUT_OF_INDEXES) TlsSetValue(slot, state);
 }
 
@@ -408,4 +426,11 @@ metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from) {
 
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from) {
     return keys.next(key, from);
+}
+
+unsigned long m3dNestingThreadSlot() { return passSlotIndex.load(std::memory_order_acquire); }
+
+void m3dNestingReleaseProcessState() {
+    DWORD slot = passSlotIndex.exchange(TLS_OUT_OF_INDEXES, std::memory_order_acq_rel);
+    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
 }

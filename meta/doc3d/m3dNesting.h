@@ -190,3 +190,11 @@ const m3dPassKeysC* m3dPassKeysHeld();
 // there is none or the keys are not kept.
 metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from);
+
+// The thread slot the open passes are found through, TLS_OUT_OF_INDEXES
+// while none is allocated (before the first scope, and after
+// m3dNestingReleaseProcessState).
+unsigned long m3dNestingThreadSlot();
+// Frees the thread slot; registered to run when the library unloads. A
+// scope opened afterwards allocates a slot again.
+void m3dNestingReleaseProcessState();

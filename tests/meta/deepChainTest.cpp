@@ -3,10 +3,12 @@
 // with the 1 MB stack of the CAD system's user-interface thread: no pass
 // overflows the stack, each ends with its failure result or its normal
 // one, and a pass that answers its failure leaves the tree node for node
-// as it was.
+// as it was. The passes run one after another on one such thread, and on
+// one copy of the chain for as long as they leave it as it was built.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,29 +34,70 @@ namespace {
 
 constexpr int kChainLength = 5000;
 
-// Runs f on a new thread that reserves a 1 MB stack, as the CAD system's
-// user-interface thread does. Whether f returned: a stack overflow ends
-// the process on Windows, and at least the thread elsewhere.
-bool onUiSizedStack(const std::function<void()>& f) {
-    struct runS {
-        const std::function<void()>* f;
-        bool returned = false;
-    } run{&f};
-    HANDLE thread = CreateThread(
-        nullptr, 1 << 20,
-        [](LPVOID arg) -> DWORD {
-            runS* r = static_cast<runS*>(arg);
-            (*r->f)();
-            r->returned = true;
-            return 0;
-        },
-        &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    EXPECT_NE(thread, nullptr);
-    if (!thread) return false;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return run.returned;
-}
+// A thread that reserves a 1 MB stack, as the CAD system's user-interface
+// thread does, and runs one job after another on it: every pass starts on
+// the stack and thread-local state the passes before it left.
+class chainUiThreadC {
+public:
+    chainUiThreadC() {
+        go_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (go_ && done_)
+            thread_ = CreateThread(
+                nullptr, 1 << 20,
+                [](LPVOID arg) -> DWORD {
+                    static_cast<chainUiThreadC*>(arg)->serve();
+                    return 0;
+                },
+                this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    }
+    ~chainUiThreadC() {
+        if (thread_) {
+            job_ = nullptr;
+            SetEvent(go_);
+            WaitForSingleObject(thread_, kWaitMs);
+            CloseHandle(thread_);
+        }
+        if (go_) CloseHandle(go_);
+        if (done_) CloseHandle(done_);
+    }
+    chainUiThreadC(const chainUiThreadC&) = delete;
+    chainUiThreadC& operator=(const chainUiThreadC&) = delete;
+
+    // Runs f on the thread; whether f returned. A stack overflow ends the
+    // process on Windows, and at least the thread elsewhere; a thread that
+    // does not answer within the bound ends the program, since f's frame
+    // may still be in use.
+    bool run(const std::function<void()>& f) {
+        EXPECT_NE(thread_, nullptr);
+        if (!thread_) return false;
+        job_ = &f;
+        returned_ = false;
+        SetEvent(go_);
+        HANDLE waits[2] = {done_, thread_};
+        if (WaitForMultipleObjects(2, waits, FALSE, kWaitMs) != WAIT_OBJECT_0) {
+            std::fprintf(stderr, "the pass did not return within %lu ms\n", kWaitMs);
+            std::fflush(stderr);
+            std::abort();
+        }
+        return returned_;
+    }
+
+private:
+    static constexpr DWORD kWaitMs = 10 * 60 * 1000;
+
+    void serve() {
+        while (WaitForSingleObject(go_, INFINITE) == WAIT_OBJECT_0 && job_) {
+            (*job_)();
+            returned_ = true;
+            SetEvent(done_);
+        }
+    }
+
+    HANDLE go_ = nullptr, done_ = nullptr, thread_ = nullptr;
+    const std::function<void()>* job_ = nullptr;
+    bool returned_ = false;
+};
 
 metaTreePtrT chainParse(const std::string& text) { return metaTreeParseText(mzComStringC(text.c_str(), -1)); }
 
@@ -342,25 +385,34 @@ int chainStopRecords() {
 TEST(DeepChains, EveryPassEndsOnEveryChainOnAUiSizedStack) {
     chainRecordsOnC records;
     const int nodes = metatest::liveNodes();
+    chainUiThreadC uiThread;
     for (const chainS& chain : chainShapes()) {
         metaObjectC built(chain.build(), 1);
         ASSERT_TRUE(built.getTreePtr()) << chain.name;
+        // The tree the passes run on: a copy of the chain, made again only
+        // after a pass that left it other than the chain.
+        metaObjectC tree;
         for (const chainPassS& pass : chainPasses()) {
             const std::string label = std::string(chain.name) + ": " + pass.name;
             SCOPED_TRACE(label);
-            metaObjectC tree(metaTreeCopy(built.getTreePtr(), false), 1);
+            if (!tree.getTreePtr()) tree.attach(metaTreeCopy(built.getTreePtr(), false), 1);
             const chainNodesS nodes = chainNodesOf(tree.getTreePtr());
             enginetest::clearLog();
             std::string answer;
-            EXPECT_TRUE(onUiSizedStack([&] { answer = pass.run(nodes); })) << "the stack overflowed";
+            // Every edit of any tree moves the library's change stamp: a
+            // stamp that stands tells a tree the pass left untouched.
+            const uint32_t stamp = metaTreeGetStamp();
+            EXPECT_TRUE(uiThread.run([&] { answer = pass.run(nodes); })) << "the stack overflowed";
+            bool asBuilt = metaTreeGetStamp() == stamp;
             // A pass that stopped says so once, answers its failure and
             // leaves the tree as it was.
             const int stopped = chainStopRecords();
             EXPECT_LE(stopped, 1);
-            if (stopped == 0) continue;
-            if (!pass.leavesTree) continue;
+            if (!asBuilt) asBuilt = metaTreeCompare(tree.getTreePtr(), built.getTreePtr(), 1) == 0;
+            if (!asBuilt) tree.attach(metaTreePtrT(), 1);
+            if (stopped == 0 || !pass.leavesTree) continue;
             EXPECT_EQ(answer, pass.failure);
-            EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), built.getTreePtr(), 1), 0);
+            EXPECT_TRUE(asBuilt) << "the tree was left changed";
         }
     }
     EXPECT_EQ(metatest::liveNodes(), nodes);

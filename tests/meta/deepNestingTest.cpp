@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baseRuntime.h"
 #include "engineTestHelpers.h"
 #include "m3dAsm.h"
 #include "m3dFeatBody.h"
@@ -488,4 +489,39 @@ TEST(DeepNesting, AScaleInsideAnotherJournalChecksFirstAndItsEditsAreThatJournal
     EXPECT_EQ(shallow.result, "1");
     EXPECT_TRUE(shallow.unchanged);
     EXPECT_EQ(shallow.errorRecords, 0);
+}
+
+// What the library's unload runs: the thread slot of the open passes is
+// freed (the system hands it out again); a pass run afterwards takes a slot
+// of its own and is bounded as before.
+TEST(DeepNesting, TheUnloadFreesTheThreadSlotOfTheOpenPasses) {
+    errorRecordsOnC records;
+    {
+        metaObjectC tree(metaTreeParseText(str("PART { ITEMS { } }")), 1);
+        m3dNestingScopeC scope(tree.getTreePtr(), "slot", false);
+        ASSERT_TRUE(scope.allowed());
+    }
+    const DWORD slot = m3dNestingThreadSlot();
+    ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+
+    // The cleanup registered for the unload, run alone.
+    runSelectedGlobalCleanups([](globalCleanupFn callback, void*) { return callback == &m3dNestingReleaseProcessState; },
+                              nullptr);
+    EXPECT_EQ(m3dNestingThreadSlot(), TLS_OUT_OF_INDEXES);
+    std::vector<DWORD> taken;
+    bool found = false;
+    for (int i = 0; i < 4096 && !found; ++i) {
+        DWORD index = TlsAlloc();
+        if (index == TLS_OUT_OF_INDEXES) break;
+        taken.push_back(index);
+        found = index == slot;
+    }
+    for (DWORD index : taken) TlsFree(index);
+    EXPECT_TRUE(found) << "slot " << slot << " is still allocated";
+
+    outcomeS deep = runOnSmallStack(assemblyOperations().front(), nestedAssemblies(m3dNestingLimit + 10));
+    EXPECT_EQ(deep.result, "0");
+    EXPECT_TRUE(deep.unchanged);
+    EXPECT_EQ(deep.errorRecords, 1);
+    EXPECT_NE(m3dNestingThreadSlot(), TLS_OUT_OF_INDEXES);
 }
