@@ -44,8 +44,10 @@
 // exchange layer runs through such a scope, or is a loop:
 // - documents: the passes of m3dDocumentC, m3dAsmC and m3dPartC over
 //   members and tool documents, the node lists, the negative-parts walks of
-//   the placement manager; the mesh assembly's scale and unit change
-//   (links);
+//   the placement manager, the hole conversion of assemblies; the mesh
+//   assembly's scale and unit change (links);
+// - records that hold records of their kind (mates, annotation sets, blend
+//   faces): the scale and transform of a container's children;
 // - alternate histories: the feature slots (scale, transform, renaming and
 //   the rest of the rename family), the collection's lookup, renaming,
 //   axes, scale, transform and inversion of solid operations, the
@@ -54,7 +56,9 @@
 // - the reader: every dispatch of a node;
 // - loops already: the tree library's walks, the check values, the
 //   reference passes and the node index, this nesting walk, a mate's
-//   member path in the builder. The runtime class records recurse to a
+//   member path in the builder, the name search of copies over histories,
+//   the shape conversion of nested drawings, the walks of Solid Edge's
+//   occurrences (bounded by m3dNestingLimit sub-assemblies). The runtime class records recurse to a
 //   depth of their own (kRuntimeClassMaxDepth).
 #pragma once
 
