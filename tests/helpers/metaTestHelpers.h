@@ -99,4 +99,53 @@ inline std::string num(double value) {
     return text;
 }
 
+// The first node from root on (root included) with the key, in pre-order;
+// null when there is none.
+inline metaTreePtrT firstWithKey(metaTreePtrT root, const char* key) {
+    metaTreePtrT found;
+    const mzComStringC wanted(key, -1);
+    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT node) {
+        if (!metaTreeKeyEquals(node, wanted)) return false;
+        found = node;
+        return true;
+    });
+    return found;
+}
+
+// A chain deeper than any text the tree library reads, built in memory from
+// the inside out so that every link joins two small trees: `levels` trees
+// of the text `level`, each holding the next one in its first node with the
+// key `hole`, the innermost holding `inside`. The outermost level (inside
+// itself for 0 levels); null, with nothing left alive, when a level has no
+// such node or a link fails.
+inline metaTreePtrT nestInLevels(metaTreePtrT inside, const char* level, const char* hole, int levels) {
+    for (int i = 0; i < levels && inside; ++i) {
+        metaTreePtrT next = metaTreeParseText(mzComStringC(level, -1));
+        metaTreePtrT place = firstWithKey(next, hole);
+        if (!place || !metaTreeAppend(inside, place)) {
+            metaTreeRelease(next);
+            metaTreeRelease(inside);
+            return metaTreePtrT();
+        }
+        inside = next;
+    }
+    return inside;
+}
+
+// Whether the system hands the thread slot out again, that is whether it
+// was freed: slots are taken until it comes back or none is left, and all
+// are given back.
+inline bool threadSlotIsFree(DWORD slot) {
+    std::vector<DWORD> taken;
+    bool found = false;
+    for (int i = 0; i < 4096 && !found; ++i) {
+        DWORD index = TlsAlloc();
+        if (index == TLS_OUT_OF_INDEXES) break;
+        taken.push_back(index);
+        found = index == slot;
+    }
+    for (DWORD index : taken) TlsFree(index);
+    return found;
+}
+
 }  // namespace metatest

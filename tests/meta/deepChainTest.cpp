@@ -101,17 +101,7 @@ private:
 
 metaTreePtrT chainParse(const std::string& text) { return metaTreeParseText(mzComStringC(text.c_str(), -1)); }
 
-// The first node below root (root included) with the key, in pre-order.
-metaTreePtrT chainFirstWithKey(metaTreePtrT root, const char* key) {
-    metaTreePtrT found;
-    const mzComStringC wanted = str(key);
-    metaTreeWalkPreOrder(root, true, [&](metaTreePtrT node) {
-        if (!metaTreeKeyEquals(node, wanted)) return false;
-        found = node;
-        return true;
-    });
-    return found;
-}
+metaTreePtrT chainFirstWithKey(metaTreePtrT root, const char* key) { return metatest::firstWithKey(root, key); }
 
 // A chain built in memory, deeper than any text the tree library reads:
 // `levels` copies of the level, each holding the next one in its node with
@@ -127,17 +117,8 @@ struct chainNestingS {
 };
 
 metaTreePtrT buildChainNesting(const chainNestingS& shape, int levels) {
-    metaTreePtrT inside = chainParse(shape.inner);
-    for (int i = 0; i < levels; ++i) {
-        metaTreePtrT level = chainParse(shape.level);
-        metaTreePtrT hole = chainFirstWithKey(level, shape.hole);
-        if (!hole || !metaTreeAppend(inside, hole)) {
-            metaTreeRelease(level);
-            metaTreeRelease(inside);
-            return metaTreePtrT();
-        }
-        inside = level;
-    }
+    metaTreePtrT inside = metatest::nestInLevels(chainParse(shape.inner), shape.level, shape.hole, levels);
+    if (!inside) return metaTreePtrT();
     metaTreePtrT outer = chainParse(shape.outer);
     metaTreePtrT hole = chainFirstWithKey(outer, shape.outerHole);
     if (!hole || !metaTreeAppend(inside, hole)) {

@@ -508,16 +508,7 @@ TEST(DeepNesting, TheUnloadFreesTheThreadSlotOfTheOpenPasses) {
     runSelectedGlobalCleanups([](globalCleanupFn callback, void*) { return callback == &m3dNestingReleaseProcessState; },
                               nullptr);
     EXPECT_EQ(m3dNestingThreadSlot(), TLS_OUT_OF_INDEXES);
-    std::vector<DWORD> taken;
-    bool found = false;
-    for (int i = 0; i < 4096 && !found; ++i) {
-        DWORD index = TlsAlloc();
-        if (index == TLS_OUT_OF_INDEXES) break;
-        taken.push_back(index);
-        found = index == slot;
-    }
-    for (DWORD index : taken) TlsFree(index);
-    EXPECT_TRUE(found) << "slot " << slot << " is still allocated";
+    EXPECT_TRUE(metatest::threadSlotIsFree(slot)) << "slot " << slot << " is still allocated";
 
     outcomeS deep = runOnSmallStack(assemblyOperations().front(), nestedAssemblies(m3dNestingLimit + 10));
     EXPECT_EQ(deep.result, "0");

@@ -75,19 +75,22 @@ struct occurrenceLevelS {
     long next = 0;
 };
 
+// A level entered: its collection, read from the first item on.
+occurrenceLevelS occurrenceLevelOf(dispatchPtrT collection) {
+    occurrenceLevelS level;
+    level.count = seCom::byName::count(collection);
+    level.collection = std::move(collection);
+    level.next = 1;
+    return level;
+}
+
 // The occurrences of the document, descending into those of its
 // sub-assemblies, each handed to the callback; the first non-null result
 // ends the walk. stopped (when given) tells whether the walk stopped at the
 // nesting bound.
 dispatchPtrT walkOccurrences(dispatchPtrT document, occurrenceCallbackF callback, void* context, bool* stopped) {
     std::vector<occurrenceLevelS> path;
-    auto enter = [&](dispatchPtrT doc) {
-        occurrenceLevelS level;
-        level.collection = seCom::byName::getObject(doc, L"Occurrences");
-        level.count = seCom::byName::count(level.collection);
-        level.next = 1;
-        path.push_back(std::move(level));
-    };
+    auto enter = [&](dispatchPtrT doc) { path.push_back(occurrenceLevelOf(seCom::byName::getObject(doc, L"Occurrences"))); };
     enter(document);
     while (!path.empty()) {
         occurrenceLevelS& level = path.back();
@@ -253,13 +256,7 @@ void getAllChildsOfAsm(dispatchPtrT assembly, std::vector<dispatchPtrT>& list) {
         // Pre-order: a sub-assembly, then what it holds, then its next sibling.
         const size_t listed = list.size();
         std::vector<occurrenceLevelS> path;
-        auto enter = [&](const dispatchPtrT& holder) {
-            occurrenceLevelS level;
-            level.collection = childCollection(holder);
-            level.count = seCom::byName::count(level.collection);
-            level.next = 1;
-            path.push_back(std::move(level));
-        };
+        auto enter = [&](const dispatchPtrT& holder) { path.push_back(occurrenceLevelOf(childCollection(holder))); };
         enter(assembly);
         while (!path.empty()) {
             occurrenceLevelS& level = path.back();
@@ -292,11 +289,7 @@ int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& 
     // assembly that holds it goes on with its next occurrence.
     std::vector<occurrenceLevelS> path;
     auto enter = [&](const dispatchPtrT& doc) {
-        occurrenceLevelS level;
-        level.collection = seCom::byName::getObject(doc, L"Occurrences");
-        level.count = seCom::byName::count(level.collection);
-        level.next = 1;
-        path.push_back(std::move(level));
+        path.push_back(occurrenceLevelOf(seCom::byName::getObject(doc, L"Occurrences")));
     };
     try {
         enter(document);

@@ -220,17 +220,8 @@ namespace {
 // `levels` assemblies, each the document of the next one's member, a
 // negative part innermost; built in memory from the inside out.
 metaTreePtrT negativePartNestedIn(int levels) {
-    metaTreePtrT inside = metaTreeParseText(mzComStringC("PART { MTYP { NEG } }"));
-    for (int level = 0; level < levels && inside; ++level) {
-        metaTreePtrT assembly = metaTreeParseText(mzComStringC("ASSEMBLY { MEMBER }"));
-        if (!metaTreeAppend(inside, metaObjectC(assembly, 0).findChild(mzComStringC("MEMBER")))) {
-            metaTreeRelease(assembly);
-            metaTreeRelease(inside);
-            return metaTreePtrT();
-        }
-        inside = assembly;
-    }
-    return inside;
+    return metatest::nestInLevels(metaTreeParseText(mzComStringC("PART { MTYP { NEG } }")), "ASSEMBLY { MEMBER }",
+                                  "MEMBER", levels);
 }
 
 }  // namespace

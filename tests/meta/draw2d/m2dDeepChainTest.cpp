@@ -41,18 +41,7 @@ struct drawChainS {
 };
 
 metaTreePtrT buildDrawChain(const drawChainS& shape, int levels) {
-    metaTreePtrT inside = drawParse(shape.inner);
-    for (int i = 0; i < levels; ++i) {
-        metaTreePtrT level = drawParse(shape.level);
-        metaTreePtrT items = metaObjectC(level, 0).findChild(str("DRAWINGITEMS"));
-        if (!items || !metaTreeAppend(inside, items)) {
-            metaTreeRelease(level);
-            metaTreeRelease(inside);
-            return metaTreePtrT();
-        }
-        inside = level;
-    }
-    return inside;
+    return metatest::nestInLevels(drawParse(shape.inner), shape.level, "DRAWINGITEMS", levels);
 }
 
 const char* const kDrawFigure =

@@ -31,17 +31,8 @@ const char* const kMeshInner =
 
 // The chain, in the content of a geometry representation.
 metaTreePtrT buildMeshChain(int levels) {
-    metaTreePtrT inside = metaTreeParseText(str(kMeshInner));
-    for (int i = 0; i < levels; ++i) {
-        metaTreePtrT level = metaTreeParseText(str(kMeshLevel));
-        metaTreePtrT pool = metaObjectC(level, 0).findChild(str("MESHDOCPOOL"));
-        if (!pool || !metaTreeAppend(inside, pool)) {
-            metaTreeRelease(level);
-            metaTreeRelease(inside);
-            return metaTreePtrT();
-        }
-        inside = level;
-    }
+    metaTreePtrT inside = metatest::nestInLevels(metaTreeParseText(str(kMeshInner)), kMeshLevel, "MESHDOCPOOL", levels);
+    if (!inside) return metaTreePtrT();
     metaTreePtrT content = metaTreeParseText(str("MESHREPCONTENT"));
     if (!metaTreeAppend(inside, content)) {
         metaTreeRelease(content);

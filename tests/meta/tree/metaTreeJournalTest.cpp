@@ -266,16 +266,7 @@ TEST(MetaTreeJournal, TheUnloadFreesTheKeptNotesAndTheThreadSlot) {
     EXPECT_EQ(metaTreeJournalC::threadSlot(), TLS_OUT_OF_INDEXES);
     EXPECT_EQ(metaTreeJournalC::keptBytes(), 0u);
     // The system hands the slot out again.
-    std::vector<DWORD> taken;
-    bool found = false;
-    for (int i = 0; i < 4096 && !found; ++i) {
-        DWORD index = TlsAlloc();
-        if (index == TLS_OUT_OF_INDEXES) break;
-        taken.push_back(index);
-        found = index == slot;
-    }
-    for (DWORD index : taken) TlsFree(index);
-    EXPECT_TRUE(found) << "slot " << slot << " is still allocated";
+    EXPECT_TRUE(metatest::threadSlotIsFree(slot)) << "slot " << slot << " is still allocated";
 
     {
         metaTreeJournalC journal;

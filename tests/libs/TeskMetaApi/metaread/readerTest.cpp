@@ -7,6 +7,7 @@
 
 #include "engineTestHelpers.h"
 #include "metaObject.h"
+#include "metaTestHelpers.h"
 #include "mzComLog.h"
 #include "reader.h"
 #include "uiStackTestHelpers.h"
@@ -224,24 +225,7 @@ private:
 // with the key `hole` (pre-order, the level included), built in memory from
 // the inside out: deeper than any text the tree library reads.
 metaTreePtrT deepReaderChain(const char* level, const char* hole, int levels) {
-    metaTreePtrT inside = metaTreeParseText(mzComStringC("LEAF"));
-    const mzComStringC holeKey(hole);
-    for (int i = 0; i < levels; ++i) {
-        metaTreePtrT next = metaTreeParseText(mzComStringC(level));
-        metaTreePtrT place;
-        metaTreeWalkPreOrder(next, true, [&](metaTreePtrT node) {
-            if (!metaTreeKeyEquals(node, holeKey)) return false;
-            place = node;
-            return true;
-        });
-        if (!place || !metaTreeAppend(inside, place)) {
-            metaTreeRelease(next);
-            metaTreeRelease(inside);
-            return metaTreePtrT();
-        }
-        inside = next;
-    }
-    return inside;
+    return metatest::nestInLevels(metaTreeParseText(mzComStringC("LEAF")), level, hole, levels);
 }
 
 }  // namespace

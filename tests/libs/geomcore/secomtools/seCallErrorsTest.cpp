@@ -53,24 +53,12 @@ public:
     }
 };
 
-// Turns the process's text cache off, so that every text is a block of the
-// task allocator; false when the system offers no switch.
-bool textCacheOff() {
-    HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
-    auto off = automation ? reinterpret_cast<void(WINAPI*)()>(
-                                reinterpret_cast<void*>(GetProcAddress(automation, "SetOaNoCache")))
-                          : nullptr;
-    if (!off) return false;
-    off();
-    return true;
-}
-
 std::wstring text(const _bstr_t& b) { return b.length() ? std::wstring(static_cast<const wchar_t*>(b)) : L""; }
 
 }  // namespace
 
 TEST(CallErrors, TheCalleesTextsBecomeTheErrorAndAreAllFreed) {
-    if (!textCacheOff()) GTEST_SKIP() << "no switch for the text cache";
+    if (!testhelpers::textCacheOff()) GTEST_SKIP() << "no switch for the text cache";
     struct caseS {
         const wchar_t* description;
         const wchar_t* source;
