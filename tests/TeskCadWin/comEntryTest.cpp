@@ -129,18 +129,6 @@ public:
     ~oleThreadC() { OleUninitialize(); }
 };
 
-// A release object for a medium: counts its releases.
-class countedReleaseC : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-        *out = this;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return ULONG(++releases); }
-    int releases = 0;
-};
-
 }  // namespace
 
 TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) {
@@ -253,7 +241,7 @@ TEST(DragDropEntries, ADropWhoseHandlerThrowsAnswersAFailureReleasesTheMediumAnd
     throwingHandlerC handler(window);
     handler.registerFormatHandler(mzComStringC("TESK_EXPORT"));
     IDropTarget* target = handler.dropTarget();
-    countedReleaseC releaser;
+    droptest::releaseCounterC releaser;
     auto* offered = new offeredDataC({teskExport()});
     offered->releaser = &releaser;
     POINTL point{1, 1};

@@ -45,18 +45,6 @@ T at(const std::vector<BYTE>& bytes, size_t offset) {
     return value;
 }
 
-// A release object for a medium: counts its releases.
-class releaseCounterC : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-        *out = this;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return ULONG(++releases); }
-    int releases = 0;
-};
-
 // A window's own drop target: records what reaches it and answers LINK.
 class recordingTargetC : public IDropTarget {
 public:
@@ -324,7 +312,7 @@ TEST(DropHandler, ItsFormatsReachOnDropAndEveryOtherDragGoesToThePreviousTarget)
     handler.enable();
     IDropTarget* target = handler.dropTarget();
     POINTL point{5, 5};
-    releaseCounterC releaser;
+    droptest::releaseCounterC releaser;
 
     // Both formats offered: the one registered first matches.
     auto* both = new offeredDataC({CLIPFORMAT(RegisterClipboardFormatW(L"TESK_OTHER")), teskExport()});

@@ -86,4 +86,16 @@ inline IDropTarget* registeredTarget(HWND window) {
     return static_cast<IDropTarget*>(GetPropW(window, L"OleDropTargetInterface"));
 }
 
+// A release object for a medium: counts its releases.
+class releaseCounterC : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(++releases); }
+    int releases = 0;
+};
+
 }  // namespace droptest

@@ -260,6 +260,25 @@ double adjustMateAngle(double angle, int orientation) {
     return angle > 180 ? angle - 180 : angle + 180;
 }
 
+namespace {
+
+// The occurrence number n of the document, for a walk along a member path;
+// a number past the document's occurrences fails the path with the
+// walk's message (error 50).
+seCom::dispatchPtrT pathOccurrence(IDispatch* document, int n, const char* tooFew) {
+    seCom::needObject(document);
+    seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
+    seCom::needObject(occurrences.GetInterfacePtr());
+    if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
+        mzComStringC message = invalidPath(document, n, tooFew);
+        SE_LOG(5000, message);
+        throw errorC(message, 50);
+    }
+    return item(occurrences, n);
+}
+
+}  // namespace
+
 // Both walks follow a member path from the catalog one sub-assembly per
 // level, as a loop: the path may name more levels than any stack holds.
 seCom::dispatchPtrT getOccFromPath(IDispatch* document, memberPathC& path) {
@@ -267,15 +286,7 @@ seCom::dispatchPtrT getOccFromPath(IDispatch* document, memberPathC& path) {
     for (;;) {
         int n = splitNameAndNumber(path);
         if (n < 1) return nullptr;
-        seCom::needObject(document);
-        seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
-        seCom::needObject(occurrences.GetInterfacePtr());
-        if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
-            mzComStringC message = invalidPath(document, n, " Occurrences. Invalid mate path.");
-            SE_LOG(5000, message);
-            throw errorC(message, 50);
-        }
-        seCom::dispatchPtrT occurrence = item(occurrences, n);
+        seCom::dispatchPtrT occurrence = pathOccurrence(document, n, " Occurrences. Invalid mate path.");
         if (path.work.length() == 0) return occurrence;
         if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) return nullptr;
         held = seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::OccurrenceDocument),
@@ -289,15 +300,7 @@ void removeGroundMates(IDispatch* document, memberPathC& path) {
     for (;;) {
         int n = splitNameAndNumber(path);
         if (n < 1) return;
-        seCom::needObject(document);
-        seCom::dispatchPtrT occurrences = seCom::getObject(document, did::assemblyDocument::Occurrences);
-        seCom::needObject(occurrences.GetInterfacePtr());
-        if (seCom::toLong(seCom::get(occurrences, did::occurrences::Count)) < n) {
-            mzComStringC message = invalidPath(document, n, " occurrences. Invalid mate path.");
-            SE_LOG(5000, message);
-            throw errorC(message, 50);
-        }
-        seCom::dispatchPtrT occurrence = item(occurrences, n);
+        seCom::dispatchPtrT occurrence = pathOccurrence(document, n, " occurrences. Invalid mate path.");
         seCom::dispatchPtrT relations =
             seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::Relations3d), kRelationsIid);
         seCom::needObject(relations.GetInterfacePtr());

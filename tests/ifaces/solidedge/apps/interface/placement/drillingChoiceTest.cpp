@@ -153,22 +153,30 @@ TEST(DrillingChoice, AnAssemblyInMillimetresIsReadInOneUnitAfterTheUnitChange) {
 
 namespace {
 
-class HoleReferences : public setoolstest::toolsFixtureC {};
+class HoleReferences : public setoolstest::toolsFixtureC {
+protected:
+    // The plate saved in the test's scratch folder and placed once, with
+    // the identity matrix, in a new assembly.
+    void placePlate(dispatchPtrT& top, dispatchPtrT& occurrence) {
+        namespace did = solidedge::dispid;
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::wstring dir = testsupport::scratchDir(L"placement-references-" + std::wstring(test, test + strlen(test)));
+        std::wstring file = dir + L"\\plate.par";
+        dispatchPtrT part = plate(false);
+        seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
+        top = dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        occurrence = seCom::callObject(seCom::getObject(top, did::assemblyDocument::Occurrences),
+                                       did::occurrences::AddWithMatrix,
+                                       {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
+    }
+};
 
 }  // namespace
 
 TEST_F(HoleReferences, AFaceOfATopLevelOccurrenceIsReferencedInTheAssemblyAndLeadsBackToIt) {
-    namespace did = solidedge::dispid;
-    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::wstring dir = testsupport::scratchDir(L"placement-references-" + std::wstring(test, test + strlen(test)));
-    std::wstring file = dir + L"\\plate.par";
-    dispatchPtrT part = plate(false);
-    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
-    dispatchPtrT top(add(L"SolidEdge.AssemblyDocument").get());
-    seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    dispatchPtrT occurrence = seCom::callObject(seCom::getObject(top, did::assemblyDocument::Occurrences),
-                                                did::occurrences::AddWithMatrix,
-                                                {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
+    dispatchPtrT top, occurrence;
+    placePlate(top, occurrence);
     TeskCadWin::invokeHelperC helper;
     IDispatch* raw = nullptr;
     helper.getProperty(occurrence, "PartDocument", raw);
@@ -238,17 +246,8 @@ private:
 }  // namespace
 
 TEST_F(HoleReferences, TheReferenceIsAskedOfTheAssemblyByItsMembersName) {
-    namespace did = solidedge::dispid;
-    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::wstring dir = testsupport::scratchDir(L"placement-references-" + std::wstring(test, test + strlen(test)));
-    std::wstring file = dir + L"\\plate.par";
-    dispatchPtrT part = plate(false);
-    seCom::call(part, did::document::SaveAs, {seCom::bstr(file.c_str())});
-    dispatchPtrT top(add(L"SolidEdge.AssemblyDocument").get());
-    seCom::doubleArrayC identity({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    dispatchPtrT occurrence = seCom::callObject(seCom::getObject(top, did::assemblyDocument::Occurrences),
-                                                did::occurrences::AddWithMatrix,
-                                                {seCom::bstr(file.c_str()), seCom::arrayRef(identity.ref())});
+    dispatchPtrT top, occurrence;
+    placePlate(top, occurrence);
     dispatchPtrT placedPart = seCom::byName::getObject(occurrence, L"PartDocument");
     dispatchPtrT face = itemOf(bodyFaces(placedPart, 1), 1);
 
