@@ -225,19 +225,23 @@ struct rawWalkerC {
     }
 };
 
-// The nesting walk that a pass checking first makes before its first write
-// (the outermost scope of such a pass that keeps the pass keys), alone. The
-// scale checks as it goes and makes no such walk.
+// The nesting walk that a pass measuring first makes before its first
+// write, alone. The scale counts as it goes and makes no such walk.
 void nestingCheck(metaTreePtrT assembly) {
-    m3dNestingScopeC scope(assembly, "velarixbench", true);
-    check(scope.allowed(), "the assembly passes the nesting check");
+    check(m3dNestingDepth(assembly) <= m3dNestingLimit, "the assembly passes the nesting check");
 }
 
-// The scale, which checks the nesting as it goes (a journal of its edits, a
-// count of the documents it enters), against the same scale inside a check
-// that is already open (a pass inside a checked scope checks nothing and
-// looks up what it needs itself), in turns as measure takes them. The open
-// check walks the tree before the unchecked side's timing starts.
+// A pass open around the measured one, with its transaction and the pass
+// keys: a scale inside it joins it and journals nothing of its own.
+struct openPassS {
+    explicit openPassS(metaTreePtrT tree) : guard(tree, "velarixbench"), edits(guard, true) {}
+    m3dNestingGuardC guard;
+    m3dNestingTransactionC edits;
+};
+
+// The scale, which counts its levels and journals its edits, against the
+// same scale inside a pass that is already open (whose transaction journals
+// it and keeps the keys), in turns as measure takes them.
 pairS checkedAgainstUnchecked(const std::function<void()>& scale, metaTreePtrT tree) {
     std::vector<double> checked, unchecked;
     for (int r = 0; r < repetitions; ++r) {
@@ -249,8 +253,8 @@ pairS checkedAgainstUnchecked(const std::function<void()>& scale, metaTreePtrT t
                 checked.push_back(now() - start);
                 continue;
             }
-            m3dNestingScopeC open(tree, "velarixbench", true);
-            check(open.allowed(), "the assembly passes the nesting check");
+            openPassS open(tree);
+            check(open.guard.allowed(), "the assembly's pass opens");
             double start = now();
             scale();
             unchecked.push_back(now() - start);
@@ -312,7 +316,7 @@ void benchAssemblies() {
         };
         calls[viewScale][s] = callsPerPass(viewScalePass);
         {
-            m3dNestingScopeC open(viewTree, "velarixbench", true);
+            openPassS open(viewTree);
             calls[uncheckedScale][s] = callsPerPass(viewScalePass);
         }
         calls[rawScale][s] = callsPerPass(rawScalePass);
