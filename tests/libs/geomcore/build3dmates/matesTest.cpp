@@ -293,8 +293,9 @@ TEST_F(Mates, AMemberPathThousandsOfLevelsDeepIsFollowedToItsEnd) {
     const rowS rows[] = {
         {"the occurrence", "@2", false, nullptr, 0},
         {"the occurrence beyond the last", "@3", false, L" doesn\u00b4t have 3 Occurrences. Invalid mate path.", 0},
-        {"the ground relations", "@2", true, nullptr, size_t(kLevels)},
+        // Before the row that removes them all.
         {"the ground relations beyond the last", "@3", true, L" doesn\u00b4t have 3 occurrences. Invalid mate path.", 0},
+        {"the ground relations", "@2", true, nullptr, size_t(kLevels)},
     };
     for (const rowS& row : rows) {
         SCOPED_TRACE(row.what);
