@@ -54,8 +54,11 @@ public:
             if (!pattern_[i]) complete_ = false;
         }
     }
+    // Inside a journal too, the patterns go at once: no tree ever held
+    // them, and putting their release off would note it.
     ~m3dPassKeysC() {
-        for (metaTreePtrT p : pattern_) metaTreeRelease(p);
+        metaTreeJournalC* journal = metaTreeJournalC::current();
+        for (metaTreePtrT p : pattern_) journal ? journal->releaseUnlinked(p) : metaTreeRelease(p);
     }
     m3dPassKeysC(const m3dPassKeysC&) = delete;
     m3dPassKeysC& operator=(const m3dPassKeysC&) = delete;

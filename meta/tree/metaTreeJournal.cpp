@@ -134,23 +134,24 @@ void metaTreeJournalC::keep() {
 void metaTreeJournalC::takeBack() noexcept {
     if (!open_) return;
     end();
-    undoFrom(0);
+    undoFrom(0, false);
     releaseSaved();
 }
 
 void metaTreeJournalC::takeBackTo(const markS& mark) noexcept {
     if (!open_ || mark.entries > entries_.size()) return;
-    // The undo's own edits are not noted, and the nodes it releases go at
-    // once: no note before the mark names them.
+    // The undo's own edits are not noted. The nodes it leaves unattached
+    // stay put off as releases of the journal: a note before the mark may
+    // still name one (a node the caller unlinked, released by the pass).
     TlsSetValue(slot_, nullptr);
-    undoFrom(mark.entries);
+    undoFrom(mark.entries, true);
     if (mark.texts < texts_.size()) texts_.erase(texts_.begin() + ptrdiff_t(mark.texts), texts_.end());
     if (mark.places < places_.size()) places_.erase(places_.begin() + ptrdiff_t(mark.places), places_.end());
     pendingLink_.clear();
     TlsSetValue(slot_, this);
 }
 
-void metaTreeJournalC::undoFrom(size_t first) noexcept {
+void metaTreeJournalC::undoFrom(size_t first, bool putOff) noexcept {
     // Each note's slot, once it is undone, holds the node it left
     // unattached: those the pass released and those it had linked. The ones
     // that no undone note links again were made by the pass.
@@ -168,8 +169,13 @@ void metaTreeJournalC::undoFrom(size_t first) noexcept {
         metaTreePtrT node(n);
         if (!node.getParent() && !node.getPrevious()) entries_[heads++].node = n;
     }
-    for (size_t i = first; i < heads; ++i) metaTreeRelease(metaTreePtrT(entries_[i].node));
-    entries_.erase(begin, entries_.end());
+    if (!putOff) {
+        for (size_t i = first; i < heads; ++i) metaTreeRelease(metaTreePtrT(entries_[i].node));
+        heads = first;
+    } else {
+        for (size_t i = first; i < heads; ++i) entries_[i].kind = kindE::released;
+    }
+    entries_.erase(entries_.begin() + ptrdiff_t(heads), entries_.end());
 }
 
 metaNodeH metaTreeJournalC::undo(const entryS& e) noexcept {
@@ -278,6 +284,12 @@ void metaTreeJournalC::beforeChild() { entries_.reserve(entries_.size() + 1); }
 
 void metaTreeJournalC::madeChild(metaTreePtrT node) {
     if (node && node.getParent()) push(entryS{kindE::linked, node.node(), {0.0}});
+}
+
+void metaTreeJournalC::releaseUnlinked(metaTreePtrT node) noexcept {
+    if (open_) TlsSetValue(slot_, nullptr);
+    metaTreeRelease(node);
+    if (open_) TlsSetValue(slot_, this);
 }
 
 bool metaTreeJournalC::putOffRelease(metaTreePtrT node) {

@@ -46,8 +46,9 @@ public:
         size_t entries = 0, texts = 0, places = 0;
     };
     markS mark() const noexcept { return {entries_.size(), texts_.size(), places_.size()}; }
-    // Undoes the edits noted since the mark, newest first, and releases the
-    // nodes they made; the journal stays open. Nothing when it is closed.
+    // Undoes the edits noted since the mark, newest first; the journal
+    // stays open, and releases the nodes they made when it ends. Nothing
+    // when it is closed.
     void takeBackTo(const markS& mark) noexcept;
 
     // The journal open on this thread, or null. Costs one atomic read while
@@ -89,6 +90,9 @@ public:
     // True when the release of node is put off (the node is unattached and
     // its release taken on by the journal).
     bool putOffRelease(metaTreePtrT node);
+    // Releases at once a node that was never linked into a tree, so that no
+    // note names it; notes nothing and allocates nothing.
+    void releaseUnlinked(metaTreePtrT node) noexcept;
 
 private:
     enum class kindE : unsigned char { number, string, raw, none, key, keyless, detached, linked, released };
@@ -112,9 +116,10 @@ private:
 
     void end();
     void push(const entryS& entry) { entries_.push_back(entry); }
-    // Undoes the notes from first on, newest first, releases the nodes they
-    // leave unattached and drops the notes.
-    void undoFrom(size_t first) noexcept;
+    // Undoes the notes from first on, newest first, and drops the notes;
+    // the nodes they leave unattached are released, or with putOff noted
+    // as put-off releases in their place.
+    void undoFrom(size_t first, bool putOff) noexcept;
     // Undoes one note; the node it leaves unattached, if any.
     metaNodeH undo(const entryS& entry) noexcept;
     void releaseSaved();

@@ -155,6 +155,76 @@ TEST(MetaTreeJournal, KeptEditsStandAsWithoutAJournalAndTheReleasesAreMade) {
     }
 }
 
+// Every kind of edit made after a mark and taken back to it: the tree is
+// node for node as the caller's edits before the mark left it, the journal
+// goes on noting, and taken back whole it leaves the tree as it was and
+// frees what every edit made; kept, the caller's edit stands and what the
+// edits after the mark made is freed.
+TEST(MetaTreeJournal, EditsTakenBackToAMarkLeaveTheEditsBeforeIt) {
+    for (const bool keep : {false, true}) {
+        for (const editS& edit : edits()) {
+            SCOPED_TRACE(std::string(edit.name) + (keep ? ", kept" : ", taken back"));
+            metaObjectC tree = parsed(kTree);
+            metaTreePtrT doc = tree.getTreePtr();
+            const std::string text = textOf(doc);
+            const std::vector<metaNodeH> nodes = nodesOf(doc);
+            const int live = liveNodes();
+            std::string callerText;
+            {
+                metaTreeJournalC journal;
+                ASSERT_TRUE(journal.opened());
+                // The caller's edit, before the mark.
+                metaTreeSetDouble(metaTreeNewChildAt(doc, str("CALLER"), -1), 1.0);
+                callerText = textOf(doc);
+                const std::vector<metaNodeH> callerNodes = nodesOf(doc);
+                const metaTreeJournalC::markS mark = journal.mark();
+                edit.run(doc);
+                EXPECT_NE(textOf(doc), callerText) << "the edit changes the tree";
+                journal.takeBackTo(mark);
+                EXPECT_TRUE(journal.opened());
+                EXPECT_EQ(metaTreeJournalC::current(), &journal);
+                EXPECT_EQ(textOf(doc), callerText);
+                EXPECT_EQ(nodesOf(doc), callerNodes);
+                if (keep)
+                    journal.keep();
+                else
+                    journal.takeBack();
+            }
+            EXPECT_EQ(textOf(doc), keep ? callerText : text);
+            if (!keep) EXPECT_EQ(nodesOf(doc), nodes);
+            EXPECT_EQ(liveNodes(), live + (keep ? 1 : 0));
+        }
+    }
+}
+
+// A node the caller unlinked before the mark and an edit after it released:
+// taken back to the mark, the node is still there, and the caller's journal
+// links it again where it stood.
+TEST(MetaTreeJournal, ANodeTheCallerUnlinkedOutlivesATakeBackToAMark) {
+    metaObjectC tree = parsed(kTree);
+    metaTreePtrT doc = tree.getTreePtr();
+    const std::string text = textOf(doc);
+    const std::vector<metaNodeH> nodes = nodesOf(doc);
+    const int live = liveNodes();
+    {
+        metaTreeJournalC journal;
+        metaTreePtrT list = child(doc, "LIST");
+        metaTreeDetach(list);
+        const metaTreeJournalC::markS mark = journal.mark();
+        metaTreeRelease(list);
+        metaTreeSetDouble(child(doc, "TAIL"), 8.0);
+        journal.takeBackTo(mark);
+        EXPECT_EQ(liveNodes(), live);
+        double a = 0;
+        EXPECT_TRUE(metaTreeGetDouble(child(list, "A"), &a));
+        EXPECT_EQ(a, 1.0);
+        journal.takeBack();
+    }
+    EXPECT_EQ(textOf(doc), text);
+    EXPECT_EQ(nodesOf(doc), nodes);
+    EXPECT_EQ(liveNodes(), live);
+}
+
 // One journal per thread: a second one on the thread notes nothing and the
 // first takes back the edits made while both were open; another thread's
 // edits are its own.
