@@ -324,7 +324,7 @@ void benchAssemblies() {
         calls[rawTransform][s] = callsPerPass(rawTransformPass);
         calls[nesting][s] = callsPerMember(members, [&] { nestingCheck(viewTree); });
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "the counted passes give equal trees");
-        // The nesting walk of the passes that check first (a walk over every
+        // The nesting walk of the passes that measure first (a walk over every
         // member's document), against the scale, which does not make it;
         // and what checking as it goes adds to the scale.
         pairS share = measure([&] { nestingCheck(viewTree); }, viewScalePass);
@@ -340,7 +340,7 @@ void benchAssemblies() {
         printPair(what, "m3dAsmC::transform", "raw walk", transform);
         std::snprintf(what, sizeof what, "a nesting walk, against the scale");
         printPair(what, "nesting walk", "m3dAsmC::scale", share);
-        printPair("the scale, against it inside an open check", "m3dAsmC::scale", "unchecked", added);
+        printPair("the scale, against it inside an open pass", "m3dAsmC::scale", "inside", added);
         perNodeScale[s] = scale.a / nodes;
         perNodeTransform[s] = transform.a / nodes;
         rawPerNodeScale[s] = scale.b / nodes;
@@ -359,18 +359,18 @@ void benchAssemblies() {
     std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawGrowth[0], rawGrowth[1]);
     std::printf("relative growth, the view's over the raw walk's: scale %.2f, transform %.2f (at most 1.3)\n",
                 growth[0] / rawGrowth[0], growth[1] / rawGrowth[1]);
-    // The walk that the passes checking first make, against the whole scale;
+    // The walk that the passes measuring first make, against the whole scale;
     // and the share of the scale's time that it takes longer for checking
     // as it goes.
     std::printf("a nesting walk against the scale at 250,000 nodes: %.2f; what checking adds to the scale: %.2f\n",
                 nestingShare, addedShare);
     std::printf("tree library calls per member at 25,000, 100,000 and 250,000 nodes:\n");
     static const char* const callNames[callKinds] = {"m3dAsmC::scale",
-                                                     "the scale inside an open check",
+                                                     "the scale inside an open pass",
                                                      "raw walk (scale)",
                                                      "m3dAsmC::transform",
                                                      "raw walk (transform)",
-                                                     "a nesting walk (checking first)"};
+                                                     "a nesting walk (measuring first)"};
     for (int k = 0; k < callKinds; ++k)
         std::printf("  %-32s %8.1f %8.1f %8.1f\n", callNames[k], calls[k][0], calls[k][1], calls[k][2]);
 }

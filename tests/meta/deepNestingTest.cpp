@@ -473,11 +473,11 @@ TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
     EXPECT_EQ(liveNodes(), nodes);
 }
 
-// A scale inside a journal opened by its caller checks first (its edits are
-// the caller's journal's to take back): a tree nested too deep is refused
-// before anything changes, and a shallow one is scaled into the caller's
-// journal, which takes the scale back whole.
-TEST(DeepNesting, AScaleInsideAnotherJournalChecksFirstAndItsEditsAreThatJournals) {
+// A scale inside a journal opened by its caller journals into it: a tree
+// nested too deep is taken back to where the journal stood when the scale
+// began, and a shallow one is scaled into the caller's journal, which takes
+// the scale back whole.
+TEST(DeepNesting, AScaleInsideAnotherJournalIsTakenBackThereAndItsEditsAreThatJournals) {
     errorRecordsOnC records;
     const operationS insideJournal{"assembly scale inside a journal", [](metaTreePtrT t) {
                                        metaTreeJournalC journal;
