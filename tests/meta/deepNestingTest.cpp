@@ -35,11 +35,10 @@ using metatest::str;
 
 namespace {
 
-// Runs f on a new thread whose stack is 1 MB; a stack overflow ends the
-// test program.
-void onSmallStack(const std::function<void()>& f) {
+// Runs f on a new thread that reserves a stack of the size.
+void onStackOf(size_t bytes, const std::function<void()>& f) {
     HANDLE thread = CreateThread(
-        nullptr, 1 << 20,
+        nullptr, bytes,
         [](LPVOID arg) -> DWORD {
             (*static_cast<const std::function<void()>*>(arg))();
             return 0;
@@ -49,6 +48,10 @@ void onSmallStack(const std::function<void()>& f) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
 }
+
+// Runs f on a new thread whose stack is 1 MB; a stack overflow ends the
+// test program.
+void onSmallStack(const std::function<void()>& f) { onStackOf(1 << 20, f); }
 
 int deepestAccepted() {
     getMetaTreeApi();
@@ -603,20 +606,6 @@ TEST(DeepNesting, APassWhoseBodyThrowsMidwayLeavesTheTreeAndTheThreadAsTheyWere)
 }
 
 namespace {
-
-// Runs f on a new thread that reserves a stack of the size.
-void onStackOf(size_t bytes, const std::function<void()>& f) {
-    HANDLE thread = CreateThread(
-        nullptr, bytes,
-        [](LPVOID arg) -> DWORD {
-            (*static_cast<const std::function<void()>*>(arg))();
-            return 0;
-        },
-        const_cast<std::function<void()>*>(&f), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-}
 
 // An assembly whose mates hold mates, `levels` of them in all.
 std::string matesInMates(int levels) {
