@@ -485,6 +485,9 @@ public:
 // releases it once.
 TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsReleasedOnce) {
     processTerminatingC goingOn(0);
+    // A wait for the stop, were there one, would end before the stop: 20 s
+    // instead of two minutes.
+    transitionWaitC shorterWait(20000);
     ASSERT_EQ(mzComStartServer(1), 0u);
     heldStopC held;
     {

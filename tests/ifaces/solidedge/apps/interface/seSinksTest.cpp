@@ -528,6 +528,13 @@ TEST_F(AddInObject, EverySinkWhoseBodyBreaksOffAnswersAFailureWritesItsOutArgume
              return a;
          },
          {S_OK, L"0"}, L"0"},
+        {"InterfaceSupportsErrorInfo", breakE::allocation,
+         [&] { return answerS{run([&] { return object->InterfaceSupportsErrorInfo(fw::IID_ISolidEdgeAddIn); })}; },
+         {S_FALSE}},
+        // The add-in's entries end with the disconnection, broken off or not.
+        {"raw_OnDisconnection", breakE::allocation,
+         [&] { return answerS{run([&] { return object->raw_OnDisconnection(solidedge::disconnectAtShutdown); })}; },
+         {S_OK}},
         // Last: the command ends with it, broken off or not.
         {"Terminate", breakE::handler,
          [&] {
