@@ -34,6 +34,19 @@ std::wstring snapshot(IDispatch* document) {
     return t;
 }
 
+// The error the call raises, with its description; S_OK when it raises none.
+template <class CallF>
+HRESULT errorOf(CallF&& call, std::wstring& description) {
+    description.clear();
+    try {
+        call();
+    } catch (const _com_error& e) {
+        if (e.Description().length()) description = static_cast<const wchar_t*>(e.Description());
+        return e.Error();
+    }
+    return S_OK;
+}
+
 std::wstring argumentRefused(const wchar_t* call, int argument) {
     return std::wstring(call) + L": argument " + std::to_wstring(argument) + L" is not a finite number";
 }
@@ -150,14 +163,8 @@ protected:
         if (!ofAssembly) profile = profileOn(document, 1);
         if (row.call == callE::extrusion) rectangle(profile, 0, 0, 10, 10);
         std::wstring before = snapshot(document);
-        HRESULT hr = S_OK;
         std::wstring description;
-        try {
-            make(row, document, profile);
-        } catch (const _com_error& e) {
-            hr = e.Error();
-            if (e.Description().length()) description = static_cast<const wchar_t*>(e.Description());
-        }
+        HRESULT hr = errorOf([&] { make(row, document, profile); }, description);
         if (row.refusal.empty()) {
             EXPECT_EQ(hr, S_OK) << testsupport::narrow(description);
             EXPECT_NE(snapshot(document), before);
@@ -295,15 +302,8 @@ TEST_F(SizeBox, ASaveRefusedForItsContentNamesTheCallAndTheDocumentSavesOnceMend
     std::wstring name = file(L"mended.par");
     auto& variables = documentOf(part).state().model.variables;
     variables.push_back({L"H", kNaN});
-    HRESULT hr = S_OK;
     std::wstring description;
-    try {
-        seCom::call(part, did::document::SaveAs, {seCom::bstr(name.c_str())});
-    } catch (const _com_error& e) {
-        hr = e.Error();
-        if (e.Description().length()) description = static_cast<const wchar_t*>(e.Description());
-    }
-    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(errorOf([&] { seCom::call(part, did::document::SaveAs, {seCom::bstr(name.c_str())}); }, description), E_FAIL);
     const std::wstring start = L"PartDocument.SaveAs: the document cannot be written, its file could not be read again: ";
     EXPECT_EQ(description.substr(0, start.size()), start) << testsupport::narrow(description);
     EXPECT_EQ(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES);
