@@ -17,6 +17,12 @@ void seExtentC::coordinate(double v) {
     if (!(std::fabs(v) <= seSizeBoxHalf)) outside_ = true;
 }
 
+void seExtentC::numbers(seVec3 v) {
+    number(v.x);
+    number(v.y);
+    number(v.z);
+}
+
 void seExtentC::point(seVec3 p) {
     coordinate(p.x);
     coordinate(p.y);
@@ -24,8 +30,9 @@ void seExtentC::point(seVec3 p) {
 }
 
 void seExtentC::arc(seVec3 centre, double r, seVec3 u, seVec3 v, double a0, double sweep) {
-    for (double d : {r, a0, sweep, u.x, u.y, u.z, v.x, v.y, v.z}) number(d);
-    point(centre);
+    // The centre is no point of the arc: a flat arc's may lie far off.
+    for (double d : {r, a0, sweep}) number(d);
+    for (const seVec3& d : {centre, u, v}) numbers(d);
     if (!finite_) return;
     // A negative radius stands the arc half a turn on.
     if (r < 0) r = -r, a0 += std::numbers::pi;
@@ -52,8 +59,7 @@ void seExtentC::arc(seVec3 centre, double r, seVec3 u, seVec3 v, double a0, doub
 
 void seExtentC::frame(const seFrameS& f) {
     point(f.o);
-    for (const seVec3& d : {f.n, f.u, f.v})
-        for (double x : {d.x, d.y, d.z}) number(x);
+    for (const seVec3& d : {f.n, f.u, f.v}) numbers(d);
 }
 
 void seExtentC::element(const seFrameS& f, const seElement2dS& e) {
@@ -77,8 +83,9 @@ void seExtentC::body(const seBodyS& b) {
         }
     }
     for (const seFaceS& face : b.faces) {
+        // A face's frame only places it: its extent is that of its bounds.
         const seFrameS& f = face.frame;
-        frame(f);
+        for (const seVec3& d : {f.o, f.n, f.u, f.v}) numbers(d);
         for (double d : {face.radius, face.slope, face.ring, face.p0min, face.p0max, face.p1min, face.p1max}) number(d);
         switch (face.surface) {
             case seFaceS::surfaceE::plane:

@@ -44,6 +44,7 @@ public:
     bool inside() const { return finite_ && !outside_; }
 
 private:
+    void numbers(seVec3 v);
     void coordinate(double v);
     bool finite_ = true;
     bool outside_ = false;

@@ -70,8 +70,11 @@ enum class callE {
     arc,             // through (v, 0), (0, v), (-v, 0)
     arcOverTheTop,   // through three points inside the box on a circle of radius 520, over its top
     arcShortOfTop,   // through three points of that circle, ending before its top
+    flatArc,         // through (-100, 0), (0, 1), (100, 0): its centre lies 5 km off
     circle,          // about (0, 0) of radius v
     extrusion,       // a 10 x 10 square on XY to the height v
+    diagonalTurn,    // a 10 x 10 square with its corner at (v, -v) turned about the diagonal x = y:
+                     // it stays 2 v / sqrt(2) from the axis, which it reaches across z
     plane,           // parallel to XY at the distance v
     systemOrigin,    // by a matrix whose origin stands at x = v
     systemAxis,      // by a matrix whose x axis is (1, v, 0)
@@ -93,6 +96,7 @@ protected:
     }
     void TearDown() override {
         assembly = nullptr;
+        turnAxis = nullptr;
         for (const auto& f : files) DeleteFileW(f.c_str());
         toolsFixtureC::TearDown();
     }
@@ -123,10 +127,16 @@ protected:
             case callE::arc: arc(profile, v, 0, 0, v, -v, 0); break;
             case callE::arcOverTheTop: arc(profile, 480, 200, 200, 480, -200, 480); break;
             case callE::arcShortOfTop: arc(profile, 480, 200, 520 * std::cos(0.7), 520 * std::sin(0.7), 200, 480); break;
+            case callE::flatArc: arc(profile, -100, 0, 0, 1, 100, 0); break;
             case callE::circle: circle(profile, 0, 0, v); break;
             case callE::extrusion:
                 seCom::callObject(seCom::getObject(document, did::partDocument::Models), did::models::AddFiniteExtrudedProtrusion,
                                   extrusionArgs(profile, 2, v));
+                releaseProfiles();
+                break;
+            case callE::diagonalTurn:
+                seCom::callObject(seCom::getObject(document, did::partDocument::Models), did::models::AddFiniteRevolvedProtrusion,
+                                  revolutionArgs(profile, turnAxis, 1, 2 * std::acos(-1.0)));
                 releaseProfiles();
                 break;
             case callE::plane: {
@@ -162,9 +172,15 @@ protected:
         seCom::dispatchPtrT profile;
         if (!ofAssembly) profile = profileOn(document, 1);
         if (row.call == callE::extrusion) rectangle(profile, 0, 0, 10, 10);
+        if (row.call == callE::diagonalTurn) {
+            const double v = row.value;
+            rectangle(profile, v - 10, -v, v, -v + 10);
+            turnAxis = axis(profile, 0, 0, 100, 100);
+        }
         std::wstring before = snapshot(document);
         std::wstring description;
         HRESULT hr = errorOf([&] { make(row, document, profile); }, description);
+        turnAxis = nullptr;
         if (row.refusal.empty()) {
             EXPECT_EQ(hr, S_OK) << testsupport::narrow(description);
             EXPECT_NE(snapshot(document), before);
@@ -179,6 +195,7 @@ protected:
     std::wstring folder;
     std::vector<std::wstring> files;
     seCom::dispatchPtrT assembly;
+    seCom::dispatchPtrT turnAxis;  // the axis a diagonal turn's square is drawn with
 };
 
 }  // namespace
@@ -198,6 +215,7 @@ TEST_F(SizeBox, GeometryCallsRefuseWhatTheKernelCannotHoldAndMakeWhatLiesInsideT
         {"arc just inside", callE::arc, justInside, L""},
         {"arc through points inside, over the top of its circle", callE::arcOverTheTop, 0, outsideRefused(L"Arcs2d.Add")},
         {"arc of that circle ending before its top", callE::arcShortOfTop, 0, L""},
+        {"flat arc whose centre lies outside the box", callE::flatArc, 0, L""},
         {"circle of a NaN radius", callE::circle, kNaN, argumentRefused(L"Circles2d.Add", 3)},
         {"circle of an infinite radius", callE::circle, kInfinity, argumentRefused(L"Circles2d.Add", 3)},
         {"circle of radius 1e308", callE::circle, 1e308, outsideRefused(L"Circles2d.Add")},
@@ -208,6 +226,8 @@ TEST_F(SizeBox, GeometryCallsRefuseWhatTheKernelCannotHoldAndMakeWhatLiesInsideT
         {"extrusion 1e308 high (its volume overflows)", callE::extrusion, 1e308, notFiniteRefused(L"Models.AddFiniteExtrudedProtrusion")},
         {"extrusion just outside", callE::extrusion, justOutside, outsideRefused(L"Models.AddFiniteExtrudedProtrusion")},
         {"extrusion just inside", callE::extrusion, justInside, L""},
+        {"square turned about the diagonal beyond the box", callE::diagonalTurn, 360, outsideRefused(L"Models.AddFiniteRevolvedProtrusion")},
+        {"square turned about the diagonal inside the box", callE::diagonalTurn, 350, L""},
         {"plane at a NaN distance", callE::plane, kNaN, argumentRefused(L"RefPlanes.AddParallelByDistance", 2)},
         {"plane at infinity", callE::plane, kInfinity, argumentRefused(L"RefPlanes.AddParallelByDistance", 2)},
         {"plane at 1e308", callE::plane, 1e308, outsideRefused(L"RefPlanes.AddParallelByDistance")},
