@@ -11,6 +11,7 @@
 #include "TeskCadWinCOM.h"
 #include "TeskCadWinComUtils.h"
 #include "myAppProxy.h"
+#include "seApplicationUtils.h"
 #include "seCommands.h"
 #include "seEdgeBarController.h"
 #include "seplacementmanager.h"
@@ -75,6 +76,7 @@ CSEAddIn::~CSEAddIn() {
     if (m_documentName) SysFreeString(m_documentName);
     m_modelSavedEvent.release();
     m_modelChangedEvent.release();
+    forgetConnectedApplication(m_application);
     m_application = nullptr;
     m_addIn = nullptr;
 }
@@ -123,6 +125,9 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
     if (!application) return E_POINTER;
     m_application = seCom::queryDispatch(application, fw::IID_Application);
     if (!m_application) check(E_NOINTERFACE);
+    // What the builders attach to, rather than the first Solid Edge that the
+    // running object table answers.
+    setConnectedApplication(m_application);
 
     // The engine keeps the application object once it is announced.
     myAppProxy* appProxy = new myAppProxy(this);
@@ -247,6 +252,7 @@ HRESULT CSEAddIn::disconnectionRoad() {
         delete m_dropHandler;
         m_dropHandler = nullptr;
     }
+    forgetConnectedApplication(m_application);
     m_application = nullptr;
     if (m_state > 0) TeskCadComm::TeskCadCommTerm();
     return S_OK;
