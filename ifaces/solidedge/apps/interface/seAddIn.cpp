@@ -28,7 +28,6 @@ using TeskCadProxies::SE::SEScriptingRootProxyC;
 
 CSEAddIn* currentAddIn = nullptr;
 unsigned char eventsEnabled = 1;
-void (*entryFaultHook)(const char* where) = nullptr;
 
 unsigned char getEventsEnabled() { return eventsEnabled; }
 void setEventsEnabled(unsigned char value) { eventsEnabled = value; }
@@ -40,6 +39,17 @@ seCom::dispatchPtrT currentApplication() {
 void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text) {
     logChannelS& channel = codetrackChannel();
     if (logChannelAllows(channel, level)) logChannelWrite(channel, unsigned(level), sourceFile, signature, line, text);
+}
+
+mzComStringC entryFailureText(const char* where) {
+    mzComStringC text = mzComStringC("exception in ") + where + ": ";
+    try {
+        throw;
+    } catch (const proxyExecuteExceptionC& e) {
+        return text + e.description;
+    } catch (...) {
+        return text + describeCurrentException().c_str();
+    }
 }
 
 mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzComStringC& key,
@@ -95,8 +105,10 @@ HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CSEAddIn::InterfaceSupportsErrorInfo(REFIID) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "InterfaceSupportsErrorInfo", 5000);
-    return S_FALSE;
+    return solidEdgeEntry("InterfaceSupportsErrorInfo", [] {
+        logFrameC frame("dmaddin", "InterfaceSupportsErrorInfo", __LINE__, "InterfaceSupportsErrorInfo", 5000);
+        return S_FALSE;
+    });
 }
 
 seCom::dispatchPtrT& CSEAddIn::GetEdgeApp() {
@@ -111,9 +123,12 @@ ProxyPtrT<TeskCadProxies::cadScriptingRootC> CSEAddIn::scriptingRoot() {
 
 // --- Connection -----------------------------------------------------------------------
 
+// Each entry's frame is built inside its guard: it allocates.
 HRESULT CSEAddIn::raw_OnConnection(IDispatch* application, long, IDispatch* addInInstance) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "raw_OnConnection", 5000);
-    return solidEdgeEntry("raw_OnConnection", [&] { return connectionRoad(application, addInInstance); });
+    return solidEdgeEntry("raw_OnConnection", [&] {
+        logFrameC frame("dmaddin", "raw_OnConnection", __LINE__, "raw_OnConnection", 5000);
+        return connectionRoad(application, addInInstance);
+    });
 }
 
 HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstance) {
@@ -213,8 +228,8 @@ void CSEAddIn::initScriptingProxies() {
 
 HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment,
                                              VARIANT_BOOL firstTime) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "OnConnectToEnvironemnt", 5000);
     return solidEdgeEntry("raw_OnConnectToEnvironment", [&]() -> HRESULT {
+        logFrameC frame("dmaddin", "raw_OnConnectToEnvironment", __LINE__, "OnConnectToEnvironemnt", 5000);
         if (m_state == 2) return CreateUserInterface(environmentCategory, environment, firstTime);
         ADDIN_LOG(5000, mzComStringC("return because init is not complete"));
         return S_OK;
@@ -223,10 +238,12 @@ HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch
 
 // --- Disconnection -----------------------------------------------------------------------
 
+// A disconnection that breaks off answers its failure.
 HRESULT CSEAddIn::raw_OnDisconnection(long) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "OnDisConnectToEnvironemnt", 5000);
-    solidEdgeEntry("raw_OnDisconnection", [&] { return disconnectionRoad(); });
-    return S_OK;
+    return solidEdgeEntry("raw_OnDisconnection", [&] {
+        logFrameC frame("dmaddin", "raw_OnDisconnection", __LINE__, "OnDisConnectToEnvironemnt", 5000);
+        return disconnectionRoad();
+    });
 }
 
 HRESULT CSEAddIn::disconnectionRoad() {
@@ -367,7 +384,6 @@ HRESULT CSEAddIn::EVT_AfterWindowActivate(IDispatch* window) {
 HRESULT CSEAddIn::EVT_BeforeDocumentClose(IDispatch*) {
     if (!eventsEnabled) return 0;
     logFrameC frame("dmaddin", __func__, __LINE__, "EVT_BeforeDocumentClose", 5000);
-    entryFault("EVT_BeforeDocumentClose");
     return 0;
 }
 
