@@ -103,6 +103,11 @@ _variant_t longArrayRef(SAFEARRAY** v) {
     V_ARRAYREF(&r) = v;
     return r;
 }
+_variant_t objectArrayRef(SAFEARRAY** v) {
+    _variant_t r = typed(VT_ARRAY | VT_DISPATCH | VT_BYREF);
+    V_ARRAYREF(&r) = v;
+    return r;
+}
 _variant_t doubleRef(double* v) {
     _variant_t r = typed(VT_R8 | VT_BYREF);
     V_R8REF(&r) = v;

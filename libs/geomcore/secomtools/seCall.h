@@ -49,6 +49,7 @@ _variant_t missing();                    // VT_ERROR DISP_E_PARAMNOTFOUND
 _variant_t arrayOf(SAFEARRAY* v);        // VT_ARRAY|VT_R8 by value (the array is copied)
 _variant_t arrayRef(SAFEARRAY** v);      // VT_ARRAY|VT_R8|VT_BYREF
 _variant_t longArrayRef(SAFEARRAY** v);  // VT_ARRAY|VT_I4|VT_BYREF
+_variant_t objectArrayRef(SAFEARRAY** v);  // VT_ARRAY|VT_DISPATCH|VT_BYREF
 _variant_t doubleRef(double* v);         // VT_R8|VT_BYREF
 _variant_t longRef(long* v);             // VT_I4|VT_BYREF
 _variant_t variantRef(VARIANT* v);       // VT_VARIANT|VT_BYREF

@@ -114,14 +114,14 @@ protected:
                 case relationE::align:
                     made = seCom::callObject(relations, did::relations3d::AddPlanar,
                                              {seCom::disp(a), seCom::disp(b), seCom::vbool(r.kind == relationE::align),
-                                              seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref())});
+                                              seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get())});
                     break;
                 case relationE::axial:
                     made = seCom::callObject(relations, did::relations3d::AddAxial, {seCom::disp(a), seCom::disp(b), seCom::vbool(false)});
                     break;
                 case relationE::tangent:
                     made = seCom::callObject(relations, did::relations3d::AddTangent,
-                                             {seCom::disp(a), seCom::disp(b), seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref()),
+                                             {seCom::disp(a), seCom::disp(b), seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get()),
                                               seCom::r8(0), seCom::i2(1)});
                     break;
                 case relationE::point:
