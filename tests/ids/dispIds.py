@@ -82,9 +82,10 @@ def readTable(table):
     return constants
 
 
-def stripComments(text):
+def stripComments(text, keepLiterals=False):
     """The text with comments and string and character literals blanked
-    (line breaks kept, so that line numbers stay)."""
+    (line breaks kept, so that line numbers stay); with keepLiterals only
+    the comments."""
     out = []
     i, n = 0, len(text)
     while i < n:
@@ -110,7 +111,7 @@ def stripComments(text):
                 while j < n and text[j] != c and text[j] != "\n":
                     j += 2 if text[j] == "\\" else 1
                 j = min(j + 1, n)
-            out.append(c + "\n" * text.count("\n", i, j) + c)
+            out.append(text[i:j] if keepLiterals else c + "\n" * text.count("\n", i, j) + c)
             i = j
         else:
             out.append(c)
