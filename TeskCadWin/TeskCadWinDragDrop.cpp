@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TeskCadCommLog.h"
-#include "TeskCadWinComEntry.h"
+#include "seComEntry.h"
 
 namespace TeskCadWin {
 
@@ -30,33 +30,30 @@ decltype(auto) tracedOperation(const char* signature, int line, const char* text
     }
 }
 
-entryFaultF entryFault = nullptr;
-
-// A COM method: its body runs in the entry guard, after the test's fault.
-// An exception that the body lets out is recorded as "Exception in " + text
-// and answered with the guard's failure.
+// A COM method: its body runs in the entry guard. An exception that the
+// body lets out is recorded as "Exception in " + text and answered with the
+// guard's failure.
 template <class F>
 HRESULT comEntry(const char* signature, int line, const char* text, F&& body) {
-    return comEntryGuardT(
-        [&]() -> HRESULT {
-            if (entryFault) entryFault(text);
-            return body();
-        },
-        [&](const mzComStringC*) { logExceptionIn(kDragSource, signature, line, text); });
+    return comEntryGuardT(body, [&](HRESULT) { logExceptionIn(kDragSource, signature, line, text); });
 }
 
 // A traced COM method: tracedOperation's frame and record, in the entry
-// guard.
+// guard. tracedOperation records what leaves the body; a failure before the
+// body (of the frame itself) is recorded by the guard.
 template <class F>
 HRESULT tracedEntry(const char* signature, int line, const char* text, F&& body) {
+    bool bodyStarted = false;
     return comEntryGuardT(
         [&]() -> HRESULT {
             return tracedOperation(signature, line, text, [&]() -> HRESULT {
-                if (entryFault) entryFault(text);
+                bodyStarted = true;
                 return body();
             });
         },
-        [](const mzComStringC*) {});  // tracedOperation has recorded it
+        [&](HRESULT) {
+            if (!bodyStarted) logExceptionIn(kDragSource, signature, line, text);
+        });
 }
 
 void dragRecord(const char* signature, int line, const char* text) {
@@ -75,8 +72,6 @@ FORMATETC hdropFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED
 void setRegisterDragDropForTesting(registerDragDropF function) {
     registerDragDrop = function ? function : &RegisterDragDrop;
 }
-
-void setEntryFaultForTesting(entryFaultF function) { entryFault = function; }
 
 // ---------------------------------------------------------------------------
 // The format enumerator.
@@ -146,7 +141,9 @@ HRESULT STDMETHODCALLTYPE EnumFORMATETC::Reset() {
 
 HRESULT STDMETHODCALLTYPE EnumFORMATETC::Clone(IEnumFORMATETC** out) {
     static const char* const signature = "long __cdecl TeskCadWin::EnumFORMATETC::Clone(struct IEnumFORMATETC **)";
-    return comEntry(signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", [&]() -> HRESULT {
+    // No enumerator unless one is handed out, however the body ends.
+    if (out) *out = nullptr;
+    HRESULT hr = comEntry(signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", [&]() -> HRESULT {
         logFrameC frame(kDragSource, signature, __LINE__, "Clone(ppCloneEnumFormatEtc)", logLevelTrace);
         if (!out) return E_POINTER;
         // Owned here until handed out: init may throw.
@@ -156,6 +153,11 @@ HRESULT STDMETHODCALLTYPE EnumFORMATETC::Clone(IEnumFORMATETC** out) {
         clone->position_ = position_;
         return clone.release()->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
     });
+    if (FAILED(hr) && out && *out) {
+        (*out)->Release();
+        *out = nullptr;
+    }
+    return hr;
 }
 
 // ---------------------------------------------------------------------------
@@ -203,10 +205,11 @@ HRESULT STDMETHODCALLTYPE DataObject::QueryGetData(FORMATETC* format) {
 }
 
 HRESULT STDMETHODCALLTYPE DataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) {
+    // No enumerator unless one is handed out, however the body ends.
+    if (out) *out = nullptr;
     return tracedEntry("long __cdecl TeskCadWin::DataObject::EnumFormatEtc(unsigned long,struct IEnumFORMATETC **)",
                            __LINE__, "EnumFormatEtc(dwDirection, ppenumFormatEtc)", [&]() -> HRESULT {
                                if (!out) return E_POINTER;
-                               *out = nullptr;
                                if (direction != DATADIR_GET) return E_NOTIMPL;
                                // Owned here until handed out: init may throw.
                                std::unique_ptr<EnumFORMATETC> list(new EnumFORMATETC());
@@ -414,8 +417,15 @@ HRESULT STDMETHODCALLTYPE TeskDropHandlerImplC::Drop(IDataObject* data, DWORD ke
     static const char* const signature =
         "long __cdecl TeskCadWin::TeskDropHandlerImplC::Drop(struct IDataObject *,unsigned long,struct _POINTL,unsigned "
         "long *)";
-    return comEntry(signature, __LINE__, "Drop(pDataObj, grfKeyState, pt, pdwEffect)",
-                    [&]() -> HRESULT { return dropNow(data, keyState, point, effect); });
+    HRESULT hr = comEntry(signature, __LINE__, "Drop(pDataObj, grfKeyState, pt, pdwEffect)",
+                          [&]() -> HRESULT { return dropNow(data, keyState, point, effect); });
+    // A drop that fails, here or in the window's own target, is no drop:
+    // no effect, and the drag is over.
+    if (FAILED(hr)) {
+        current_ = nullptr;
+        if (effect) *effect = DROPEFFECT_NONE;
+    }
+    return hr;
 }
 
 HRESULT TeskDropHandlerImplC::dropNow(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {

@@ -240,11 +240,8 @@ void setRegisterDragDropForTesting(registerDragDropF function);
 // Every COM method here that runs a body of its own (GetData, QueryGetData,
 // EnumFormatEtc, QueryContinueDrag, GiveFeedback, Next, Skip, Reset, Clone,
 // DragEnter, DragOver, DragLeave, Drop) runs in the COM entry guard
-// (TeskCadWinComEntry.h): whatever its body throws, it answers a failing
-// HRESULT, with no effect and nothing fetched. A test's function set here is
-// called first in each such body with the method's trace text, and throws
-// there to stand for a body that fails; null: none (the default).
-using entryFaultF = void (*)(const char* text);
-void setEntryFaultForTesting(entryFaultF function);
+// (seComEntry.h): whatever its body throws, it answers a failing HRESULT,
+// records "Exception in " + its trace text, and writes its out arguments on
+// every way out (no effect, nothing fetched, no enumerator).
 
 }  // namespace TeskCadWin

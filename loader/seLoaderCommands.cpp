@@ -30,6 +30,7 @@ HRESULT connectSink(sinkRefT<Sink>& sink, IUnknown* source, CSEAddIn* owner) {
 }  // namespace
 
 CCommands::~CCommands() {
+    loader::letGo(m_addInEventSource);
     loader::letGo(m_addIn);
     loader::letGo(m_application);
 }
@@ -46,21 +47,26 @@ HRESULT CCommands::SetApplicationObject(IDispatch* application, CSEAddIn* owner)
     return connectSink(m_fileUIEvents, m_application.get(), owner);
 }
 
+// The add-in events are connected to the event source the AddIn hands out
+// (position 4), which need not be the AddIn itself: the source is kept, and
+// the sink leaves that source again, where its cookie was made.
 void CCommands::SetAddInObject(sefw::ISEAddIn* addIn, CSEAddIn* owner) {
-    if (m_addIn) dropSink(m_addInEvents, m_addIn.get());
+    dropSink(m_addInEvents, m_addInEventSource.get());
+    loader::letGo(m_addInEventSource);
     loader::keep(m_addIn, addIn);
     if (!m_addIn) return;
-    loader::refT<IUnknown> source;
-    if (FAILED(m_addIn->get_AddInEvents(source.put())) || !source) return;
-    connectSink(m_addInEvents, source.get(), owner);
+    if (FAILED(m_addIn->get_AddInEvents(m_addInEventSource.put())) || !m_addInEventSource) {
+        loader::letGo(m_addInEventSource);
+        return;
+    }
+    connectSink(m_addInEvents, m_addInEventSource.get(), owner);
 }
 
 void CCommands::UnadviseFromEvents() {
     dropSink(m_applicationEvents, m_application.get());
     dropSink(m_fileUIEvents, m_application.get());
-    // The add-in events go through the connection point of the ISEAddIn
-    // object itself.
-    if (m_addIn) dropSink(m_addInEvents, m_addIn.get());
+    dropSink(m_addInEvents, m_addInEventSource.get());
+    loader::letGo(m_addInEventSource);
 }
 
 HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {

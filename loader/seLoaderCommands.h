@@ -113,9 +113,11 @@ public:
     // then the file-UI sink to it; the result of the last connection.
     HRESULT SetApplicationObject(IDispatch* application, CSEAddIn* owner);
     // Keeps the ISEAddIn and connects the add-in-events sink to its event
-    // source (position 4) when that can be read.
+    // source (position 4) when that can be read; the source is kept for the
+    // disconnection.
     void SetAddInObject(sefw::ISEAddIn* addIn, CSEAddIn* owner);
-    // Disconnects the sinks and lets go of their owner references.
+    // Disconnects the sinks, each from the source it was connected to, and
+    // lets go of their owner references.
     void UnadviseFromEvents();
 
 private:
@@ -123,6 +125,9 @@ private:
     // once it is disconnected.
     loader::refT<IDispatch> m_application;
     loader::refT<sefw::ISEAddIn> m_addIn;
+    // The event source the add-in events are connected to, kept until the
+    // sink leaves it.
+    loader::refT<IUnknown> m_addInEventSource;
     loader::refT<ATL::CComObject<XApplicationEvents>> m_applicationEvents;
     loader::refT<ATL::CComObject<XFileUIEvents>> m_fileUIEvents;
     loader::refT<ATL::CComObject<XAddInEvents>> m_addInEvents;

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "seComEntry.h"
+
 namespace loader {
 
 // A counted interface pointer: the reference is released with the holder.
@@ -46,25 +48,24 @@ private:
 
 [[noreturn]] inline void raise(HRESULT hr) { throw _com_error(hr); }
 
-// Test switch: when set, every guarded entry calls it with its name first,
-// so that a test can make an entry's body throw.
-using entryFaultF = void (*)(const char* entry);
-inline entryFaultF entryFaultForTesting = nullptr;
+// The loader's record of a failure that ended one of its entries. The loader
+// keeps no log of its own: the record is a line of the system's debugger
+// output, "velarixboot: exception in <entry>: <what it was>". Called from
+// inside the guard's handler.
+inline void recordEntryFailure(const char* entry) {
+    const std::string line = std::string("velarixboot: exception in ") + entry + ": " + describeCurrentException() + "\n";
+    OutputDebugStringA(line.c_str());
+}
 
-// Runs a method that Solid Edge calls into the loader: a COM error answers
-// its HRESULT (E_FAIL for one that carries a success code), any other
-// exception E_FAIL. No exception leaves the method.
+// Runs a method that Solid Edge calls into the loader, behind the COM entry
+// guard both add-ins share: a COM error answers its HRESULT (E_FAIL for one
+// that carries a success code), any other exception E_FAIL, each recorded;
+// no exception leaves the method.
 template <class F>
 HRESULT entryGuard(const char* entry, F&& body) noexcept {
-    try {
-        if (entryFaultForTesting) entryFaultForTesting(entry);
-        return body();
-    } catch (const _com_error& e) {
-        return FAILED(e.Error()) ? e.Error() : E_FAIL;
-    } catch (...) {
-        return E_FAIL;
-    }
+    return comEntryGuardT(body, [entry](HRESULT) { recordEntryFailure(entry); });
 }
+
 inline void check(HRESULT hr) {
     if (FAILED(hr)) raise(hr);
 }

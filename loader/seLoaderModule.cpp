@@ -23,9 +23,9 @@ const ATL::atlObjectEntryS objectMap[] = {
     {&CLSID_SEAddIn, &createLoader},
 };
 
-HRESULT registerModule(bool doRegister) {
+HRESULT registerModule(bool doRegister, bool perUser) {
     return registerModuleResources(moduleOfAddress(reinterpret_cast<const void*>(&loaderCanUnloadNow)), kLibId, nullptr,
-                                   doRegister);
+                                   doRegister, perUser);
 }
 
 }  // namespace
@@ -116,9 +116,38 @@ void deleteWhenEmpty(const std::wstring& path) {
     if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
 }
 
+// "AutoConnect" 0 in the open key, with a note beside it of what was there
+// before: made is what a key made for the switch notes (0 for a key that
+// was there). A second switch keeps the first one's note.
+void switchOff(HKEY key, DWORD made) {
+    DWORD wrote = 0;
+    if (!readDword(key, kWroteValue, wrote)) {
+        if (made)
+            wrote = made;
+        else
+            wrote = copyValue(key, kAutoConnect, kFormerValue) ? replacedValue : wroteValue;
+        writeDword(key, kWroteValue, wrote);
+    }
+    writeDword(key, kAutoConnect, 0);
+}
+
+// Takes back what switchOff wrote into the open key and answers its note (0
+// when there is none). An "AutoConnect" that is no longer 0 was set by
+// someone else since and stays.
+DWORD restoreSwitch(HKEY key) {
+    DWORD wrote = 0, now = 1;
+    if (!readDword(key, kWroteValue, wrote)) return 0;
+    if (readDword(key, kAutoConnect, now) && now == 0) {
+        if (!(wrote == replacedValue && hasValue(key, kFormerValue) && copyValue(key, kFormerValue, kAutoConnect)))
+            RegDeleteValueW(key, kAutoConnect);
+    }
+    RegDeleteValueW(key, kFormerValue);
+    RegDeleteValueW(key, kWroteValue);
+    return wrote;
+}
+
 // "AutoConnect" 0 for the main add-in under the release key, the add-in's
-// key made when missing. What was there before is noted by the first
-// registration; a second one keeps that note.
+// key made when missing.
 void switchOffInRelease(const std::wstring& release) {
     const std::wstring addIns = release + L"\\AddIns";
     const bool hadAddIns = keyExists(addIns);
@@ -127,39 +156,33 @@ void switchOffInRelease(const std::wstring& release) {
     if (RegCreateKeyExW(HKEY_CURRENT_USER, (addIns + L"\\" + loader::kMainAddInText).c_str(), 0, nullptr, 0,
                         KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
         return;
-    DWORD wrote = 0;
-    if (!readDword(key, kWroteValue, wrote)) {
-        if (disposition == REG_CREATED_NEW_KEY)
-            wrote = hadAddIns ? wroteAddInKey : wroteAddInsKey;
-        else
-            wrote = copyValue(key, kAutoConnect, kFormerValue) ? replacedValue : wroteValue;
-        writeDword(key, kWroteValue, wrote);
-    }
-    writeDword(key, kAutoConnect, 0);
+    DWORD made = 0;
+    if (disposition == REG_CREATED_NEW_KEY) made = hadAddIns ? wroteAddInKey : wroteAddInsKey;
+    switchOff(key, made);
     RegCloseKey(key);
 }
 
-// Takes back what switchOffInRelease wrote. An "AutoConnect" that is no
-// longer 0 was set by someone else since and stays.
+// Takes back what switchOffInRelease wrote, with the keys it made once they
+// are empty.
 void restoreInRelease(const std::wstring& release) {
     const std::wstring addIns = release + L"\\AddIns";
     const std::wstring path = addIns + L"\\" + loader::kMainAddInText;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    DWORD wrote = 0, now = 1;
-    if (!readDword(key, kWroteValue, wrote)) {
-        RegCloseKey(key);
-        return;
-    }
-    if (readDword(key, kAutoConnect, now) && now == 0) {
-        if (!(wrote == replacedValue && hasValue(key, kFormerValue) && copyValue(key, kFormerValue, kAutoConnect)))
-            RegDeleteValueW(key, kAutoConnect);
-    }
-    RegDeleteValueW(key, kFormerValue);
-    RegDeleteValueW(key, kWroteValue);
+    const DWORD wrote = restoreSwitch(key);
     RegCloseKey(key);
     if (wrote == wroteAddInKey || wrote == wroteAddInsKey) deleteWhenEmpty(path);
     if (wrote == wroteAddInsKey) deleteWhenEmpty(addIns);
+}
+
+// The main add-in's class key, where its registration writes "AutoConnect"
+// 1 for every user of the machine; opened, never made.
+HKEY openMainClass() {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(L"CLSID\\") + loader::kMainAddInText;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
 }
 
 }  // namespace
@@ -180,6 +203,20 @@ void restoreMainAddInAutoConnect() {
     for (const std::wstring& release : userReleaseKeys()) restoreInRelease(release);
 }
 
+void disableMainAddInAutoConnectForMachine() {
+    if (HKEY key = openMainClass()) {
+        switchOff(key, 0);
+        RegCloseKey(key);
+    }
+}
+
+void restoreMainAddInAutoConnectForMachine() {
+    if (HKEY key = openMainClass()) {
+        restoreSwitch(key);
+        RegCloseKey(key);
+    }
+}
+
 HRESULT loaderCanUnloadNow() { return ATL::AtlModule().GetLockCount() == 0 ? S_OK : S_FALSE; }
 
 // The server's entry points run behind the entry guard: no exception leaves
@@ -191,23 +228,29 @@ HRESULT loaderGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 
 HRESULT loaderRegisterServer() {
     return loader::entryGuard("DllRegisterServer", [&]() -> HRESULT {
-        perUserClassesC classes(ATL::AtlModule().perUser);
-        HRESULT hr = registerModule(true);
+        const bool perUser = ATL::AtlModule().perUser;
+        perUserClassesC classes(perUser);
+        if (FAILED(classes.status())) return classes.status();
+        HRESULT hr = registerModule(true, perUser);
         if (FAILED(hr)) return hr;
         if (!canCreateCategoriesManager()) return S_OK;
         registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, loader::kRegistryDescription, 0, nullptr, 10,
-                               seEnvironmentCategories, 1033);
+                               seEnvironmentCategories, 1033, perUser);
         disableMainAddInAutoConnect();
+        if (!perUser) disableMainAddInAutoConnectForMachine();
         return S_OK;
     });
 }
 
 HRESULT loaderUnregisterServer() {
     return loader::entryGuard("DllUnregisterServer", [&]() -> HRESULT {
-        perUserClassesC classes(ATL::AtlModule().perUser);
-        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories);
+        const bool perUser = ATL::AtlModule().perUser;
+        perUserClassesC classes(perUser);
+        if (FAILED(classes.status())) return classes.status();
+        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, perUser);
         restoreMainAddInAutoConnect();
-        return registerModule(false);
+        if (!perUser) restoreMainAddInAutoConnectForMachine();
+        return registerModule(false, perUser);
     });
 }
 

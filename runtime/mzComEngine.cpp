@@ -39,6 +39,7 @@ volatile LONG transitionThread = 0;
 // How long they wait at most; a start or stop that takes longer is taken
 // for hung, and the waiter goes on without it (see awaitTransitionLocked).
 constexpr ULONGLONG kTransitionWaitMilliseconds = 120000;
+volatile LONG64 transitionWaitMilliseconds = LONG64(kTransitionWaitMilliseconds);
 
 mzIUnknown** cachedEngineCell() { return reinterpret_cast<mzIUnknown**>(&cachedEngine); }
 
@@ -65,7 +66,7 @@ void awaitStartupLocked() {
 // when the bound passed with the other still under way.
 bool awaitTransitionLocked() {
     const LONG self = LONG(GetCurrentThreadId());
-    const ULONGLONG end = GetTickCount64() + kTransitionWaitMilliseconds;
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(InterlockedCompareExchange64(&transitionWaitMilliseconds, 0, 0));
     for (;;) {
         LONG running = atomicCompareExchangeInt(&transitionThread, 0, 0).value;
         if (running == 0 || running == self) return true;
@@ -97,9 +98,23 @@ private:
     bool owner_ = false;
 };
 
+// Whether another thread runs the module's start-up or a start or stop now
+// (with the engine lock held by the caller).
+bool otherThreadUnderWayLocked() {
+    const LONG self = LONG(GetCurrentThreadId());
+    for (volatile LONG* mark : {&startupThread, &transitionThread}) {
+        LONG running = atomicCompareExchangeInt(mark, 0, 0).value;
+        if (running != 0 && running != self) return true;
+    }
+    return false;
+}
+
 // At unload: withdraw the block and drop the engine, unless the process is
 // terminating, when the core library may already be gone; then the pointer
-// is only forgotten.
+// is only forgotten. The unload runs under the loader lock, where no thread
+// may be waited for: while another thread runs the module's start-up, a
+// start or a stop, the engine is that thread's to drop (a stop drops it
+// itself), and the cleanup leaves it alone rather than release it twice.
 void engineCleanup() {
     lazyCriticalSectionLockC hold(engineLock);
     mzIComEngineRemote* engine = cachedEngine;
@@ -108,12 +123,7 @@ void engineCleanup() {
         cachedEngine = nullptr;
         return;
     }
-    // A start-up, start or stop still running on another thread ends first:
-    // the events' serverDone below reaches the engine from this thread.
-    awaitStartupLocked();
-    awaitTransitionLocked();
-    engine = cachedEngine;
-    if (!engine) return;
+    if (otherThreadUnderWayLocked()) return;
     engine->detachServerState(mzComServerStateBlock());
     cachedEngine = nullptr;
     engine->disconnect(cachedEngineCell());
@@ -555,13 +565,13 @@ bool mzComProcessTerminating() {
 unsigned mzComStartServer(unsigned mode) {
     lazyCriticalSectionLockC hold(engineLock);
     awaitStartupLocked();
-    if (!awaitTransitionLocked()) return 1;
+    if (!awaitTransitionLocked()) return mzComStartNotCounted;
     const int count = ++startCount;
     transitionMarkC underWay;
     hold.unlock();
     mzComPtrT<mzIComEngine> engine;
-    if (mzComGetEngineRemote(engine) != 0 || count != 1 || !engine) return 1;
-    return engine->startServer(cachedEngineCell(), mode);
+    if (mzComGetEngineRemote(engine) != 0 || count != 1 || !engine) return mzComStartFailed;
+    return engine->startServer(cachedEngineCell(), mode) == 0 ? 0 : mzComStartFailed;
 }
 
 unsigned mzComStopServer() {
@@ -576,7 +586,7 @@ unsigned mzComStopServer() {
     hold.unlock();
     // The events' serverDone still find the engine cached, on this thread
     // and on every other; only then is it dropped. Nobody else drops it
-    // meanwhile: the cleanup waits for the stop.
+    // meanwhile: the unload cleanup leaves it to the stop under way.
     engine->detachServerState(mzComServerStateBlock());
     hold.lock();
     cachedEngine = nullptr;
@@ -598,6 +608,10 @@ bool engineBoundForTesting() {
     return cachedEngine != nullptr;
 }
 void runEngineCleanupForTesting() { engineCleanup(); }
+unsigned setTransitionWaitForTesting(unsigned milliseconds) {
+    return unsigned(InterlockedExchange64(&transitionWaitMilliseconds,
+                                          milliseconds ? LONG64(milliseconds) : LONG64(kTransitionWaitMilliseconds)));
+}
 void setProcessTerminatingForTesting(int value) { InterlockedExchange(&terminatingOverride, value); }
 int typeNameComputationsForTesting() {
     if (mzComTypeLookupCache::state() != mzComTypeLookupCache::ready) return 0;

@@ -43,14 +43,22 @@ mzServerStateBlockS* mzComServerStateBlock();
 void runServerInit();
 void runServerDone();
 
-// Start and stop of the catalog server. Every start raises the module's
-// start count, also when it fails; only the start that raises it from 0 to 1
-// asks the engine and can return 0, and only the stop that lowers it to 0
-// withdraws the block, drops the engine and returns 0. So every start needs
-// its stop. The count changes under the engine lock; the calls into the
-// engine (the start, the events' serverDone, the disconnection) are made
-// without it, so that a call of the catalog on another thread still reaches
-// the engine meanwhile. Another start or stop waits for the one under way
-// (at most two minutes; then it fails with 1 and changes nothing).
+// Start and stop of the catalog server. Every start that counts raises the
+// module's start count, also when it fails; only the start that raises it
+// from 0 to 1 asks the engine and can return 0, and only the stop that
+// lowers it to 0 withdraws the block, drops the engine and returns 0. The
+// count changes under the engine lock; the calls into the engine (the start,
+// the events' serverDone, the disconnection) are made without it, so that a
+// call of the catalog on another thread still reaches the engine meanwhile.
+// Another start or stop waits for the one under way, at most two minutes;
+// then it changes nothing (a stop answers 1).
+//
+// The answers of a start: 0 (counted, the server runs), mzComStartFailed
+// (counted: the engine could not be reached, refused the start or runs for
+// an earlier start) and mzComStartNotCounted (the wait ran out: nothing
+// counted). So every start that answers 0 or mzComStartFailed needs its stop,
+// and one that answers mzComStartNotCounted must have none.
+inline constexpr unsigned mzComStartFailed = 1;
+inline constexpr unsigned mzComStartNotCounted = 2;
 unsigned mzComStartServer(unsigned mode);
 unsigned mzComStopServer();

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,15 +167,103 @@ void fillOsTable(mzSysTables* tables) {
 // ---------------------------------------------------------------------------
 // Reading start.env files.
 
-bool readStartEnvLine(FILE* file, std::wstring& line) {
-    char buffer[startEnvLineChars + 1];
-    if (!std::fgets(buffer, sizeof buffer, file)) return false;
-    std::string raw;
-    for (const char* p = buffer; *p; ++p)
-        if (*p != '\r' && *p != '\n') raw.push_back(*p);
-    line = widenCrt(raw.data(), raw.size());
-    return true;
-}
+// The lines of a start.env file as the text it holds: a UTF-8 file (with
+// or without its byte-order mark, as Windows' editors save it) and a UTF-16
+// file with its mark are read as what they are; anything else is 8-bit text
+// converted with the C runtime's multibyte conversion, up to a Ctrl-Z as a
+// file read as text ends there. Each line holds at most 1023 characters
+// (the rest of a longer line is the next line), without "\r".
+class startEnvLinesC {
+public:
+    // False when the file cannot be opened.
+    bool open(const std::wstring& path) {
+        FILE* file = _wfopen(path.c_str(), L"rb");
+        if (!file) return false;
+        std::string bytes;
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+        std::fclose(file);
+        decode(bytes);
+        return true;
+    }
+    bool next(std::wstring& line) {
+        if (next_ >= lines_.size()) return false;
+        line = std::move(lines_[next_++]);
+        return true;
+    }
+
+private:
+    void decode(const std::string& bytes) {
+        if (bytes.starts_with("\xEF\xBB\xBF")) {
+            split(utf8(bytes.substr(3), false));
+        } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+            bool bigEndian = bytes[0] == '\xFE';
+            std::wstring text;
+            for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+                unsigned char first = static_cast<unsigned char>(bytes[i]);
+                unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+                text.push_back(wchar_t(bigEndian ? (first << 8) | second : (second << 8) | first));
+            }
+            split(text);
+        } else if (std::wstring text; isUtf8(bytes, text)) {
+            split(text);
+        } else {
+            std::string legacy = bytes.substr(0, bytes.find('\x1A'));
+            std::vector<std::string> raw;
+            splitLines(legacy, raw);
+            for (const auto& line : raw) {
+                size_t end = line.find('\0');  // a line is read as a C string
+                lines_.push_back(widenCrt(line.data(), end == std::string::npos ? line.size() : end));
+            }
+        }
+    }
+
+    // The text of valid UTF-8 beyond ASCII; false for anything else (plain
+    // ASCII reads the same either way and stays on the 8-bit road).
+    static bool isUtf8(const std::string& bytes, std::wstring& text) {
+        bool beyondAscii = false;
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x80) beyondAscii = true;
+        if (!beyondAscii) return false;
+        text = utf8(bytes, true);
+        return !text.empty();
+    }
+    // Empty when strict and the bytes are no valid UTF-8.
+    static std::wstring utf8(const std::string& bytes, bool strict) {
+        if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return std::wstring();
+        DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+        int n = MultiByteToWideChar(CP_UTF8, flags, bytes.data(), int(bytes.size()), nullptr, 0);
+        if (n <= 0) return std::wstring();
+        std::wstring text(size_t(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, flags, bytes.data(), int(bytes.size()), text.data(), n);
+        return text;
+    }
+
+    void split(const std::wstring& text) { splitLines(text, lines_); }
+
+    // Lines as a text file reads them: "\r\n" ends a line like "\n", a line
+    // of more characters than fit is cut, and the "\r" left are dropped.
+    template <class StringT>
+    static void splitLines(const StringT& text, std::vector<StringT>& lines) {
+        using charT = typename StringT::value_type;
+        size_t at = 0;
+        while (at < text.size()) {
+            StringT line;
+            size_t taken = 0;
+            while (at < text.size() && taken < size_t(startEnvLineChars)) {
+                charT c = text[at++];
+                if (c == charT('\r') && at < text.size() && text[at] == charT('\n')) continue;
+                ++taken;
+                if (c == charT('\n')) break;
+                if (c != charT('\r')) line.push_back(c);
+            }
+            lines.push_back(std::move(line));
+        }
+    }
+
+    std::vector<std::wstring> lines_;
+    size_t next_ = 0;
+};
 
 std::wstring fullPathKey(const std::wstring& path) {
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -235,7 +324,7 @@ headerKindE classifyHeader(const std::wstring& lower, std::wstring& path) {
     return notHeader;
 }
 
-void parseStartEnv(FILE* file, mzSysTables* tables, std::vector<std::wstring>& openFiles);
+void parseStartEnv(startEnvLinesC& file, mzSysTables* tables, std::vector<std::wstring>& openFiles);
 
 // Reads an included file into the same tables. A file that is already being
 // read (an include cycle) or nested too deep is skipped like one that does
@@ -245,29 +334,28 @@ void includeStartEnv(const std::wstring& path, mzSysTables* tables, std::vector<
     std::wstring key = fullPathKey(path);
     for (const auto& open : openFiles)
         if (open == key) return;
-    FILE* file = _wfopen(path.c_str(), L"rt");
-    if (!file) return;
+    startEnvLinesC file;
+    if (!file.open(path)) return;
     openFiles.push_back(key);
     parseStartEnv(file, tables, openFiles);
     openFiles.pop_back();
-    std::fclose(file);
 }
 
 // A sequence of section headers, each followed by its body. Lines outside an
 // active section are looked at as header candidates; the body of an active
 // section ends at a line beginning with "[", which is the next candidate.
-void parseStartEnv(FILE* file, mzSysTables* tables, std::vector<std::wstring>& openFiles) {
+void parseStartEnv(startEnvLinesC& file, mzSysTables* tables, std::vector<std::wstring>& openFiles) {
     std::wstring line;
-    bool have = readStartEnvLine(file, line);
+    bool have = file.next(line);
     while (have) {
         std::wstring includePath;
         headerKindE kind = classifyHeader(lowerCase(line), includePath);
         if (kind == includeHeader) includeStartEnv(includePath, tables, openFiles);
         if (kind != activeSection) {
-            have = readStartEnvLine(file, line);
+            have = file.next(line);
             continue;
         }
-        while ((have = readStartEnvLine(file, line))) {
+        while ((have = file.next(line))) {
             if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
             if (line[0] == L'[') break;
             size_t equals = line.find(L'=');
@@ -293,12 +381,11 @@ void findStartEnv(const std::wstring& startPath, mzSysTables* tables) {
         if (slash == std::wstring::npos || slash == stop) return;
         std::wstring candidate = path.substr(0, slash + 1) + L"start.env";
         path.resize(slash);
-        FILE* file = _wfopen(candidate.c_str(), L"rt");
-        if (!file) continue;
+        startEnvLinesC file;
+        if (!file.open(candidate)) continue;
         tables->startupTable.set(L"DirOfThisFile", path);
         std::vector<std::wstring> openFiles{fullPathKey(candidate)};
         parseStartEnv(file, tables, openFiles);
-        std::fclose(file);
         return;
     }
 }

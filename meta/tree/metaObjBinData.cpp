@@ -116,6 +116,15 @@ bool decodeAll(const metaObjBinDataC& value, std::vector<char>& bytes, int& coun
     return count >= 0;
 }
 
+// Files are opened by their wide names: the narrow file functions take the
+// system's code page, in which a character outside it becomes "?" and names
+// another file or none.
+std::FILE* openByWideName(const mzComStringC& path, const wchar_t* mode) {
+    std::wstring name = path.toStdWString();
+    if (name.empty()) return nullptr;
+    return _wfopen(name.c_str(), mode);
+}
+
 }  // namespace
 
 int metaObjBinDataC::getAsString(mzComStringC& out) const {
@@ -138,7 +147,7 @@ int metaObjBinDataC::getAsStdString(std::string& out) const {
 
 bool metaObjBinDataC::loadFromFile(const mzComStringC& path) {
     if (!isValid()) return false;
-    std::FILE* file = std::fopen(path.toLocal8Bit().c_str(), "rb");
+    std::FILE* file = openByWideName(path, L"rb");
     if (!file) return false;
     int64_t length = -1;
     if (_fseeki64(file, 0, SEEK_END) == 0) length = _ftelli64(file);
@@ -158,7 +167,7 @@ bool metaObjBinDataC::saveToFile(const mzComStringC& path) const {
     std::vector<char> bytes;
     int count = 0;
     if (!decodeAll(*this, bytes, count) || count != getSize()) return false;
-    std::FILE* file = std::fopen(path.toLocal8Bit().c_str(), "wb");
+    std::FILE* file = openByWideName(path, L"wb");
     if (!file) return false;
     size_t written = std::fwrite(bytes.data(), 1, size_t(count), file);
     bool closed = std::fclose(file) == 0;

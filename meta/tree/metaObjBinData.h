@@ -92,6 +92,8 @@ public:
     int getAsString(mzComStringC& out) const;
     int getAsStdString(std::string& out) const;
 
+    // Both open the file by its wide name, so that any character of the
+    // path names the file.
     // The file's bytes as the value; false, the node unchanged, when the
     // file cannot be opened or read whole or is too large.
     bool loadFromFile(const mzComStringC& path);

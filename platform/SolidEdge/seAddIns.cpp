@@ -144,6 +144,19 @@ HRESULT seButtonC::setImageFile(seCallC& c) {
     return c.stringArg(0, imageFile_);
 }
 
+// --- AddInEvents ------------------------------------------------------------------------
+
+const seClassS& seAddInEventsC::classInfoOf() {
+    static const seClassS cls{L"AddInEvents", GUID_NULL, {}, {}};
+    return cls;
+}
+
+seAddInEventsC::seAddInEventsC(std::wstring addInLabel) : seObjectC(classInfoOf()), addIn_(std::move(addInLabel)) {
+    addConnectionPoint(fw::IID_ISEAddInEvents, L"ISEAddInEvents");
+}
+
+std::wstring seAddInEventsC::label() const { return L"AddInEvents of " + addIn_; }
+
 // --- AddIn ----------------------------------------------------------------------------
 
 const seClassS& seAddInC::classInfoOf() {
@@ -165,7 +178,7 @@ const seClassS& seAddInC::classInfoOf() {
 
 seAddInC::seAddInC(seApplicationC* app, seAddInRegistrationS registration)
     : seObjectC(classInfoOf()), app_(app), reg_(std::move(registration)), description_(reg_.description) {
-    addConnectionPoint(fw::IID_ISEAddInEvents, L"ISEAddInEvents");
+    events_ = makeObject<seAddInEventsC>(label());
     addConnectionPoint(fw::IID_ISEAddInEdgeBarEventsEx, L"ISEAddInEdgeBarEventsEx");
 }
 
@@ -209,8 +222,8 @@ bool seAddInC::hasCommand(long commandId) const {
 }
 
 seFireResultS seAddInC::fireCommand(long commandId) {
-    return fire<fw::ISEAddInEvents>(fw::IID_ISEAddInEvents, L"OnCommand", {seArgS::ofLong(commandId)},
-                                    [commandId](fw::ISEAddInEvents* s) { return s->OnCommand(commandId); });
+    return events_->fire<fw::ISEAddInEvents>(fw::IID_ISEAddInEvents, L"OnCommand", {seArgS::ofLong(commandId)},
+                                             [commandId](fw::ISEAddInEvents* s) { return s->OnCommand(commandId); });
 }
 
 seFireResultS seAddInC::fireEdgeBarAddPage(IDispatch* document) {
@@ -361,7 +374,7 @@ void seAddInC::reportHoldings() {
                      L" in " + (env ? std::wstring(env->name) : b->environment()) + L", style " +
                      std::to_wstring(b->style()) + L", image " + quoteText(b->imageFile()));
     }
-    size_t left = allSinks().size();
+    size_t left = allSinks().size() + events_->allSinks().size();
     if (module_)
         for (const auto& sink : app_->allSinks()) left += moduleOfObject(sink.get()) == module_ ? 1 : 0;
     if (left) app_->report(label() + L": " + std::to_wstring(left) + L" event sink(s) still connected after OnDisconnection");
@@ -410,9 +423,9 @@ HRESULT seAddInC::get_AddInEvents(IUnknown** eventSource) {
     if (!eventSource) return call.done(E_POINTER);
     *eventSource = nullptr;
     if (call.injected()) return call.done(call.failure().mode == seFailureS::modeE::hresult ? call.failure().hr : S_OK);
-    *eventSource = static_cast<IDispatch*>(this);
-    AddRef();
-    return call.done(S_OK, label());
+    *eventSource = events_->dispatch();
+    events_->AddRef();
+    return call.done(S_OK, events_->label());
 }
 
 HRESULT seAddInC::get_Connect(VARIANT_BOOL* connected) {

@@ -302,7 +302,7 @@ std::wstring seApplicationC::runCommand(long commandId) {
         seAddInC* addIn = addIns_->at(i);
         // An add-in's command goes to its add-in event sinks: also to an
         // add-in object a test connected itself, in process.
-        if ((addIn->connected() || addIn->sinkCount(fw::IID_ISEAddInEvents) > 0) && addIn->hasCommand(commandId)) {
+        if ((addIn->connected() || addIn->events()->sinkCount(fw::IID_ISEAddInEvents) > 0) && addIn->hasCommand(commandId)) {
             seComPtrT<IDispatch> keepAddIn(addIn->dispatch());
             seFireResultS r = addIn->fireCommand(commandId);
             return L"command " + std::to_wstring(commandId) + L" -> " + addIn->label() + L" OnCommand: " + r.text();

@@ -488,6 +488,20 @@ struct seCommandGroupS {
     std::vector<seCommandS> commands;
 };
 
+// The event source an AddIn hands out (ISEAddIn position 4): an object of
+// the type library's class AddInEvents, the source of ISEAddInEvents, and not
+// the AddIn itself, so that a sink left through the AddIn stays connected
+// where it was advised.
+class seAddInEventsC final : public seObjectC {
+public:
+    explicit seAddInEventsC(std::wstring addInLabel);
+    static const seClassS& classInfoOf();
+    std::wstring label() const override;
+
+private:
+    std::wstring addIn_;
+};
+
 class seAddInC final : public seObjectC,
                        public SolidEdgeFramework::ISEAddInEx,
                        public SolidEdgeFramework::ISEAddInEdgeBarEx {
@@ -547,6 +561,8 @@ public:
     bool hasCommand(long commandId) const;
     const std::vector<seCommandGroupS>& commandGroups() const { return groups_; }
     const std::vector<seComPtrT<seButtonC>>& buttons() const { return buttons_; }
+    // The AddIn's event source, which holds the add-in-events sinks.
+    seAddInEventsC* events() const { return events_.get(); }
     // Fires OnCommand into the add-in's sinks.
     seFireResultS fireCommand(long commandId);
     // The edge-bar events into the add-in's sinks: a page is wanted for the
@@ -579,6 +595,7 @@ private:
 
     seApplicationC* app_;
     seAddInRegistrationS reg_;
+    seComPtrT<seAddInEventsC> events_;
     bool connected_ = false;
     bool busy_ = false;
     seComPtrT<SolidEdgeFramework::ISolidEdgeAddIn> instance_;

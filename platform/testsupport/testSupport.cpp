@@ -1,5 +1,8 @@
 #include "testSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "standin/shownBox.h"
 
 namespace testsupport {
@@ -48,6 +51,29 @@ std::wstring scratchDir(const std::wstring& name) {
         CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
     CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
+}
+
+std::vector<std::wstring> filesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFileBytes(const std::wstring& path) {
+    std::string bytes;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return "<missing>";
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
 }
 
 HMODULE loadTarvennLibrary(const wchar_t* name) {

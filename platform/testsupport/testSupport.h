@@ -21,6 +21,11 @@ std::wstring scratchDir(const std::wstring& name);
 // libraries it imports are found beside it.
 HMODULE loadTarvennLibrary(const wchar_t* name);
 
+// The names of the files (not the folders) in the folder, sorted.
+std::vector<std::wstring> filesIn(const std::wstring& folder);
+// A file's bytes; "<missing>" when it cannot be opened.
+std::string readFileBytes(const std::wstring& path);
+
 std::string narrow(const std::wstring& w);
 std::wstring widen(const std::string& s);
 

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TeskCadWinComEntry.h"
 #include "TeskCadWinDragDrop.h"
 #include "engineTestHelpers.h"
+#include "failingAllocator.h"
 #include "offeredData.h"
+#include "proxyAutoTypeCast.h"
+#include "seComEntry.h"
 #include "serviceTestHelpers.h"
 
 using namespace droptest;
@@ -25,86 +27,59 @@ namespace {
 
 typedef std::vector<std::string> linesT;
 
-// What the guard's recorder was handed.
-struct recordedS {
-    int calls = 0;
-    bool described = false;
-    std::string description;
-};
-
-TEST(ComEntryGuard, EveryExceptionBecomesAFailingHResultAndOnlyTheUnreportedAreRecorded) {
+TEST(ComEntryGuard, EveryExceptionBecomesAFailingHResultAndEachIsRecorded) {
     struct caseS {
         const char* name;
         std::function<HRESULT()> body;
         HRESULT expected;
-        int records;
-        const char* description;  // null: recorded without one
+        const char* recorded;  // what the recorder learnt; null: not called
     };
     const caseS cases[] = {
-        {"no exception: the body's answer", [] { return S_FALSE; }, S_FALSE, 0, nullptr},
-        {"a COM error", []() -> HRESULT { throw _com_error(E_NOINTERFACE); }, E_NOINTERFACE, 0, nullptr},
-        {"a COM error carrying success", []() -> HRESULT { throw _com_error(S_FALSE); }, E_FAIL, 0, nullptr},
+        {"no exception: the body's answer", [] { return S_FALSE; }, S_FALSE, nullptr},
+        {"a failing answer without an exception", [] { return E_ACCESSDENIED; }, E_ACCESSDENIED, nullptr},
+        {"a COM error", []() -> HRESULT { throw _com_error(E_NOINTERFACE); }, E_NOINTERFACE, "COM error 0x80004002"},
+        {"a COM error carrying success", []() -> HRESULT { throw _com_error(S_FALSE); }, E_FAIL, "COM error 0x00000001"},
         {"an HRESULT of the class library", []() -> HRESULT { throw ATL::CAtlException(E_ACCESSDENIED); },
-         E_ACCESSDENIED, 0, nullptr},
-        {"a failed scripting call",
-         []() -> HRESULT { throw proxyExecuteExceptionC(mzComStringC("no such part"), mzComStringC("catalog"), 3); },
-         E_FAIL, 1, "no such part"},
-        {"a standard exception", []() -> HRESULT { throw std::runtime_error("broken"); }, E_FAIL, 1, nullptr},
-        {"out of memory", []() -> HRESULT { throw std::bad_alloc(); }, E_FAIL, 1, nullptr},
-        {"a plain value", []() -> HRESULT { throw 7; }, E_FAIL, 1, nullptr},
+         E_ACCESSDENIED, "COM error 0x80070005"},
+        {"a standard exception", []() -> HRESULT { throw std::runtime_error("broken"); }, E_FAIL, "broken"},
+        {"out of memory", []() -> HRESULT { throw std::bad_alloc(); }, E_FAIL, "out of memory"},
+        {"a plain value", []() -> HRESULT { throw 7; }, E_FAIL, "an exception of another kind"},
     };
     for (const caseS& c : cases) {
-        recordedS seen;
-        HRESULT hr = TeskCadWin::comEntryGuardT(c.body, [&](const mzComStringC* description) {
-            ++seen.calls;
-            seen.described = description != nullptr;
-            if (description) seen.description = description->toStdString();
+        int calls = 0;
+        HRESULT handedOn = S_OK;
+        std::string seen;
+        HRESULT hr = comEntryGuardT(c.body, [&](HRESULT answer) {
+            ++calls;
+            handedOn = answer;
+            seen = describeCurrentException();
         });
         EXPECT_EQ(hr, c.expected) << c.name;
-        EXPECT_EQ(seen.calls, c.records) << c.name;
-        EXPECT_EQ(seen.described, c.description != nullptr) << c.name;
-        if (c.description) EXPECT_EQ(seen.description, c.description) << c.name;
+        EXPECT_EQ(calls, c.recorded ? 1 : 0) << c.name;
+        if (c.recorded) {
+            EXPECT_EQ(seen, c.recorded) << c.name;
+            EXPECT_EQ(handedOn, c.expected) << c.name << ": the recorder learns the answer";
+        }
     }
 }
 
 TEST(ComEntryGuard, ARecorderThatFailsItselfStillLetsNothingOut) {
     // As an error box that cannot be shown: the method still answers.
-    const std::function<void(const mzComStringC*)> failingRecorders[] = {
-        [](const mzComStringC*) { throw std::runtime_error("the box failed"); },
-        [](const mzComStringC*) { throw _com_error(E_UNEXPECTED); },
+    const std::function<void(HRESULT)> failingRecorders[] = {
+        [](HRESULT) { throw std::runtime_error("the box failed"); },
+        [](HRESULT) { throw _com_error(E_UNEXPECTED); },
     };
     for (const auto& recorder : failingRecorders) {
         HRESULT hr = S_OK;
-        EXPECT_NO_THROW(hr = TeskCadWin::comEntryGuardT([]() -> HRESULT { throw 1; }, recorder));
+        EXPECT_NO_THROW(hr = comEntryGuardT([]() -> HRESULT { throw 1; }, recorder));
         EXPECT_EQ(hr, E_FAIL);
+        EXPECT_NO_THROW(hr = comEntryGuardT([]() -> HRESULT { throw _com_error(E_ACCESSDENIED); }, recorder));
+        EXPECT_EQ(hr, E_ACCESSDENIED);
     }
 }
 
 // ---------------------------------------------------------------------------
 // The drag and drop's COM methods with a failing body.
-
-// The entry whose body fails, and how.
-const char* failingEntry = nullptr;
-int failingKind = 0;
-
-void failEntry(const char* text) {
-    if (!failingEntry || std::strcmp(text, failingEntry) != 0) return;
-    if (failingKind == 0) throw std::runtime_error("the body failed");
-    throw 42;
-}
-
-class entryFaultC {
-public:
-    entryFaultC(const char* entry, int kind) {
-        failingEntry = entry;
-        failingKind = kind;
-        TeskCadWin::setEntryFaultForTesting(&failEntry);
-    }
-    ~entryFaultC() {
-        TeskCadWin::setEntryFaultForTesting(nullptr);
-        failingEntry = nullptr;
-    }
-};
 
 class throwingHandlerC : public TeskCadWin::TeskDropHandlerC {
 public:
@@ -131,6 +106,11 @@ public:
 
 }  // namespace
 
+// Each COM method of the drag and drop with a body that breaks off: the data
+// object, drop source and enumerator when an allocation inside them fails,
+// the drop target when the window's own target it hands a foreign drag
+// throws. Each answers E_FAIL with its out arguments written, records the
+// failure, lets nothing out and answers as usual again.
 TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) {
     oleThreadC ole;
     servicetest::traceEverything();
@@ -148,18 +128,26 @@ TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) 
     list->add(formatOf(CF_HDROP));
     HWND window = CreateWindowExW(0, L"STATIC", L"drop", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
+    windowTargetC windowTarget;
+    ASSERT_EQ(RegisterDragDrop(window, &windowTarget), S_OK);
     throwingHandlerC handler(window);
     handler.registerFormatHandler(mzComStringC("TESK_EXPORT"));
+    ASSERT_TRUE(handler.enable());
+    ASSERT_EQ(registeredTarget(window), handler.dropTarget());
     IDropTarget* target = handler.dropTarget();
-    auto* offered = new offeredDataC({teskExport()});
+    auto* foreign = new offeredDataC({CF_TEXT});  // a drag the handler leaves to the window's own target
     POINTL point{1, 1};
 
+    enum class failureE { allocation, windowTarget };
     struct entryS {
         const char* text;
+        failureE failure;
         std::function<HRESULT()> call;
         // The out arguments after the call, and what a failure leaves there.
         std::function<std::string()> outs = nullptr;
         const char* failedOuts = "";
+        // What is set up before each call, outside the failure.
+        std::function<void()> before = nullptr;
     };
     FORMATETC hdrop = formatOf(CF_HDROP);
     STGMEDIUM medium{};
@@ -168,65 +156,85 @@ TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) 
     FORMATETC fetchedFormat{};
     ULONG fetched = 0;
     auto effectText = [&] { return "effect " + std::to_string(effect); };
+    auto enumeratorText = [&] { return std::string(out ? "an enumerator" : "none"); };
+    auto withEffect = [&](std::function<HRESULT()> call) {
+        return [&effect, call] {
+            effect = DROPEFFECT_COPY;
+            return call();
+        };
+    };
     const entryS entries[] = {
-        {"GetData(pFormatetc, pmedium)", [&] { return object->GetData(&hdrop, &medium); }},
-        {"QueryGetData(pFormatetc)", [&] { return object->QueryGetData(&hdrop); }},
-        {"EnumFormatEtc(dwDirection, ppenumFormatEtc)", [&] { return object->EnumFormatEtc(DATADIR_GET, &out); }},
-        {"QueryContinueDrag(bEscapePressed, dwKeyState)", [&] { return dropSource->QueryContinueDrag(FALSE, 0); }},
-        {"GiveFeedback (dwEffect)", [&] { return dropSource->GiveFeedback(DROPEFFECT_COPY); }},
-        {"Clone(ppCloneEnumFormatEtc)", [&] { return formats->Clone(&out); }},
-        {"Next( celt,lpFormatEtc, pceltFetched)",
+        {"GetData(pFormatetc, pmedium)", failureE::allocation, [&] { return object->GetData(&hdrop, &medium); }},
+        {"QueryGetData(pFormatetc)", failureE::allocation, [&] { return object->QueryGetData(&hdrop); }},
+        {"EnumFormatEtc(dwDirection, ppenumFormatEtc)", failureE::allocation,
+         [&] {
+             out = reinterpret_cast<IEnumFORMATETC*>(&out);  // a mark the method must overwrite
+             return object->EnumFormatEtc(DATADIR_GET, &out);
+         },
+         enumeratorText, "none"},
+        {"QueryContinueDrag(bEscapePressed, dwKeyState)", failureE::allocation,
+         [&] { return dropSource->QueryContinueDrag(FALSE, 0); }},
+        {"GiveFeedback (dwEffect)", failureE::allocation, [&] { return dropSource->GiveFeedback(DROPEFFECT_COPY); }},
+        {"Clone(ppCloneEnumFormatEtc)", failureE::allocation,
+         [&] {
+             out = reinterpret_cast<IEnumFORMATETC*>(&out);
+             return formats->Clone(&out);
+         },
+         enumeratorText, "none"},
+        {"Next( celt,lpFormatEtc, pceltFetched)", failureE::allocation,
+         [&] { return formats->Next(1, &fetchedFormat, &fetched); }, [&] { return "fetched " + std::to_string(fetched); },
+         "fetched 0",
          [&] {
              fetched = 5;
              formats->Reset();
-             return formats->Next(1, &fetchedFormat, &fetched);
-         },
-         [&] { return "fetched " + std::to_string(fetched); }, "fetched 0"},
-        {"Skip(celt)", [&] { return formats->Skip(0); }},
-        {"Reset()", [&] { return formats->Reset(); }},
-        {"DragEnter(pDataObj, grfKeyState, pt, pdwEffect)",
-         [&] {
-             effect = DROPEFFECT_COPY;
-             return target->DragEnter(offered, 0, point, &effect);
-         },
-         effectText, "effect 0"},
-        {"DragOver(grfKeyState, pt, pdwEffect)",
-         [&] {
-             effect = DROPEFFECT_COPY;
-             return target->DragOver(0, point, &effect);
-         },
-         effectText, "effect 0"},
-        {"DragLeave()", [&] { return target->DragLeave(); }},
-        {"Drop(pDataObj, grfKeyState, pt, pdwEffect)",
-         [&] {
-             EXPECT_EQ(target->DragEnter(offered, 0, point, &effect), S_OK);
-             return target->Drop(offered, 0, point, &effect);
          }},
+        {"Skip(celt)", failureE::allocation, [&] { return formats->Skip(0); }},
+        {"Reset()", failureE::allocation, [&] { return formats->Reset(); }},
+        {"DragEnter(pDataObj, grfKeyState, pt, pdwEffect)", failureE::windowTarget,
+         withEffect([&] { return target->DragEnter(foreign, 0, point, &effect); }), effectText, "effect 0"},
+        {"DragOver(grfKeyState, pt, pdwEffect)", failureE::windowTarget,
+         withEffect([&] { return target->DragOver(0, point, &effect); }), effectText, "effect 0"},
+        {"DragLeave()", failureE::windowTarget, [&] { return target->DragLeave(); }},
+        {"Drop(pDataObj, grfKeyState, pt, pdwEffect)", failureE::windowTarget,
+         withEffect([&] { return target->Drop(foreign, 0, point, &effect); }), effectText, "effect 0"},
     };
-    for (int kind = 0; kind < 2; ++kind) {
-        for (const entryS& entry : entries) {
-            const std::string name = std::string(entry.text) + (kind == 0 ? " / a standard exception" : " / an int");
-            enginetest::clearLog();
-            HRESULT hr = S_OK;
-            {
-                entryFaultC fault(entry.text, kind);
-                EXPECT_NO_THROW(hr = entry.call()) << name;
-            }
-            EXPECT_EQ(hr, E_FAIL) << name;
-            if (entry.outs) EXPECT_EQ(entry.outs(), entry.failedOuts) << name;
-            EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(), std::string("40000 Exception in ") + entry.text))
-                << name;
-            // Without the fault the same call answers as before.
-            EXPECT_TRUE(SUCCEEDED(entry.call())) << entry.text;
-            if (medium.hGlobal) ReleaseStgMedium(&medium);
-            medium = {};
-            if (out) out->Release();
-            out = nullptr;
+    for (const entryS& entry : entries) {
+        const std::string name = entry.text;
+        enginetest::clearLog();
+        HRESULT hr = S_OK;
+        bool failed = true;
+        if (entry.before) entry.before();
+        if (entry.failure == failureE::allocation) {
+            failingalloc::failureC failure;
+            EXPECT_NO_THROW(hr = entry.call()) << name;
+            failed = failure.fired();
+        } else {
+            windowTarget.answer = windowTargetC::answerE::raise;
+            EXPECT_NO_THROW(hr = entry.call()) << name;
+            windowTarget.answer = windowTargetC::answerE::answer;
         }
+        EXPECT_TRUE(failed) << name << ": nothing inside it allocated";
+        EXPECT_EQ(hr, E_FAIL) << name;
+        if (entry.outs) EXPECT_EQ(entry.outs(), entry.failedOuts) << name;
+        if (out == reinterpret_cast<IEnumFORMATETC*>(&out)) out = nullptr;  // left unwritten
+        if (out) out->Release();
+        out = nullptr;
+        EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(), std::string("40000 Exception in ") + entry.text))
+            << name;
+        // Without the failure the same call answers as before.
+        if (entry.before) entry.before();
+        EXPECT_TRUE(SUCCEEDED(entry.call())) << name;
+        if (medium.hGlobal) ReleaseStgMedium(&medium);
+        medium = {};
+        if (out) out->Release();
+        out = nullptr;
     }
-    EXPECT_EQ(handler.drops, 2) << "a drop whose body failed never reached onDrop";
+    EXPECT_EQ(handler.drops, 0) << "a drag of the window's own target never reached the handler";
 
-    offered->Release();
+    ASSERT_TRUE(handler.disable());
+    EXPECT_EQ(registeredTarget(window), static_cast<IDropTarget*>(&windowTarget)) << "the window got its target back";
+    RevokeDragDrop(window);
+    foreign->Release();
     formats->Release();
     dropSource->Release();
     object->Release();

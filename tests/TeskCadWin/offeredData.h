@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,44 @@ private:
 inline IDropTarget* registeredTarget(HWND window) {
     return static_cast<IDropTarget*>(GetPropW(window, L"OleDropTargetInterface"));
 }
+
+// The window's own drop target (the one Solid Edge registers for its
+// window), which a drop handler keeps and hands every drag that is not its
+// own: it answers, fails with E_FAIL and leaves the effect as it was, or
+// throws std::bad_alloc to its in-process caller, as chosen.
+class windowTargetC : public IDropTarget {
+public:
+    enum class answerE { answer, fail, raise };
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+            *out = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count_)); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&count_)); }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return reply(effect); }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return reply(effect); }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return reply(nullptr); }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return reply(effect); }
+
+    answerE answer = answerE::answer;
+    int calls = 0;
+
+private:
+    HRESULT reply(DWORD* effect) {
+        ++calls;
+        if (answer == answerE::raise) throw std::bad_alloc();
+        if (answer == answerE::fail) return E_FAIL;
+        if (effect) *effect = DROPEFFECT_MOVE;
+        return S_OK;
+    }
+    volatile LONG count_ = 1;  // held by the test
+};
 
 // A release object for a medium: counts its releases.
 class releaseCounterC : public IUnknown {

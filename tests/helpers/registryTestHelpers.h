@@ -1,11 +1,14 @@
 // What the tests of the libraries' registration read: a library of the
 // build's bin folder by its Windows path, every key below a registry key
-// with its values as text, and whether a key exists.
+// with its values as text, and whether a key exists; and a guard that takes
+// keys away for a case and puts them back as they were.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testSupport.h"
 
@@ -52,5 +55,81 @@ inline bool exists(HKEY root, const std::wstring& path) {
     RegCloseKey(key);
     return true;
 }
+
+// A key with its values (any type) and subkeys, as read from the registry.
+struct savedKeyS {
+    std::wstring name;
+    std::vector<std::pair<std::wstring, std::pair<DWORD, std::vector<BYTE>>>> values;
+    std::vector<savedKeyS> subkeys;
+};
+
+inline bool save(HKEY root, const std::wstring& path, savedKeyS& saved) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0;
+        std::vector<BYTE> data(8192);
+        DWORD size = DWORD(data.size());
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) break;
+        data.resize(size);
+        saved.values.push_back({name, {type, data}});
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        savedKeyS sub;
+        sub.name = name;
+        if (save(root, path + L"\\" + name, sub)) saved.subkeys.push_back(std::move(sub));
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+inline void restore(HKEY root, const std::wstring& path, const savedKeyS& saved) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    for (const auto& value : saved.values)
+        RegSetValueExW(key, value.first.c_str(), 0, value.second.first, value.second.second.data(),
+                       DWORD(value.second.second.size()));
+    RegCloseKey(key);
+    for (const savedKeyS& sub : saved.subkeys) restore(root, path + L"\\" + sub.name, sub);
+}
+
+// Takes the keys away for the life of the guard (a key missing at the start
+// stays missing) and then puts back each as it was, or deletes it when it
+// was not there, whatever the case wrote meanwhile.
+class keysAwayC {
+public:
+    keysAwayC(HKEY root, std::vector<std::wstring> paths) : root_(root) {
+        for (std::wstring& path : paths) {
+            keptS kept{std::move(path), {}, false};
+            kept.present = save(root_, kept.path, kept.key);
+            RegDeleteTreeW(root_, kept.path.c_str());
+            RegDeleteKeyW(root_, kept.path.c_str());
+            kept_.push_back(std::move(kept));
+        }
+    }
+    ~keysAwayC() {
+        for (const keptS& kept : kept_) {
+            RegDeleteTreeW(root_, kept.path.c_str());
+            RegDeleteKeyW(root_, kept.path.c_str());
+            if (kept.present) restore(root_, kept.path, kept.key);
+        }
+    }
+    keysAwayC(const keysAwayC&) = delete;
+    keysAwayC& operator=(const keysAwayC&) = delete;
+
+private:
+    struct keptS {
+        std::wstring path;
+        savedKeyS key;
+        bool present;
+    };
+    HKEY root_;
+    std::vector<keptS> kept_;
+};
 
 }  // namespace registrytest

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -13,15 +15,15 @@ namespace uistack {
 
 // Runs f on a new thread that reserves a 1 MB stack and waits for it, for
 // two minutes at most. Whether f returned: a stack overflow ends the process
-// on Windows, and at least the thread elsewhere.
+// on Windows, and at least the thread elsewhere. A thread still running
+// when the wait ends would go on with the caller's locals that f holds, so
+// the process is ended then, with a line saying why.
 inline bool runOnUiSizedStack(std::function<void()> f) {
     struct runS {
         std::function<void()> f;
         bool returned = false;
     };
-    // Held by the thread too: a thread still running when the wait ends
-    // keeps it (it is left to the process).
-    runS* run = new runS{std::move(f)};
+    runS run{std::move(f)};
     HANDLE thread = CreateThread(
         nullptr, 1 << 20,
         [](LPVOID arg) -> DWORD {
@@ -30,19 +32,17 @@ inline bool runOnUiSizedStack(std::function<void()> f) {
             r->returned = true;
             return 0;
         },
-        run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     EXPECT_NE(thread, nullptr);
-    if (!thread) {
-        delete run;
-        return false;
+    if (!thread) return false;
+    constexpr DWORD kWaitMs = 120000;
+    if (WaitForSingleObject(thread, kWaitMs) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "the thread on the UI-sized stack did not end within %lu ms\n", kWaitMs);
+        std::fflush(stderr);
+        std::abort();
     }
-    const bool ended = WaitForSingleObject(thread, 120000) == WAIT_OBJECT_0;
-    EXPECT_TRUE(ended) << "the thread did not end";
     CloseHandle(thread);
-    if (!ended) return false;
-    const bool returned = run->returned;
-    delete run;
-    return returned;
+    return run.returned;
 }
 
 }  // namespace uistack

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "addInEventsClient.h"
 #include "queryCountHelpers.h"
+#include "serverEntryTestHelpers.h"
 #include "seLoaderAddIn.h"
 #include "seLoaderCommands.h"
 #include "seLoaderDispatch.h"
@@ -139,7 +141,7 @@ protected:
     }
     size_t loaderSinks() const {
         return app->sinkCount(fw::IID_ISEApplicationEvents) + app->sinkCount(fw::IID_ISEFileUIEvents) +
-               loaderEntry->sinkCount(fw::IID_ISEAddInEvents);
+               loaderEntry->events()->sinkCount(fw::IID_ISEAddInEvents);
     }
 
     DWORD loaderCookie = 0, mainCookie = 0;
@@ -221,6 +223,29 @@ TEST_F(LoaderAddIn, Command42ConnectsTheMainAddInAndTheLoaderAgainAndItsDisconne
     EXPECT_EQ(loaderSinks(), 0u);
 }
 
+// Connected and disconnected twice through the stand-in's road: each
+// disconnection lets the loader's add-in-events sink go on the event source
+// the AddIn handed out, so no command reaches it afterwards, and another
+// client's sink there stays.
+TEST_F(LoaderAddIn, EachDisconnectionLetsTheAddInEventsSinkGoWhereItWasAdvised) {
+    addinevents::otherClientC other(*loaderEntry);
+    ASSERT_EQ(loaderEntry->events()->sinkCount(fw::IID_ISEAddInEvents), 1u);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("connection " + std::to_string(round));
+        ASSERT_EQ(loaderEntry->put_Connect(VARIANT_TRUE), S_OK);
+        EXPECT_EQ(loaderEntry->events()->sinkCount(fw::IID_ISEAddInEvents), 2u);
+        EXPECT_EQ(loaderEntry->fireCommand(7).results.size(), 2u);
+        ASSERT_EQ(loaderEntry->put_Connect(VARIANT_FALSE), S_OK);
+        app->releaseDeferred();
+        EXPECT_EQ(loaderEntry->events()->sinkCount(fw::IID_ISEAddInEvents), 1u) << "the loader's sink stayed";
+        other.commands.clear();
+        EXPECT_EQ(loaderEntry->fireCommand(7).results, std::vector<HRESULT>{S_OK}) << "only the other client";
+        EXPECT_EQ(other.commands, std::vector<long>{7});
+        EXPECT_EQ(loaderSinks(), 1u);
+        EXPECT_FALSE(main->connected());
+    }
+}
+
 // --- A collection made by the test ---------------------------------------------------
 
 // An IDispatch whose members are functions of the test; it answers extra
@@ -280,6 +305,7 @@ struct fakeCollectionS {
     std::vector<fakeDispatchC*> entries;
     std::vector<std::string> log;
     HRESULT countFailure = S_OK;
+    std::function<void()> countBreaks;  // when set, Count calls it first
 
     explicit fakeCollectionS(const std::vector<std::wstring>& texts) {
         application->alsoAnswers.push_back(fw::IID_Application);
@@ -290,6 +316,7 @@ struct fakeCollectionS {
             return S_OK;
         };
         addIns->members[3] = [this](WORD, DISPPARAMS*, VARIANT* r) {
+            if (countBreaks) countBreaks();
             if (FAILED(countFailure)) return countFailure;
             V_VT(r) = VT_I4;
             V_I4(r) = LONG(entries.size());
@@ -349,7 +376,7 @@ TEST_F(LoaderAddIn, SearchesTheCollectionByTheExactClassIdText) {
     collection.log.clear();
     EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
     EXPECT_EQ(collection.log, (std::vector<std::string>{"2:off", "4:off"}));
-    EXPECT_EQ(loaderEntry->sinkCount(fw::IID_ISEAddInEvents), 0u);
+    EXPECT_EQ(loaderEntry->events()->sinkCount(fw::IID_ISEAddInEvents), 0u);
     EXPECT_EQ(object->InterfaceSupportsErrorInfo(fw::IID_ISolidEdgeAddIn), S_FALSE);
     object->Release();
 }
@@ -383,84 +410,122 @@ TEST_F(LoaderAddIn, AFailingCollectionEndsTheMethodWithItsResult) {
     object->Release();
 }
 
-// The entry the switch makes throw, and what it throws.
-const char* faultyEntry = "";
-bool throwAnInt = false;
-
-void throwInFaultyEntry(const char* entry) {
-    if (std::string(entry) != faultyEntry) return;
-    if (throwAnInt) throw 7;
-    throw std::runtime_error("the loader's entry broke");
+// The loader's error records: its lines of the debugger output.
+std::vector<std::string> loaderRecords(const serverentrytest::debugOutputC& output) {
+    std::vector<std::string> records;
+    for (const std::string& line : output.lines())
+        if (line.rfind("velarixboot: ", 0) == 0) records.push_back(line);
+    return records;
 }
 
-TEST_F(LoaderAddIn, AnEntryWhoseBodyThrowsAnsweredAFailureAndNothingEscapes) {
+// How the body of an entry breaks off: a member of the stand-in's AddIn
+// (where it can) or the Count of the test's collection throws or fails; what
+// the entry answers and the end of the record it leaves.
+struct breakS {
+    const char* what;
+    bool standInCan;
+    sestandin::seFailureS::modeE standInMode;
+    std::function<void()> countBreaks;  // the collection's Count throws
+    HRESULT failure;                    // the member fails with it
+    HRESULT answer;
+    const char* recorded;
+};
+const breakS breaks[] = {
+    {"out of memory", true, sestandin::seFailureS::modeE::raise, [] { throw std::bad_alloc(); }, S_OK, E_FAIL,
+     "out of memory"},
+    {"a COM error", true, sestandin::seFailureS::modeE::hresult, nullptr, E_ACCESSDENIED, E_ACCESSDENIED,
+     "COM error 0x80070005"},
+    {"an exception of another kind", false, sestandin::seFailureS::modeE::raise, [] { throw 7; }, S_OK, E_FAIL,
+     "an exception of another kind"},
+};
+
+// Each entry whose body breaks off answers a failure, lets nothing out and
+// leaves one record naming the entry; with the cause gone it works again.
+TEST_F(LoaderAddIn, EachEntryThatBreaksOffAnswersAFailureLeavesOneRecordNamingItAndWorksAgain) {
+    serverentrytest::debugOutputC output;
     fakeCollectionS collection({kMainText, loader::kLoaderText});
     ATL::CComObject<CSEAddIn>* object = nullptr;
     ASSERT_EQ(ATL::CComObject<CSEAddIn>::CreateInstance(&object), S_OK);
     object->AddRef();
     BSTR part = SysAllocString(solidedge::environments[0].categoryId);
-    loader::entryFaultForTesting = &throwInFaultyEntry;
-    for (bool anInt : {false, true}) {
-        throwAnInt = anInt;
-        SCOPED_TRACE(anInt ? "an int" : "a standard exception");
-        faultyEntry = "raw_OnConnection";
-        EXPECT_EQ(object->raw_OnConnection(collection.application, solidedge::connectAtStartup,
-                                           loaderEntry->dispatch()),
-                  E_FAIL);
-        faultyEntry = "";
-        ASSERT_EQ(object->raw_OnConnection(collection.application, solidedge::connectAtStartup,
-                                           loaderEntry->dispatch()),
-                  S_OK);
-        faultyEntry = "raw_OnConnectToEnvironment";
-        EXPECT_EQ(object->raw_OnConnectToEnvironment(part, nullptr, VARIANT_TRUE), E_FAIL);
-        faultyEntry = "raw_OnCommand";
-        collection.log.clear();
-        EXPECT_EQ(loaderEntry->fireCommand(42).results, std::vector<HRESULT>{E_FAIL});
-        EXPECT_TRUE(collection.log.empty());
-        faultyEntry = "raw_OnDisconnection";
-        EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), E_FAIL);
-        faultyEntry = "";
-        EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+    auto connect = [&] {
+        return object->raw_OnConnection(collection.application, solidedge::connectAtStartup, loaderEntry->dispatch());
+    };
+    struct entryS {
+        const char* entry;
+        bool throughTheStandIn;  // the stand-in's AddIn breaks it, else the collection
+        std::function<HRESULT()> call;
+    };
+    const entryS entries[] = {
+        {"raw_OnConnection", true, connect},
+        {"raw_OnConnectToEnvironment", false,
+         [&] { return object->raw_OnConnectToEnvironment(part, nullptr, VARIANT_TRUE); }},
+        {"raw_OnCommand", false,
+         [&] {
+             sestandin::seFireResultS fired = loaderEntry->fireCommand(42);
+             return fired.results.size() == 1 ? fired.results[0] : E_UNEXPECTED;
+         }},
+        {"raw_OnDisconnection", false, [&] { return object->raw_OnDisconnection(solidedge::disconnectAtShutdown); }},
+    };
+    for (const breakS& b : breaks) {
+        for (const entryS& e : entries) {
+            if (e.throughTheStandIn && !b.standInCan) continue;
+            SCOPED_TRACE(std::string(e.entry) + ", " + b.what);
+            const bool connection = std::string(e.entry) == "raw_OnConnection";
+            if (!connection) ASSERT_EQ(connect(), S_OK);
+            output.clear();
+            collection.log.clear();
+            if (e.throughTheStandIn) {
+                sestandin::seFailureS failure;
+                failure.objectClass = L"AddIn";
+                failure.member = L"GuiVersion";
+                failure.mode = b.standInMode;
+                failure.hr = b.failure;
+                sestandin::seJournalC::instance().addFailure(failure);
+            } else {
+                collection.countBreaks = b.countBreaks;
+                collection.countFailure = b.failure;
+            }
+            HRESULT hr = S_OK;
+            EXPECT_NO_THROW(hr = e.call());
+            EXPECT_EQ(hr, b.answer);
+            EXPECT_EQ(loaderRecords(output),
+                      std::vector<std::string>{std::string("velarixboot: exception in ") + e.entry + ": " + b.recorded});
+            EXPECT_TRUE(collection.log.empty()) << "no add-in was switched";
+
+            sestandin::seJournalC::instance().clearFailures();
+            collection.countBreaks = nullptr;
+            collection.countFailure = S_OK;
+            output.clear();
+            EXPECT_EQ(e.call(), S_OK) << "again";
+            EXPECT_TRUE(loaderRecords(output).empty());
+            if (std::string(e.entry) != "raw_OnDisconnection")
+                EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+        }
     }
-    loader::entryFaultForTesting = nullptr;
     SysFreeString(part);
     object->Release();
 }
 
-// The server's entry points and the class factory's creation with a body
-// that throws: each answers E_FAIL, hands out no object and lets nothing
-// out; without the fault the class object and the add-in object are made.
-TEST_F(LoaderAddIn, EachServerEntryWhoseBodyThrowsAnswersAFailureAndNoObject) {
-    loader::entryFaultForTesting = &throwInFaultyEntry;
-    for (bool anInt : {false, true}) {
-        throwAnInt = anInt;
-        SCOPED_TRACE(anInt ? "an int" : "a standard exception");
-        IClassFactory* factory = reinterpret_cast<IClassFactory*>(&factory);  // a mark no entry writes
-        faultyEntry = "DllGetClassObject";
-        EXPECT_EQ(loaderGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), E_FAIL);
-        EXPECT_EQ(factory, nullptr);
-        faultyEntry = "";
-        ASSERT_EQ(loaderGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
-
-        IUnknown* made = reinterpret_cast<IUnknown*>(&made);
-        faultyEntry = "CreateInstance";
-        EXPECT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), E_FAIL);
-        EXPECT_EQ(made, nullptr);
-        faultyEntry = "";
-        ASSERT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), S_OK);
-        EXPECT_EQ(made->Release(), 0u);
-        factory->Release();
-
-        // The registration's bodies never start.
-        faultyEntry = "DllRegisterServer";
-        EXPECT_EQ(loaderRegisterServer(), E_FAIL);
-        faultyEntry = "DllUnregisterServer";
-        EXPECT_EQ(loaderUnregisterServer(), E_FAIL);
-        faultyEntry = "DllInstall";
-        EXPECT_EQ(loaderInstall(TRUE, L"user"), E_FAIL);
-        faultyEntry = "";
-    }
-    loader::entryFaultForTesting = nullptr;
+// The server's entry points with an allocation failing inside them: the
+// check both libraries share, with this library's records.
+TEST_F(LoaderAddIn, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObject) {
+    serverentrytest::debugOutputC output;
+    const bool perUser = ATL::AtlModule().perUser;
+    serverentrytest::libraryS loaderEntries{
+        "velarixboot",
+        &loaderGetClassObject,
+        CLSID_SEAddIn,
+        fw::IID_ISolidEdgeAddIn,
+        &loaderRegisterServer,
+        &loaderUnregisterServer,
+        &loaderInstall,
+        [&] { return loaderRecords(output); },
+        [&] { output.clear(); },
+        [](const std::string& entry) { return "velarixboot: exception in " + entry + ": out of memory"; },
+    };
+    serverentrytest::checkEntriesWithFailingAllocations(loaderEntries);
+    ATL::AtlModule().perUser = perUser;
 }
 
 // --- The class library's query rule and the sinks' out-arguments -----------------------

@@ -49,7 +49,7 @@ protected:
     }
     size_t sinks() const {
         return app->sinkCount(refw::IID_ISEApplicationEvents) + app->sinkCount(refw::IID_ISEFileUIEvents) +
-               entry->sinkCount(refw::IID_ISEAddInEvents);
+               entry->events()->sinkCount(refw::IID_ISEAddInEvents);
     }
 
     sestandin::seComPtrT<sestandin::seApplicationC> app;

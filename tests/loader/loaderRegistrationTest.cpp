@@ -233,3 +233,90 @@ TEST(LoaderRegistration, SwitchesTheMainAddInOffUnderEveryReleaseKeyAndTheUnregi
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Siemens");
     CoUninitialize();
 }
+
+namespace {
+
+const wchar_t* kMainClassKey = L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}";
+
+void setClassValue(DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, kMainClassKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, L"AutoConnect", 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+// The main add-in's class key without its subkeys: its own values.
+std::wstring mainClassValues() {
+    const std::wstring all = dump(HKEY_CLASSES_ROOT, kMainClassKey);
+    return all.substr(0, all.find(L"\n[") == std::wstring::npos ? all.size() : all.find(L"\n[") + 1);
+}
+
+}  // namespace
+
+// Per machine every user reads the main add-in's class value: registering
+// the loader after the main add-in switches it to 0, and unregistering the
+// loader puts back what was there.
+TEST(LoaderRegistration, PerMachineSwitchesTheMainAddInsClassValueOffAndTheUnregistrationPutsItBack) {
+    CoInitialize(nullptr);
+    libraryS library;
+    HMODULE main = LoadLibraryExW(registrytest::binPath(L"velarix.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_TRUE(library.module && main);
+    auto registerLoader = entry<HRESULT(WINAPI*)()>(library.module, "DllRegisterServer");
+    auto unregisterLoader = entry<HRESULT(WINAPI*)()>(library.module, "DllUnregisterServer");
+    auto registerMain = entry<HRESULT(WINAPI*)()>(main, "DllRegisterServer");
+    auto unregisterMain = entry<HRESULT(WINAPI*)()>(main, "DllUnregisterServer");
+    ASSERT_TRUE(registerLoader && unregisterLoader && registerMain && unregisterMain);
+
+    const struct {
+        const char* name;
+        bool mainRegistered;
+        void (*arrange)();
+    } cases[] = {
+        {"as the main add-in's registration wrote it", true, [] {}},
+        {"the value removed", true,
+         [] {
+             HKEY key = nullptr;
+             RegOpenKeyExW(HKEY_CLASSES_ROOT, kMainClassKey, 0, KEY_SET_VALUE, &key);
+             RegDeleteValueW(key, L"AutoConnect");
+             RegCloseKey(key);
+         }},
+        {"a value of another type", true, [] { setClassValue(REG_SZ, L"1", 4); }},
+        {"the main add-in not registered", false, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unregisterMain();
+        if (c.mainRegistered) ASSERT_EQ(registerMain(), S_OK);
+        c.arrange();
+        const std::wstring before = mainClassValues();
+        ASSERT_EQ(c.mainRegistered, !before.empty());
+
+        ASSERT_EQ(registerLoader(), S_OK);
+        const std::wstring registered = mainClassValues();
+        if (c.mainRegistered) EXPECT_NE(registered.find(L"\nAutoConnect=dword:0\n"), std::wstring::npos) << testsupport::narrow(registered);
+        EXPECT_EQ(exists(HKEY_CLASSES_ROOT, kMainClassKey), c.mainRegistered) << "the class key is never made";
+        ASSERT_EQ(registerLoader(), S_OK);
+        EXPECT_EQ(mainClassValues(), registered) << "a second registration writes the same";
+
+        ASSERT_EQ(unregisterLoader(), S_OK);
+        EXPECT_EQ(mainClassValues(), before) << testsupport::narrow(before) << "\n-- after --\n"
+                                             << testsupport::narrow(mainClassValues());
+    }
+
+    // A value set after the loader's registration is the administrator's:
+    // the unregistration leaves it and its own notes go.
+    unregisterMain();
+    ASSERT_EQ(registerMain(), S_OK);
+    const std::wstring registeredMain = mainClassValues();
+    ASSERT_EQ(registerLoader(), S_OK);
+    const DWORD two = 2;
+    setClassValue(REG_DWORD, &two, sizeof two);
+    ASSERT_EQ(unregisterLoader(), S_OK);
+    std::wstring expected = registeredMain;
+    expected.replace(expected.find(L"AutoConnect=dword:1"), 19, L"AutoConnect=dword:2");
+    EXPECT_EQ(mainClassValues(), expected);
+
+    unregisterMain();
+    FreeLibrary(main);
+    CoUninitialize();
+}

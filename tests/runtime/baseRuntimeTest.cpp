@@ -67,13 +67,17 @@ class failingFirstSingletonC : public singletonT<failingFirstSingletonC, 13> {
     failingFirstSingletonC() {
         if (atomicAdd(&attempts, 1) == 1) {
             if (firstEntered) firstEntered->set();
-            Sleep(150);  // keep a caller that arrives now waiting
+            // The first construction fails only once another caller is seen
+            // waiting for it (at most 30 s).
+            for (int polls = 0; polls < 30000 && waitingCallers() == 0; ++polls) Sleep(1);
+            waitersSeen = waitingCallers();
             throw std::runtime_error("first construction fails");
         }
     }
 
 public:
     static inline volatile LONG attempts = 0;
+    static inline volatile LONG waitersSeen = -1;
     static inline rttest::eventC* firstEntered = nullptr;
 };
 
@@ -97,6 +101,8 @@ TEST(Singleton, ThrowingConstructorReturnsStateToAbsentAndWaitersCreateIt) {
         ASSERT_TRUE(waiter.join(10000)) << "a caller waits for ever after a failed construction";
     }
     EXPECT_TRUE(threw);
+    EXPECT_EQ(failingFirstSingletonC::waitersSeen, 1) << "the waiter did not wait for the failing construction";
+    EXPECT_EQ(failingFirstSingletonC::waitingCallers(), 0);
     EXPECT_NE(fromWaiter, nullptr);
     EXPECT_EQ(failingFirstSingletonC::attempts, 2);
     EXPECT_EQ(failingFirstSingletonC::instance(), fromWaiter);

@@ -5,6 +5,7 @@
 #include "mzComEngine.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -373,6 +374,172 @@ TEST(EngineThreads, AStopWhoseEventsWaitForAnotherThreadsEngineCallEnds) {
     EXPECT_EQ(event.otherResult.load(), 0) << "the engine was not there for the other thread during the stop";
     EXPECT_FALSE(engineBoundForTesting());
     EXPECT_EQ(engineStartCountForTesting(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// A stop held in its events: the unload cleanup and another start meanwhile.
+
+namespace {
+
+// An event whose serverDone holds the stop under way until the test lets it
+// go: it tells the test it was entered and waits (at most two and a half
+// minutes, longer than a start or stop waits for another).
+class heldStopC : public mzComServerStateEventC {
+public:
+    heldStopC() : mzComServerStateEventC(0) { initIfServerRunning(); }
+    ~heldStopC() override {
+        CloseHandle(entered);
+        CloseHandle(letGo);
+    }
+    unsigned serverDone() override {
+        SetEvent(entered);
+        WaitForSingleObject(letGo, 150000);
+        return 0;
+    }
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+// A stop on a thread of its own; its answer once it has ended.
+class stopThreadC {
+public:
+    stopThreadC() { thread_ = CreateThread(nullptr, 0, &stopThreadC::run, this, 0, nullptr); }
+    ~stopThreadC() {
+        if (!thread_) return;
+        // The thread stops nothing of the caller's past this point: it must
+        // end before the test's locals go.
+        if (WaitForSingleObject(thread_, 180000) != WAIT_OBJECT_0) std::abort();
+        CloseHandle(thread_);
+    }
+    stopThreadC(const stopThreadC&) = delete;
+    stopThreadC& operator=(const stopThreadC&) = delete;
+    bool ended(DWORD milliseconds) const { return thread_ && WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0; }
+    std::atomic<int> answer{-1};
+
+private:
+    static DWORD WINAPI run(void* p) {
+        static_cast<stopThreadC*>(p)->answer = int(mzComStopServer());
+        return 0;
+    }
+    HANDLE thread_ = nullptr;
+};
+
+// The unload cleanup as the system runs it: on a thread of its own, under
+// the loader lock. ended() tells whether it has ended within the time.
+class unloadCleanupC {
+public:
+    unloadCleanupC() { thread_ = CreateThread(nullptr, 0, &unloadCleanupC::run, nullptr, 0, nullptr); }
+    ~unloadCleanupC() {
+        if (!thread_) return;
+        if (WaitForSingleObject(thread_, 180000) != WAIT_OBJECT_0) std::abort();
+        CloseHandle(thread_);
+    }
+    unloadCleanupC(const unloadCleanupC&) = delete;
+    unloadCleanupC& operator=(const unloadCleanupC&) = delete;
+    bool ended(DWORD milliseconds) const { return thread_ && WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0; }
+
+private:
+    static DWORD WINAPI run(void*) {
+        using lockF = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+        using unlockF = LONG(NTAPI*)(ULONG, ULONG_PTR);
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        auto lock = reinterpret_cast<lockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
+        auto unlock = reinterpret_cast<unlockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+        ULONG_PTR cookie = 0;
+        const bool locked = lock && unlock && lock(0, nullptr, &cookie) >= 0;
+        runEngineCleanupForTesting();
+        if (locked) unlock(0, cookie);
+        return 0;
+    }
+    HANDLE thread_ = nullptr;
+};
+
+// Sets how long a start or stop waits for another one and puts the bound
+// back.
+class transitionWaitC {
+public:
+    explicit transitionWaitC(unsigned milliseconds) : was_(setTransitionWaitForTesting(milliseconds)) {}
+    ~transitionWaitC() { setTransitionWaitForTesting(was_); }
+    transitionWaitC(const transitionWaitC&) = delete;
+    transitionWaitC& operator=(const transitionWaitC&) = delete;
+
+private:
+    unsigned was_;
+};
+
+// Whether the process is taken for terminating, put back to the system's
+// answer.
+class processTerminatingC {
+public:
+    explicit processTerminatingC(int value) { setProcessTerminatingForTesting(value); }
+    ~processTerminatingC() { setProcessTerminatingForTesting(-1); }
+    processTerminatingC(const processTerminatingC&) = delete;
+    processTerminatingC& operator=(const processTerminatingC&) = delete;
+};
+
+}  // namespace
+
+// The library unloaded while the last stop runs its events on another thread
+// and holds on longer than a start or stop would wait: the cleanup, under
+// the loader lock, waits for nothing and leaves the engine to the stop, which
+// releases it once.
+TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsReleasedOnce) {
+    processTerminatingC goingOn(0);
+    // A wait for the stop, were there one, would end before the stop: 20 s
+    // instead of two minutes.
+    transitionWaitC shorterWait(20000);
+    ASSERT_EQ(mzComStartServer(1), 0u);
+    heldStopC held;
+    {
+        stopThreadC stop;
+        ASSERT_EQ(WaitForSingleObject(held.entered, 30000), WAIT_OBJECT_0);
+        {
+            unloadCleanupC cleanup;
+            EXPECT_TRUE(cleanup.ended(10000)) << "the cleanup waited for the stop under the loader lock";
+            EXPECT_TRUE(engineBoundForTesting()) << "the engine was taken from the stop under way";
+            EXPECT_EQ(engineCounter("disconnects"), 0);
+            SetEvent(held.letGo);
+        }
+        ASSERT_TRUE(stop.ended(60000));
+        EXPECT_EQ(stop.answer.load(), 0);
+    }
+    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_EQ(engineCounter("disconnects"), 1);
+    EXPECT_EQ(engineCounter("attached"), 0);
+    EXPECT_EQ(engineCounter("refs"), 0);
+    EXPECT_EQ(engineStartCountForTesting(), 0);
+}
+
+// A start that gave up waiting for a stop under way counted nothing and needs
+// no stop; a start the engine refused counted and needs its stop. The two
+// answer differently.
+TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
+    ASSERT_EQ(mzComStartServer(1), 0u);
+    heldStopC held;
+    unsigned timedOut = 0;
+    {
+        stopThreadC stop;
+        ASSERT_EQ(WaitForSingleObject(held.entered, 30000), WAIT_OBJECT_0);
+        {
+            transitionWaitC shortWait(200);
+            timedOut = mzComStartServer(1);
+        }
+        EXPECT_EQ(engineStartCountForTesting(), 0) << "the start that timed out counted";
+        SetEvent(held.letGo);
+        ASSERT_TRUE(stop.ended(60000));
+        EXPECT_EQ(stop.answer.load(), 0);
+    }
+    EXPECT_EQ(timedOut, mzComStartNotCounted);
+
+    failEngineStart(true);
+    const unsigned failed = mzComStartServer(1);
+    failEngineStart(false);
+    EXPECT_EQ(failed, mzComStartFailed);
+    EXPECT_EQ(engineStartCountForTesting(), 1) << "the failed start is counted";
+    EXPECT_NE(failed, timedOut);
+    EXPECT_EQ(mzComStopServer(), 0u);
+    EXPECT_EQ(engineStartCountForTesting(), 0);
+    EXPECT_FALSE(engineBoundForTesting());
 }
 
 // ---------------------------------------------------------------------------

@@ -95,70 +95,83 @@ void expectResolves(const std::vector<resolveCaseS>& cases) {
 
 TEST(StartupResolver, ExpandsReferencesFromTheStartEnvAndOverrideTables) {
     std::wstring dir = mainFixture();
-    searchFrom(dir);
-    mzSysTables::setOverride(L"BOTH", L"from-override");
+    const std::string ascii = testsupport::readFileBytes(dir + L"\\start.env");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : ascii) utf16 += std::string{c, '\0'};
+    // The same file as 8-bit text and as an editor saves it in Unicode.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } encodings[] = {
+        {"8-bit", ascii}, {"UTF-8 with its mark", "\xEF\xBB\xBF" + ascii}, {"UTF-16 with its mark", utf16}};
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(encoding.name);
+        ASSERT_TRUE(writeFile(dir + L"\\start.env", encoding.bytes));
+        searchFrom(dir);
+        mzSysTables::setOverride(L"BOTH", L"from-override");
 
-    expectResolves({
-        // Every reference form, and forms that are no reference.
-        {L"$TARVENN/bin/x86/64", 127, L"C:/x/bin/x86/64"},
-        {L"$(TARVENN)/bin/x86/64", 127, L"C:/x/bin/x86/64"},
-        {L"${TARVENN}/bin/x86/64", 127, L"C:/x/bin/x86/64"},
-        {L"%TARVENN%/bin/x86/64", 127, L"C:/x/bin/x86/64"},
-        {L"$(TARVENN}/bin/x86/64", 127, L"$(TARVENN}/bin/x86/64"},
-        {L"${TARVENN)/bin", 127, L"${TARVENN)/bin"},
-        {L"$(TARVENN", 127, L"$(TARVENN"},
-        {L"cost 5$", 127, L"cost 5$"},
-        {L"50% of it", 127, L"50% of it"},
-        {L"%%, $ and $()", 127, L"%%, $ and $()"},
-        // Names ignore case in every source.
-        {L"$tarvenn", 127, L"C:/x"},
-        {L"%TarVenn%", 127, L"C:/x"},
-        // Each reference is replaced where it stands, even when an unknown
-        // reference before it starts with the same text.
-        {L"$TARVENNX and $TARVENN", 127, L"$TARVENNX and C:/x"},
-        {L"$TARVENN$TARVENN", 127, L"C:/xC:/x"},
-        // A self-reference in the same case is dropped; the start-up table
-        // comes before the process environment's PATH.
-        {L"$PATH", 127, L";C:/a"},
-        // The override table comes first; with only the start-up source
-        // selected the start.env value is found.
-        {L"$BOTH", 127, L"from-override"},
-        {L"$BOTH", 0x10, L"from-startenv"},
-        {L"$TARVENN", 0x01, L"$TARVENN"},
-        {L"$REDEFINED", 0x10, L"second"},
-        // Blanks around "=" belong to the name and the value.
-        {L"%VXNAME %", 0x10, L" value"},
-        {L"$VXNAME", 0x10, L"$VXNAME"},
-        // Lines without "=" or without a name define nothing.
-        {L"$WITHNOEQUALS", 0x10, L"$WITHNOEQUALS"},
-        // Sections: capitals open one, leading blanks and an inactive
-        // condition do not; exists tests the expanded path.
-        {L"$CAPS", 0x10, L"1"},
-        {L"$INACTIVE", 0x10, L"$INACTIVE"},
-        {L"$AFTERBLANKS", 0x10, L"$AFTERBLANKS"},
-        {L"$EXISTS_YES", 0x10, L"1"},
-        {L"$EXISTS_NO", 0x10, L"$EXISTS_NO"},
-        {L"$EXISTS_NOCLOSE", 0x10, L"$EXISTS_NOCLOSE"},
-        // Includes, also of a file that includes itself and one that
-        // includes it back; lines after an include header until the next
-        // section are skipped; a missing include is skipped.
-        {L"$INCVAR", 0x10, L"inc"},
-        {L"$INC_AFTER", 0x10, L"1"},
-        {L"$OTHER", 0x10, L"1"},
-        {L"$AFTERINCLUDE", 0x10, L"$AFTERINCLUDE"},
-        {L"$LATE", 0x10, L"inc-late"},
-        // A 2000-character line is read as two lines.
-        {L"$LONG", 0x10, std::wstring(1018, L'a')},
-        {L"$TAIL", 0x10, std::wstring(972, L'b')},
-        {L"$DirOfThisFile", 0x10, withSlashes(dir)},
-        // Cycles end: a reference to a variable whose expansion is under way
-        // stays unresolved, after which the self-reference rule drops it.
-        {L"[$CYC_A]", 127, L"[]"},
-        {L"[$CYC_B]", 127, L"[]"},
-        {L"$SELFCASE", 127, L"$selfcase!"},
-        // The operating-system table.
-        {L"$OSNAME-$OSSIZE.$OSDLLEXT", 0x01, L"x86-64.dll"},
-    });
+        expectResolves({
+            // Every reference form, and forms that are no reference.
+            {L"$TARVENN/bin/x86/64", 127, L"C:/x/bin/x86/64"},
+            {L"$(TARVENN)/bin/x86/64", 127, L"C:/x/bin/x86/64"},
+            {L"${TARVENN}/bin/x86/64", 127, L"C:/x/bin/x86/64"},
+            {L"%TARVENN%/bin/x86/64", 127, L"C:/x/bin/x86/64"},
+            {L"$(TARVENN}/bin/x86/64", 127, L"$(TARVENN}/bin/x86/64"},
+            {L"${TARVENN)/bin", 127, L"${TARVENN)/bin"},
+            {L"$(TARVENN", 127, L"$(TARVENN"},
+            {L"cost 5$", 127, L"cost 5$"},
+            {L"50% of it", 127, L"50% of it"},
+            {L"%%, $ and $()", 127, L"%%, $ and $()"},
+            // Names ignore case in every source.
+            {L"$tarvenn", 127, L"C:/x"},
+            {L"%TarVenn%", 127, L"C:/x"},
+            // Each reference is replaced where it stands, even when an unknown
+            // reference before it starts with the same text.
+            {L"$TARVENNX and $TARVENN", 127, L"$TARVENNX and C:/x"},
+            {L"$TARVENN$TARVENN", 127, L"C:/xC:/x"},
+            // A self-reference in the same case is dropped; the start-up table
+            // comes before the process environment's PATH.
+            {L"$PATH", 127, L";C:/a"},
+            // The override table comes first; with only the start-up source
+            // selected the start.env value is found.
+            {L"$BOTH", 127, L"from-override"},
+            {L"$BOTH", 0x10, L"from-startenv"},
+            {L"$TARVENN", 0x01, L"$TARVENN"},
+            {L"$REDEFINED", 0x10, L"second"},
+            // Blanks around "=" belong to the name and the value.
+            {L"%VXNAME %", 0x10, L" value"},
+            {L"$VXNAME", 0x10, L"$VXNAME"},
+            // Lines without "=" or without a name define nothing.
+            {L"$WITHNOEQUALS", 0x10, L"$WITHNOEQUALS"},
+            // Sections: capitals open one, leading blanks and an inactive
+            // condition do not; exists tests the expanded path.
+            {L"$CAPS", 0x10, L"1"},
+            {L"$INACTIVE", 0x10, L"$INACTIVE"},
+            {L"$AFTERBLANKS", 0x10, L"$AFTERBLANKS"},
+            {L"$EXISTS_YES", 0x10, L"1"},
+            {L"$EXISTS_NO", 0x10, L"$EXISTS_NO"},
+            {L"$EXISTS_NOCLOSE", 0x10, L"$EXISTS_NOCLOSE"},
+            // Includes, also of a file that includes itself and one that
+            // includes it back; lines after an include header until the next
+            // section are skipped; a missing include is skipped.
+            {L"$INCVAR", 0x10, L"inc"},
+            {L"$INC_AFTER", 0x10, L"1"},
+            {L"$OTHER", 0x10, L"1"},
+            {L"$AFTERINCLUDE", 0x10, L"$AFTERINCLUDE"},
+            {L"$LATE", 0x10, L"inc-late"},
+            // A 2000-character line is read as two lines.
+            {L"$LONG", 0x10, std::wstring(1018, L'a')},
+            {L"$TAIL", 0x10, std::wstring(972, L'b')},
+            {L"$DirOfThisFile", 0x10, withSlashes(dir)},
+            // Cycles end: a reference to a variable whose expansion is under way
+            // stays unresolved, after which the self-reference rule drops it.
+            {L"[$CYC_A]", 127, L"[]"},
+            {L"[$CYC_B]", 127, L"[]"},
+            {L"$SELFCASE", 127, L"$selfcase!"},
+            // The operating-system table.
+            {L"$OSNAME-$OSSIZE.$OSDLLEXT", 0x01, L"x86-64.dll"},
+        });
+    }
 }
 
 TEST(StartupResolver, OverrideAndOperatingSystemTablesKeepTheLastDefinition) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,4 +232,57 @@ TEST_F(StartupLoader, ConcurrentBindsOfOneSlotAllSucceed) {
     for (int r : results) EXPECT_EQ(r, 1);
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(sameFile(loadedFrom(slot), catalog + L"\\bin\\x86\\64\\TeskCore.dll"));
+}
+
+namespace {
+
+std::string utf16Of(const std::wstring& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : text) {
+        char low = char(c & 0xFF), high = char((c >> 8) & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(StartupLoader, StartEnvIsReadInTheEncodingItWasSavedIn) {
+    // A catalog below a folder named "Łódź 測試", and one below "Café" for
+    // 8-bit text that is no UTF-8.
+    std::wstring beyond = catalogWith(L"loader-\u0141\u00f3d\u017a \u6e2c\u8a66", {L"TeskCore.dll"});
+    std::wstring latin = catalogWith(L"loader-Caf\u00e9", {});
+    std::string latinBytes;
+    for (wchar_t c : latin) latinBytes += char(c);  // every character is below 256
+    // The section header on the first line, where a mark read as text would
+    // hide it.
+    auto lines = [](const std::wstring& catalog) { return L"[environs]\r\nTARVENN=" + catalog + L"\r\n; saved\r\n"; };
+    struct caseS {
+        const char* name;
+        std::string bytes;
+        std::wstring catalog;
+    };
+    const caseS cases[] = {
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + narrow(lines(beyond)), beyond},
+        {"UTF-8 without a mark", narrow(lines(beyond)), beyond},
+        {"UTF-16 with its mark", utf16Of(lines(beyond), false), beyond},
+        {"UTF-16 big-endian with its mark", utf16Of(lines(beyond), true), beyond},
+        {"8-bit text", "[environs]\nTARVENN=" + latinBytes + "\n", latin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring found = fixtureDir(L"loader-encoding\\" + std::wstring(c.name, c.name + strlen(c.name)));
+        ASSERT_TRUE(writeFile(found + L"\\start.env", c.bytes));
+        resetStartupEnvForTesting(found + L"\\lib.dll");
+        resetStartupLoaderForTesting();
+        EXPECT_EQ(narrow(TeskStartupLoader::instance()->libraryDirectory()), narrow(c.catalog + L"/bin/x86/64"));
+    }
+
+    // The core library loads from the folder beyond the code page.
+    resetStartupEnvForTesting(fixtureDir(L"loader-encoding\\UTF-8 without a mark") + L"\\lib.dll");
+    resetStartupLoaderForTesting();
+    FARPROC modulePath = nullptr;
+    ASSERT_TRUE(bindCoreExport("tcTestModulePath", &modulePath));
+    EXPECT_TRUE(sameFile(loadedFrom(modulePath), beyond + L"\\bin\\x86\\64\\TeskCore.dll"))
+        << narrow(loadedFrom(modulePath));
 }

@@ -22,8 +22,9 @@ struct seCreation3dS {
     seCreation3dS(seCreation3dS&& other) noexcept;
     seCreation3dS& operator=(seCreation3dS&& other) noexcept;
 
-    // A context bound to the application running on the machine; without
-    // one (or when it has no Application interface) application stays empty.
+    // A context bound to the application running on the machine (the one the
+    // add-in is connected to, when it is); without one (or when it has no
+    // Application interface) application stays empty.
     static seCreation3dS createForLocal();
 };
 

@@ -1,5 +1,7 @@
 #include "seApplicationUtils.h"
 
+#include <mutex>
+
 #include "TeskCadWinDragDrop.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
@@ -57,6 +59,12 @@ HRESULT setStatusText(IDispatch* application, const mzComStringC& text) {
 void pumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The quit belongs to the thread's own message loop: posted again
+            // with its exit code, and nothing after it is dispatched here.
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -86,7 +94,43 @@ bool isAssemblyEnvironment(const mzComStringC& environment) {
     return environment.compare(mzComStringC("Assembly")) == 0 || environment.compare(mzComStringC("DMAssembly")) == 0;
 }
 
+namespace {
+
+// The Application the add-in is connected to, with one reference; null
+// while no add-in is connected. A plain pointer, so that nothing is
+// released into a CAD system that is gone when the library unloads.
+std::mutex connectedLock;
+IDispatch* connected = nullptr;
+
+}  // namespace
+
+void setConnectedApplication(IDispatch* application) {
+    if (application) application->AddRef();
+    IDispatch* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(connectedLock);
+        previous = connected;
+        connected = application;
+    }
+    if (previous) previous->Release();
+}
+
+void forgetConnectedApplication(IDispatch* application) {
+    IDispatch* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(connectedLock);
+        if (!application || connected != application) return;
+        previous = connected;
+        connected = nullptr;
+    }
+    previous->Release();
+}
+
 seCom::dispatchPtrT runningApplication() {
+    {
+        std::lock_guard<std::mutex> hold(connectedLock);
+        if (connected) return seCom::dispatchPtrT(connected);
+    }
     CLSID cls;
     if (FAILED(CLSIDFromProgID(solidedge::progIdApplication, &cls))) return {};
     IUnknown* running = nullptr;

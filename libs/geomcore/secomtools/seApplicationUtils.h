@@ -45,7 +45,9 @@ private:
 // Calls 94, then writes the text into 46; the HRESULT of the write. A null
 // application or a failed write raises _com_error.
 HRESULT setStatusText(IDispatch* application, const mzComStringC& text);
-// Dispatches every message waiting in the calling thread's queue.
+// Dispatches every message waiting in the calling thread's queue. A WM_QUIT
+// ends the pump and is posted again with its exit code, so that the
+// thread's message loop still sees it.
 void pumpMessages();
 // Prompts the user and drags the file out: 1 dropped with the copy effect,
 // 2 with the move effect, 0 otherwise.
@@ -60,7 +62,15 @@ bool isAssemblyEnvironment(const mzComStringC& environment);
 // Attaches to the running application (started when startIfMissing and
 // none runs): 1 attached, 0 none, -1 the program id is not registered.
 int connectSolidEdgeApplication(seCom::dispatchPtrT& out, int startIfMissing);
-// The running application's Application interface, without starting one:
-// null when none runs or the program id is not registered; a running object
-// without the interface raises.
+// The Application the add-in was connected to when it is connected (with
+// several CAD windows open, the running object table may answer another
+// one); otherwise the running application's Application interface from the
+// running object table, without starting one: null when none runs or the
+// program id is not registered; a running object without the interface
+// raises.
 seCom::dispatchPtrT runningApplication();
+// The add-in's connection sets the Application it was connected to (taking a
+// reference, dropping an earlier one); its disconnection forgets it again,
+// only when it is still that one.
+void setConnectedApplication(IDispatch* application);
+void forgetConnectedApplication(IDispatch* application);

@@ -12,9 +12,10 @@ struct seCreation2dS {
     seCom::dispatchPtrT application;   // the Solid Edge Application
     mzComStringC moduleName;           // configuration name of the creation options
 
-    // Attached to the running Solid Edge (the running object table's
-    // Application); without one, or when it has no Application interface,
-    // the application stays null. Another failure of the query raises
+    // Attached to the running Solid Edge: the Application the add-in is
+    // connected to, or without a connection the running object table's;
+    // without one, or when it has no Application interface, the
+    // application stays null. Another failure of the query raises
     // _com_error.
     static seCreation2dS attachToRunning();
     seCreation2dS() = default;

@@ -131,6 +131,10 @@ inline constexpr const wchar_t* progIdDraftDocument = L"SolidEdge.DraftDocument"
 inline constexpr const wchar_t* progIdInstallData = L"SolidEdge.InstallData";
 inline constexpr GUID CLSID_InstallData = {0x42E042A6, 0x18A0, 0x11D5, {0xBB, 0xB2, 0x00, 0xC0, 0x4F, 0x79, 0xBE, 0xA5}};
 
+// The class of an AddIn's event source in the type library: the source of
+// ISEAddInEvents, which ISEAddIn hands out at position 4.
+inline constexpr GUID CLSID_AddInEvents = {0x0F539243, 0x4816, 0x11D2, {0xB5, 0xAC, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
+
 // Component category "Solid Edge Add-in": every add-in class implements it.
 inline constexpr GUID CATID_AddIn = {0x26B1D2D1, 0x2B03, 0x11D2, {0xB5, 0x89, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
 inline constexpr const wchar_t* catidAddInText = L"{26B1D2D1-2B03-11D2-B589-080036E8B802}";

@@ -57,40 +57,12 @@ std::vector<conversionS> conversionsSince(const standInS& standIn, int first) {
 // A fresh folder of its own for each use.
 std::wstring freshFolder(const wchar_t* name) {
     std::wstring folder = testsupport::scratchDir(std::wstring(L"attachments-") + name);
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    for (const auto& file : testsupport::filesIn(folder)) DeleteFileW((folder + L"\\" + file).c_str());
     return folder;
 }
 
-std::vector<std::wstring> filesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readFile(const std::wstring& path) {
-    std::string bytes;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return "<missing>";
-    char buffer[256];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
-}
+using testsupport::filesIn;
+using testsupport::readFileBytes;
 
 void writeFile(const std::wstring& path, const std::string& bytes) {
     FILE* file = _wfopen(path.c_str(), L"wb");
@@ -127,7 +99,7 @@ TEST(MetaAttachment, AFileOfTheSameTypeIsWrittenDirectly) {
     int conversions = standIn.conversionCount();
 
     EXPECT_EQ(a.attachment.saveToFile(text(folder + L"\\copy.stp"), mzComStringC("STEP")), 1);
-    EXPECT_EQ(readFile(folder + L"\\copy.stp"), "solid");
+    EXPECT_EQ(readFileBytes(folder + L"\\copy.stp"), "solid");
     EXPECT_EQ(standIn.conversionCount(), conversions);
     EXPECT_EQ(filesIn(folder), std::vector<std::wstring>{L"copy.stp"});
 
@@ -136,7 +108,7 @@ TEST(MetaAttachment, AFileOfTheSameTypeIsWrittenDirectly) {
     EXPECT_EQ(a.attachment.loadFromFile(text(folder + L"\\source.bin")), 1);
     EXPECT_EQ(a.attachment.loadFromFile(text(folder + L"\\missing.bin")), 0);
     EXPECT_EQ(a.attachment.saveToFile(text(folder + L"\\again.Stp"), mzComStringC("")), 1);
-    EXPECT_EQ(readFile(folder + L"\\again.Stp"), std::string("a\0b", 3));
+    EXPECT_EQ(readFileBytes(folder + L"\\again.Stp"), std::string("a\0b", 3));
 
     // Without data nothing is written.
     metaObjectC emptyTree = parsed("ATTACH { NAME { \"e.stp\" } }");
@@ -191,7 +163,7 @@ TEST(MetaAttachment, AConversionTriesTheFormatsInOrderAndAlwaysRemovesItsFile) {
         // Only the converted target is left.
         if (c.result == 2) {
             EXPECT_EQ(filesIn(folder), std::vector<std::wstring>{L"out.igs"});
-            EXPECT_EQ(readFile(target), "converted " + testsupport::narrow(c.tried.back()) + " from .stp\nsolid");
+            EXPECT_EQ(readFileBytes(target), "converted " + testsupport::narrow(c.tried.back()) + " from .stp\nsolid");
         } else {
             EXPECT_EQ(filesIn(folder), std::vector<std::wstring>{});
         }
@@ -221,8 +193,8 @@ TEST(MetaAttachment, TheAttachmentsNameNeverSteersWhereFilesAreWrittenOrRemoved)
         EXPECT_EQ(folderOf(calls[0].source), folder);
         EXPECT_NE(nameOf(calls[0].source), L"part.stp");
 
-        EXPECT_EQ(readFile(folder + L"\\part.stp"), "user's file");
-        EXPECT_EQ(readFile(elsewhere + L"\\part.stp"), "other file");
+        EXPECT_EQ(readFileBytes(folder + L"\\part.stp"), "user's file");
+        EXPECT_EQ(readFileBytes(elsewhere + L"\\part.stp"), "other file");
         EXPECT_EQ(filesIn(folder), (std::vector<std::wstring>{L"out.igs", L"part.stp"}));
         EXPECT_EQ(filesIn(elsewhere), std::vector<std::wstring>{L"part.stp"});
     }

@@ -112,6 +112,7 @@ const std::vector<idRowS> objectModelRows = {
 const std::vector<idRowS> classRows = {
     {"class of SolidEdge.Application", solidedge::CLSID_Application, L"{DED89DB0-45B6-11CE-B307-0800363A1E02}"},
     {"class of SolidEdge.InstallData", solidedge::CLSID_InstallData, L"{42E042A6-18A0-11D5-BBB2-00C04F79BEA5}"},
+    {"class AddInEvents", solidedge::CLSID_AddInEvents, L"{0F539243-4816-11D2-B5AC-080036E8B802}"},
     {"category Solid Edge Add-in", solidedge::CATID_AddIn, L"{26B1D2D1-2B03-11D2-B589-080036E8B802}"},
 };
 

@@ -11,6 +11,7 @@
 #include "TeskCadWinCOM.h"
 #include "TeskCadWinComUtils.h"
 #include "myAppProxy.h"
+#include "seApplicationUtils.h"
 #include "seCommands.h"
 #include "seEdgeBarController.h"
 #include "seplacementmanager.h"
@@ -27,7 +28,6 @@ using TeskCadProxies::SE::SEScriptingRootProxyC;
 
 CSEAddIn* currentAddIn = nullptr;
 unsigned char eventsEnabled = 1;
-void (*entryFaultHook)(const char* where) = nullptr;
 
 unsigned char getEventsEnabled() { return eventsEnabled; }
 void setEventsEnabled(unsigned char value) { eventsEnabled = value; }
@@ -39,6 +39,17 @@ seCom::dispatchPtrT currentApplication() {
 void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text) {
     logChannelS& channel = codetrackChannel();
     if (logChannelAllows(channel, level)) logChannelWrite(channel, unsigned(level), sourceFile, signature, line, text);
+}
+
+mzComStringC entryFailureText(const char* where) {
+    mzComStringC text = mzComStringC("exception in ") + where + ": ";
+    try {
+        throw;
+    } catch (const proxyExecuteExceptionC& e) {
+        return text + e.description;
+    } catch (...) {
+        return text + describeCurrentException().c_str();
+    }
 }
 
 mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzComStringC& key,
@@ -75,6 +86,7 @@ CSEAddIn::~CSEAddIn() {
     if (m_documentName) SysFreeString(m_documentName);
     m_modelSavedEvent.release();
     m_modelChangedEvent.release();
+    forgetConnectedApplication(m_application);
     m_application = nullptr;
     m_addIn = nullptr;
 }
@@ -93,8 +105,10 @@ HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT CSEAddIn::InterfaceSupportsErrorInfo(REFIID) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "InterfaceSupportsErrorInfo", 5000);
-    return S_FALSE;
+    return solidEdgeEntry("InterfaceSupportsErrorInfo", [] {
+        logFrameC frame("dmaddin", "InterfaceSupportsErrorInfo", __LINE__, "InterfaceSupportsErrorInfo", 5000);
+        return S_FALSE;
+    });
 }
 
 seCom::dispatchPtrT& CSEAddIn::GetEdgeApp() {
@@ -109,9 +123,12 @@ ProxyPtrT<TeskCadProxies::cadScriptingRootC> CSEAddIn::scriptingRoot() {
 
 // --- Connection -----------------------------------------------------------------------
 
+// Each entry's frame is built inside its guard: it allocates.
 HRESULT CSEAddIn::raw_OnConnection(IDispatch* application, long, IDispatch* addInInstance) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "raw_OnConnection", 5000);
-    return solidEdgeEntry("raw_OnConnection", [&] { return connectionRoad(application, addInInstance); });
+    return solidEdgeEntry("raw_OnConnection", [&] {
+        logFrameC frame("dmaddin", "raw_OnConnection", __LINE__, "raw_OnConnection", 5000);
+        return connectionRoad(application, addInInstance);
+    });
 }
 
 HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstance) {
@@ -123,6 +140,9 @@ HRESULT CSEAddIn::connectionRoad(IDispatch* application, IDispatch* addInInstanc
     if (!application) return E_POINTER;
     m_application = seCom::queryDispatch(application, fw::IID_Application);
     if (!m_application) check(E_NOINTERFACE);
+    // What the builders attach to, rather than the first Solid Edge that the
+    // running object table answers.
+    setConnectedApplication(m_application);
 
     // The engine keeps the application object once it is announced.
     myAppProxy* appProxy = new myAppProxy(this);
@@ -208,8 +228,8 @@ void CSEAddIn::initScriptingProxies() {
 
 HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch* environment,
                                              VARIANT_BOOL firstTime) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "OnConnectToEnvironemnt", 5000);
     return solidEdgeEntry("raw_OnConnectToEnvironment", [&]() -> HRESULT {
+        logFrameC frame("dmaddin", "raw_OnConnectToEnvironment", __LINE__, "OnConnectToEnvironemnt", 5000);
         if (m_state == 2) return CreateUserInterface(environmentCategory, environment, firstTime);
         ADDIN_LOG(5000, mzComStringC("return because init is not complete"));
         return S_OK;
@@ -218,10 +238,12 @@ HRESULT CSEAddIn::raw_OnConnectToEnvironment(BSTR environmentCategory, IDispatch
 
 // --- Disconnection -----------------------------------------------------------------------
 
+// A disconnection that breaks off answers its failure.
 HRESULT CSEAddIn::raw_OnDisconnection(long) {
-    logFrameC frame("dmaddin", __func__, __LINE__, "OnDisConnectToEnvironemnt", 5000);
-    solidEdgeEntry("raw_OnDisconnection", [&] { return disconnectionRoad(); });
-    return S_OK;
+    return solidEdgeEntry("raw_OnDisconnection", [&] {
+        logFrameC frame("dmaddin", "raw_OnDisconnection", __LINE__, "OnDisConnectToEnvironemnt", 5000);
+        return disconnectionRoad();
+    });
 }
 
 HRESULT CSEAddIn::disconnectionRoad() {
@@ -247,6 +269,7 @@ HRESULT CSEAddIn::disconnectionRoad() {
         delete m_dropHandler;
         m_dropHandler = nullptr;
     }
+    forgetConnectedApplication(m_application);
     m_application = nullptr;
     if (m_state > 0) TeskCadComm::TeskCadCommTerm();
     return S_OK;
@@ -361,7 +384,6 @@ HRESULT CSEAddIn::EVT_AfterWindowActivate(IDispatch* window) {
 HRESULT CSEAddIn::EVT_BeforeDocumentClose(IDispatch*) {
     if (!eventsEnabled) return 0;
     logFrameC frame("dmaddin", __func__, __LINE__, "EVT_BeforeDocumentClose", 5000);
-    entryFault("EVT_BeforeDocumentClose");
     return 0;
 }
 

@@ -54,7 +54,6 @@ HRESULT CSEAddIn::EVT_OnPlacePartUI(BSTR* fileName, BSTR* configuration, Occurre
     ADDIN_LOG(5000, mzComStringC("setup placement"));
     replaceString(fileName, pendingPlacement.fileName);
     replaceString(configuration, pendingPlacement.fileName);
-    entryFault("EVT_OnPlacePartUI");
     props = pendingPlacement;
     pendingPlacement.fileName = mzComStringC("");
     pendingPlacement.makeAdjustable = false;

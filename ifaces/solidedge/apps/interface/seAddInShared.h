@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include "TeskCadWinComEntry.h"
 #include "atlbase.h"
 #include "mzComString.h"
 #include "proxyAutoTypeCast.h"
 #include "seCall.h"
+#include "seComEntry.h"
 
 class CSEAddIn;
 struct OccurrenceProps;
@@ -48,28 +48,17 @@ mzComStringC GetGlobalOptionWithDefault(const mzComStringC& section, const mzCom
 void addinLog(int level, const char* sourceFile, const char* signature, int line, const mzComStringC& text);
 #define ADDIN_LOG(level, text) addinLog((level), "dmaddin", __func__, __LINE__, (text))
 
-// Test hook: when set, every entry behind solidEdgeEntry calls it with the
-// entry's name first, inside the guard, and so do the two handlers whose
-// failures their sinks show in the error box ("EVT_BeforeDocumentClose",
-// "EVT_OnPlacePartUI"), so that a test can make a body throw there. Null:
-// none (the default).
-extern void (*entryFaultHook)(const char* where);
-inline void entryFault(const char* where) {
-    if (entryFaultHook) entryFaultHook(where);
-}
+// The text of the error record of a failure that ended the entry: "exception
+// in " + the entry's name + ": " + what it was (a failed scripting call's
+// description, a COM error's code, ...). Called from inside the guard's
+// handler.
+mzComStringC entryFailureText(const char* where);
 
-// Runs a method Solid Edge calls, behind the add-in's one COM entry guard: a
-// COM error ends it with its HRESULT, any other exception is logged at 40000
-// and gives E_FAIL; nothing leaves the method.
+// Runs a method Solid Edge calls, behind the COM entry guard both add-ins
+// share: a COM error ends it with its HRESULT, any other exception with
+// E_FAIL, each with an error record (level 40000) naming the entry; nothing
+// leaves the method.
 template <class F>
 HRESULT solidEdgeEntry(const char* where, F&& body) noexcept {
-    auto faultThenBody = [where, &body]() -> HRESULT {
-        entryFault(where);
-        return body();
-    };
-    return TeskCadWin::comEntryGuardT(faultThenBody, [where](const mzComStringC* description) {
-        mzComStringC text = mzComStringC("exception in ") + where;
-        if (description) text = text + ": " + *description;
-        addinLog(40000, "dmaddin", where, 0, text);
-    });
+    return comEntryGuardT(body, [where](HRESULT) { addinLog(40000, "dmaddin", where, 0, entryFailureText(where)); });
 }

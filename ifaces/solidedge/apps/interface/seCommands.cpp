@@ -67,11 +67,9 @@ void disconnectSink(Held& sink, IUnknown* source) {
 }  // namespace
 
 bool (*executeMenuItemHook)(int commandId) = nullptr;
-void (*errorBoxHook)() = nullptr;
 
 void showAddinErrorBox() noexcept {
     try {
-        if (errorBoxHook) return errorBoxHook();
         TeskCadComm::showTVNMessageBox(translateAddinString("Quorvane"), translateAddinString("Fehler in Quorvane Addin"),
                                        mzComStringC("ok"), mzComStringC("critical"), mzComStringC(""), mzComStringC(""));
     } catch (...) {
@@ -97,7 +95,9 @@ CCommands::~CCommands() {
     ADDIN_LOG(5000, mzComStringC("dtor CCommands"));
     if (theCommands == this) theCommands = nullptr;
     m_model = nullptr;
+    m_modelEvents = nullptr;
     m_addIn = nullptr;
+    m_addInEventSource = nullptr;
     m_application = nullptr;
 }
 
@@ -123,45 +123,40 @@ void CCommands::SetApplicationObject(IDispatch* application) {
     connectSink(m_fileUIEvents, m_application);
 }
 
+// The add-in events are connected to the event source the AddIn hands out
+// (position 4), which need not be the AddIn itself: the source is kept, and
+// the sink leaves that source again, where its cookie was made.
 void CCommands::SetAddInObject(sefw::ISEAddIn* addIn) {
-    disconnectSink(m_addInEvents, m_addIn.GetInterfacePtr());
+    disconnectSink(m_addInEvents, m_addInEventSource);
+    m_addInEventSource = nullptr;
     m_addIn = addIn;
     if (!m_addIn) return;
     IUnknown* source = nullptr;
     if (FAILED(m_addIn->get_AddInEvents(&source)) || !source) return;
-    _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> heldSource(source, false);
-    connectSink(m_addInEvents, source);
+    m_addInEventSource.Attach(source);
+    connectSink(m_addInEvents, m_addInEventSource);
 }
 
 void CCommands::SetDocumentObject(IDispatch* document) {
-    if (m_modelRecomputeEvents && m_model) {
-        seCom::dispatchPtrT source = seCom::getObject(m_model, did::model::EventSource);
-        disconnectSink(m_modelRecomputeEvents, source);
-    }
+    disconnectSink(m_modelRecomputeEvents, m_modelEvents);
+    m_modelEvents = nullptr;
+    m_model = nullptr;
     seCom::dispatchPtrT models = seCom::getObject(document, did::partDocument::Models);
     m_model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
-    seCom::dispatchPtrT source = seCom::getObject(m_model, did::model::EventSource);
-    connectSink(m_modelRecomputeEvents, source);
+    m_modelEvents = seCom::getObject(m_model, did::model::EventSource);
+    connectSink(m_modelRecomputeEvents, m_modelEvents);
 }
 
 void CCommands::UnadviseFromEvents() {
     ADDIN_LOG(5000, mzComStringC("UnadviseFromEvents"));
     disconnectSink(m_applicationEvents, m_application);
-    // Through the connection point of the ISEAddIn itself; without one the
-    // sink is only let go.
-    disconnectSink(m_addInEvents, m_addIn.GetInterfacePtr());
+    // Each from the source it was connected to.
+    disconnectSink(m_addInEvents, m_addInEventSource);
+    m_addInEventSource = nullptr;
     disconnectSink(m_fileUIEvents, m_application);
     disconnectSink(m_shortCutMenuEvents, m_application);
-    if (m_modelRecomputeEvents) {
-        seCom::dispatchPtrT source;
-        if (m_model) {
-            try {
-                source = seCom::getObject(m_model, did::model::EventSource);
-            } catch (const _com_error&) {
-            }
-        }
-        disconnectSink(m_modelRecomputeEvents, source);
-    }
+    disconnectSink(m_modelRecomputeEvents, m_modelEvents);
+    m_modelEvents = nullptr;
 }
 
 int CCommands::connectedSinks() const {

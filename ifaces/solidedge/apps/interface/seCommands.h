@@ -106,11 +106,12 @@ public:
     // shortcut-menu and the file-UI sinks to it.
     void SetApplicationObject(IDispatch* application);
     // Keeps the add-in's ISEAddIn and connects the add-in-events sink to its
-    // event source (position 4).
+    // event source (position 4), which it keeps for the disconnection.
     void SetAddInObject(sefw::ISEAddIn* addIn);
     // Connects the model-recompute sink to the first model of the document.
     void SetDocumentObject(IDispatch* document);
-    // Disconnects every sink that exists.
+    // Disconnects every sink that exists, each from the source it was
+    // connected to.
     void UnadviseFromEvents();
 
     // How many sinks are connected (for the tests).
@@ -131,6 +132,10 @@ private:
     seCom::dispatchPtrT m_application;
     _com_ptr_t<_com_IIID<sefw::ISEAddIn, &sefw::IID_ISEAddIn>> m_addIn;
     seCom::dispatchPtrT m_model;
+    // The sources the add-in events and the model's recompute events are
+    // connected to, kept until their sinks leave them.
+    _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> m_addInEventSource;
+    seCom::dispatchPtrT m_modelEvents;
     heldSinkT<XShortCutMenuEvents> m_shortCutMenuEvents;
     heldSinkT<XModelRecomputeEvents> m_modelRecomputeEvents;
     heldSinkT<XApplicationEvents> m_applicationEvents;
@@ -146,5 +151,3 @@ void showAddinErrorBox() noexcept;
 // Test hook: when set, raw_OnCommand calls it in place of the menu's
 // executeMenuItem.
 extern bool (*executeMenuItemHook)(int commandId);
-// Test hook: when set, the error box calls it in place of the dialog manager.
-extern void (*errorBoxHook)();

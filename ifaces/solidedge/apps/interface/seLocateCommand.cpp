@@ -174,9 +174,11 @@ HRESULT CCommand::XMouseEvents::MouseDrag(short b, short s, double x, double y, 
                           [&] { return owner ? owner->OnMouseEvent6(b, s, x, y, z, w, state, k, o) : S_OK; });
 }
 
-// A handler that fails leaves the message's result 0.
+// The message's result is 0 unless the handler writes one, and 0 again when
+// the handler fails.
 HRESULT CCommand::XWindowEvents::WindowProc(IDispatch* document, IDispatch* view, UINT message, WPARAM wParam,
                                             LPARAM lParam, LRESULT* result) {
+    if (result) *result = 0;
     HRESULT hr = solidEdgeEntry("WindowProc", [&] {
         return owner ? owner->OnWindowEvent1(document, view, message, wParam, lParam, result) : S_OK;
     });

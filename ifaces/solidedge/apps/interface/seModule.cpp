@@ -31,7 +31,7 @@ HMODULE thisModule() { return moduleOfAddress(reinterpret_cast<const void*>(&vel
 // out).
 HRESULT registerModule(bool doRegister) {
     if (moduleRegistrationHook) return moduleRegistrationHook(doRegister);
-    return registerModuleResources(thisModule(), kLibId, kAppId, doRegister);
+    return registerModuleResources(thisModule(), kLibId, kAppId, doRegister, ATL::AtlModule().perUser);
 }
 
 }  // namespace
@@ -54,22 +54,26 @@ HRESULT velarixGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 
 HRESULT velarixRegisterServer() {
     return solidEdgeEntry("DllRegisterServer", [&]() -> HRESULT {
-        ATL::AtlModule();
-        perUserClassesC classes(ATL::AtlModule().perUser);
+        const bool perUser = ATL::AtlModule().perUser;
+        perUserClassesC classes(perUser);
+        if (FAILED(classes.status())) return classes.status();
         HRESULT hr = registerModule(true);
         if (FAILED(hr)) return hr;
         if (!canCreateCategoriesManager()) return S_OK;
         const std::wstring description =
             L"Tarvenn Solid Edge Interface " + TeskCadComm::formatVersionText(11, 0, 0, 194809).toStdWString();
-        registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, description.c_str(), 0, nullptr, 10, seEnvironmentCategories);
+        registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, description.c_str(), 0, nullptr, 10, seEnvironmentCategories, 0,
+                               perUser);
         return S_OK;
     });
 }
 
 HRESULT velarixUnregisterServer() {
     return solidEdgeEntry("DllUnregisterServer", [&]() -> HRESULT {
-        perUserClassesC classes(ATL::AtlModule().perUser);
-        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories);
+        const bool perUser = ATL::AtlModule().perUser;
+        perUserClassesC classes(perUser);
+        if (FAILED(classes.status())) return classes.status();
+        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, perUser);
         return registerModule(false);
     });
 }

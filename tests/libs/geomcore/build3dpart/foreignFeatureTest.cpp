@@ -37,12 +37,12 @@ protected:
         CloseHandle(file);
     }
     // A part whose foreign feature holds the source file under the name.
-    metaObjectC partWith(const char* fileName) {
+    metaObjectC partWith(const mzComStringC& fileName) {
         metaObjectC tree = metatest::parsed("PART { ITEMS { FOEFEAT { } } PARTPREFS { DESIGNUNITBASE { 25.4 } } }");
         m3dPartItemsC items(metaObjectC(tree.getTreePtr(), 0).findChild(m3dPartItemsC::typeKey()), 0);
         m3dFeatForeignC feature(items.getItemByKey(m3dFeatForeignC::typeKey()).getTreePtr(), 0);
         EXPECT_TRUE(feature.setForeignData(mzComStringC("STEP"), mzComStringC("214"), mzComStringC::fromWide(source.c_str())));
-        feature.getInfo().setFileName(mzComStringC(fileName));
+        feature.getInfo().setFileName(fileName);
         return tree;
     }
     dispatchPtrT open(const metaObjectC& tree, const std::wstring& templ) {
@@ -166,4 +166,51 @@ TEST_F(ForeignFeature, TheFileNameStaysInsideTheTemporaryFolder) {
         EXPECT_TRUE(opens().empty()) << name;
     }
     EXPECT_FALSE(exists(temp + L"\\C"));
+}
+
+namespace {
+
+// Sets a process environment variable for the life of the guard and puts
+// back what it held before.
+class environmentValueC {
+public:
+    environmentValueC(const wchar_t* name, const std::wstring& value) : name_(name) {
+        DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+        had_ = n > 0;
+        if (had_) {
+            saved_.resize(n);
+            saved_.resize(GetEnvironmentVariableW(name, saved_.data(), n));
+        }
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~environmentValueC() { SetEnvironmentVariableW(name_.c_str(), had_ ? saved_.c_str() : nullptr); }
+    environmentValueC(const environmentValueC&) = delete;
+    environmentValueC& operator=(const environmentValueC&) = delete;
+
+private:
+    std::wstring name_, saved_;
+    bool had_ = false;
+};
+
+}  // namespace
+
+TEST_F(ForeignFeature, ATemporaryFolderAndFileNameOutsideTheCodePageAreWrittenOpenedAndRemoved) {
+    // The temporary folder of a user named "Łódź 測試", and a file of that name.
+    const std::wstring beyond = L"\u0141\u00f3d\u017a \u6e2c\u8a66";
+    std::wstring folder = testsupport::scratchDir(L"build3dpart-temp") + L"\\" + beyond;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    environmentValueC userTemp(L"TEMP", folder);
+    temp = TeskCadSystem::resolveEnvironment(mzComStringC("%temp%")).toStdWString();
+    ASSERT_EQ(testsupport::narrow(temp), testsupport::narrow(folder));
+
+    metaObjectC tree = partWith(mzComStringC::fromWide((beyond + L".stp").c_str()));
+    dispatchPtrT doc = open(tree, L"");
+    ASSERT_TRUE(doc);
+    std::wstring written = tempFile((beyond + L".stp").c_str());
+    ASSERT_EQ(opens().size(), 1u);
+    EXPECT_EQ(opens()[0].rfind(quoted(written) + L"|", 0), 0u) << testsupport::narrow(opens()[0]);
+    sestandin::seDocumentC* made = app->documents()->at(app->documents()->count() - 1);
+    EXPECT_TRUE(made->services.imported);
+    EXPECT_EQ(made->services.importedSize, 23);
+    EXPECT_FALSE(exists(written));
 }

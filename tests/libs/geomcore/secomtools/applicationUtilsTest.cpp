@@ -1,11 +1,16 @@
 // The application guards, the status text, the mouse placement prompt, the
-// message pump and the assembly environment test.
+// message pump, the assembly environment test and the application the
+// builders attach to.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "applicationFlagOff.h"
+#include "draftTestSupport.h"
 #include "dragCanceller.h"
 #include "seApplicationUtils.h"
 #include "seDrop.h"
@@ -125,24 +130,27 @@ TEST_F(ApplicationUtils, OnlyTheTwoAssemblyEnvironmentNamesCount) {
 }
 
 namespace {
-int delivered = 0;
-LRESULT CALLBACK countingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_APP + 7) ++delivered;
+
+// The messages of WM_APP and above that reached the test window, in order.
+std::vector<UINT> delivered;
+LRESULT CALLBACK recordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m >= WM_APP) delivered.push_back(m);
     return DefWindowProcW(w, m, wp, lp);
 }
-}  // namespace
 
-TEST_F(ApplicationUtils, ThePumpDeliversWaitingMessagesAndReturnsOnAnEmptyQueue) {
-    // On a thread of its own, which the test waits for: a pump that kept
-    // waiting on the empty queue would never let that thread end.
-    struct pumpingS {
-        int deliveredAfterPump = -1;
-        bool queueEmptyAtTheEnd = false;
+// Runs the body on a thread of its own that holds a message-only window of
+// the recording procedure, after pumping what the window's creation left.
+// False when no window was made or the thread did not end within 30 s (a
+// pump that kept waiting on an empty queue); the body is then left to that
+// thread.
+bool onWindowThread(std::function<void(HWND)> body) {
+    struct threadS {
+        std::function<void(HWND)> body;
         bool windowMade = false;
         static DWORD WINAPI run(void* p) {
-            auto* self = static_cast<pumpingS*>(p);
+            auto* self = static_cast<threadS*>(p);
             WNDCLASSW wc = {};
-            wc.lpfnWndProc = countingProc;
+            wc.lpfnWndProc = recordingProc;
             wc.hInstance = GetModuleHandleW(nullptr);
             wc.lpszClassName = L"pumpTestWindow";
             RegisterClassW(&wc);
@@ -150,28 +158,120 @@ TEST_F(ApplicationUtils, ThePumpDeliversWaitingMessagesAndReturnsOnAnEmptyQueue)
                                      nullptr);
             self->windowMade = w != nullptr;
             if (!w) return 1;
-            pumpMessages();  // whatever the window's creation left
-            delivered = 0;
-            for (int i = 0; i < 3; ++i) PostMessageW(w, WM_APP + 7, 0, 0);
             pumpMessages();
-            self->deliveredAfterPump = delivered;
-            pumpMessages();  // the queue is empty now
-            MSG msg;
-            self->queueEmptyAtTheEnd = !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            delivered.clear();
+            self->body(w);
             DestroyWindow(w);
             return 0;
         }
     };
-    // Left to a thread that does not end (the case fails then).
-    auto* state = new pumpingS();
-    HANDLE thread = CreateThread(nullptr, 0, &pumpingS::run, state, 0, nullptr);
-    ASSERT_TRUE(thread);
+    auto* state = new threadS{std::move(body)};
+    HANDLE thread = CreateThread(nullptr, 0, &threadS::run, state, 0, nullptr);
+    if (!thread) {
+        delete state;
+        return false;
+    }
     const DWORD ended = WaitForSingleObject(thread, 30000);
     CloseHandle(thread);
-    ASSERT_EQ(ended, DWORD(WAIT_OBJECT_0)) << "the pump did not return on an empty queue";
-    std::unique_ptr<pumpingS> owned(state);
-    const pumpingS& pumping = *owned;
-    ASSERT_TRUE(pumping.windowMade);
-    EXPECT_EQ(pumping.deliveredAfterPump, 3);
-    EXPECT_TRUE(pumping.queueEmptyAtTheEnd);
+    if (ended != WAIT_OBJECT_0) return false;
+    std::unique_ptr<threadS> owned(state);
+    return owned->windowMade;
+}
+
+// What the thread's queue holds, removed in order: "quit <code>" for a
+// WM_QUIT, "app+<n>" for a posted message of WM_APP and above.
+std::vector<std::string> drainQueue() {
+    std::vector<std::string> left;
+    MSG msg;
+    while (left.size() < 8 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            left.push_back("quit " + std::to_string(msg.wParam));
+        else if (msg.message >= WM_APP)
+            left.push_back("app+" + std::to_string(msg.message - WM_APP));
+    }
+    return left;
+}
+
+}  // namespace
+
+TEST_F(ApplicationUtils, ThePumpDeliversWaitingMessagesAndReturnsOnAnEmptyQueue) {
+    std::vector<UINT> deliveredAfterPump;
+    std::vector<std::string> left = {"not run"};
+    ASSERT_TRUE(onWindowThread([&](HWND w) {
+        for (int i = 0; i < 3; ++i) PostMessageW(w, WM_APP + 7, 0, 0);
+        pumpMessages();
+        deliveredAfterPump = delivered;
+        pumpMessages();  // the queue is empty now
+        left = drainQueue();
+    })) << "the pump did not return on an empty queue";
+    EXPECT_EQ(deliveredAfterPump, std::vector<UINT>(3, WM_APP + 7));
+    EXPECT_TRUE(left.empty());
+}
+
+TEST(MessagePump, AQuitMetWhilePumpingIsLeftForTheThreadsLoopWithItsCode) {
+    struct caseS {
+        const char* name;
+        bool quitInOrder;  // posted like any message between the two; else PostQuitMessage after both
+        std::vector<UINT> dispatched;        // what the pump dispatched
+        std::vector<std::string> leftAfter;  // what the queue holds afterwards
+    };
+    const caseS cases[] = {
+        {"PostQuitMessage", false, {WM_APP + 1, WM_APP + 2}, {"quit 7"}},
+        {"WM_QUIT between two messages", true, {WM_APP + 1}, {"app+2", "quit 7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On a thread of its own: the quit ends that thread's loop only.
+        std::vector<UINT> dispatched;
+        std::vector<std::string> left;
+        ASSERT_TRUE(onWindowThread([&](HWND w) {
+            PostMessageW(w, WM_APP + 1, 0, 0);
+            if (c.quitInOrder) PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 7, 0);
+            PostMessageW(w, WM_APP + 2, 0, 0);
+            if (!c.quitInOrder) PostQuitMessage(7);
+            pumpMessages();
+            dispatched = delivered;
+            left = drainQueue();
+        })) << "the pump did not return";
+        EXPECT_EQ(dispatched, c.dispatched);
+        EXPECT_EQ(left, c.leftAfter);
+    }
+}
+
+TEST_F(ApplicationUtils, TheConnectedApplicationComesBeforeTheRunningObjectTable) {
+    // Another CAD application registered first: the table answers it.
+    sestandin::seComPtrT<sestandin::seApplicationC> other = sestandin::makeObject<sestandin::seApplicationC>();
+    struct registeredS {
+        IDispatch* own;
+        IDispatch* other;
+        DWORD otherCookie = registerRunningApplication(other);
+        DWORD ownCookie = registerRunningApplication(own);
+        ~registeredS() {
+            forgetConnectedApplication(own);
+            forgetConnectedApplication(other);
+            if (ownCookie) RevokeActiveObject(ownCookie, nullptr);
+            if (otherCookie) RevokeActiveObject(otherCookie, nullptr);
+        }
+    } registered{application(), other->dispatch()};
+    ASSERT_NE(registered.otherCookie, 0u);
+    ASSERT_TRUE(seCom::sameObject(runningApplication(), other->dispatch()))
+        << "the running object table answers the one registered later";
+
+    struct stepS {
+        const char* step;
+        void (*act)(IDispatch* own, IDispatch* other);
+        bool answersOwn;
+    };
+    const stepS steps[] = {
+        {"connected", [](IDispatch* own, IDispatch*) { setConnectedApplication(own); }, true},
+        {"another one forgotten", [](IDispatch*, IDispatch* o) { forgetConnectedApplication(o); }, true},
+        {"disconnected", [](IDispatch* own, IDispatch*) { forgetConnectedApplication(own); }, false},
+        {"connected again", [](IDispatch* own, IDispatch*) { setConnectedApplication(own); }, true},
+        {"set to none", [](IDispatch*, IDispatch*) { setConnectedApplication(nullptr); }, false},
+    };
+    for (const auto& s : steps) {
+        s.act(application(), other->dispatch());
+        IDispatch* expected = s.answersOwn ? application() : other->dispatch();
+        EXPECT_TRUE(seCom::sameObject(runningApplication(), expected)) << s.step;
+    }
 }

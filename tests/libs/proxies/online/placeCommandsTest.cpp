@@ -17,10 +17,12 @@
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
 #include "TeskCadXchg.h"
+#include "cadProxyFamily.h"
 #include "draftTestSupport.h"
 #include "dragCanceller.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
+#include "myAppProxy.h"
 #include "mouseDropTestHelpers.h"
 #include "scriptObjects.h"
 #include "addInTestHelpers.h"
@@ -446,4 +448,67 @@ TEST_F(PlaceCommand, AMetaDocumentReadFromAFileIsPlacedAndItsTreeGoesWithIt) {
         EXPECT_TRUE(creationWarnings().empty());
     }
     EXPECT_EQ(metatest::liveNodes(), before);
+}
+
+TEST_F(PlaceCommand, WithTwoSolidEdgesRunningADrawingGoesToTheOneTheAddInIsConnectedTo) {
+    // Another Solid Edge registered in the running object table before the
+    // add-in's own: the table answers the other one.
+    RevokeActiveObject(cookie, nullptr);
+    cookie = 0;
+    sestandin::seComPtrT<sestandin::seApplicationC> other = sestandin::makeObject<sestandin::seApplicationC>();
+    struct otherS {
+        sestandin::seApplicationC* app;
+        DWORD cookie = registerRunningApplication(app->dispatch());
+        ~otherS() {
+            if (cookie) RevokeActiveObject(cookie, nullptr);
+            app->shutdown();
+        }
+    } registered{other.get()};
+    ASSERT_NE(registered.cookie, 0u);
+    cookie = registerRunningApplication(application());
+    ASSERT_NE(cookie, 0u);
+    IUnknown* first = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(GetActiveObject(solidedge::CLSID_Application, nullptr, &first));
+    EXPECT_TRUE(seCom::sameObject(first, other->dispatch()))
+        << "the running object table answers the add-in's own Solid Edge first";
+    first->Release();
+
+    sestandin::seDocumentC* own = activate(L"SolidEdge.DraftDocument");
+    seCom::dispatchPtrT otherDocs = seCom::getObject(other->dispatch(), did::application::Documents);
+    seCom::callObject(otherDocs, did::documents::Add, {seCom::bstr(L"SolidEdge.DraftDocument")});
+    sestandin::seDocumentC* otherDraft = other->activeDocument();
+    ASSERT_TRUE(otherDraft);
+
+    // Placed into the active draft, and converted into a new one.
+    metaObjectC figure = parsed(kLineFigure);
+    EXPECT_EQ(placeDocument(figure, L"unused.dft"), 1);
+    EXPECT_EQ(own->state().draft.elements.size(), 1u);
+
+    metaObjectC drawing = parsed(kTwoFigureDrawing);
+    mDocumentC(drawing.getTreePtr(), 0)
+        .getCreationOptions()
+        .getSetting(mzComStringC("FileName"), 1)
+        .setValue(mzComStringC("sheet"));
+    std::wstring source = (folder / "sheet.kx2").wstring();
+    ASSERT_EQ(drawing.saveFile(textOf(source), 1, 0), 1);
+    mzIDispatchC args = mzIDispatchC::createByName("scripting.dictionary");
+    args.invoke(mzComStringC("Add"), mzComStringC("source"), textOf(source));
+    args.invoke(mzComStringC("Add"), mzComStringC("target"), textOf(folder.wstring()));
+    args.invoke(mzComStringC("Add"), mzComStringC("batched"), false);
+    size_t ownDocuments = app->documents()->count();
+    EXPECT_EQ(ProxyPtrT<myAppProxy>(new myAppProxy(object))->ConvertFile(TeskCadProxies::variantFromDispatch(args)), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "sheet 3.dft"));
+    ASSERT_EQ(app->documents()->count(), ownDocuments + 1);
+    EXPECT_EQ(app->documents()->at(ownDocuments)->state().draft.elements.size(), 2u);
+
+    // The other Solid Edge got nothing.
+    EXPECT_EQ(other->documents()->count(), 1u);
+    EXPECT_TRUE(otherDraft->state().draft.elements.empty());
+    EXPECT_TRUE(creationWarnings().empty());
+
+    // Without the add-in the running object table is the road again.
+    object->raw_OnDisconnection(solidedge::disconnectAtShutdown);
+    object->Release();
+    object = nullptr;
+    EXPECT_TRUE(seCom::sameObject(runningApplication(), other->dispatch()));
 }

@@ -208,6 +208,7 @@ class testAddInC final : public seUnknownT<testAddInC, fw::ISolidEdgeAddIn, fw::
 public:
     explicit testAddInC(const classS& cls) : cls_(cls) { InterlockedIncrement(&objects); }
     ~testAddInC() {
+        if (addInSource_) addInSource_->Release();
         if (app_) app_->Release();
         if (addIn_) addIn_->Release();
         InterlockedDecrement(&objects);
@@ -241,7 +242,7 @@ public:
                     if (FAILED(p->Advise(addInSink_, &addInCookie_))) addInCookie_ = 0;
                     p->Release();
                 }
-                source->Release();
+                addInSource_ = source;  // kept: the sink leaves it again
             }
         }
         return S_OK;
@@ -284,13 +285,17 @@ public:
             appSink_ = nullptr;
         }
         if (addInSink_) {
-            // Through the AddIn object's own connection point.
-            if (IConnectionPoint* p = pointOf(addIn_, fw::IID_ISEAddInEvents)) {
+            // Through the connection point of the event source it was advised on.
+            if (IConnectionPoint* p = pointOf(addInSource_, fw::IID_ISEAddInEvents)) {
                 p->Unadvise(addInCookie_);
                 p->Release();
             }
             addInSink_->Release();
             addInSink_ = nullptr;
+        }
+        if (addInSource_) {
+            addInSource_->Release();
+            addInSource_ = nullptr;
         }
         if (app_) {
             app_->Release();
@@ -344,6 +349,7 @@ private:
     DWORD appCookie_ = 0;
     addInSinkC* addInSink_ = nullptr;
     DWORD addInCookie_ = 0;
+    IUnknown* addInSource_ = nullptr;  // the AddIn's event source the sink is advised on
 };
 
 addInSinkC::addInSinkC(testAddInC* owner, roleE role) : owner_(owner), role_(role) {

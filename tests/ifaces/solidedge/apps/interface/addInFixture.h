@@ -72,7 +72,7 @@ protected:
     HRESULT connect() { return object->raw_OnConnection(app->dispatch(), solidedge::connectAtStartup, addIn->dispatch()); }
     size_t sinksLeft() const {
         return app->sinkCount(fw::IID_ISEApplicationEvents) + app->sinkCount(fw::IID_ISEShortCutMenuEvents) +
-               app->sinkCount(fw::IID_ISEFileUIEvents) + addIn->sinkCount(fw::IID_ISEAddInEvents) +
+               app->sinkCount(fw::IID_ISEFileUIEvents) + addIn->events()->sinkCount(fw::IID_ISEAddInEvents) +
                addIn->sinkCount(fw::IID_ISEAddInEdgeBarEventsEx);
     }
 

@@ -1,5 +1,7 @@
 // The references the add-in's COM objects keep on Solid Edge's objects: the
-// event owner one each on the Application, the ISEAddIn and the model, the
+// event owner one each on the Application, the ISEAddIn, the AddIn's event
+// source and the model, and one on the model's event source while its sink is
+// connected there, the
 // edge-bar controller one each on the AddIn and its event source, the add-in
 // object its own; each taken once, however often it is handed over, and
 // every one given back by the disconnection and the release.
@@ -32,12 +34,13 @@ namespace refdid = solidedge::dispid;
 struct heldCountsS {
     long application = 0;
     long addIn = 0;
+    long addInEvents = 0;
     long model = 0;
 };
 
 std::string describeCounts(const heldCountsS& c) {
-    return "application +" + std::to_string(c.application) + ", add-in +" + std::to_string(c.addIn) + ", model +" +
-           std::to_string(c.model);
+    return "application +" + std::to_string(c.application) + ", add-in +" + std::to_string(c.addIn) +
+           ", add-in events +" + std::to_string(c.addInEvents) + ", model +" + std::to_string(c.model);
 }
 
 TEST_F(AddInObject, TheEventOwnerHoldsOneReferenceEachAndGivesThemBackWithItsRelease) {
@@ -58,10 +61,12 @@ TEST_F(AddInObject, TheEventOwnerHoldsOneReferenceEachAndGivesThemBackWithItsRel
     commands->AddRef();
     const ULONG application0 = referencesOf(app->dispatch());
     const ULONG addIn0 = referencesOf(addIn->dispatch());
+    const ULONG addInEvents0 = referencesOf(addIn->events()->dispatch());
     const ULONG model0 = referencesOf(model.GetInterfacePtr());
     auto held = [&] {
         return heldCountsS{long(referencesOf(app->dispatch())) - long(application0),
                            long(referencesOf(addIn->dispatch())) - long(addIn0),
+                           long(referencesOf(addIn->events()->dispatch())) - long(addInEvents0),
                            long(referencesOf(model.GetInterfacePtr())) - long(model0)};
     };
     auto sinksOfThisOwner = [&] {
@@ -78,14 +83,16 @@ TEST_F(AddInObject, TheEventOwnerHoldsOneReferenceEachAndGivesThemBackWithItsRel
         size_t sinks;
     };
     const std::vector<stepS> steps = {
-        {"the Application kept", [&] { commands->SetApplicationObject(app->dispatch()); }, {1, 0, 0}, 3},
-        {"the ISEAddIn kept", [&] { commands->SetAddInObject(seAddIn); }, {1, 1, 0}, 4},
-        {"the ISEAddIn handed over again", [&] { commands->SetAddInObject(seAddIn); }, {1, 1, 0}, 4},
-        {"the model kept", [&] { commands->SetDocumentObject(part->dispatch()); }, {1, 1, 1}, 5},
-        {"the model's sink connected anew", [&] { commands->SetDocumentObject(part->dispatch()); }, {1, 1, 1}, 5},
-        // The references stay with the owner until it goes.
-        {"the sinks disconnected", [&] { commands->UnadviseFromEvents(); }, {1, 1, 1}, 0},
-        {"the owner released", [&] { EXPECT_EQ(commands->Release(), 0u); }, {0, 0, 0}, 0},
+        {"the Application kept", [&] { commands->SetApplicationObject(app->dispatch()); }, {1, 0, 0, 0}, 3},
+        {"the ISEAddIn kept", [&] { commands->SetAddInObject(seAddIn); }, {1, 1, 1, 0}, 4},
+        {"the ISEAddIn handed over again", [&] { commands->SetAddInObject(seAddIn); }, {1, 1, 1, 0}, 4},
+        // The stand-in's model is its own event source: two.
+        {"the model kept", [&] { commands->SetDocumentObject(part->dispatch()); }, {1, 1, 1, 2}, 5},
+        {"the model's sink connected anew", [&] { commands->SetDocumentObject(part->dispatch()); }, {1, 1, 1, 2}, 5},
+        // The event sources go with their sinks, the rest stays with the
+        // owner until it goes.
+        {"the sinks disconnected", [&] { commands->UnadviseFromEvents(); }, {1, 1, 0, 1}, 0},
+        {"the owner released", [&] { EXPECT_EQ(commands->Release(), 0u); }, {0, 0, 0, 0}, 0},
     };
     for (const stepS& step : steps) {
         step.run();

@@ -18,13 +18,16 @@
 #include "SECommandProxy.h"
 #include "addInFixture.h"
 #include "SEScriptingRootProxy.h"
+#include "addInEventsClient.h"
 #include "answeringObjects.h"
 #include "engineCalls.h"
+#include "failingAllocator.h"
 #include "seAddIn.h"
 #include "seApplicationUtils.h"
 #include "seCommands.h"
 #include "seModel.h"
 #include "seModule.h"
+#include "serverEntryTestHelpers.h"
 #include "serviceTestHelpers.h"
 #include "sinkCallHelpers.h"
 #include "testSupport.h"
@@ -64,6 +67,27 @@ TEST_F(AddInObject, TheRoadAdvisesInOrderAnnouncesTheInstanceAndTheDisconnection
     EXPECT_FALSE(TeskCadProxies::SE::SEScriptingRootProxyC::Instance());
     EXPECT_FALSE(TeskCadProxies::SE::SEEventManagerProxyC::Instance());
     EXPECT_FALSE(object->GetEdgeApp());
+}
+
+// The add-in events go to the event source the AddIn hands out, an object of
+// its own: each disconnection lets the add-in's sink go there, so no command
+// reaches it afterwards, and another client's sink on the source stays.
+TEST_F(AddInObject, EachDisconnectionLetsTheAddInEventsSinkGoWhereItWasAdvised) {
+    addinevents::otherClientC other(*addIn);
+    const size_t events = addIn->events()->sinkCount(fw::IID_ISEAddInEvents);
+    ASSERT_EQ(events, 1u);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("connection " + std::to_string(round));
+        ASSERT_EQ(connect(), S_OK);
+        EXPECT_EQ(addIn->events()->sinkCount(fw::IID_ISEAddInEvents), 2u);
+        EXPECT_EQ(addIn->fireCommand(9000 + round).results.size(), 2u);
+        EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+        EXPECT_EQ(addIn->events()->sinkCount(fw::IID_ISEAddInEvents), 1u) << "the add-in's sink stayed";
+        other.commands.clear();
+        EXPECT_EQ(addIn->fireCommand(9100 + round).results, std::vector<HRESULT>{S_OK}) << "only the other client";
+        EXPECT_EQ(other.commands, std::vector<long>{9100 + round});
+        EXPECT_EQ(sinksLeft(), 1u);
+    }
 }
 
 TEST_F(AddInObject, ARoadThatFailsAfterTheSinksLeavesNoSinkAndNoScriptingObject) {
@@ -226,18 +250,24 @@ TEST_F(AddInObject, ACommandRunsItsMenuItemOnceAndOneArrivingMeanwhileIsDropped)
     commandTarget = nullptr;
 }
 
-void throwingErrorBox() { throw std::runtime_error("the error box broke"); }
+// The error box's calls of the catalog's dialog since the last clear: one
+// line per box, " failed" when the catalog refused it.
+linesT errorBoxes() { return servicetest::callLines({"ShowModal"}); }
 
-TEST_F(AddInObject, ACommandWhoseErrorBoxFailsStillReturnsAndTheNextCommandRuns) {
+TEST_F(AddInObject, ACommandWhoseErrorBoxIsRefusedStillReturnsAndTheNextCommandRuns) {
     ASSERT_EQ(connect(), S_OK);
     menuItemsRun.clear();
     executeMenuItemHook = &recordingMenuItem;
-    errorBoxHook = &throwingErrorBox;
-    // The item throws, and so does the box that would show it.
+    // The item throws, and the catalog refuses the box that would show it.
+    servicetest::clearCalls();
+    servicetest::failCall("ShowModal");
     sestandin::seFireResultS broken = addIn->fireCommand(36);
-    errorBoxHook = nullptr;
+    servicetest::failCall("ShowModal", false);
     ASSERT_EQ(broken.results.size(), 1u);
     EXPECT_EQ(broken.results[0], S_OK);
+    const linesT boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(" failed"), std::string::npos) << boxes[0];
     // The busy flag was cleared: the next command runs.
     addIn->fireCommand(35);
     EXPECT_EQ(menuItemsRun, (std::vector<int>{36, 35}));
@@ -245,23 +275,15 @@ TEST_F(AddInObject, ACommandWhoseErrorBoxFailsStillReturnsAndTheNextCommandRuns)
 }
 
 // The two sinks that show their handler's failure in the error box, with the
-// handler throwing a standard exception or an int and the box shown or
-// failing itself: the close still answers S_OK, the place-part event
-// E_NOTIMPL with both texts null (also the ones the handler wrote before it
-// broke) and the placement still pending; nothing leaves either sink, and
-// the next call answers as usual.
-const char* faultyHandler = nullptr;
-bool faultIsAnInt = false;
-void throwInFaultyHandler(const char* where) {
-    if (!faultyHandler || std::strcmp(where, faultyHandler) != 0) return;
-    if (faultIsAnInt) throw 7;
-    throw std::runtime_error("the handler broke");
-}
-int errorBoxesShown = 0;
-void countingErrorBox() { ++errorBoxesShown; }
-
+// handler breaking off (the first allocation inside the call fails) and the
+// box shown or refused by the catalog: the close still answers S_OK, the
+// place-part event E_NOTIMPL with both texts null and the placement still
+// pending; nothing leaves either sink, and the next call answers as usual.
+// Whichever allocation of the place-part event fails, it answers with both
+// texts or with none, also when one was written before the failure.
 TEST_F(AddInObject, AHandlerThatThrowsIsShownItsSinkStillAnswersAndTheNextCallWorks) {
     ASSERT_EQ(connect(), S_OK);
+    servicetest::traceEverything();
     const std::wstring file =
         testsupport::scratchDir(L"addin-handlers-" + std::to_wstring(GetCurrentProcessId())) + L"\\nut.par";
     CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -273,12 +295,22 @@ TEST_F(AddInObject, AHandlerThatThrowsIsShownItsSinkStillAnswersAndTheNextCallWo
         HRESULT hr;
         std::wstring texts;  // the place-part event's two out texts
     };
+    // The allocation of the sink call that fails (0: none).
+    int failing = 0;
+    bool fired = false;
+    auto callFailing = [&](const std::function<HRESULT()>& call) {
+        if (!failing) return call();
+        failingalloc::failureC failure(failing);
+        HRESULT hr = call();
+        fired = failure.fired();
+        return hr;
+    };
     // Method 11 of the application events and method 5 of the file events,
     // at their vtable positions.
     auto closeDocument = [&]() -> answerS {
         std::vector<HRESULT> answers;
         app->fire<IUnknown>(fw::IID_ISEApplicationEvents, L"by position", {}, [&](IUnknown* sink) {
-            answers.push_back(sinkcall::atPosition(sink, 13, part->dispatch()));
+            answers.push_back(callFailing([&] { return sinkcall::atPosition(sink, 13, part->dispatch()); }));
             return answers.back();
         });
         return {answers.size() == 1 ? answers[0] : E_UNEXPECTED, L""};
@@ -287,7 +319,7 @@ TEST_F(AddInObject, AHandlerThatThrowsIsShownItsSinkStillAnswersAndTheNextCallWo
         sinkcall::outArgsC out;
         std::vector<HRESULT> answers;
         app->fire<IUnknown>(fw::IID_ISEFileUIEvents, L"by position", {}, [&](IUnknown* sink) {
-            answers.push_back(sinkcall::atPosition(sink, 7, &out.texts[0], &out.texts[1]));
+            answers.push_back(callFailing([&] { return sinkcall::atPosition(sink, 7, &out.texts[0], &out.texts[1]); }));
             return answers.back();
         });
         return {answers.size() == 1 ? answers[0] : E_UNEXPECTED, out.describe(2, 0)};
@@ -302,34 +334,58 @@ TEST_F(AddInObject, AHandlerThatThrowsIsShownItsSinkStillAnswersAndTheNextCallWo
         {"EVT_BeforeDocumentClose", closeDocument, {S_OK, L""}, {S_OK, L""}},
         {"EVT_OnPlacePartUI", placePart, {E_NOTIMPL, L"null, null"}, {S_OK, quoted + L", " + quoted}},
     };
-    entryFaultHook = &throwInFaultyHandler;
     for (const caseS& c : cases) {
-        for (bool anInt : {false, true}) {
-            for (bool boxFails : {false, true}) {
-                const std::string name = std::string(c.handler) + (anInt ? " / an int" : " / a standard exception") +
-                                         (boxFails ? " / the box fails" : " / the box is shown");
-                pendingPlacement.fileName = mzComStringC::fromWide(file.c_str());
-                faultyHandler = c.handler;
-                faultIsAnInt = anInt;
-                errorBoxesShown = 0;
-                errorBoxHook = boxFails ? &throwingErrorBox : &countingErrorBox;
-                answerS failed{};
-                EXPECT_NO_THROW(failed = c.call()) << name;
-                faultyHandler = nullptr;
-                EXPECT_EQ(failed.hr, c.failed.hr) << name;
-                EXPECT_EQ(failed.texts, c.failed.texts) << name;
-                EXPECT_EQ(errorBoxesShown, boxFails ? 0 : 1) << name;
-                EXPECT_FALSE(pendingPlacement.fileName.isEmpty()) << name << ": the placement is still pending";
+        for (bool boxRefused : {false, true}) {
+            const std::string name = std::string(c.handler) + (boxRefused ? " / the box is refused" : " / the box is shown");
+            pendingPlacement.fileName = mzComStringC::fromWide(file.c_str());
+            servicetest::clearCalls();
+            if (boxRefused) servicetest::failCall("ShowModal");
+            failing = 1;
+            fired = false;
+            answerS failed{};
+            EXPECT_NO_THROW(failed = c.call()) << name;
+            failing = 0;
+            servicetest::failCall("ShowModal", false);
+            EXPECT_TRUE(fired) << name << ": nothing inside the sink allocated";
+            EXPECT_EQ(failed.hr, c.failed.hr) << name;
+            EXPECT_EQ(failed.texts, c.failed.texts) << name;
+            const linesT boxes = errorBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << name;
+            EXPECT_EQ(boxes[0].find(" failed") != std::string::npos, boxRefused) << name << ": " << boxes[0];
+            EXPECT_FALSE(pendingPlacement.fileName.isEmpty()) << name << ": the placement is still pending";
 
-                answerS working = c.call();
-                EXPECT_EQ(working.hr, c.working.hr) << name;
-                EXPECT_EQ(working.texts, c.working.texts) << name;
-                EXPECT_EQ(errorBoxesShown, boxFails ? 0 : 1) << name << ": a box without a failure";
-                errorBoxHook = nullptr;
-            }
+            servicetest::clearCalls();
+            answerS working = c.call();
+            EXPECT_EQ(working.hr, c.working.hr) << name;
+            EXPECT_EQ(working.texts, c.working.texts) << name;
+            EXPECT_TRUE(errorBoxes().empty()) << name << ": a box without a failure";
         }
     }
-    entryFaultHook = nullptr;
+
+    pendingPlacement.fileName = mzComStringC::fromWide(file.c_str());
+    answerS last{};
+    // Each allocation inside the sink call failing in turn, until a call
+    // makes no allocation that fails.
+    int broken = 0;
+    for (failing = 1; failing <= 20000; ++failing) {
+        fired = false;
+        last = placePart();
+        if (!fired) break;
+        ++broken;
+        const std::string name = "place part, allocation " + std::to_string(failing) + " failing";
+        if (last.hr == S_OK) {
+            EXPECT_EQ(last.texts, quoted + L", " + quoted) << name;
+            pendingPlacement.fileName = mzComStringC::fromWide(file.c_str());  // taken: pending again
+        } else {
+            EXPECT_EQ(last.hr, E_NOTIMPL) << name;
+            EXPECT_EQ(last.texts, L"null, null") << name;
+            EXPECT_FALSE(pendingPlacement.fileName.isEmpty()) << name << ": the placement is still pending";
+        }
+    }
+    failing = 0;
+    EXPECT_GT(broken, 1);
+    EXPECT_EQ(last.hr, S_OK);
+    EXPECT_EQ(last.texts, quoted + L", " + quoted);
     pendingPlacement.fileName = mzComStringC("");
 }
 
@@ -409,44 +465,31 @@ TEST_F(AddInObject, TheButtonStyleOptionGoesToEveryButton) {
     }
 }
 
-// The server's entry points and the class factory's creation with a body
-// that throws: each answers E_FAIL, hands out no object and lets nothing
-// out; without the fault each runs its body.
-TEST(AddInModule, EachServerEntryWhoseBodyThrowsAnswersAFailureAndNoObject) {
+// The server's entry points with an allocation failing inside them: the
+// check both libraries share, with this library's records.
+TEST(AddInModule, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObject) {
     OleInitialize(nullptr);
-    moduleRegistrationHook = [](bool) -> HRESULT { return E_ACCESSDENIED; };
-    entryFaultHook = &throwInFaultyHandler;
-    for (bool anInt : {false, true}) {
-        faultIsAnInt = anInt;
-        SCOPED_TRACE(anInt ? "an int" : "a standard exception");
-        IClassFactory* factory = reinterpret_cast<IClassFactory*>(&factory);  // a mark no entry writes
-        faultyHandler = "DllGetClassObject";
-        EXPECT_EQ(velarixGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), E_FAIL);
-        EXPECT_EQ(factory, nullptr);
-        faultyHandler = nullptr;
-        ASSERT_EQ(velarixGetClassObject(CLSID_SEAddIn, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
-
-        IUnknown* made = reinterpret_cast<IUnknown*>(&made);
-        faultyHandler = "CreateInstance";
-        EXPECT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), E_FAIL);
-        EXPECT_EQ(made, nullptr);
-        faultyHandler = nullptr;
-        ASSERT_EQ(factory->CreateInstance(nullptr, fw::IID_ISolidEdgeAddIn, reinterpret_cast<void**>(&made)), S_OK);
-        EXPECT_EQ(made->Release(), 0u);
-        factory->Release();
-
-        faultyHandler = "DllRegisterServer";
-        EXPECT_EQ(velarixRegisterServer(), E_FAIL);
-        faultyHandler = "DllInstall";
-        EXPECT_EQ(velarixInstall(TRUE, L"users"), E_FAIL);
-        faultyHandler = "DllUnregisterServer";
-        EXPECT_EQ(velarixUnregisterServer(), E_FAIL);
-        faultyHandler = nullptr;
-        // Without the fault the registration's own answer comes back.
-        EXPECT_EQ(velarixRegisterServer(), E_ACCESSDENIED);
-    }
-    entryFaultHook = nullptr;
-    moduleRegistrationHook = nullptr;
+    servicetest::traceEverything();
+    const bool perUser = ATL::AtlModule().perUser;
+    serverentrytest::libraryS velarixEntries{
+        "velarix",
+        &velarixGetClassObject,
+        CLSID_SEAddIn,
+        fw::IID_ISolidEdgeAddIn,
+        &velarixRegisterServer,
+        &velarixUnregisterServer,
+        &velarixInstall,
+        [] {
+            std::vector<std::string> records;
+            for (const std::string& line : enginetest::logLines())
+                if (line.rfind("40000 ", 0) == 0) records.push_back(line);
+            return records;
+        },
+        [] { enginetest::clearLog(); },
+        [](const std::string& entry) { return "40000 exception in " + entry + ": out of memory"; },
+    };
+    serverentrytest::checkEntriesWithFailingAllocations(velarixEntries);
+    ATL::AtlModule().perUser = perUser;
     OleUninitialize();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "addInFixture.h"
+#include "failingAllocator.h"
+#include "offeredData.h"
 #include "seAddInShared.h"
 #include "seCall.h"
 #include "seCommand.h"
@@ -22,6 +25,7 @@
 #include "serviceTestHelpers.h"
 #include "seLocateCommand.h"
 #include "sePart.h"
+#include "seUnknown.h"
 #include "sinkCallHelpers.h"
 #include "solidedge/seDispIds.h"
 #include "testSupport.h"
@@ -199,7 +203,11 @@ TEST_F(AddInObject, TheMouseEventsReachTheirHandlersByPositionAndTheDragKeepsIts
     recorder->Release();
 }
 
-TEST_F(AddInObject, AModelsRecomputeEventsReachTheAddInsSinkAtTheirPositionsUntilItDisconnects) {
+// The recompute sink does nothing with the events: what is checked is its
+// connection, to the model of the document it was given, answering at
+// every position of the interface, moved to the next document's model and
+// gone after the disconnection.
+TEST_F(AddInObject, TheRecomputeSinkIsConnectedToTheDocumentsModelAtEveryPositionUntilTheDisconnection) {
     ASSERT_EQ(connect(), S_OK);
     sestandin::seComPtrT<sestandin::seDocumentC> part;
     ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", part), S_OK);
@@ -240,29 +248,109 @@ TEST_F(AddInObject, AModelsRecomputeEventsReachTheAddInsSinkAtTheirPositionsUnti
         EXPECT_EQ(outcome, std::wstring(event) + L": 1 sink: S_OK");
     }
 
-    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    // Handed another document, the sink leaves the first model.
+    sestandin::seComPtrT<sestandin::seDocumentC> other;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", other), S_OK);
+    other->state().model.hasModel = true;
+    CCommands::current()->SetDocumentObject(other->dispatch());
+    seCom::dispatchPtrT otherModels = seCom::getObject(other->dispatch(), did::partDocument::Models);
+    seCom::dispatchPtrT otherModelObject = seCom::callObject(otherModels, did::models::Item, {seCom::i4(1)});
+    sestandin::seObjectC* otherModel = sestandin::seObjectC::fromUnknown(otherModelObject);
+    ASSERT_TRUE(otherModel);
     EXPECT_EQ(model->sinkCount(fw::IID_ISEModelRecomputeEvents), 0u);
+    EXPECT_EQ(otherModel->sinkCount(fw::IID_ISEModelRecomputeEvents), 1u);
+
+    EXPECT_EQ(object->raw_OnDisconnection(0), S_OK);
+    EXPECT_EQ(otherModel->sinkCount(fw::IID_ISEModelRecomputeEvents), 0u);
+    EXPECT_TRUE(callSinksAt(*otherModel, fw::IID_ISEModelRecomputeEvents, 3).empty()) << "an event reached a sink";
 }
 
 }  // namespace
 
 namespace {
 
-// The entry whose body throws, and what.
-const char* throwingEntry = nullptr;
-bool entryThrowsAnInt = false;
-void throwInThrowingEntry(const char* where) {
-    if (!throwingEntry || std::strcmp(where, throwingEntry) != 0) return;
-    if (entryThrowsAnInt) throw 11;
-    throw std::runtime_error("the entry's body broke");
+// An interactive command whose handlers answer, fail or break off as told:
+// a failing one answers E_FAIL, a breaking one throws std::bad_alloc, as a
+// handler does that runs out of memory. None writes an out argument.
+class breakingCommandC : public CCommand {
+public:
+    enum class answerE { answer, fail, raise };
+    answerE answer = answerE::answer;
+
+    HRESULT reply() {
+        if (answer == answerE::raise) throw std::bad_alloc();
+        return answer == answerE::fail ? E_FAIL : S_OK;
+    }
+    HRESULT OnCommandEvent1() override { return reply(); }
+    HRESULT OnCommandEvent2() override { return reply(); }
+    HRESULT OnCommandEvent3() override { return reply(); }
+    HRESULT OnCommandEvent4(long, VARIANT_BOOL*) override { return reply(); }
+    HRESULT OnCommandEvent5(short*, short) override { return reply(); }
+    HRESULT OnCommandEvent6(short*) override { return reply(); }
+    HRESULT OnCommandEvent7(short*, short) override { return reply(); }
+#define VELARIX_BREAKING_MOUSE(n) \
+    HRESULT OnMouseEvent##n(short, short, double, double, double, IDispatch*, long, IDispatch*) override { return reply(); }
+    VELARIX_BREAKING_MOUSE(1)
+    VELARIX_BREAKING_MOUSE(2)
+    VELARIX_BREAKING_MOUSE(3)
+    VELARIX_BREAKING_MOUSE(4)
+    VELARIX_BREAKING_MOUSE(5)
+#undef VELARIX_BREAKING_MOUSE
+    HRESULT OnMouseEvent6(short, short, double, double, double, IDispatch*, short, long, IDispatch*) override {
+        return reply();
+    }
+    HRESULT OnWindowEvent1(IDispatch*, IDispatch*, UINT, WPARAM, LPARAM, LRESULT*) override { return reply(); }
+};
+
+// A document whose query for the edge-bar interface breaks off, as the
+// caller's own code does when memory runs out in the middle of it.
+class breakingDocumentC final : public sestandin::seUnknownT<breakingDocumentC, IDispatch, IID_IDispatch> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, fw::IID_EdgeBarDocument)) {
+            queried = true;
+            throw std::bad_alloc();
+        }
+        return seUnknownT::QueryInterface(iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    bool queried = false;
+};
+
+// A breaking command connected to a command of the stand-in (one reference
+// held by the caller).
+ATL::CComObject<breakingCommandC>* connectedBreakingCommand(sestandin::seComPtrT<sestandin::seCommandC>& command,
+                                                             seApplicationC* app) {
+    command = sestandin::makeObject<sestandin::seCommandC>(app, CCommand::kMouseAndWindowEvents);
+    ATL::CComObject<breakingCommandC>* handlers = nullptr;
+    if (FAILED(ATL::CComObject<breakingCommandC>::CreateInstance(&handlers))) return nullptr;
+    handlers->AddRef();
+    command->AddRef();  // the reference passes to the command
+    handlers->SetCommandObject(static_cast<IUnknown*>(command->dispatch()));
+    return handlers;
 }
 
 // Every method of the add-in's sinks and COM objects that Solid Edge calls
-// and that runs a body of its own, with that body throwing a standard
-// exception or an int: it answers E_FAIL with its out arguments written,
-// records the failure, nothing leaves it, and the same call then answers as
-// usual.
-TEST_F(AddInObject, EverySinkWhoseBodyThrowsAnswersAFailureWritesItsOutArgumentsAndWorksAgain) {
+// and that runs a body of its own, with that body breaking off: the add-in's
+// own handlers when the first allocation inside the call fails (the edge-bar
+// controller's, which allocate nothing of their own for a document without
+// a page, when the document's query throws), an interactive command's sinks
+// when the command's handler throws. Each
+// answers E_FAIL with its out arguments written, records the failure naming
+// the entry, lets nothing out, and the same call then answers as usual.
+// (The close and place-part sinks show a handler's failure instead, and
+// answer as usual: AHandlerThatThrowsIsShownItsSinkStillAnswersAndTheNextCallWorks.)
+TEST_F(AddInObject, EverySinkWhoseBodyBreaksOffAnswersAFailureWritesItsOutArgumentsAndWorksAgain) {
     ASSERT_EQ(connect(), S_OK);
     servicetest::traceEverything();
     sestandin::seComPtrT<sestandin::seDocumentC> part;
@@ -271,16 +359,58 @@ TEST_F(AddInObject, EverySinkWhoseBodyThrowsAnswersAFailureWritesItsOutArguments
     _bstr_t category(kWeldmentCategory);
     CEdgeBarController* edgeBar = object->edgeBarController();
     ASSERT_NE(edgeBar, nullptr);
+    // A right click on an object whose type gets the context entries.
+    auto locatedObject = sestandin::makeObject<sestandin::seLocatedObjectC>(1100034230);
+    IDispatch* clicked = locatedObject->dispatch();
 
-    // An interactive command with the default handlers, connected to a
-    // command of the stand-in.
-    auto command = sestandin::makeObject<sestandin::seCommandC>(app.get(), CCommand::kMouseAndWindowEvents);
-    ATL::CComObject<CCommand>* handlers = nullptr;
-    ASSERT_EQ(ATL::CComObject<CCommand>::CreateInstance(&handlers), S_OK);
-    handlers->AddRef();
-    command->AddRef();  // the reference passes to the command
-    handlers->SetCommandObject(static_cast<IUnknown*>(command->dispatch()));
+    sestandin::seComPtrT<sestandin::seCommandC> command;
+    ATL::CComObject<breakingCommandC>* handlers = connectedBreakingCommand(command, app.get());
+    ASSERT_NE(handlers, nullptr);
     IDispatch* window = command->window()->dispatch();
+    IDispatch* weldment = app->environment(kWeldmentCategory)->dispatch();
+    breakingDocumentC breakingDocument;
+
+    // How the body breaks off: the first allocation inside the call fails,
+    // the command's handler throws or the document's query does.
+    enum class breakE { allocation, handler, document };
+    breakE breaking = breakE::allocation;
+    bool broken = false;  // whether it did
+    bool armed = false;
+    auto run = [&](const std::function<HRESULT()>& call) {
+        if (!armed) return call();
+        if (breaking == breakE::handler) {
+            handlers->answer = breakingCommandC::answerE::raise;
+            HRESULT hr = call();
+            handlers->answer = breakingCommandC::answerE::answer;
+            broken = true;
+            return hr;
+        }
+        if (breaking == breakE::document) {
+            breakingDocument.queried = false;
+            HRESULT hr = call();
+            broken = breakingDocument.queried;
+            return hr;
+        }
+        failingalloc::failureC failure;
+        HRESULT hr = call();
+        broken = failure.fired();
+        return hr;
+    };
+    // Every sink of the source for the interface, called at the position
+    // (the stand-in's own work on the call stays outside the failure).
+    auto sinksAt = [&](sestandin::seObjectC& source, REFIID iid, auto... args) {
+        std::vector<HRESULT> answers;
+        source.fire<IUnknown>(iid, L"by position", {}, [&](IUnknown* sink) {
+            answers.push_back(run([&] { return sinkcall::atPosition(sink, args...); }));
+            return answers.back();
+        });
+        return answers;
+    };
+
+    // The document an edge-bar call is given.
+    auto pageDocument = [&]() -> IDispatch* {
+        return armed && breaking == breakE::document ? static_cast<IDispatch*>(&breakingDocument) : document;
+    };
 
     // What one call answered: the HRESULT and its out arguments.
     struct answerS {
@@ -297,166 +427,297 @@ TEST_F(AddInObject, EverySinkWhoseBodyThrowsAnswersAFailureWritesItsOutArguments
     };
     struct entryS {
         const char* name;
+        breakE breaking;
         std::function<answerS()> call;
         answerS working;
+        std::wstring failedOut = L"";  // the out arguments of the broken call
+    };
+    const IID& appEvents = fw::IID_ISEApplicationEvents;
+    const IID& commandEvents = fw::IID_ISECommandEvents;
+    const IID& mouseEvents = fw::IID_ISEMouseEvents;
+    auto mouseAt = [&](int position) {
+        return [&, position] {
+            return one(sinksAt(*command->mouse(), mouseEvents, position, short(1), short(0), 1.0, 2.0, 3.0, window,
+                               long(0), static_cast<IDispatch*>(nullptr)));
+        };
     };
     const entryS entries[] = {
-        {"AfterActiveDocumentChange",
-         [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 3, document)); }, {S_OK}},
-        {"AfterCommandRun", [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 4, long(1234))); },
+        {"AfterActiveDocumentChange", breakE::allocation, [&] { return one(sinksAt(*app.get(), appEvents, 3, document)); },
          {S_OK}},
-        {"AfterWindowActivate",
-         [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 11, static_cast<IDispatch*>(nullptr))); },
-         {E_NOTIMPL}},
-        {"BeforeDocumentClose",
-         [&] { return one(callSinksAt(*app.get(), fw::IID_ISEApplicationEvents, 13, document)); }, {S_OK}},
-        {"OnPlacePartUI",
-         [&] {
-             sinkcall::outArgsC out;
-             answerS a = one(callSinksAt(*app.get(), fw::IID_ISEFileUIEvents, 7, &out.texts[0], &out.texts[1]));
-             a.out = out.describe(2, 0);
-             return a;
-         },
-         {E_NOTIMPL, L"null, null"}},
-        {"BuildMenu",
+        {"AfterCommandRun", breakE::allocation, [&] { return one(sinksAt(*app.get(), appEvents, 4, long(1234))); },
+         {S_OK}},
+        {"AfterWindowActivate", breakE::allocation,
+         [&] { return one(sinksAt(*app.get(), appEvents, 11, static_cast<IDispatch*>(nullptr))); }, {E_NOTIMPL}},
+        {"BuildMenu", breakE::allocation,
          [&] {
              SAFEARRAY* texts = reinterpret_cast<SAFEARRAY*>(&texts);  // marks no sink writes
              SAFEARRAY* ids = reinterpret_cast<SAFEARRAY*>(&ids);
-             answerS a = one(callSinksAt(*app.get(), fw::IID_ISEShortCutMenuEvents, 3, static_cast<BSTR>(category),
-                                         long(0), static_cast<IDispatch*>(nullptr), &texts, &ids));
-             a.out = std::wstring(texts ? L"an array" : L"null") + L", " + (ids ? L"an array" : L"null");
+             answerS a = one(sinksAt(*app.get(), fw::IID_ISEShortCutMenuEvents, 3, static_cast<BSTR>(category), long(0),
+                                     clicked, &texts, &ids));
+             a.out = std::wstring(texts == reinterpret_cast<SAFEARRAY*>(&texts) ? L"unwritten" : texts ? L"an array" : L"null") +
+                     L", " + (ids == reinterpret_cast<SAFEARRAY*>(&ids) ? L"unwritten" : ids ? L"an array" : L"null");
+             if (texts && texts != reinterpret_cast<SAFEARRAY*>(&texts)) SafeArrayDestroy(texts);
+             if (ids && ids != reinterpret_cast<SAFEARRAY*>(&ids)) SafeArrayDestroy(ids);
              return a;
          },
-         {S_OK, L"null, null"}},
-        {"raw_OnCommand", [&] { return one(addIn->fireCommand(1).results); }, {S_OK}},
-        {"raw_OnConnectToEnvironment",
+         {S_OK, L"an array, an array"}, L"null, null"},
+        {"raw_OnCommand", breakE::allocation,
+         [&] { return one(sinksAt(*addIn->events(), fw::IID_ISEAddInEvents, 3, long(1))); }, {S_OK}},
+        {"raw_OnConnectToEnvironment", breakE::allocation,
          [&] {
-             return answerS{
-                 object->raw_OnConnectToEnvironment(category, app->environment(kWeldmentCategory)->dispatch(), -1)};
+             return answerS{run([&] { return object->raw_OnConnectToEnvironment(category, weldment, -1); })};
          },
          {S_OK}},
-        {"AddPage", [&] { return answerS{edgeBar->AddPage(document)}; }, {S_OK}},
-        {"RemovePage", [&] { return answerS{edgeBar->RemovePage(document)}; }, {S_OK}},
-        {"IsPageDisplayable",
+        {"AddPage", breakE::document, [&] { return answerS{run([&] { return edgeBar->AddPage(pageDocument()); })}; },
+         {S_OK}},
+        {"RemovePage", breakE::allocation, [&] { return answerS{run([&] { return edgeBar->RemovePage(document); })}; },
+         {S_OK}},
+        {"IsPageDisplayable", breakE::document,
          [&] {
              VARIANT_BOOL displayable = sinkcall::outArgsC::unwrittenFlag;
-             answerS a{edgeBar->IsPageDisplayable(document, category, &displayable)};
+             answerS a{run([&] { return edgeBar->IsPageDisplayable(pageDocument(), category, &displayable); })};
              a.out = flagText(displayable);
              return a;
          },
-         {S_OK, L"true"}},
-        {"Activate", [&] { return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 3)); }, {S_OK}},
-        {"Deactivate", [&] { return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 4)); }, {S_OK}},
-        {"Idle",
+         {S_OK, L"true"}, L"true"},
+        {"Activate", breakE::handler, [&] { return one(sinksAt(*command.get(), commandEvents, 3)); }, {S_OK}},
+        {"Deactivate", breakE::handler, [&] { return one(sinksAt(*command.get(), commandEvents, 4)); }, {S_OK}},
+        {"Idle", breakE::handler,
          [&] {
              VARIANT_BOOL more = sinkcall::outArgsC::unwrittenFlag;
-             answerS a = one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 6, long(1), &more));
+             answerS a = one(sinksAt(*command.get(), commandEvents, 6, long(1), &more));
              a.out = flagText(more);
              return a;
          },
-         {S_OK, L"false"}},
-        {"KeyDown",
+         {S_OK, L"false"}, L"false"},
+        {"KeyDown", breakE::handler,
          [&] {
              short key = 65;
-             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 7, &key, short(0)));
+             return one(sinksAt(*command.get(), commandEvents, 7, &key, short(0)));
          },
          {S_OK}},
-        {"KeyPress",
+        {"KeyPress", breakE::handler,
          [&] {
              short key = 65;
-             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 8, &key));
+             return one(sinksAt(*command.get(), commandEvents, 8, &key));
          },
          {S_OK}},
-        {"KeyUp",
+        {"KeyUp", breakE::handler,
          [&] {
              short key = 65;
-             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 9, &key, short(0)));
+             return one(sinksAt(*command.get(), commandEvents, 9, &key, short(0)));
          },
          {S_OK}},
-        {"MouseDown",
+        {"MouseDown", breakE::handler, mouseAt(3), {S_OK}},
+        {"MouseUp", breakE::handler, mouseAt(4), {S_OK}},
+        {"MouseMove", breakE::handler, mouseAt(5), {S_OK}},
+        {"MouseClick", breakE::handler, mouseAt(6), {S_OK}},
+        {"MouseDblClick", breakE::handler, mouseAt(7), {S_OK}},
+        {"MouseDrag", breakE::handler,
          [&] {
-             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 3, short(1), short(0), 1.0, 2.0, 3.0,
-                                    window, long(0), static_cast<IDispatch*>(nullptr)));
+             return one(sinksAt(*command->mouse(), mouseEvents, 8, short(1), short(0), 1.0, 2.0, 3.0, window, short(1),
+                                long(0), static_cast<IDispatch*>(nullptr)));
          },
          {S_OK}},
-        {"MouseUp",
-         [&] {
-             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 4, short(1), short(0), 1.0, 2.0, 3.0,
-                                    window, long(0), static_cast<IDispatch*>(nullptr)));
-         },
-         {S_OK}},
-        {"MouseMove",
-         [&] {
-             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 5, short(1), short(0), 1.0, 2.0, 3.0,
-                                    window, long(0), static_cast<IDispatch*>(nullptr)));
-         },
-         {S_OK}},
-        {"MouseClick",
-         [&] {
-             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 6, short(1), short(0), 1.0, 2.0, 3.0,
-                                    window, long(0), static_cast<IDispatch*>(nullptr)));
-         },
-         {S_OK}},
-        {"MouseDblClick",
-         [&] {
-             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 7, short(1), short(0), 1.0, 2.0, 3.0,
-                                    window, long(0), static_cast<IDispatch*>(nullptr)));
-         },
-         {S_OK}},
-        {"MouseDrag",
-         [&] {
-             return one(callSinksAt(*command->mouse(), fw::IID_ISEMouseEvents, 8, short(1), short(0), 1.0, 2.0, 3.0,
-                                    window, short(1), long(0), static_cast<IDispatch*>(nullptr)));
-         },
-         {S_OK}},
-        {"WindowProc",
+        {"WindowProc", breakE::handler,
          [&] {
              LRESULT result = 77;
-             answerS a = one(callSinksAt(*command->window(), fw::IID_ISECommandWindowEvents, 3, document,
-                                         static_cast<IDispatch*>(nullptr), UINT(WM_NULL), WPARAM(0), LPARAM(0),
-                                         &result));
+             answerS a = one(sinksAt(*command->window(), fw::IID_ISECommandWindowEvents, 3, document,
+                                     static_cast<IDispatch*>(nullptr), UINT(WM_NULL), WPARAM(0), LPARAM(0), &result));
              a.out = std::to_wstring(result);
              return a;
          },
-         {S_OK, L"77"}},
-        // Last: once it works, the command has ended.
-        {"Terminate",
+         {S_OK, L"0"}, L"0"},
+        {"InterfaceSupportsErrorInfo", breakE::allocation,
+         [&] { return answerS{run([&] { return object->InterfaceSupportsErrorInfo(fw::IID_ISolidEdgeAddIn); })}; },
+         {S_FALSE}},
+        // The add-in's entries end with the disconnection, broken off or not.
+        {"raw_OnDisconnection", breakE::allocation,
+         [&] { return answerS{run([&] { return object->raw_OnDisconnection(solidedge::disconnectAtShutdown); })}; },
+         {S_OK}},
+        // Last: the command ends with it, broken off or not.
+        {"Terminate", breakE::handler,
          [&] {
              handlers->AddRef();  // the reference the end drops
-             return one(callSinksAt(*command.get(), fw::IID_ISECommandEvents, 5));
+             return one(sinksAt(*command.get(), commandEvents, 5));
          },
          {S_OK}},
     };
-    executeMenuItemHook = [](int) { return true; };
-    entryFaultHook = &throwInThrowingEntry;
     for (const entryS& entry : entries) {
-        for (bool anInt : {false, true}) {
-            const std::string name = std::string(entry.name) + (anInt ? " / an int" : " / a standard exception");
-            enginetest::clearLog();
-            throwingEntry = entry.name;
-            entryThrowsAnInt = anInt;
-            answerS failed;
-            EXPECT_NO_THROW(failed = entry.call()) << name;
-            throwingEntry = nullptr;
-            EXPECT_EQ(failed.hr, E_FAIL) << name;
-            if (!entry.working.out.empty()) {
-                // A failing WindowProc leaves the message's result 0.
-                const std::wstring written = std::strcmp(entry.name, "WindowProc") == 0 ? L"0" : entry.working.out;
-                EXPECT_EQ(testsupport::narrow(failed.out), testsupport::narrow(written)) << name;
-            }
-            EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(), std::string("40000 exception in ") + entry.name))
-                << name;
-            // An ended command takes no further calls: it ends once, after both.
-            if (!anInt && std::strcmp(entry.name, "Terminate") == 0) continue;
-            answerS working = entry.call();
-            EXPECT_EQ(working.hr, entry.working.hr) << name;
-            EXPECT_EQ(testsupport::narrow(working.out), testsupport::narrow(entry.working.out)) << name;
-        }
+        const std::string name = entry.name;
+        enginetest::clearLog();
+        breaking = entry.breaking;
+        broken = false;
+        armed = true;
+        answerS failed;
+        EXPECT_NO_THROW(failed = entry.call()) << name;
+        armed = false;
+        EXPECT_TRUE(broken) << name << ": nothing inside it allocated";
+        EXPECT_EQ(failed.hr, E_FAIL) << name;
+        EXPECT_EQ(testsupport::narrow(failed.out), testsupport::narrow(entry.failedOut)) << name;
+        EXPECT_TRUE(servicetest::hasLine(enginetest::logLines(),
+                                         "40000 exception in " + name + ": out of memory"))
+            << name;
+        if (name == "Terminate") continue;  // an ended command takes no further calls
+        answerS working = entry.call();
+        EXPECT_EQ(working.hr, entry.working.hr) << name;
+        EXPECT_EQ(testsupport::narrow(working.out), testsupport::narrow(entry.working.out)) << name;
     }
-    entryFaultHook = nullptr;
-    executeMenuItemHook = nullptr;
     EXPECT_EQ(command->sinksLeft(), 0u) << "the ended command is disconnected";
     EXPECT_EQ(handlers->Release(), 0u);
+}
+
+// A COM error that ends an entry (a failing Solid Edge call inside it) is
+// answered with its HRESULT and leaves one error record naming the entry
+// and the code, in either library's record.
+TEST_F(AddInObject, AComErrorThatEndsAnEntryIsAnsweredAndRecordedNamingTheEntry) {
+    ASSERT_EQ(connect(), S_OK);
+    sestandin::seComPtrT<sestandin::seDocumentC> part;
+    ASSERT_EQ(app->documents()->add(solidedge::progIdPartDocument, L"", part), S_OK);
+    CEdgeBarController* edgeBar = object->edgeBarController();
+    ASSERT_NE(edgeBar, nullptr);
+    servicetest::traceEverything();
+    enginetest::clearLog();
+    failMember(L"Application", L"Documents", E_ACCESSDENIED);
+    const HRESULT hr = edgeBar->RemovePage(part->dispatch());
+    sestandin::seJournalC::instance().clearFailures();
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    std::vector<std::string> records;
+    for (const std::string& line : enginetest::logLines())
+        if (line.rfind("40000 ", 0) == 0) records.push_back(line);
+    EXPECT_EQ(records, std::vector<std::string>{"40000 exception in RemovePage: COM error 0x80070005"});
+    EXPECT_EQ(edgeBar->RemovePage(part->dispatch()), S_OK);
+}
+
+// The out arguments of the boundary's methods whose bodies end three ways:
+// a drop into the window, the clone of a format enumerator, the window
+// messages of an interactive command. Whatever the body does, each out
+// argument is written: no effect and no clone after a failure, the
+// message's result 0 unless the handler wrote one.
+TEST_F(AddInObject, TheBoundarysOutArgumentsAreWrittenWhetherTheBodyFailsThrowsOrSucceeds) {
+    // A window whose own drop target the add-in's handler keeps.
+    HWND dropWindow = CreateWindowExW(0, L"STATIC", L"drop", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dropWindow);
+    droptest::windowTargetC windowTarget;
+    ASSERT_EQ(RegisterDragDrop(dropWindow, &windowTarget), S_OK);
+    CSEAddIn::myDragDropHandlerS dropHandler(dropWindow);
+    dropHandler.registerFormatHandler(mzComStringC("TESK_EXPORT"));
+    ASSERT_TRUE(dropHandler.enable());
+    IDropTarget* dropTarget = dropHandler.dropTarget();
+    auto* foreign = new droptest::offeredDataC({CF_TEXT});  // a drag the window's own target takes
+    auto* ours = new droptest::offeredDataC({droptest::teskExport()});
+    // An enumerator with one format.
+    auto* list = new TeskCadWin::EnumFORMATETC();
+    IEnumFORMATETC* formats = nullptr;
+    ASSERT_EQ(list->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(&formats)), S_OK);
+    list->add(droptest::formatOf(CF_HDROP));
+    // An interactive command whose window handler answers as told.
+    sestandin::seComPtrT<sestandin::seCommandC> command;
+    ATL::CComObject<breakingCommandC>* handlers = connectedBreakingCommand(command, app.get());
+    ASSERT_NE(handlers, nullptr);
+
+    struct outcomeS {
+        HRESULT hr;
+        std::string out;
+    };
+    const POINTL point{1, 1};
+    using answerE = droptest::windowTargetC::answerE;
+    // The drag enters, then the window's own target answers the drop as told.
+    auto drop = [&](droptest::offeredDataC* data, answerE answer) {
+        DWORD effect = 0x5A5A;  // a mark no drop writes
+        if (dropTarget->DragEnter(data, 0, point, &effect) != S_OK) return outcomeS{E_UNEXPECTED, "no drag"};
+        effect = 0x5A5A;
+        windowTarget.answer = answer;
+        HRESULT hr = dropTarget->Drop(data, 0, point, &effect);
+        return outcomeS{hr, effect == 0x5A5A ? "effect unwritten" : "effect " + std::to_string(effect)};
+    };
+    auto clone = [&] {
+        IEnumFORMATETC* out = reinterpret_cast<IEnumFORMATETC*>(&out);  // a mark no clone writes
+        HRESULT hr = formats->Clone(&out);
+        std::string text = out == reinterpret_cast<IEnumFORMATETC*>(&out) ? "unwritten" : out ? "a clone" : "none";
+        if (out && out != reinterpret_cast<IEnumFORMATETC*>(&out)) out->Release();
+        return outcomeS{hr, text};
+    };
+    // The clone with each of its allocations failing in turn; the first
+    // outcome that answers the code (every one writes its out argument).
+    auto cloneFailing = [&](HRESULT wanted) {
+        outcomeS found{S_OK, "no allocation failed with that answer"};
+        bool seen = false;
+        outcomeS last{};
+        failingalloc::sweep([&] { last = clone(); },
+                            [&](int n) {
+                                EXPECT_EQ(last.out, FAILED(last.hr) ? "none" : "a clone")
+                                    << "Clone with allocation " << n << " failing";
+                                if (!seen && last.hr == wanted) found = last, seen = true;
+                            });
+        return found;
+    };
+    auto windowMessage = [&] {
+        LRESULT result = 77;  // a mark the handler does not write
+        std::vector<HRESULT> answers;
+        command->window()->fire<IUnknown>(fw::IID_ISECommandWindowEvents, L"by position", {}, [&](IUnknown* sink) {
+            answers.push_back(sinkcall::atPosition(sink, 3, static_cast<IDispatch*>(nullptr),
+                                                   static_cast<IDispatch*>(nullptr), UINT(WM_NULL), WPARAM(0),
+                                                   LPARAM(0), &result));
+            return answers.back();
+        });
+        return outcomeS{answers.size() == 1 ? answers[0] : E_UNEXPECTED, "result " + std::to_string(result)};
+    };
+
+    enum class bodyE { fails, throws, succeeds };
+    struct caseS {
+        const char* name;
+        bodyE body;
+        std::function<outcomeS()> call;
+        outcomeS expected;
+    };
+    const caseS cases[] = {
+        {"Drop: the window's own target fails", bodyE::fails, [&] { return drop(foreign, answerE::fail); },
+         {E_FAIL, "effect 0"}},
+        {"Drop: the window's own target throws", bodyE::throws, [&] { return drop(foreign, answerE::raise); },
+         {E_FAIL, "effect 0"}},
+        {"Drop: the add-in takes its own format", bodyE::succeeds, [&] { return drop(ours, answerE::answer); },
+         {S_OK, "effect 1"}},
+        {"Clone: the new enumerator cannot be made", bodyE::fails, [&] { return cloneFailing(E_OUTOFMEMORY); },
+         {E_OUTOFMEMORY, "none"}},
+        {"Clone: copying the formats runs out of memory", bodyE::throws, [&] { return cloneFailing(E_FAIL); },
+         {E_FAIL, "none"}},
+        {"Clone: copied", bodyE::succeeds, [&] { return clone(); }, {S_OK, "a clone"}},
+        {"WindowProc: the handler fails", bodyE::fails,
+         [&] {
+             handlers->answer = breakingCommandC::answerE::fail;
+             return windowMessage();
+         },
+         {E_FAIL, "result 0"}},
+        {"WindowProc: the handler throws", bodyE::throws,
+         [&] {
+             handlers->answer = breakingCommandC::answerE::raise;
+             return windowMessage();
+         },
+         {E_FAIL, "result 0"}},
+        {"WindowProc: the handler answers without a result", bodyE::succeeds, [&] { return windowMessage(); },
+         {S_OK, "result 0"}},
+    };
+    servicetest::traceEverything();
+    for (const caseS& c : cases) {
+        outcomeS got{};
+        EXPECT_NO_THROW(got = c.call()) << c.name;
+        windowTarget.answer = answerE::answer;
+        handlers->answer = breakingCommandC::answerE::answer;
+        EXPECT_EQ(got.hr, c.expected.hr) << c.name;
+        EXPECT_EQ(c.body == bodyE::succeeds, SUCCEEDED(got.hr)) << c.name;
+        EXPECT_EQ(got.out, c.expected.out) << c.name;
+    }
+
+    handlers->UnadviseFromEvents();
+    handlers->ReleaseObjects();
+    EXPECT_EQ(handlers->Release(), 0u);
+    formats->Release();
+    foreign->Release();
+    ours->Release();
+    dropHandler.disable();
+    RevokeDragDrop(dropWindow);
+    DestroyWindow(dropWindow);
 }
 
 }  // namespace
