@@ -82,6 +82,12 @@ inline dispatchPtrT callObject(IDispatch* object, DISPID id, const argsT& args =
     return objectOf(call(object, id, args));
 }
 
+// A collection's Item (a method), called as Automation clients call it: as
+// a method and a property read at once.
+inline dispatchPtrT itemAt(IDispatch* collection, DISPID id, const argsT& args) {
+    return objectOf(invoke(collection, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args));
+}
+
 // The object asked for an interface: null for E_NOINTERFACE (or a null
 // object), _com_error for any other failure. The result holds a reference.
 IUnknown* query(IUnknown* object, const IID& iid);
@@ -183,6 +189,15 @@ dispatchPtrT item(IDispatch* collection, long index);
 bool flag(IDispatch* object, const wchar_t* name);
 
 }  // namespace byName
+
+// The object at index (as the array counts, its lower bound included) of an
+// array of dispatches, unknowns or variants, with its own reference; null
+// for an empty element. _com_error when the element cannot be read or the
+// array holds something else (DISP_E_TYPEMISMATCH).
+dispatchPtrT arrayObject(SAFEARRAY* array, LONG index);
+// Every object of such an array, from its lower bound to its upper one;
+// none without an array.
+std::vector<dispatchPtrT> arrayObjects(SAFEARRAY* array);
 
 // A safe array that is destroyed when the owner goes, unless it was handed
 // over (to an out-argument, say) first.
