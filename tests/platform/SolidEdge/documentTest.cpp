@@ -154,7 +154,10 @@ TEST_F(Documents, PropertiesKeepTheirRules) {
     auto sets = getObject(doc.get(), did::document::PropertySets);
     EXPECT_EQ(invoke(sets.get(), did::propertySets::Item, DISPATCH_METHOD, {seVariantC::ofString(L"Nope")}, r.get()),
               E_INVALIDARG);
-    EXPECT_EQ(invoke(sets.get(), did::propertySets::Item, DISPATCH_METHOD, {}, r.get()), DISP_E_BADPARAMCOUNT);
+    {
+        seShapeProbeC probe;  // the index left off on purpose
+        EXPECT_EQ(invoke(sets.get(), did::propertySets::Item, DISPATCH_METHOD, {}, r.get()), DISP_E_BADPARAMCOUNT);
+    }
     EXPECT_EQ(invoke(doc.get(), did::document::Save, DISPATCH_METHOD, {}, r.get()), E_FAIL)
         << "a document without a file cannot be saved without a name";
     // A property value set through a by-reference variant is taken as the value.
