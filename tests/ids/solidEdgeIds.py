@@ -31,7 +31,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
-from dispIds import FOLDERS, MARK, relative, sources, stripComments  # noqa: E402
+from dispIds import FOLDERS, MARK, declarations, relative, sources, stripComments  # noqa: E402
 
 HEADERS = (os.path.join("platform", "include", "solidedge", "seIds.h"),
            os.path.join("platform", "include", "solidedge", "seInterfaces.h"))
@@ -40,7 +40,6 @@ PUBLISHED = os.path.join("tests", "platform", "SolidEdge", "solidEdgeIdsTest.cpp
 HEX = r"0x([0-9A-Fa-f]+)"
 GUID_VALUE = re.compile(r"\{\s*%s\s*,\s*%s\s*,\s*%s\s*,\s*\{\s*%s\s*\}\s*\}"
                         % (HEX, HEX, HEX, r"\s*,\s*".join([HEX] * 8)))
-NAMESPACE_OPEN = re.compile(r"^\s*namespace\s+([A-Za-z_][\w:]*)\s*\{")
 CONSTANT = re.compile(r"^\s*inline\s+constexpr\s+GUID\s+(\w+)\s*=\s*(\{.*\})\s*;\s*(?://\s*(.*))?$")
 ALIAS = re.compile(r"\bnamespace\s+(\w+)\s*=\s*(?:::)?\s*((?:\w+\s*::\s*)*\w+)\s*;")
 QUALIFIED = re.compile(r"(?<![\w:])(?:::)?((?:\w+::)+\w+)\b")
@@ -75,29 +74,14 @@ def readHeader(header, ids):
             lines = f.read().splitlines()
     except OSError as e:
         raise IdsError("cannot read %s: %s" % (header, e.strerror))
-    stack = []  # (names the namespace line opened, its brace depth)
-    depth = 0
     found = 0
-    for n, text in enumerate(lines, 1):
-        code = text.split("//", 1)[0]
-        m = NAMESPACE_OPEN.match(code)
-        if m:
-            depth += 1
-            stack.append((tuple(m.group(1).split("::")), depth))
-            depth += code.count("{") - 1 - code.count("}")
-            continue
-        m = CONSTANT.match(text)
-        if m:
-            value = GUID_VALUE.fullmatch(m.group(2).strip())
-            if value:
-                path = tuple(name for opened, _ in stack for name in opened) + (m.group(1),)
-                comment = (m.group(3) or "").strip()
-                ids[path] = Id(path, guidText(value), "%s:%d" % (os.path.basename(header), n), comment.startswith(MARK))
-                found += 1
-            continue
-        depth += code.count("{") - code.count("}")
-        while stack and depth < stack[-1][1]:
-            stack.pop()
+    for n, names, m in declarations(lines, CONSTANT):
+        value = GUID_VALUE.fullmatch(m.group(2).strip())
+        if value:
+            path = names + (m.group(1),)
+            comment = (m.group(3) or "").strip()
+            ids[path] = Id(path, guidText(value), "%s:%d" % (os.path.basename(header), n), comment.startswith(MARK))
+            found += 1
     return found
 
 

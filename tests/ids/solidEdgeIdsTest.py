@@ -4,7 +4,6 @@ tree planted with uses of the stand-in's own and of unpublished ids, on
 broken inputs and on the project's own headers."""
 import io
 import os
-import re
 import sys
 import tempfile
 import unittest
@@ -15,6 +14,7 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 import solidEdgeIds  # noqa: E402
+from dispIdsTest import plantedLines  # noqa: E402
 
 FIXTURES = os.path.join(HERE, "fixtures", "guids")
 HEADER = os.path.join(FIXTURES, "ids.h")
@@ -30,19 +30,6 @@ def run(*args):
 
 def check(root, *folders, header=HEADER, published=PUBLISHED):
     return run("--root", root, "--header", header, "--published", published, *folders)
-
-
-def plantedLines(root):
-    """(path, line) of every line marked "// planted"."""
-    marks = set()
-    for here, _, files in os.walk(root):
-        for name in files:
-            path = os.path.join(here, name)
-            with open(path, encoding="utf-8") as f:
-                for n, text in enumerate(f, 1):
-                    if re.search(r"// planted$", text.rstrip()):
-                        marks.add((solidEdgeIds.relative(path, root), n))
-    return marks
 
 
 class Inputs(unittest.TestCase):
