@@ -22,7 +22,9 @@ other member is a finding, listed with its shapes; so is every shape off
 the member's declaration.
 
 One finding a block, then a line of counts. Exit code 0 without findings,
-1 with findings, 2 when the folder cannot be read or holds no shapes file.
+1 with findings, 2 when the folder cannot be read. A folder without a
+shapes file is a selection of cases none of which called the stand-in: it
+says so and exits 0.
 --clear empties the folder (made when missing) and exits 0: the test run
 does so before its cases.
 """
@@ -67,8 +69,6 @@ def readFolder(folder):
         names = sorted(n for n in os.listdir(folder) if n.endswith(ENDING))
     except OSError as e:
         raise ShapesError("cannot read %s: %s" % (folder, e.strerror))
-    if not names:
-        raise ShapesError("%s holds no %s file: was the test run made with the shapes on?" % (folder, ENDING))
     members = {}
     for name in names:
         with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
@@ -140,6 +140,9 @@ def main(argv):
     except ShapesError as e:
         print("callShapes: %s" % e)
         return 2
+    if not files:
+        print("callShapes: %s holds no %s file: no case of this selection called the stand-in" % (args.folder, ENDING))
+        return 0
     found = findings(members)
     for lines in found:
         print("\n".join(lines))

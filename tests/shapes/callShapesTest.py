@@ -93,13 +93,15 @@ class Shapes(unittest.TestCase):
             status, out = run(folder)
             self.assertEqual(status, 0, out)
 
-    def test_a_folder_without_shapes_is_an_error_not_a_pass(self):
+    def test_a_missing_folder_is_an_error_and_an_empty_one_a_selection_without_the_stand_in(self):
         with tempfile.TemporaryDirectory() as folder:
-            for where in (folder, os.path.join(folder, "missing")):
+            cases = [(os.path.join(folder, "missing"), 2, "callShapes: cannot read "),
+                     (folder, 0, "callShapes: %s holds no .shapes file: no case of this selection" % folder)]
+            for where, expected, text in cases:
                 with self.subTest(where=os.path.basename(where)):
                     status, out = run(where)
-                    self.assertEqual(status, 2)
-                    self.assertTrue(out[0].startswith("callShapes: "), out)
+                    self.assertEqual(status, expected, out)
+                    self.assertTrue(out[0].startswith(text), out)
 
     def test_clear_empties_the_folder_of_shapes_only_and_makes_a_missing_one(self):
         with tempfile.TemporaryDirectory() as folder:
