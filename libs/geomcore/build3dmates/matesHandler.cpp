@@ -150,7 +150,7 @@ void buildTransZ(IDispatch* top, IDispatch* relations, m3dMateTransZC& mate, sid
     seCom::dispatchPtrT planar =
         seCom::callObject(relations, did::relations3d::AddPlanar,
                           {seCom::disp(a.plane4), seCom::disp(b.plane4), seCom::vbool(o == 1),
-                           seCom::arrayOf(fromPoint.get()), seCom::arrayOf(toPoint.get())});
+                           seCom::arrayRef(fromPoint.ref()), seCom::arrayRef(toPoint.ref())});
     if (planar) seCom::put(planar, did::relation3d::Offset, seCom::r8(v));
     if (mate.hasFreeValue()) {
         seCom::needObject(planar.GetInterfacePtr());
