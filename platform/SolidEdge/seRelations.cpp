@@ -510,7 +510,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
              if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
              return self(o).add(c, r);
-         }, declare(L"disp, disp, bool, r8[], r8[]")},
+         }, declare(L"disp, disp, bool, &r8[], &r8[]")},
         {L"AddAxial", solidedge::dispid::relations3d::AddAxial, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
              relationS r;

@@ -114,7 +114,7 @@ protected:
                 case relationE::align:
                     made = seCom::callObject(relations, did::relations3d::AddPlanar,
                                              {seCom::disp(a), seCom::disp(b), seCom::vbool(r.kind == relationE::align),
-                                              seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get())});
+                                              seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref())});
                     break;
                 case relationE::axial:
                     made = seCom::callObject(relations, did::relations3d::AddAxial, {seCom::disp(a), seCom::disp(b), seCom::vbool(false)});
