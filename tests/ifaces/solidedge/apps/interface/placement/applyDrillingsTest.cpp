@@ -140,7 +140,7 @@ protected:
         seCom::doubleArrayC p1({5, 5, 5}), p2({5, 5, 5});
         relation = seCom::callObject(seCom::getObject(assembly, 16386), 5,
                                      {seCom::disp(pickedReference), seCom::disp(boltReference), seCom::vbool(true),
-                                      seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get())});
+                                      seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref())});
         ASSERT_TRUE(relation);
     }
 
