@@ -53,7 +53,7 @@ public:
             return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
                                  seVec3 v = static_cast<seAsmRefPlaneC&>(o).plane().frame.*field;
                                  return writeArrayArgument(c, 0, {v.x, v.y, v.z});
-                             }};
+                             }, declare(L"&r8[]")};
         };
         static const seClassS cls{L"AsmRefPlane", GUID_NULL, {}, {
             frameMember(L"GetNormal", did::asmRefPlane::GetNormal, &seFrameS::n),

@@ -62,10 +62,12 @@ public:
     // Item (index): the item at a 1-based index; DISP_E_BADINDEX outside the
     // collection. With a key function a string argument is a key instead:
     // the first item that has it, E_INVALIDARG when none has.
+    // A method, as Automation declares a collection's Item: clients call it
+    // as a method and a property read at once.
     static seMemberS itemMember(DISPID id, keyF key = nullptr) {
-        return {L"Item", id, WORD(seMethod | seGet), [key](seObjectC& o, seCallC& c) {
+        return {L"Item", id, seMethod, [key](seObjectC& o, seCallC& c) {
                     return static_cast<Derived&>(o).answerItem(c, key);
-                }};
+                }, declare(L"var")};
     }
     static seMemberS countMember(DISPID id) {
         return {L"Count", id, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -83,9 +85,10 @@ public:
                     return returnOwner(c, static_cast<Derived&>(o).parentObject());
                 }};
     }
-    // _NewEnum: an IEnumVARIANT with every item as an object.
+    // _NewEnum: an IEnumVARIANT with every item as an object; a property
+    // read, as Automation declares it.
     static seMemberS newEnumMember(DISPID id = DISPID_NEWENUM) {
-        return {L"_NewEnum", id, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) {
+        return {L"_NewEnum", id, seGet, [](seObjectC& o, seCallC& c) {
                     return static_cast<Derived&>(o).answerNewEnum(c);
                 }};
     }

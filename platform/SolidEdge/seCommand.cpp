@@ -1,6 +1,8 @@
 #include "seCommand.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include "seModel.h"
 #include "solidedge/seDispIds.h"
@@ -42,15 +44,93 @@ HRESULT keepValue(seObjectC& object, const wchar_t* member, int position, long v
 
 // --- Mouse ------------------------------------------------------------------------------
 
+// The mouse as ISEMouse: one COM identity with the mouse, but a table of
+// ISEMouse's own positions 0 to 43. A pointer for ISEMouse promises no
+// more: position 44 (PointOnGraphic of ISEMouseEx) lies past the table,
+// where the CAD system's pointer would crash; here a guard there journals
+// the call and answers E_UNEXPECTED.
+struct seMouseC::plainMouseS final : public fw::ISEMouse {
+    explicit plainMouseS(seMouseC& owner) : owner(owner) {
+        void**& vptr = *reinterpret_cast<void***>(static_cast<fw::ISEMouse*>(this));
+        std::copy(vptr, vptr + positions, table);
+        table[positions] = reinterpret_cast<void*>(&pastTheTable);
+        vptr = table;
+    }
+    static HRESULT STDMETHODCALLTYPE pastTheTable(fw::ISEMouse* self, long*, double*, double*, double*) {
+        seVtableCallC call(static_cast<plainMouseS*>(self)->owner, L"PointOnGraphic past ISEMouse's table", positions, {});
+        return call.done(E_UNEXPECTED);
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return owner.QueryInterface(iid, out); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return owner.AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return owner.Release(); }
+    HRESULT STDMETHODCALLTYPE put_ScaleMode(long value) override { return owner.put_ScaleMode(value); }
+    HRESULT STDMETHODCALLTYPE put_EnabledMove(VARIANT_BOOL enabled) override { return owner.put_EnabledMove(enabled); }
+    HRESULT STDMETHODCALLTYPE put_WindowTypes(long value) override { return owner.put_WindowTypes(value); }
+    HRESULT STDMETHODCALLTYPE put_LocateMode(long value) override { return owner.put_LocateMode(value); }
+    HRESULT STDMETHODCALLTYPE put_DynamicsMode(long value) override { return owner.put_DynamicsMode(value); }
+    HRESULT STDMETHODCALLTYPE ClearLocateFilter() override { return owner.ClearLocateFilter(); }
+    HRESULT STDMETHODCALLTYPE AddToLocateFilter(long entry) override { return owner.AddToLocateFilter(entry); }
+    HRESULT STDMETHODCALLTYPE reserved4() override { return owner.reserved4(); }
+    HRESULT STDMETHODCALLTYPE reserved5() override { return owner.reserved5(); }
+    HRESULT STDMETHODCALLTYPE reserved7() override { return owner.reserved7(); }
+    HRESULT STDMETHODCALLTYPE reserved8() override { return owner.reserved8(); }
+    HRESULT STDMETHODCALLTYPE reserved9() override { return owner.reserved9(); }
+    HRESULT STDMETHODCALLTYPE reserved10() override { return owner.reserved10(); }
+    HRESULT STDMETHODCALLTYPE reserved11() override { return owner.reserved11(); }
+    HRESULT STDMETHODCALLTYPE reserved12() override { return owner.reserved12(); }
+    HRESULT STDMETHODCALLTYPE reserved13() override { return owner.reserved13(); }
+    HRESULT STDMETHODCALLTYPE reserved14() override { return owner.reserved14(); }
+    HRESULT STDMETHODCALLTYPE reserved15() override { return owner.reserved15(); }
+    HRESULT STDMETHODCALLTYPE reserved16() override { return owner.reserved16(); }
+    HRESULT STDMETHODCALLTYPE reserved17() override { return owner.reserved17(); }
+    HRESULT STDMETHODCALLTYPE reserved18() override { return owner.reserved18(); }
+    HRESULT STDMETHODCALLTYPE reserved19() override { return owner.reserved19(); }
+    HRESULT STDMETHODCALLTYPE reserved20() override { return owner.reserved20(); }
+    HRESULT STDMETHODCALLTYPE reserved21() override { return owner.reserved21(); }
+    HRESULT STDMETHODCALLTYPE reserved22() override { return owner.reserved22(); }
+    HRESULT STDMETHODCALLTYPE reserved23() override { return owner.reserved23(); }
+    HRESULT STDMETHODCALLTYPE reserved24() override { return owner.reserved24(); }
+    HRESULT STDMETHODCALLTYPE reserved25() override { return owner.reserved25(); }
+    HRESULT STDMETHODCALLTYPE reserved26() override { return owner.reserved26(); }
+    HRESULT STDMETHODCALLTYPE reserved27() override { return owner.reserved27(); }
+    HRESULT STDMETHODCALLTYPE reserved28() override { return owner.reserved28(); }
+    HRESULT STDMETHODCALLTYPE reserved29() override { return owner.reserved29(); }
+    HRESULT STDMETHODCALLTYPE reserved30() override { return owner.reserved30(); }
+    HRESULT STDMETHODCALLTYPE reserved31() override { return owner.reserved31(); }
+    HRESULT STDMETHODCALLTYPE reserved33() override { return owner.reserved33(); }
+    HRESULT STDMETHODCALLTYPE reserved34() override { return owner.reserved34(); }
+    HRESULT STDMETHODCALLTYPE reserved35() override { return owner.reserved35(); }
+    HRESULT STDMETHODCALLTYPE reserved36() override { return owner.reserved36(); }
+    HRESULT STDMETHODCALLTYPE reserved38() override { return owner.reserved38(); }
+    HRESULT STDMETHODCALLTYPE reserved40() override { return owner.reserved40(); }
+    HRESULT STDMETHODCALLTYPE reserved41() override { return owner.reserved41(); }
+
+    static constexpr int positions = 44;  // IUnknown's 3 and ISEMouse's 41
+    seMouseC& owner;
+    void* table[positions + 1];
+};
+
 seMouseC::seMouseC() : seObjectC(classInfoOf()) { addConnectionPoint(fw::IID_ISEMouseEvents, L"ISEMouseEvents"); }
+
+seMouseC::~seMouseC() = default;
 
 const seClassS& seMouseC::classInfoOf() {
     static const seClassS cls{L"Mouse", GUID_NULL, {}, {}};
     return cls;
 }
 
+fw::ISEMouse* seMouseC::plainMouse() {
+    if (!plain_) plain_ = std::make_unique<plainMouseS>(*this);
+    return plain_.get();
+}
+
 void* seMouseC::queryCustom(REFIID iid) {
-    if (IsEqualIID(iid, fw::IID_ISEMouse) || IsEqualIID(iid, fw::IID_ISEMouseEx)) {
+    if (IsEqualIID(iid, fw::IID_ISEMouse)) {
+        AddRef();
+        return plainMouse();
+    }
+    if (IsEqualIID(iid, fw::IID_ISEMouseEx)) {
         AddRef();
         return static_cast<fw::ISEMouseEx*>(this);
     }
@@ -109,8 +189,7 @@ const seClassS& seCommandWindowC::classInfoOf() {
 // --- Command -------------------------------------------------------------------------------
 
 seCommandC::seCommandC(seApplicationC* app, long kind)
-    : seObjectC(classInfoOf()), app_(app), kind_(kind), mouse_(makeObject<seMouseC>()),
-      window_(makeObject<seCommandWindowC>()) {
+    : seObjectC(classInfoOf()), app_(app), kind_(kind), mouse_(makeObject<seMouseC>()) {
     addConnectionPoint(fw::IID_ISECommandEvents, L"ISECommandEvents");
 }
 
@@ -144,9 +223,13 @@ HRESULT seCommandC::get_Window(IUnknown** commandWindow) {
     if (!commandWindow) return call.done(E_POINTER);
     *commandWindow = nullptr;
     if (call.injected()) return call.done(injectedResult(call));
-    *commandWindow = window_->dispatch();
-    window_->AddRef();
-    return call.done(S_OK, window_->label());
+    // A new window object at every call: an add-in unadvises on the one it
+    // advised on.
+    windows_.push_back(makeObject<seCommandWindowC>());
+    seCommandWindowC* window = windows_.back().get();
+    *commandWindow = window->dispatch();
+    window->AddRef();
+    return call.done(S_OK, window->label());
 }
 
 HRESULT seCommandC::Start() {
@@ -165,8 +248,9 @@ HRESULT seCommandC::Start() {
 }
 
 size_t seCommandC::sinksLeft() const {
-    return sinkCount(fw::IID_ISECommandEvents) + mouse_->sinkCount(fw::IID_ISEMouseEvents) +
-           window_->sinkCount(fw::IID_ISECommandWindowEvents);
+    size_t n = sinkCount(fw::IID_ISECommandEvents) + mouse_->sinkCount(fw::IID_ISEMouseEvents);
+    for (const auto& w : windows_) n += w->sinkCount(fw::IID_ISECommandWindowEvents);
+    return n;
 }
 
 void seCommandC::pick(IDispatch* located, short button, double x, double y, double z, bool mouseDown) {
@@ -187,7 +271,7 @@ void seCommandC::clickEmpty(short button) {
 seFireResultS seCommandC::mouseEvent(mouseEventE event, const mouseS& m) {
     seComPtrT<IDispatch> keep(dispatch());
     seComPtrT<IDispatch> keepMouse(mouse_->dispatch());
-    IDispatch* win = window_->dispatch();
+    IDispatch* win = window() ? window()->dispatch() : nullptr;
     using M = fw::ISEMouseEvents;
     typedef HRESULT (STDMETHODCALLTYPE M::*plainT)(short, short, double, double, double, IDispatch*, long, IDispatch*);
     struct eventS {

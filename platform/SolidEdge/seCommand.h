@@ -2,15 +2,18 @@
 //
 // Application 78 (kind) makes a command object; one command runs at a time.
 // The command ({F3484607-...}) gives its mouse at position 3 and its command
-// window at 4; position 11 starts it and raises ISECommandEvents method 1
+// window at 4, a new window object at every call (the events go to the
+// first one); position 11 starts it and raises ISECommandEvents method 1
 // (a command started while another runs ends the other first). The command
 // is a connection point container for ISECommandEvents, the mouse for
 // ISEMouseEvents, the command window for ISECommandWindowEvents. The mouse
 // keeps the values written at 3, 6, 32 (window types), 37 (locate mode)
-// and 39 (dynamics mode) and its locate filter (42
-// clears, 43 appends) and answers 44 ({C3E5510F-...}, the same pointer)
-// with the flag and point of the last click. Solid Edge's command 45000
-// (Application 79) ends the running command.
+// and 39 (dynamics mode) and its locate filter (42 clears, 43 appends).
+// Asked for ISEMouseEx ({C3E5510F-...}) it answers 44 with the flag and
+// point of the last click; asked for ISEMouse it answers a table of
+// ISEMouse's own 44 positions, past whose end a call of 44 is journaled as
+// a call past the table and fails with E_UNEXPECTED. Solid Edge's command
+// 45000 (Application 79) ends the running command.
 //
 // Part and assembly documents (synchronous ones too): 77 the highlight sets (3 count, 0 item by
 // 1-based index, 4 adds one); a set adds an object (1), takes its colour
@@ -20,6 +23,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,7 @@ class seCommandC;
 class seMouseC final : public seObjectC, public SolidEdgeFramework::ISEMouseEx {
 public:
     seMouseC();
+    ~seMouseC() override;
     static const seClassS& classInfoOf();
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return seObjectC::QueryInterface(iid, out); }
     ULONG STDMETHODCALLTYPE AddRef() override { return seObjectC::AddRef(); }
@@ -96,6 +101,12 @@ public:
 
 protected:
     void* queryCustom(REFIID iid) override;
+
+private:
+    // The mouse as ISEMouse: a table of ISEMouse's own positions.
+    struct plainMouseS;
+    SolidEdgeFramework::ISEMouse* plainMouse();
+    std::unique_ptr<plainMouseS> plain_;
 };
 
 class seCommandWindowC final : public seObjectC {
@@ -124,7 +135,11 @@ public:
     HRESULT STDMETHODCALLTYPE Start() override;
 
     seMouseC* mouse() const { return mouse_.get(); }
-    seCommandWindowC* window() const { return window_.get(); }
+    // The first window object position 4 gave (the one the events go to);
+    // null before.
+    seCommandWindowC* window() const { return windows_.empty() ? nullptr : windows_.front().get(); }
+    // How many window objects position 4 gave.
+    size_t windowsGiven() const { return windows_.size(); }
     long kind() const { return kind_; }
     bool started() const { return started_; }
     // Sinks connected to the command, its mouse and its window.
@@ -162,7 +177,7 @@ private:
     long kind_;
     bool started_ = false;
     seComPtrT<seMouseC> mouse_;
-    seComPtrT<seCommandWindowC> window_;
+    std::vector<seComPtrT<seCommandWindowC>> windows_;
 };
 
 // Solid Edge's command that ends the running interactive command.

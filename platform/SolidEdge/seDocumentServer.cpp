@@ -31,7 +31,7 @@ public:
             {},
             {
                 {L"CheckInDocumentsToTeamCenterServer", did::documentServer::CheckInDocuments,
-                 seMethod, [](seObjectC& o, seCallC& c) { return static_cast<seDocumentServerC&>(o).checkIn(c); }},
+                 seMethod, [](seObjectC& o, seCallC& c) { return static_cast<seDocumentServerC&>(o).checkIn(c); }, declare(L"&var[], bool")},
             }};
         return cls;
     }

@@ -3,42 +3,23 @@
 #include <shellapi.h>
 
 #include <cwchar>
+#include <set>
 
 namespace sestandin {
 
 namespace {
 
-// With VELARIX_STANDIN_JOURNAL naming a folder, every finished entry is also
-// appended to a file of that folder, one per program and command line, as its
-// text without the sequence number. Two runs of the same programs can then be
-// compared line for line (the order of calls included).
-class journalDumpC {
+// A file of the program's own in the folder that an environment variable
+// names (nothing without the variable): one per program and command line,
+// named after them with every character a file name cannot hold replaced.
+// Lines are appended whole, so that the processes of a test run may share a
+// folder.
+class dumpFileC {
 public:
-    static journalDumpC& instance() {
-        static journalDumpC dump;
-        return dump;
-    }
-    void write(const seJournalEntryS& entry) {
-        if (file_ == INVALID_HANDLE_VALUE) return;
-        std::wstring line = entry.text();
-        size_t space = line.find(L' ');
-        if (space != std::wstring::npos) line.erase(0, space + 1);
-        line += L"\n";
-        int n = WideCharToMultiByte(CP_UTF8, 0, line.data(), int(line.size()), nullptr, 0, nullptr, nullptr);
-        std::string bytes(size_t(n > 0 ? n : 0), '\0');
-        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, line.data(), int(line.size()), bytes.data(), n, nullptr, nullptr);
-        std::lock_guard<std::mutex> lock(mutex_);
-        DWORD written = 0;
-        WriteFile(file_, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    }
-
-private:
-    journalDumpC() {
+    dumpFileC(const wchar_t* variable, const wchar_t* ending) {
         wchar_t folder[MAX_PATH];
-        DWORD n = GetEnvironmentVariableW(L"VELARIX_STANDIN_JOURNAL", folder, MAX_PATH);
+        DWORD n = GetEnvironmentVariableW(variable, folder, MAX_PATH);
         if (n == 0 || n >= MAX_PATH) return;
-        // The file's name: the program's name and its arguments, with every
-        // character a file name cannot hold replaced.
         std::wstring name;
         int argc = 0;
         LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -55,12 +36,65 @@ private:
         for (wchar_t& c : name)
             if (c < 32 || std::wcschr(L"\\/:*?\"<>| ", c)) c = L'_';
         if (name.size() > 180) name.resize(180);
-        std::wstring path = std::wstring(folder) + L"\\" + name + L".journal";
+        std::wstring path = std::wstring(folder) + L"\\" + name + ending;
         file_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
+    bool open() const { return file_ != INVALID_HANDLE_VALUE; }
+    // Appends the line (a line break is added) as UTF-8.
+    void append(std::wstring line) {
+        if (!open()) return;
+        line += L"\n";
+        int n = WideCharToMultiByte(CP_UTF8, 0, line.data(), int(line.size()), nullptr, 0, nullptr, nullptr);
+        std::string bytes(size_t(n > 0 ? n : 0), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, line.data(), int(line.size()), bytes.data(), n, nullptr, nullptr);
+        DWORD written = 0;
+        WriteFile(file_, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    }
+
+private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
-    std::mutex mutex_;
+};
+
+// With VELARIX_STANDIN_JOURNAL naming a folder, every finished entry is also
+// appended to a file of that folder (".journal"), as its text without the
+// sequence number. Two runs of the same programs can then be compared line
+// for line (the order of calls included).
+//
+// With VELARIX_STANDIN_SHAPES naming a folder, every shape in which a member
+// was called through IDispatch (".shapes"): one line the first time the
+// program calls it so, "<class>\t<member>\t<shape>\t<verdict>", the verdict
+// "ok" or what of the call is off the member's declaration. Shape probes are
+// left out. The test run's check of call shapes reads these files.
+class journalDumpC {
+public:
+    static journalDumpC& instance() {
+        static journalDumpC dump;
+        return dump;
+    }
+    void write(const seJournalEntryS& entry) {
+        if (journal_.open()) {
+            std::wstring line = entry.text();
+            size_t space = line.find(L' ');
+            if (space != std::wstring::npos) line.erase(0, space + 1);
+            journal_.append(std::move(line));
+        }
+        if (shapes_.open() && !entry.probe && isDispatchCall(entry.kind)) {
+            std::wstring line = entry.objectClass + L"\t" + entry.member + L"\t" + callShapeText(entry) + L"\t" +
+                                (entry.offDeclaration.empty() ? std::wstring(L"ok") : entry.offDeclaration);
+            if (seen_.insert(line).second) shapes_.append(std::move(line));
+        }
+    }
+
+private:
+    static bool isDispatchCall(seCallKindE kind) {
+        return kind == seCallKindE::get || kind == seCallKindE::put || kind == seCallKindE::putRef ||
+               kind == seCallKindE::method;
+    }
+    journalDumpC() : journal_(L"VELARIX_STANDIN_JOURNAL", L".journal"), shapes_(L"VELARIX_STANDIN_SHAPES", L".shapes") {}
+    dumpFileC journal_;
+    dumpFileC shapes_;
+    std::set<std::wstring> seen_;
 };
 
 }  // namespace
@@ -143,6 +177,21 @@ std::wstring seJournalEntryS::text() const {
     return t;
 }
 
+std::wstring callShapeText(const seJournalEntryS& entry) {
+    std::wstring t = callKindName(entry.kind);
+    t += L"(";
+    size_t positional = entry.args.size();
+    bool put = entry.kind == seCallKindE::put || entry.kind == seCallKindE::putRef;
+    if (put && positional) --positional;
+    for (size_t i = 0; i < positional; ++i) {
+        if (i) t += L", ";
+        t += entry.args[i].missing ? std::wstring(L"missing") : vtName(entry.args[i].vt);
+    }
+    t += L")";
+    if (put && !entry.args.empty()) t += L" = " + vtName(entry.args.back().vt);
+    return t;
+}
+
 seJournalC& seJournalC::instance() {
     static seJournalC journal;
     return journal;
@@ -152,6 +201,7 @@ size_t seJournalC::begin(seJournalEntryS entry) {
     std::lock_guard<std::mutex> lock(mutex_);
     entry.sequence = next_++;
     entry.finished = false;
+    if (probes_ > 0) entry.probe = true;
     entries_.push_back(std::move(entry));
     return entries_.size() - 1;
 }
@@ -173,6 +223,11 @@ void seJournalC::finish(size_t index, HRESULT result, const std::wstring& result
         if (listener) copy = e;
     }
     if (listener) listener(copy);
+}
+
+void seJournalC::offDeclaration(size_t index, const std::wstring& what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < entries_.size() && !entries_[index].finished) entries_[index].offDeclaration = what;
 }
 
 void seJournalC::record(seJournalEntryS entry) {
@@ -217,6 +272,21 @@ bool seJournalC::takeFailure(const std::wstring& objectClass, const std::wstring
         return true;
     }
     return false;
+}
+
+void seJournalC::beginProbe() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++probes_;
+}
+
+void seJournalC::endProbe() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (probes_ > 0) --probes_;
+}
+
+bool seJournalC::probing() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return probes_ > 0;
 }
 
 void seJournalC::setListener(std::function<void(const seJournalEntryS&)> listener) {

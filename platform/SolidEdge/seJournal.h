@@ -62,6 +62,11 @@ struct seJournalEntryS {
     bool finished = false;
     std::wstring resultValue;  // variantText of the returned value, when there is one
     bool injected = false;     // the result came from an injected failure
+    // What of the call is off its member's declaration (the dispatcher
+    // refused it, or it passed an argument by reference to a member that
+    // declares none), else empty.
+    std::wstring offDeclaration;
+    bool probe = false;        // made while a shape probe ran (seShapeProbeC)
 
     // One line: "<seq> <object>.<member>[#id] <kind>(<vt> <value>, ...) -> <hr> [= value]"
     std::wstring text() const;
@@ -108,6 +113,8 @@ public:
     // Opens an entry in call order and returns its index; finish adds the result.
     size_t begin(seJournalEntryS entry);
     void finish(size_t index, HRESULT result, const std::wstring& resultValue = {}, bool injected = false);
+    // Notes what of the call of an open entry is off its member's declaration.
+    void offDeclaration(size_t index, const std::wstring& what);
     // begin and finish in one.
     void record(seJournalEntryS entry);
 
@@ -124,13 +131,35 @@ public:
     // Called with every entry when it is finished (the host prints them live).
     void setListener(std::function<void(const seJournalEntryS&)> listener);
 
+    // Calls made while a probe runs are shape probes: the stand-in's own
+    // tests of its dispatcher make calls off a member's declaration on
+    // purpose, and the shapes file leaves them out.
+    void beginProbe();
+    void endProbe();
+    bool probing() const;
+
 private:
     seJournalC() = default;
     mutable std::mutex mutex_;
     std::vector<seJournalEntryS> entries_;
     std::vector<seFailureS> failures_;
     unsigned long next_ = 1;
+    int probes_ = 0;
     std::function<void(const seJournalEntryS&)> listener_;
 };
+
+// A shape probe for the time of a scope (see seJournalC::beginProbe).
+class seShapeProbeC {
+public:
+    seShapeProbeC() { seJournalC::instance().beginProbe(); }
+    ~seShapeProbeC() { seJournalC::instance().endProbe(); }
+    seShapeProbeC(const seShapeProbeC&) = delete;
+    seShapeProbeC& operator=(const seShapeProbeC&) = delete;
+};
+
+// The shape of a dispatch call as the shapes file writes it: the kind, then
+// each argument's variant type, "missing" for a left-out one, and the value
+// of a put after "=": "method(VT_I4, VT_ARRAY|VT_R8|VT_BYREF, missing)".
+std::wstring callShapeText(const seJournalEntryS& entry);
 
 }  // namespace sestandin

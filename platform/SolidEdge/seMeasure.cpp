@@ -201,14 +201,14 @@ HRESULT writeDoubleRef(seCallC& c, size_t i, double value) {
 std::vector<seMemberS> documentMeasureMembers() {
     return {
         {L"MinimumDistance", did::assemblyDocument::MinimumDistance, seMethod,
-         [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, false); }},
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, false); }, declare(L"disp, disp, &r8, &r8[], &r8[]")},
         {L"NormalDistance", did::assemblyDocument::NormalDistance, seMethod,
-         [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, true); }},
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, true); }, declare(L"disp, disp, &r8, &r8, &r8, &r8, &r8, var?")},
         {L"PartDistance", did::partDocument::PartDistance, seMethod,
-         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); }},
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); }, declare(L"disp, disp, &r8, &r8[], &r8[]")},
         {L"PartNormalDistance", did::partDocument::PartNormalDistance, seMethod,
-         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); }},
-        {L"MeasureDistance", did::assemblyDocument::MeasureDistance, seMethod, measureDistanceMember},
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); }, declare(L"disp, disp, &r8, &r8, &r8, &r8, &r8, var?")},
+        {L"MeasureDistance", did::assemblyDocument::MeasureDistance, seMethod, measureDistanceMember, declare(L"disp, disp, i4, &r8, &r8, &r8, &r8, &r8[], &r8[]")},
     };
 }
 

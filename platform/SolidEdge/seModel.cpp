@@ -172,7 +172,8 @@ const seClassS& seApplicationC::classInfoOf() {
             memberOf<A>(L"Windows", did::application::Windows, seGet, &A::getWindows),
             memberOf<A>(L"GeometricVersion", did::application::GeometricVersion, seGet, &A::getGeometricVersion),
             memberOf<A>(L"StartCommand", did::application::StartCommand, seMethod, &A::startCommand),
-            memberOf<A>(L"GetGlobalParameter", did::application::GetGlobalParameter, seMethod, &A::getGlobalParameter),
+            memberOf<A>(L"GetGlobalParameter", did::application::GetGlobalParameter, seMethod, &A::getGlobalParameter,
+                        declare(L"i4, &var")),
             memberOf<A>(L"SetGlobalParameter", did::application::SetGlobalParameter, seMethod, &A::setGlobalParameter),
             memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
             memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
@@ -1069,7 +1070,9 @@ const seClassS& sePropertyC::classInfoOf() {
                               {},
                               {
                                   memberOf<P>(L"Name", did::property::Name, seGet, &P::getName),
-                                  memberOf<P>(L"Value", did::property::Value, seGetPut, &P::valueMember),
+                                  // Its value written as a variant by reference.
+                                  memberOf<P>(L"Value", did::property::Value, seGetPut, &P::valueMember,
+                                              declare(L"= &var")),
                               }};
     return cls;
 }

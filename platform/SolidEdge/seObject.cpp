@@ -162,8 +162,6 @@ private:
 
 }  // namespace
 
-// --- seCallC -------------------------------------------------------------------
-
 std::vector<seMemberS> joinMembers(std::vector<seMemberS> first, std::vector<seMemberS> more) {
     // Members from different files must not share an id: a call finds the
     // first member of its id, so the later one could never be reached.
@@ -177,6 +175,100 @@ std::vector<seMemberS> joinMembers(std::vector<seMemberS> first, std::vector<seM
     for (auto& m : more) first.push_back(std::move(m));
     return first;
 }
+
+// --- Declarations -------------------------------------------------------------------
+
+namespace {
+
+struct typeWordS {
+    const wchar_t* word;
+    VARTYPE vt;
+};
+const typeWordS typeWords[] = {
+    {L"var", VT_VARIANT}, {L"i2", VT_I2}, {L"i4", VT_I4}, {L"r4", VT_R4}, {L"r8", VT_R8}, {L"bool", VT_BOOL},
+    {L"bstr", VT_BSTR}, {L"disp", VT_DISPATCH}, {L"arr", VT_ARRAY | VT_EMPTY}, {L"r8[]", VT_ARRAY | VT_R8},
+    {L"i4[]", VT_ARRAY | VT_I4}, {L"var[]", VT_ARRAY | VT_VARIANT}, {L"disp[]", VT_ARRAY | VT_DISPATCH},
+    {L"bstr[]", VT_ARRAY | VT_BSTR},
+};
+
+[[noreturn]] void badDeclaration(const wchar_t* text, const std::wstring& word) {
+    std::fwprintf(stderr, L"stand-in: the declaration \"%ls\" holds \"%ls\", which is no parameter\n", text,
+                  word.c_str());
+    std::abort();
+}
+
+seParamS paramOf(const wchar_t* text, std::wstring word) {
+    seParamS p;
+    bool byRef = !word.empty() && word.front() == L'&';
+    if (byRef) word.erase(0, 1);
+    p.optional = !word.empty() && word.back() == L'?';
+    if (p.optional) word.pop_back();
+    for (const auto& t : typeWords)
+        if (word == t.word) {
+            p.vt = VARTYPE(t.vt | (byRef ? VT_BYREF : 0));
+            return p;
+        }
+    badDeclaration(text, word);
+}
+
+// A by-value argument as its parameter takes it: converted as Automation
+// converts (a by-reference argument followed), an array only into an array
+// of its element type. False when it does not convert.
+bool takeByValue(const VARIANT& in, VARTYPE vt, VARIANT& out) {
+    VariantInit(&out);
+    VARIANT* given = const_cast<VARIANT*>(&in);
+    if (vt == VT_VARIANT) return SUCCEEDED(VariantCopyInd(&out, given));
+    if (vt & VT_ARRAY) {
+        VARTYPE has = V_VT(&derefVariant(in)) & ~VT_BYREF;
+        if (!(has & VT_ARRAY)) return false;
+        if ((vt & VT_TYPEMASK) != VT_EMPTY && (has & VT_TYPEMASK) != (vt & VT_TYPEMASK)) return false;
+        return SUCCEEDED(VariantCopyInd(&out, given));
+    }
+    return SUCCEEDED(VariantChangeType(&out, given, 0, vt));
+}
+
+// The type a parameter declares, as the journal names it.
+std::wstring paramText(const seParamS& p) {
+    VARTYPE vt = p.vt;
+    if ((vt & VT_ARRAY) && (vt & VT_TYPEMASK) == VT_EMPTY) return (vt & VT_BYREF) ? L"an array by reference" : L"an array";
+    return vtName(vt);
+}
+
+}  // namespace
+
+seDeclS declare(const wchar_t* text) {
+    seDeclS d;
+    d.declared = true;
+    bool value = false;
+    std::wstring word;
+    auto flush = [&]() {
+        if (word.empty()) return;
+        if (value) {
+            if (d.valueDeclared) badDeclaration(text, word);
+            d.value = paramOf(text, word);
+            d.valueDeclared = true;
+        } else {
+            d.params.push_back(paramOf(text, word));
+        }
+        word.clear();
+    };
+    for (const wchar_t* c = text ? text : L""; *c; ++c) {
+        if (*c == L' ' || *c == L',') {
+            flush();
+        } else if (*c == L'=') {
+            flush();
+            if (value) badDeclaration(text, L"=");
+            value = true;
+        } else {
+            word += *c;
+        }
+    }
+    flush();
+    if (value && !d.valueDeclared) badDeclaration(text, L"=");
+    return d;
+}
+
+// --- seCallC -------------------------------------------------------------------
 
 bool seCallC::has(size_t i) const { return i < args.size() && !isMissing(*args[i]); }
 
@@ -402,6 +494,89 @@ HRESULT describedFailure(const seFailureS& failure, const std::wstring& source, 
     return DISP_E_EXCEPTION;
 }
 
+const wchar_t* memberKindText(WORD kinds) { return (kinds & DISPATCH_METHOD) ? L"a method" : L"a property"; }
+
+// The by-value arguments a declared member takes, converted for its handler;
+// cleared when the call ends.
+class takenArgsC {
+public:
+    explicit takenArgsC(size_t count) { taken_.reserve(count + 1); }
+    ~takenArgsC() {
+        for (auto& v : taken_) VariantClear(&v);
+    }
+    takenArgsC(const takenArgsC&) = delete;
+    takenArgsC& operator=(const takenArgsC&) = delete;
+    // The argument taken as the parameter: the given one by reference, a
+    // converted copy by value; null when it does not fit.
+    VARIANT* take(VARIANT* given, const seParamS& p) {
+        if (p.vt & VT_BYREF) return V_VT(given) == p.vt ? given : nullptr;
+        taken_.emplace_back();
+        return takeByValue(*given, p.vt, taken_.back()) ? &taken_.back() : nullptr;
+    }
+
+private:
+    std::vector<VARIANT> taken_;
+};
+
+// The call against its member's declaration, as a type library's dispatcher
+// checks it: too many arguments or a required one left off
+// DISP_E_BADPARAMCOUNT, a required one passed as missing
+// DISP_E_PARAMNOTOPTIONAL, a by-reference argument of another type (or a
+// by-value one where a reference is declared) or a value that does not
+// convert DISP_E_TYPEMISMATCH. The arguments the handler sees are the
+// converted ones. what says what was off, argError the argument's position
+// in DISPPARAMS.
+HRESULT checkDeclared(const seMemberS& m, seCallC& call, UINT cArgs, takenArgsC& taken, std::wstring& what,
+                      UINT& argError) {
+    const seDeclS& d = m.decl;
+    if (call.args.size() > d.params.size()) {
+        what = L"DISP_E_BADPARAMCOUNT: " + std::to_wstring(call.args.size()) + L" arguments where " +
+               std::to_wstring(d.params.size()) + L" are declared";
+        return DISP_E_BADPARAMCOUNT;
+    }
+    for (size_t i = 0; i < d.params.size(); ++i) {
+        const seParamS& p = d.params[i];
+        std::wstring at = L" at argument " + std::to_wstring(i + 1);
+        if (i >= call.args.size()) {
+            if (p.optional) continue;
+            what = L"DISP_E_BADPARAMCOUNT: argument " + std::to_wstring(i + 1) + L" left off";
+            return DISP_E_BADPARAMCOUNT;
+        }
+        argError = cArgs - 1 - UINT(i);
+        if (isMissing(*call.args[i])) {
+            if (p.optional) continue;
+            what = L"DISP_E_PARAMNOTOPTIONAL" + at;
+            return DISP_E_PARAMNOTOPTIONAL;
+        }
+        VARIANT* a = taken.take(call.args[i], p);
+        if (!a) {
+            what = L"DISP_E_TYPEMISMATCH" + at + L": " + vtName(V_VT(call.args[i])) + L" where " + paramText(p) +
+                   L" is declared";
+            return DISP_E_TYPEMISMATCH;
+        }
+        call.args[i] = a;
+    }
+    if (call.value && d.valueDeclared) {
+        argError = 0;
+        VARIANT* a = taken.take(call.value, d.value);
+        if (!a) {
+            what = L"DISP_E_TYPEMISMATCH at the value: " + vtName(V_VT(call.value)) + L" where " + paramText(d.value) +
+                   L" is declared";
+            return DISP_E_TYPEMISMATCH;
+        }
+        call.value = a;
+    }
+    return S_OK;
+}
+
+// An undeclared member takes nothing by reference: a call that passes a
+// reference is off its declaration (it still runs, as a by-value argument).
+bool passesReference(const seCallC& call) {
+    for (const VARIANT* a : call.args)
+        if (V_VT(a) & VT_BYREF) return true;
+    return call.value && (V_VT(call.value) & VT_BYREF);
+}
+
 }  // namespace
 
 HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
@@ -448,12 +623,29 @@ HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
         return DISP_E_MEMBERNOTFOUND;
     }
     if (FAILED(shapeError)) {
+        journal.offDeclaration(index, hresultText(shapeError) + L": named arguments");
         journal.finish(index, shapeError);
         return shapeError;
     }
     if (!(m->kinds & call.kind)) {
+        journal.offDeclaration(index, std::wstring(L"DISP_E_MEMBERNOTFOUND: ") + callKindName(callKindOfFlags(call.kind)) + L" of " +
+                                          memberKindText(m->kinds));
         journal.finish(index, DISP_E_MEMBERNOTFOUND);
         return DISP_E_MEMBERNOTFOUND;
+    }
+    takenArgsC taken(m->decl.params.size());
+    if (m->decl.declared) {
+        std::wstring what;
+        UINT position = 0;
+        HRESULT hr = checkDeclared(*m, call, params->cArgs, taken, what, position);
+        if (FAILED(hr)) {
+            if (argError) *argError = position;
+            journal.offDeclaration(index, what);
+            journal.finish(index, hr);
+            return hr;
+        }
+    } else if (passesReference(call)) {
+        journal.offDeclaration(index, L"by reference to a member that declares no argument");
     }
 
     VARIANT local;

@@ -78,11 +78,43 @@ private:
 
 using seHandlerF = std::function<HRESULT(seObjectC&, seCallC&)>;
 
+// A parameter of a member's declaration: its type (VT_BYREF set for one
+// passed by reference; VT_ARRAY|VT_EMPTY for an array of any element type)
+// and whether a call may leave it out.
+struct seParamS {
+    VARTYPE vt = VT_VARIANT;
+    bool optional = false;
+};
+
+// What a member declares of its arguments, as the CAD system's type library
+// does: its positional parameters in order, and the value of a put. The
+// dispatcher checks every call of a declared member against it before the
+// handler runs (seObjectC::Invoke); an undeclared member takes no argument
+// by reference.
+struct seDeclS {
+    bool declared = false;
+    std::vector<seParamS> params;
+    bool valueDeclared = false;
+    seParamS value;
+};
+
+// A declaration from its text, one word a parameter: var (a VARIANT), i2,
+// i4, r4, r8, bool, bstr, disp (an object), arr (an array of any element
+// type), r8[], i4[], var[], disp[], bstr[]; "&" before the type for one
+// passed by reference, "?" after it for one a call may leave out. The value
+// of a put follows "=": "i4 = &var" is a property with a Long index whose
+// value passes by reference. "" declares a member without arguments. A
+// malformed text stops the program: it is the stand-in's own mistake.
+seDeclS declare(const wchar_t* text);
+
 struct seMemberS {
     std::wstring name;
     DISPID id = DISPID_UNKNOWN;
-    WORD kinds = 0;  // DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT
+    // One kind of member: DISPATCH_METHOD, or a property of
+    // DISPATCH_PROPERTYGET and DISPATCH_PROPERTYPUT (or either alone).
+    WORD kinds = 0;
     seHandlerF handler;
+    seDeclS decl{};
 };
 
 struct seClassS {
@@ -106,8 +138,8 @@ std::vector<seMemberS> joinMembers(std::vector<seMemberS> first, std::vector<seM
 
 // A member handled by a member function of T.
 template <class T>
-seMemberS memberOf(const wchar_t* name, DISPID id, WORD kinds, HRESULT (T::*fn)(seCallC&)) {
-    return {name, id, kinds, [fn](seObjectC& o, seCallC& c) { return (static_cast<T&>(o).*fn)(c); }};
+seMemberS memberOf(const wchar_t* name, DISPID id, WORD kinds, HRESULT (T::*fn)(seCallC&), seDeclS decl = {}) {
+    return {name, id, kinds, [fn](seObjectC& o, seCallC& c) { return (static_cast<T&>(o).*fn)(c); }, std::move(decl)};
 }
 
 // A property kept in a field of T.

@@ -141,7 +141,7 @@ const seClassS& occurrencesClass() {
              if (HRESULT hr = d->occurrenceDocument(file, placed, error); FAILED(hr)) return hr;
              c.returnObject(occurrenceObject(d, addOccurrenceRecord(d, file, placed, m)));
              return S_OK;
-         }},
+         }, declare(L"bstr, &r8[]")},
         // (file name): at the identity matrix, with the ground relations of
         // an insertion; none for a file that cannot be read.
         {L"AddByFileName", 1093, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -271,13 +271,13 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
              }},
             {L"GetMatrix", did::occurrence::GetMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  return writeMatrix(c, 0, as<seOccurrenceC>(o).record().matrix);
-             }},
+             }, declare(L"&r8[]")},
             {L"PutMatrix", did::occurrence::PutMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  double m[16];
                  if (HRESULT hr = readMatrix(c, 0, m); FAILED(hr)) return hr;
                  std::copy(m, m + 16, as<seOccurrenceC>(o).record().matrix);
                  return S_OK;
-             }},
+             }, declare(L"&r8[], bool")},
             {L"MakeAdjustablePart", 1053, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
                  auto& occ = as<seOccurrenceC>(o);
                  if (occ.subassembly()) return E_FAIL;
@@ -308,7 +308,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             removeOccurrence(as<seOccurrenceC>(o));
                             return S_OK;
                         }});
-        list.push_back({L"GetTransform", did::occurrence::GetTransform, seMethod, occurrenceTransform});
+        list.push_back({L"GetTransform", did::occurrence::GetTransform, seMethod, occurrenceTransform, declare(L"&r8, &r8, &r8, &r8, &r8, &r8")});
         list.push_back(flag(L"IncludeInBom", did::occurrence::IncludeInBom, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", did::occurrence::Displayed, &seDocumentC::occurrenceS::displayed));
         list.push_back({L"Relations3d", did::occurrence::Relations3d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {

@@ -84,11 +84,11 @@ bool readDoubles(seCallC& c, size_t i, std::vector<double>& out, bool* notFinite
     return true;
 }
 
-// Writes doubles into an array argument by reference (a new array).
+// Writes doubles into a Double array argument by reference (a new array).
 HRESULT writeDoubles(seCallC& c, size_t i, const std::vector<double>& values) {
     VARTYPE vt = VT_R8;
     SAFEARRAY** target = arrayTarget(c, i, vt);
-    if (!target) return DISP_E_TYPEMISMATCH;
+    if (!target || vt != VT_R8) return DISP_E_TYPEMISMATCH;
     SAFEARRAY* a = SafeArrayCreateVector(VT_R8, 0, ULONG(values.size()));
     if (!a) return E_OUTOFMEMORY;
     for (long k = 0; k < long(values.size()); ++k) SafeArrayPutElement(a, &k, const_cast<double*>(&values[size_t(k)]));
@@ -97,10 +97,12 @@ HRESULT writeDoubles(seCallC& c, size_t i, const std::vector<double>& values) {
     return S_OK;
 }
 
+// Writes longs into an optional Long array by reference (a new array); a
+// left-out one is left out.
 HRESULT writeLongs(seCallC& c, size_t i, const std::vector<long>& values) {
-    if (i >= c.count()) return S_OK;
+    if (!c.has(i)) return S_OK;
     VARIANT* v = c.args[i];
-    if (!((V_VT(v) & VT_ARRAY) && (V_VT(v) & VT_BYREF)) || !V_ARRAYREF(v)) return S_OK;  // optional
+    if (V_VT(v) != (VT_ARRAY | VT_I4 | VT_BYREF) || !V_ARRAYREF(v)) return DISP_E_TYPEMISMATCH;
     SAFEARRAY* a = SafeArrayCreateVector(VT_I4, 0, ULONG(values.size()));
     for (long k = 0; k < long(values.size()); ++k) SafeArrayPutElement(a, &k, const_cast<long*>(&values[size_t(k)]));
     if (*V_ARRAYREF(v)) SafeArrayDestroy(*V_ARRAYREF(v));
@@ -131,7 +133,10 @@ public:
     std::wstring label() const override { return label_; }
 
     size_t count() const { return size_t(count_()); }
-    seComPtrT<seObjectC> at(size_t i) const { return seComPtrT<seObjectC>(seObjectC::fromUnknown(item_(long(i + 1)))); }
+    seComPtrT<seObjectC> at(size_t i) const {
+        if (make_) return make_(long(i + 1));
+        return seComPtrT<seObjectC>(seObjectC::fromUnknown(item_(long(i + 1))));
+    }
     IDispatch* applicationObject() const { return doc && doc->application() ? doc->application()->dispatch() : nullptr; }
     IDispatch* parentObject() const { return parent_; }
 
@@ -142,6 +147,12 @@ public:
                 }};
     }
 
+    // Items made anew at every access, in place of the item function's: the
+    // CAD system hands out a new object for an element at each access of
+    // some collections.
+    typedef std::function<seComPtrT<seObjectC>(long)> makeF;  // 1-based; null when out of range
+    void makeItems(makeF make) { make_ = std::move(make); }
+
     seDocumentC* doc;
     long tag;  // which list of the document (profile set, feature kind, ...)
 
@@ -149,6 +160,7 @@ private:
     std::wstring label_;
     countF count_;
     itemF item_;
+    makeF make_;
     long type_;
     IDispatch* parent_;  // held by whoever holds the list
 };
@@ -189,7 +201,7 @@ const seClassS& seGeometryC::classOf(kindE kind) {
         return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& g = as<seGeometryC>(o);
                              return writeDoubles(c, 0, vecValues(g.frame.*field));
-                         }};
+                         }, declare(L"&r8[]")};
     };
     static const seClassS plane{L"Plane", geo::IID_Plane, {}, {typeMember(geo::IID_Plane),
         arrayMember(L"GetNormal", did::geometry::PlaneNormal, &seFrameS::n, true),
@@ -199,7 +211,7 @@ const seClassS& seGeometryC::classOf(kindE kind) {
     auto valueArray = [](const wchar_t* name, DISPID id, seVec3 (*of)(const seGeometryC&)) {
         return seMemberS{name, id, seMethod, [of](seObjectC& o, seCallC& c) -> HRESULT {
                              return writeDoubles(c, 0, vecValues(of(as<seGeometryC>(o))));
-                         }};
+                         }, declare(L"&r8[]")};
     };
     auto valueDouble = [](const wchar_t* name, DISPID id, double (*of)(const seGeometryC&)) {
         return seMemberS{name, id, seGet, [of](seObjectC& o, seCallC& c) -> HRESULT {
@@ -258,7 +270,7 @@ public:
         static const seClassS cls{L"Vertex", geo::IID_Vertex, {}, {
             {L"GetPointData", did::vertex::GetPointData, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  return writeDoubles(c, 0, vecValues(as<seVertexC>(o).p));
-             }}}};
+             }, declare(L"&r8[]")}}};
         return cls;
     }
     seVec3 p;
@@ -296,6 +308,14 @@ private:
 
 IDispatch* bodyObject(seDocumentC* d);
 
+// A face's and an edge's conversions between points and parameters: (count,
+// points or parameters, ...), the results in Double arrays by reference. The
+// point-to-parameter one has two optional arrays (guesses, distances) before
+// its parameters and optional Long flags last; the points and normals at
+// parameters write into an array of their own.
+const wchar_t* const paramAtPointDecl = L"i4, &r8[], &r8[]?, &r8[]?, &r8[], &i4[]?";
+const wchar_t* const atParamsDecl = L"i4, &r8[], &r8[]";
+
 IDispatch* edgeObject(seDocumentC* d, int index) {
     const seBodyS& b = d->body();
     if (index < 0 || size_t(index) >= b.edges.size()) return nullptr;
@@ -327,14 +347,28 @@ const seClassS& edgesClass() {
     return cls;
 }
 
-// A list of faces or edges of the body by their indices.
-IDispatch* topologyList(seDocumentC* d, const std::wstring& key, bool faces, std::vector<int> indices) {
-    return cachedList(
+// A list of faces or edges of the body by their indices. With newItems
+// every Item answers a new object for its element: only the element's ID
+// tells that two of them are one.
+IDispatch* topologyList(seDocumentC* d, const std::wstring& key, bool faces, std::vector<int> indices,
+                        bool newItems = false) {
+    IDispatch* list = cachedList(
         d, key, faces ? facesClass() : edgesClass(), [indices]() { return long(indices.size()); },
         [d, indices, faces](long i) -> IDispatch* {
             if (i < 1 || size_t(i) > indices.size()) return nullptr;
             return faces ? faceObject(d, indices[size_t(i - 1)]) : edgeObject(d, indices[size_t(i - 1)]);
         });
+    if (newItems && list)
+        static_cast<seListC*>(seObjectC::fromUnknown(list))->makeItems([d, indices, faces](long i) -> seComPtrT<seObjectC> {
+            if (i < 1 || size_t(i) > indices.size()) return {};
+            const seBodyS& b = d->body();
+            size_t index = size_t(indices[size_t(i - 1)]);
+            if (faces) return index < b.faces.size() ? seComPtrT<seObjectC>::adopt(new seFaceC(d, int(index), b.faces[index]))
+                                                     : seComPtrT<seObjectC>();
+            return index < b.edges.size() ? seComPtrT<seObjectC>::adopt(new seEdgeC(d, int(index), b.edges[index]))
+                                          : seComPtrT<seObjectC>();
+        });
+    return list;
 }
 
 // A face's or edge's geometry object.
@@ -389,36 +423,22 @@ const seClassS& seEdgeC::classInfoOf() {
                              b.faces[i].edges.end())
                              faces.push_back(faceObject(e.doc, int(i)));
                  }
-                 if (c.count() < 2) return DISP_E_BADPARAMCOUNT;
+                 SAFEARRAY** array = V_ARRAYREF(c.args[1]);
+                 if (!array || !V_I4REF(c.args[0])) return E_POINTER;
                  SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(faces.size()));
+                 if (!a) return E_OUTOFMEMORY;
                  for (long k = 0; k < long(faces.size()); ++k) SafeArrayPutElement(a, &k, faces[size_t(k)]);
-                 // The count by reference as a long, an int or a VARIANT.
-                 VARIANT* count = c.args[0];
-                 if (V_VT(count) == (VT_I4 | VT_BYREF))
-                     *V_I4REF(count) = long(faces.size());
-                 else if (V_VT(count) == (VT_INT | VT_BYREF))
-                     *V_INTREF(count) = int(faces.size());
-                 else if (VARIANT* t = c.refTarget(0)) {
-                     VariantClear(t);
-                     V_VT(t) = VT_I4;
-                     V_I4(t) = long(faces.size());
-                 } else {
-                     SafeArrayDestroy(a);
-                     return DISP_E_TYPEMISMATCH;
-                 }
-                 // The array by reference, or in a VARIANT by reference.
-                 VARIANT* array = c.args[1];
-                 if (V_VT(array) == (VT_ARRAY | VT_DISPATCH | VT_BYREF)) {
-                     if (*V_ARRAYREF(array)) SafeArrayDestroy(*V_ARRAYREF(array));
-                     *V_ARRAYREF(array) = a;
-                 } else if (VARIANT* t = c.refTarget(1)) {
-                     VariantClear(t);
-                     V_VT(t) = VT_ARRAY | VT_DISPATCH;
-                     V_ARRAY(t) = a;
-                 } else {
-                     SafeArrayDestroy(a);
-                     return DISP_E_TYPEMISMATCH;
-                 }
+                 *V_I4REF(c.args[0]) = long(faces.size());
+                 if (*array) SafeArrayDestroy(*array);
+                 *array = a;
+                 return S_OK;
+             }, declare(L"&i4, &disp[]")},
+            // The edge's id in its body (an edge standing alone has none).
+            {L"ID", did::edge::ID, seGet,
+             [](seObjectC& o, seCallC& c) -> HRESULT {
+                 auto& e = as<seEdgeC>(o);
+                 if (e.index < 0) return E_UNEXPECTED;
+                 c.returnLong(e.index + 1);
                  return S_OK;
              }},
             {L"CurveKind", did::edge::CurveKind, seGet,
@@ -431,7 +451,7 @@ const seClassS& seEdgeC::classInfoOf() {
                  auto& e = as<seEdgeC>(o);
                  if (HRESULT hr = writeDoubles(c, 0, vecValues(e.data.startPoint())); FAILED(hr)) return hr;
                  return writeDoubles(c, 1, vecValues(e.data.endPoint()));
-             }},
+             }, declare(L"&r8[], &r8[]")},
             {L"GetParamAtPoint", did::edge::GetParamAtPoint, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& e = as<seEdgeC>(o);
@@ -443,8 +463,9 @@ const seClassS& seEdgeC::classInfoOf() {
                  for (long k = 0; k < n; ++k)
                      params.push_back(
                          e.data.paramOf({pts[size_t(3 * k)], pts[size_t(3 * k + 1)], pts[size_t(3 * k + 2)]}));
-                 return writeDoubles(c, 4, params);
-             }},
+                 if (HRESULT hr = writeDoubles(c, 4, params); FAILED(hr)) return hr;
+                 return writeLongs(c, 5, std::vector<long>(size_t(n), 0));
+             }, declare(paramAtPointDecl)},
             {L"GetPointAtParam", did::edge::GetPointAtParam, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& e = as<seEdgeC>(o);
@@ -459,7 +480,7 @@ const seClassS& seEdgeC::classInfoOf() {
                      out.insert(out.end(), {p.x, p.y, p.z});
                  }
                  return writeDoubles(c, 2, out);
-             }},
+             }, declare(atParamsDecl)},
         }};
     return cls;
 }
@@ -487,7 +508,7 @@ seMemberS faceVectorsMember(const wchar_t* name, DISPID id, seVec3 (seFaceS::*at
                     out.insert(out.end(), {v.x, v.y, v.z});
                 }
                 return writeDoubles(c, 2, out);
-            }};
+            }, declare(atParamsDecl)};
 }
 
 const seClassS& seFaceC::classInfoOf() {
@@ -501,9 +522,10 @@ const seClassS& seFaceC::classInfoOf() {
                                       std::atan(std::fabs(f.data.slope))));
              return S_OK;
          }},
+        // A new object for an edge at every Item.
         {L"Edges", did::face::Edges, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<seFaceC>(o);
-             c.returnObject(topologyList(f.doc, f.label() + L":edges", false, f.data.edges));
+             c.returnObject(topologyList(f.doc, f.label() + L":edges", false, f.data.edges, true));
              return S_OK;
          }},
         faceVectorsMember(L"GetNormal", did::face::GetNormal, &seFaceS::normalAt),
@@ -523,7 +545,7 @@ const seClassS& seFaceC::classInfoOf() {
              }
              if (HRESULT hr = writeDoubles(c, 4, params); FAILED(hr)) return hr;
              return writeLongs(c, 5, flags);
-         }},
+         }, declare(paramAtPointDecl)},
         {L"ID", did::face::ID, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(as<seFaceC>(o).data.id);
              return S_OK;
@@ -637,7 +659,7 @@ const seClassS& seRefPlaneC::classInfoOf() {
     auto frameMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field) {
         return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
                              return writeDoubles(c, 0, vecValues(as<seRefPlaneC>(o).plane().frame.*field));
-                         }};
+                         }, declare(L"&r8[]")};
     };
     static const seClassS cls{L"RefPlane", GUID_NULL, {}, {
         frameMember(L"GetNormal", did::refPlane::GetNormal, &seFrameS::n),
@@ -723,7 +745,7 @@ public:
 
 const seClassS& seCoordinateSystemC::classInfoOf() {
     auto axisMember = [](const wchar_t* name, DISPID id) {
-        return seMemberS{name, id, seGet | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        return seMemberS{name, id, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& cs = as<seCoordinateSystemC>(o);
                              long k = 0;
                              if (HRESULT hr = c.longArg(0, k); FAILED(hr)) return hr;
@@ -760,7 +782,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
              return c.boolValue(s.visible);
          }},
         axisMember(L"Axis", did::coordinateSystem::Axis),
-        {L"Plane", did::coordinateSystem::Plane, seGet | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Plane", did::coordinateSystem::Plane, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& cs = as<seCoordinateSystemC>(o);
              long k = 0;
              if (HRESULT hr = c.longArg(0, k); FAILED(hr)) return hr;
@@ -829,7 +851,7 @@ const seClassS& coordinateSystemsClass() {
              if (HRESULT hr = geometryArray(c, 0, m, E_INVALIDARG); FAILED(hr)) return hr;
              if (m.size() < 16) return E_INVALIDARG;
              return addCoordinateSystem(c, as<seListC>(o).doc, m.data());
-         }},
+         }, declare(L"&r8[]")},
         {L"Add", did::coordinateSystems::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seListC>(o).doc;
              if (HRESULT hr = c.needArgs(6, 9); FAILED(hr)) return hr;
@@ -1084,7 +1106,7 @@ const seClassS& seProfileC::classInfoOf() {
                  return DISP_E_TYPEMISMATCH;
              p.frame.coordinates({x, y, z}, *V_R8REF(c.args[3]), *V_R8REF(c.args[4]));
              return S_OK;
-         }},
+         }, declare(L"r8, r8, r8, &r8, &r8")},
         {L"SetAxisOfRevolution", did::profile::SetAxisOfRevolution, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& po = as<seProfileC>(o);
              auto* line = dynamic_cast<seElement2dC*>(objectArg(c, 0));
@@ -1349,9 +1371,6 @@ const seClassS& seFeatureC::classInfoOf() {
         {L"GetDimensions", did::feature::Dimensions, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& fo = as<seFeatureC>(o);
              const seFeatureS& f = fo.feature();
-             if (c.count() < 2 || V_VT(c.args[0]) != (VT_I4 | VT_BYREF) || !(V_VT(c.args[1]) & VT_BYREF) ||
-                 !(V_VT(c.args[1]) & VT_ARRAY))
-                 return DISP_E_TYPEMISMATCH;
              // One per finite extent, then the draft angle.
              std::vector<std::pair<long, double>> kinds;
              if (f.extent == 13) kinds.push_back({1, f.revolved() ? f.angle : f.distance});
@@ -1362,7 +1381,9 @@ const seClassS& seFeatureC::classInfoOf() {
              *target = nullptr;
              *V_I4REF(c.args[0]) = long(kinds.size());
              if (featureDimensionsMode == 1) return S_OK;  // a test's control: no array
-             long lower = featureDimensionsMode == 2 ? 1 : 0;
+             if (featureDimensionsMode == 2) kinds.clear();  // and an empty one
+             // The array starts at 1, as the CAD system's arrays may.
+             const long lower = 1;
              SAFEARRAYBOUND bound{ULONG(kinds.size()), lower};
              SAFEARRAY* a = SafeArrayCreate(VT_DISPATCH, 1, &bound);
              for (long k = 0; k < long(kinds.size()); ++k) {
@@ -1377,7 +1398,7 @@ const seClassS& seFeatureC::classInfoOf() {
              *target = a;
              *V_I4REF(c.args[0]) = long(kinds.size());
              return S_OK;
-         }},
+         }, declare(L"&i4, &disp[]")},
         {L"Undo", did::feature::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
         {L"FeatureName", did::feature::Name, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
              return c.stringValue(as<seFeatureC>(o).feature().name);
@@ -1427,6 +1448,20 @@ HRESULT profilesArg(seCallC& c, seDocumentC* d, std::vector<int>& out) {
     }
     return S_OK;
 }
+
+// The 35 arguments of an extrusion: the number of profiles, the profiles
+// (an array of objects by reference), the profile side, the extent, side
+// and distance; a null object, a Long by reference, a null object, the
+// draft settings; the second extent, side and distance with the same
+// objects, reference and settings again.
+const wchar_t* const extrusionDecl =
+    L"i4, &disp[], i4, i4, i4, r8, disp?, &i4, disp?, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8, "
+    L"i4, i4, r8, disp?, &i4, disp?, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8";
+// The 14 arguments of a revolution: the number of profiles, the profiles,
+// the axis, the profile side, the extent, side and angle, a null object and
+// a Long by reference, the second extent, side and angle, a null object and
+// the same reference.
+const wchar_t* const revolutionDecl = L"i4, &disp[], disp, i4, i4, i4, r8, disp?, &i4, i4, i4, r8, disp?, &i4";
 
 // Arguments of the 35-argument extrusion: 4-6 extent, side, distance; 14
 // draft angle; 20-22 the second extent, side and distance.
@@ -1498,7 +1533,7 @@ const seClassS& featureListClass(seFeatureS::kindE kind) {
                              if (HRESULT hr = addFeature(c, d, f, index); FAILED(hr)) return hr;
                              c.returnObject(featureObject(d, index));
                              return S_OK;
-                         }};
+                         }, declare(revolved ? revolutionDecl : extrusionDecl)};
     };
     static const seClassS lists[4] = {
         {L"ExtrudedProtrusions", GUID_NULL, {}, {seListC::countMember(did::features::Count), seListC::itemMember(did::features::Item), addMember(seFeatureS::kindE::extrudedProtrusion)}},
@@ -1744,7 +1779,7 @@ const seClassS& modelsClass() {
                              if (HRESULT hr = addFeature(c, d, f, index); FAILED(hr)) return hr;
                              c.returnObject(modelObject(d));
                              return S_OK;
-                         }};
+                         }, declare(kind == seFeatureS::kindE::revolvedProtrusion ? revolutionDecl : extrusionDecl)};
     };
     static const seClassS cls{L"Models", SolidEdgePart::IID_Models, {}, joinMembers({
         seListC::countMember(did::models::Count), seListC::itemMember(did::models::Item),
@@ -1820,8 +1855,9 @@ IDispatch* bodyItemObject(seDocumentC* doc, int kind, int index) {
     if (!doc) return nullptr;
     return kind == 1 ? faceObject(doc, index) : kind == 2 ? edgeObject(doc, index) : nullptr;
 }
-IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices) {
-    return topologyList(doc, key, faces, std::move(indices));
+IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices,
+                            bool newItems) {
+    return topologyList(doc, key, faces, std::move(indices), newItems);
 }
 IDispatch* partBodyObject(seDocumentC* doc) { return bodyObject(doc); }
 IDispatch* partModelObject(seDocumentC* doc) { return modelObject(doc); }

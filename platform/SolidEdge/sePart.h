@@ -66,8 +66,10 @@ IDispatch* partFeatureObject(seDocumentC* doc, size_t index);
 // The document of one of the model's collections (Models and the like).
 seDocumentC* partListDocument(seObjectC& list);
 IDispatch* partFaceObject(seDocumentC* doc, int index);
-// A cached "Faces" or "Edges" list of body elements by index.
-IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices);
+// A cached "Faces" or "Edges" list of body elements by index; with newItems
+// a new object for an element at every Item.
+IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool faces, std::vector<int> indices,
+                            bool newItems = false);
 IDispatch* partBodyObject(seDocumentC* doc);
 IDispatch* partModelObject(seDocumentC* doc);
 // Arguments 0 and 1 of a feature: the count and the array of profiles.
@@ -210,8 +212,8 @@ HRESULT changePartModel(seCallC& c, seDocumentC* doc, const std::function<void(s
 // S_OK when the point (x, y) of the profile lies inside the size box; else
 // the call's refusal.
 HRESULT checkProfilePoint(seCallC& c, const seProfileS& profile, double x, double y);
-// Test control of 4128: 0 an array from index 0, 1 no array, 2 an array
-// starting at 1.
+// Test control of 4128: 0 its dimensions in an array starting at 1, 1 no
+// array, 2 an empty array.
 void setFeatureDimensionsMode(int mode);
 
 // --- The part family's members (sePartFamily.cpp) --------------------------------

@@ -282,7 +282,7 @@ public:
     static const seClassS& classInfoOf() {
         static const seClassS cls{L"Features", GUID_NULL, {}, {
             countMember(did::features::Count),
-            {L"Item", did::features::Item, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
+            {L"Item", did::features::Item, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& f = as<seAllFeaturesC>(o);
                  if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
                  if (V_VT(&c.arg(0)) != VT_I4 && V_VT(&c.arg(0)) != VT_INT) return DISP_E_TYPEMISMATCH;
@@ -291,7 +291,7 @@ public:
                  if (i < 1 || size_t(i) > f.count()) return DISP_E_BADINDEX;
                  c.returnObject(featureObjectOf(f.doc, size_t(i - 1)));
                  return S_OK;
-             }},
+             }, declare(L"var")},
         }};
         return cls;
     }
@@ -374,7 +374,7 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              c.returnLong(long(as<seFamilyMemberC>(o).variables().size()));
              return S_OK;
          }},
-        {L"Variable", did::familyMember::Variable, WORD(seGet | seMethod), [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Variable", did::familyMember::Variable, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              long i = 0;
              if (HRESULT hr = longIndexArg(c, 0, i); FAILED(hr)) return hr;
@@ -456,7 +456,7 @@ const seClassS& seFamilyMembersC::classInfoOf() {
     using S = seFamilyMembersC;
     static const seClassS cls{L"FamilyMembers", GUID_NULL, {}, {
         S::countMember(did::familyMembers::Count),
-        {L"Item", did::familyMembers::Item, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Item", did::familyMembers::Item, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<S>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              long i = 0;
@@ -464,7 +464,7 @@ const seClassS& seFamilyMembersC::classInfoOf() {
              if (i < 1 || size_t(i) > f.count()) return DISP_E_BADINDEX;
              c.returnObject(familyMemberObject(f.doc, size_t(i - 1)));
              return S_OK;
-         }},
+         }, declare(L"var")},
         {L"Add", did::familyMembers::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<S>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
@@ -501,7 +501,7 @@ const seClassS& seFamilyMembersC::classInfoOf() {
              c.returnLong(long(familyOf(as<S>(o).doc).columns.size()));
              return S_OK;
          }},
-        {L"Variable", did::familyMembers::Variable, WORD(seGet | seMethod), [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Variable", did::familyMembers::Variable, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<S>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              long j = 0;

@@ -221,6 +221,13 @@ seMemberS stateFlagMember(const wchar_t* name, DISPID id, bool& (*field)(sePartM
 
 // --- swept features ------------------------------------------------------------------------
 
+// The 18 arguments of a sweep: the number of sketches, the profiles, their
+// types and the sketches' origins (arrays by value), an optional array, the
+// sweep's settings (Longs, Doubles and two optional objects) and two
+// optional arguments.
+const wchar_t* const sweepDecl =
+    L"i4, arr, arr, arr, arr?, i4, i4, r8, disp?, i4, r8, disp?, i4, r8, i4, r8, var?, var?";
+
 // The 18 arguments of a sweep into a feature of the kind.
 HRESULT sweepArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
     if (HRESULT hr = c.needArgs(18, 18); FAILED(hr)) return hr;
@@ -250,7 +257,7 @@ const seClassS& sweptListClass(bool cutouts) {
                              if (HRESULT hr = partAddFeature(c, d, f, index); FAILED(hr)) return hr;
                              c.returnObject(partFeatureObject(d, index));
                              return S_OK;
-                         }};
+                         }, declare(sweepDecl)};
     };
     static const seClassS protrusions{L"SweptProtrusions", GUID_NULL, {}, {
         seStateListC::countMember(did::partFeatures::ListCount), seStateListC::itemMember(did::Item), addMember(false)}};
@@ -406,15 +413,23 @@ const seClassS& rectangularPatternClass() {
              const seProfilePatternS& pt = patternOf(stateOf(o));
              return suppress(o, c, 1, pt.count1 * pt.count2);
          }},
-        {L"Lines", did::rectangularPattern::Lines, seMethod | seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        // Its four defining lines as an array of variants that starts at 1,
+        // as the CAD system's arrays may.
+        {L"Lines", did::rectangularPattern::Lines, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              std::vector<long> elements = patternElements(p);
-             SAFEARRAY* a = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(elements.size()));
+             SAFEARRAYBOUND bound{ULONG(elements.size()), 1};
+             SAFEARRAY* a = SafeArrayCreate(VT_VARIANT, 1, &bound);
              if (!a) return E_OUTOFMEMORY;
-             for (long k = 0; k < long(elements.size()); ++k)
-                 SafeArrayPutElement(a, &k, partProfileElement(p.doc, p.index, elements[size_t(k)]));
+             for (long k = 0; k < long(elements.size()); ++k) {
+                 VARIANT e;
+                 V_VT(&e) = VT_DISPATCH;
+                 V_DISPATCH(&e) = partProfileElement(p.doc, p.index, elements[size_t(k)]);
+                 long at = k + 1;
+                 SafeArrayPutElement(a, &at, &e);
+             }
              VARIANT v;
-             V_VT(&v) = VT_ARRAY | VT_DISPATCH;
+             V_VT(&v) = VT_ARRAY | VT_VARIANT;
              V_ARRAY(&v) = a;
              c.returnVariant(v);
              SafeArrayDestroy(a);
@@ -433,7 +448,7 @@ const seClassS& circularPatternClass() {
         {L"Suppress", did::circularPattern::Suppress, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
              return suppress(o, c, 1, patternOf(stateOf(o)).count - 1);
          }},
-        {L"Circle", did::circularPattern::Circle, seMethod | seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Circle", did::circularPattern::Circle, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              c.returnObject(partProfileElement(p.doc, p.index, patternElements(p).front()));
              return S_OK;
@@ -586,8 +601,9 @@ IDispatch* groupObject(seDocumentC* d, size_t index) {
     return stateObject(d, L"group:" + std::to_wstring(index), groupClass(), index, L"Group " + std::to_wstring(index + 1));
 }
 
+// A model's groups: a class of its own name, apart from a sheet's Groups.
 const seClassS& groupsClass() {
-    static const seClassS cls{L"Groups", GUID_NULL, {}, {
+    static const seClassS cls{L"ModelGroups", GUID_NULL, {}, {
         seStateListC::countMember(did::partFeatures::ListCount), seStateListC::itemMember(did::Item),
         {L"Add", did::partFeatures::AddGroup, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seStateListC>(o).doc;
@@ -607,7 +623,7 @@ const seClassS& groupsClass() {
              groups.push_back(g);
              c.returnObject(groupObject(d, groups.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"i4, &disp[]")},
         // A group from a first to a last object of the part (a coordinate
         // system, a feature, a reference plane): it keeps the two.
         {L"AddByRange", did::partFeatures::AddGroupFromTo, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -633,7 +649,7 @@ const seClassS& groupsClass() {
 
 const seClassS& faceStyleClass() {
     auto colour = [](const wchar_t* name, DISPID id) {
-        return seMemberS{name, id, seMethod | sePut, [id](seObjectC& o, seCallC& c) -> HRESULT {
+        return seMemberS{name, id, seMethod, [id](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& s = stateOf(o);
                              HRESULT hr = S_OK;
                              std::vector<float> rgb = floatsOf(c, 0, 3, hr);
@@ -649,7 +665,7 @@ const seClassS& faceStyleClass() {
         colour(L"SetColour2", did::faceStyle::Colour2),
         colour(L"SetColour3", did::faceStyle::Colour3),
         colour(L"SetColour4", did::faceStyle::Colour4),
-        {L"Value25", did::faceStyle::Value25, seGetPut | seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Value25", did::faceStyle::Value25, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& s = stateOf(o);
              seFaceStyleS& style = s.model().faceStyles[s.index];
              if (c.kind == seGet) {
@@ -849,12 +865,13 @@ const seClassS& pmiClass() {
     return cls;
 }
 
-seMemberS partOnly(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+seMemberS partOnly(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn,
+                   seDeclS decl = {}) {
     return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
                 if (!isPart(d)) return DISP_E_MEMBERNOTFOUND;
                 return fn(d, c);
-            }};
+            }, std::move(decl)};
 }
 
 }  // namespace
@@ -916,7 +933,7 @@ std::vector<seMemberS> modelsFeatureMembers() {
              if (HRESULT hr = partAddFeature(c, d, f, index); FAILED(hr)) return hr;
              c.returnObject(partModelObject(d));
              return S_OK;
-         }},
+         }, declare(sweepDecl)},
     };
 }
 
@@ -997,7 +1014,7 @@ std::vector<seMemberS> featureDocumentMembers() {
             if (kind != 0 && kind != 1) return E_INVALIDARG;
             sePartModelS& m = styledModel(&doc);
             return writeObjectArg(c, 1, faceStyleObject(&doc, kind == 0 ? m.bodyStyle : m.defaultStyle));
-        }),
+        }, declare(L"i4, &disp")),
         partOnly(L"PMI", did::partStyles::PMI, seGet, [](seDocumentC& doc, seCallC& c) -> HRESULT {
             c.returnObject(documentPmiObject(&doc));
             return S_OK;

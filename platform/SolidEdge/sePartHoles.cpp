@@ -230,7 +230,7 @@ const seClassS& variableListClass() {
              c.returnLong(n);
              return S_OK;
          }},
-        {L"Item", 0, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Item", 0, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& l = static_cast<seSingleC&>(o);
              for (const auto& v : l.doc->state().model.variables)
                  if (v.first == l.name) {
@@ -238,7 +238,7 @@ const seClassS& variableListClass() {
                      return S_OK;
                  }
              return DISP_E_BADINDEX;
-         }},
+         }, declare(L"var")},
     }};
     return cls;
 }
@@ -258,7 +258,7 @@ const seClassS& variablesClass() {
              c.returnLong(long(singleDocOf(o)->state().model.variables.size()));
              return S_OK;
          }},
-        {L"Item", did::variables::Item, WORD(seMethod | seGet), [](seObjectC& o, seCallC& c) -> HRESULT {
+        {L"Item", did::variables::Item, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              if (V_VT(&c.arg(0)) != VT_I4 && V_VT(&c.arg(0)) != VT_INT) return DISP_E_TYPEMISMATCH;
              long i = 0;
@@ -267,7 +267,7 @@ const seClassS& variablesClass() {
              if (i < 1 || size_t(i) > d->state().model.variables.size()) return DISP_E_BADINDEX;
              c.returnObject(variableObject(d, d->state().model.variables[size_t(i - 1)].first));
              return S_OK;
-         }},
+         }, declare(L"var")},
         {L"Add", did::variables::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::wstring name;
              if (HRESULT hr = c.stringArg(0, name); FAILED(hr)) return hr;
@@ -355,7 +355,7 @@ const seClassS& dimensionVariablesClass() {
              for (size_t i = 0; i < size_t(n); ++i) kept.push_back({names[i], texts[i]});
              c.returnLong(0);
              return S_OK;
-         }},
+         }, declare(L"i4, &disp[], &bstr[]")},
         {L"Rollback", did::dimensionVariables::Rollback, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
     }};
     return cls;

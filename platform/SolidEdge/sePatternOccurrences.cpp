@@ -4,10 +4,11 @@
 // a copy answers "Edges" and "Faces" (1041, 1040) with the body elements
 // built for it, in body order; it is the same object on every query.
 //
-// Pattern features: 6 the number of occurrences; 5 (index, array by
-// reference) the features of occurrence index as a 0-based array of
-// objects; 7 (1) and 8 (1) the edges and faces of its copies; 19 (array
-// by reference) a one-element array of its first source feature.
+// Pattern features: 6 the number of occurrences; 5 (index, array of
+// objects by reference) the features of occurrence index; 7 (1) and 8 (1)
+// the edges and faces of its copies; 19 (array of objects by reference) a
+// one-element array of its first source feature. The arrays start at 1, as
+// the CAD system's arrays may.
 #include <cmath>
 
 #include "sePart.h"
@@ -30,36 +31,21 @@ long occurrenceCount(seDocumentC* doc, const seFeatureS& pattern) {
     return long(profiles[size_t(pattern.patternProfile)].pattern.copies().size()) + 1;
 }
 
-// The objects as a 0-based array written into by-reference argument i
-// (an array of objects or of variants, or a variant).
+// The objects written into argument i, an array of objects by reference
+// (its declaration), as a new array that starts at 1.
 HRESULT writeObjects(seCallC& c, size_t i, const std::vector<IDispatch*>& objects) {
-    SAFEARRAYBOUND bound{ULONG(objects.size()), 0};
     VARIANT& target = *c.args[i];
-    bool variants = V_VT(&target) == (VT_ARRAY | VT_VARIANT | VT_BYREF);
-    SAFEARRAY* a = SafeArrayCreate(variants ? VT_VARIANT : VT_DISPATCH, 1, &bound);
+    if (V_VT(&target) != (VT_ARRAY | VT_DISPATCH | VT_BYREF) || !V_ARRAYREF(&target)) return DISP_E_TYPEMISMATCH;
+    SAFEARRAYBOUND bound{ULONG(objects.size()), 1};
+    SAFEARRAY* a = SafeArrayCreate(VT_DISPATCH, 1, &bound);
+    if (!a) return E_OUTOFMEMORY;
     for (long k = 0; k < long(objects.size()); ++k) {
-        if (variants) {
-            VARIANT e;
-            V_VT(&e) = VT_DISPATCH;
-            V_DISPATCH(&e) = objects[size_t(k)];
-            SafeArrayPutElement(a, &k, &e);
-        } else {
-            SafeArrayPutElement(a, &k, objects[size_t(k)]);
-        }
+        long at = k + 1;
+        SafeArrayPutElement(a, &at, objects[size_t(k)]);
     }
-    if (variants || V_VT(&target) == (VT_ARRAY | VT_DISPATCH | VT_BYREF)) {
-        if (*V_ARRAYREF(&target)) SafeArrayDestroy(*V_ARRAYREF(&target));
-        *V_ARRAYREF(&target) = a;
-        return S_OK;
-    }
-    if (VARIANT* inner = c.refTarget(i)) {
-        VariantClear(inner);
-        V_VT(inner) = VT_ARRAY | VT_DISPATCH;
-        V_ARRAY(inner) = a;
-        return S_OK;
-    }
-    SafeArrayDestroy(a);
-    return DISP_E_TYPEMISMATCH;
+    if (*V_ARRAYREF(&target)) SafeArrayDestroy(*V_ARRAYREF(&target));
+    *V_ARRAYREF(&target) = a;
+    return S_OK;
 }
 
 class sePatternCopyFeatureC final : public seObjectC {
@@ -104,7 +90,8 @@ public:
     int pattern, copy, source;
 };
 
-// 7 and 8: the edges (faces) the pattern's copies added to the body.
+// 7 and 8: the edges (faces) the pattern's copies added to the body, a new
+// object for an element at every Item.
 seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
     return {name, id, seGet, [faces](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC* doc = nullptr;
@@ -116,7 +103,7 @@ seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
                 for (size_t i = 0; i < n; ++i)
                     if ((faces ? body.faces[i].feature : body.edges[i].feature) == int(index)) indices.push_back(int(i));
                 c.returnObject(partTopologyList(doc, L"pattern:" + std::to_wstring(index) + (faces ? L":faces" : L":edges"),
-                                                faces, indices));
+                                                faces, indices, true));
                 return S_OK;
             }};
 }
@@ -163,7 +150,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
              const seFeatureS& pattern = doc->state().model.features[index];
              if (pattern.patternSources.empty()) return E_FAIL;
              return writeObjects(c, 0, {partFeatureObject(doc, size_t(pattern.patternSources.front()))});
-         }},
+         }, declare(L"&disp[]")},
         {L"OccurrenceCount", did::pattern::OccurrenceCount, seGet,
          [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
@@ -198,7 +185,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
              if (HRESULT hr = writeObjects(c, 1, features); FAILED(hr)) return hr;
              c.returnLong(long(features.size()));
              return S_OK;
-         }},
+         }, declare(L"i4, &disp[]")},
     };
 }
 

@@ -82,7 +82,7 @@ const seClassS& formatClass() {
 
 const seClassS& displayDataClass() {
     static const seClassS cls{L"PMIDimensionDisplay", GUID_NULL, {}, {
-        {L"Kind", did::pmiDimensionDisplay::Kind, WORD(seGet | seMethod), [](seObjectC&, seCallC& c) -> HRESULT {
+        {L"Kind", did::pmiDimensionDisplay::Kind, seMethod, [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(0);
              return S_OK;
          }},
@@ -144,7 +144,7 @@ const seClassS& sePmiDimensionC::classInfoOf() {
          }},
         object(L"Edge", did::pmiDimension::Edge, seGet, [](D& d) { return d.setup.edge.get(); }),
         object(L"PMIPlane", did::pmiDimension::PMIPlane, seGet, [](D& d) { return d.setup.plane.get(); }),
-        object(L"DisplayData", did::pmiDimension::DisplayData, WORD(seGet | seMethod), [](D& d) { return d.display.get(); }),
+        object(L"DisplayData", did::pmiDimension::DisplayData, seMethod, [](D& d) { return d.display.get(); }),
         object(L"Format", did::pmiDimension::Format, seGet, [](D& d) { return d.format.get(); }),
         {L"DisplayKind", did::pmiDimension::DisplayKind, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = static_cast<D&>(o).usable(); FAILED(hr)) return hr;

@@ -79,7 +79,7 @@ public:
                  c.returnLong(static_cast<seReference3dC&>(o).type);
                  return S_OK;
              }},
-            {L"Object", solidedge::dispid::reference::Object, seGet | seMethod, target},
+            {L"Object", solidedge::dispid::reference::Object, seGet, target},
             // The occurrence the reference sees through.
             {L"Parent", solidedge::dispid::reference::Parent, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& r = static_cast<seReference3dC&>(o);
@@ -510,7 +510,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
              if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
              return self(o).add(c, r);
-         }},
+         }, declare(L"disp, disp, bool, &r8[], &r8[]")},
         {L"AddAxial", solidedge::dispid::relations3d::AddAxial, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
              relationS r;
@@ -529,7 +529,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              long flag = 0;
              if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.longArg(5, flag))) return E_INVALIDARG;
              return self(o).add(c, r);
-         }},
+         }, declare(L"disp, disp, r8[], r8[], r8, i2")},
         {L"AddPoint", 1094, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
              relationS r;

@@ -434,7 +434,7 @@ public:
                  keep(writeBoolValue(c, 11, VARIANT_FALSE));
                  keep(writeBoolValue(c, 12, VARIANT_FALSE));
                  return hr;
-             }},
+             }, declare(L"&r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &bool, &bool")},
             {L"SetUser", did::assemblyPhysicalProperties::SetUser, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  if (HRESULT hr = c.needArgs(12, 12); FAILED(hr)) return hr;
                  auto& s = self<seAssemblyPhysicalC>(o).doc->services;
@@ -446,7 +446,7 @@ public:
                  s.userValues = v;
                  s.hasUserValues = true;
                  return S_OK;
-             }},
+             }, declare(L"&r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8")},
         }};
         return cls;
     }
@@ -552,8 +552,8 @@ private:
 
 using insightF = HRESULT (*)(seInsightC&, seCallC&);
 
-seMemberS insightMember(const wchar_t* name, DISPID id, insightF fn) {
-    return {name, id, seMethod, [fn](seObjectC& o, seCallC& c) { return fn(self<seInsightC>(o), c); }};
+seMemberS insightMember(const wchar_t* name, DISPID id, insightF fn, seDeclS decl = {}) {
+    return {name, id, seMethod, [fn](seObjectC& o, seCallC& c) { return fn(self<seInsightC>(o), c); }, std::move(decl)};
 }
 
 HRESULT insightCheckIn(seInsightC& i, seCallC& c) {
@@ -653,16 +653,16 @@ HRESULT insightSetState(seInsightC& i, seCallC& c) {
 const seClassS& seInsightC::classInfoOf() {
     namespace ins = did::insight;
     static const seClassS cls{L"Insight", GUID_NULL, {}, {
-        insightMember(L"Download", ins::Download, &insightDownload),
+        insightMember(L"Download", ins::Download, &insightDownload, declare(L"bstr, i4, &bstr, var?, var?, var?, var?")),
         insightMember(L"CheckOut", ins::CheckOut, &insightCheckOut),
         insightMember(L"CheckIn", ins::CheckIn, &insightCheckIn),
         insightMember(L"SetCredentials", ins::SetCredentials, &insightCredentials),
         insightMember(L"DeveloperLog", ins::DeveloperLog, &insightDeveloperLog),
         insightMember(L"SetState", ins::SetState, &insightSetState),
-        insightMember(L"FileExists", ins::FileExists, &insightFileExists),
+        insightMember(L"FileExists", ins::FileExists, &insightFileExists, declare(L"bstr, &bool")),
         insightMember(L"CreateFolder", ins::CreateFolder, &insightCreateFolder),
-        insightMember(L"FolderExists", ins::FolderExists, &insightFolderExists),
-        insightMember(L"Supported", ins::Supported, &insightSupported),
+        insightMember(L"FolderExists", ins::FolderExists, &insightFolderExists, declare(L"bstr, &bool")),
+        insightMember(L"Supported", ins::Supported, &insightSupported, declare(L"&bool")),
     }};
     return cls;
 }
@@ -672,11 +672,12 @@ const seClassS& seInsightC::classInfoOf() {
 using documentF = std::function<HRESULT(seDocumentC&, seCallC&)>;
 
 // A member of the document kinds the test admits.
-seMemberS kindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*admits)(const seDocumentC&), documentF fn) {
+seMemberS kindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*admits)(const seDocumentC&), documentF fn,
+                     seDeclS decl = {}) {
     return {name, id, kinds, [admits, fn](seObjectC& o, seCallC& c) -> HRESULT {
                 if (admits && !admits(docOf(o))) return DISP_E_MEMBERNOTFOUND;
                 return fn(docOf(o), c);
-            }};
+            }, std::move(decl)};
 }
 
 bool partOrAssembly(const seDocumentC& d) { return isPart(d) || isAssemblyDoc(d); }
@@ -832,7 +833,8 @@ std::vector<seMemberS> documentServiceMembers() {
                        }));
                        return S_OK;
                    }),
-        kindMember(L"SetPhysicalProperties", did::partDocument::SetPhysicalProperties, seMethod, &isPart, &setPartPhysical),
+        kindMember(L"SetPhysicalProperties", did::partDocument::SetPhysicalProperties, seMethod, &isPart, &setPartPhysical,
+                   declare(L"&r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[]")),
         kindMember(L"ImportedBodies", did::partDocument::ImportedBodies, seGet, &isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
             seDocumentC* p = &d;
             c.returnObject(d.cached(L"services:importedbodies", [&]() -> seComPtrT<seObjectC> {
@@ -846,9 +848,9 @@ std::vector<seMemberS> documentServiceMembers() {
 std::vector<seMemberS> modelServiceMembers() {
     return {
         {L"ComputePhysicalProperties", did::model::ComputePhysicalProperties, seMethod,
-         [](seObjectC& o, seCallC& c) { return computePhysical(o, c, false); }},
+         [](seObjectC& o, seCallC& c) { return computePhysical(o, c, false); }, declare(L"r8, r8, &r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8, &i4")},
         {L"ComputePhysicalPropertiesWithDensity", did::model::ComputePhysicalPropertiesWithDensity, seMethod,
-         [](seObjectC& o, seCallC& c) { return computePhysical(o, c, true); }},
+         [](seObjectC& o, seCallC& c) { return computePhysical(o, c, true); }, declare(L"r8, r8, &r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8, &i4")},
         {L"Heal", did::model::Heal, seMethod, &healMember},
     };
 }
@@ -870,7 +872,7 @@ std::vector<seMemberS> viewServiceMembers() {
              for (size_t i = 0; i < 16; ++i)
                  if (HRESULT hr = writeDouble(c, i + 1, camera.d[i]); FAILED(hr)) return hr;
              return S_OK;
-         }},
+         }, declare(L"&i4, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8, &r8")},
         {L"SetCamera", did::view::SetCamera, seMethod, [state](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(17, 17); FAILED(hr)) return hr;
              seCameraS camera;

@@ -48,14 +48,10 @@ class Constant:
         self.standIn = standIn
 
 
-def readTable(table):
-    """The constants of the table by their path below solidedge::dispid."""
-    try:
-        with open(table, encoding="utf-8") as f:
-            lines = f.read().splitlines()
-    except OSError as e:
-        raise TableError("cannot read %s: %s" % (table, e.strerror))
-    constants = {}
+def declarations(lines, constant):
+    """(line number, names of the enclosing namespaces, match) of every line
+    of a header that the constant pattern matches; namespaces are followed
+    by their braces."""
     stack = []  # (names the namespace line opened, its brace depth)
     depth = 0
     for n, text in enumerate(lines, 1):
@@ -66,25 +62,37 @@ def readTable(table):
             stack.append((tuple(m.group(1).split("::")), depth))
             depth += code.count("{") - 1 - code.count("}")
             continue
-        m = CONSTANT.match(text)
+        m = constant.match(text)
         if m:
-            names = tuple(name for opened, _ in stack for name in opened)
-            if names[:len(ROOT_NAMESPACE)] == ROOT_NAMESPACE:
-                path = names[len(ROOT_NAMESPACE):] + (m.group(1),)
-                comment = (m.group(3) or "").strip()
-                constants[path] = Constant(path, m.group(2).strip(), n, comment.startswith(MARK))
+            yield n, tuple(name for opened, _ in stack for name in opened), m
             continue
         depth += code.count("{") - code.count("}")
         while stack and depth < stack[-1][1]:
             stack.pop()
+
+
+def readTable(table):
+    """The constants of the table by their path below solidedge::dispid."""
+    try:
+        with open(table, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise TableError("cannot read %s: %s" % (table, e.strerror))
+    constants = {}
+    for n, names, m in declarations(lines, CONSTANT):
+        if names[:len(ROOT_NAMESPACE)] == ROOT_NAMESPACE:
+            path = names[len(ROOT_NAMESPACE):] + (m.group(1),)
+            comment = (m.group(3) or "").strip()
+            constants[path] = Constant(path, m.group(2).strip(), n, comment.startswith(MARK))
     if not constants:
         raise TableError("%s declares no dispatch id below %s" % (table, "::".join(ROOT_NAMESPACE)))
     return constants
 
 
-def stripComments(text):
+def stripComments(text, keepLiterals=False):
     """The text with comments and string and character literals blanked
-    (line breaks kept, so that line numbers stay)."""
+    (line breaks kept, so that line numbers stay); with keepLiterals only
+    the comments."""
     out = []
     i, n = 0, len(text)
     while i < n:
@@ -110,7 +118,7 @@ def stripComments(text):
                 while j < n and text[j] != c and text[j] != "\n":
                     j += 2 if text[j] == "\\" else 1
                 j = min(j + 1, n)
-            out.append(c + "\n" * text.count("\n", i, j) + c)
+            out.append(text[i:j] if keepLiterals else c + "\n" * text.count("\n", i, j) + c)
             i = j
         else:
             out.append(c)

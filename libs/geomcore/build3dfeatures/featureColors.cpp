@@ -44,18 +44,23 @@ double roundToMultiple(double value, double step) {
     return whole * step;
 }
 
+dispatchPtrT partFaceStyle(IDispatch* document, long kind) {
+    IDispatch* style = nullptr;
+    _variant_t out;
+    V_VT(&out) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&out) = &style;
+    seCom::call(document, did::partStyles::GetStyle, {seCom::i4(kind), out});
+    dispatchPtrT owned(style, false);
+    seCom::needObject(style);
+    return owned;
+}
+
 int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<double> color) {
     if (!part || !featureData) return 0;
     _bstr_t name = faceStyleName(color.x, color.y, color.z);
     IDispatch* document = part->partDocument;
 
-    IDispatch* base = nullptr;
-    _variant_t out;
-    V_VT(&out) = VT_BYREF | VT_DISPATCH;
-    V_DISPATCHREF(&out) = &base;
-    seCom::call(document, did::partStyles::GetStyle, {seCom::i4(1), out});
-    dispatchPtrT baseStyle(base, false);
-    seCom::needObject(base);
+    dispatchPtrT baseStyle = partFaceStyle(document, 1);
     _bstr_t baseName = styleNameOf(baseStyle);
 
     dispatchPtrT style;

@@ -52,16 +52,9 @@ void fixElements(IDispatch* profile, const _variant_t& elements) {
         return;
     }
     if (!(V_VT(&elements) & VT_ARRAY) || !V_ARRAY(&elements)) return;
-    SAFEARRAY* a = V_ARRAY(&elements);
-    long lower = 0, upper = -1;
-    seCom::check(SafeArrayGetLBound(a, 1, &lower));
-    seCom::check(SafeArrayGetUBound(a, 1, &upper));
-    for (long i = lower; i <= upper; ++i) {
-        IDispatch* element = nullptr;
-        seCom::check(SafeArrayGetElement(a, &i, &element));
-        dispatchPtrT held(element, false);
-        ground(held);
-    }
+    // An array of objects or of variants that hold them; another array is
+    // refused.
+    for (const dispatchPtrT& element : seCom::arrayObjects(V_ARRAY(&elements))) ground(element);
 }
 
 void sketchTo3d(const double matrix[16], const point2dS& p, double out[3]) {

@@ -76,13 +76,7 @@ void meta3dComAnnotationSetsC::addColorAnnots(gen3dPartC* part, vectorC3d<double
         style = found->second;
     } else {
         SE_LOG(5000, mzComStringC("Stylename not found, create new one"));
-        IDispatch* base = nullptr;
-        _variant_t out;
-        V_VT(&out) = VT_BYREF | VT_DISPATCH;
-        V_DISPATCHREF(&out) = &base;
-        seCom::call(part->partDocument, did::partStyles::GetStyle, {seCom::i4(1), out});
-        dispatchPtrT baseStyle(base, false);
-        seCom::needObject(base);
+        dispatchPtrT baseStyle = partFaceStyle(part->partDocument, 1);
         _bstr_t baseName = seCom::toText(seCom::get(baseStyle, did::faceStyle::Name));
         style = seCom::callObject(faceStyles, did::faceStyles::Add, {seCom::bstr(name.c_str()), seCom::bstr(baseName)});
         if (style) {

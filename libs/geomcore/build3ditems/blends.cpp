@@ -50,7 +50,7 @@ void appendCommonEdges(const dispatchPtrT& firstFace, IDispatch* edgesA, IDispat
         dispatchPtrT a = itemOf(edgesA, i);
         for (long j = 1; j <= countB; ++j) {
             dispatchPtrT b = itemOf(edgesB, j);
-            if (!seCom::sameObject(a, b)) continue;
+            if (!sameTopology(a, b, true)) continue;
             if (!skippedEdge(a)) out.push_back({firstFace, a});
             break;
         }
@@ -108,14 +108,9 @@ dispatchPtrT itemOf(IDispatch* list, long i) {
 
 dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findFace(model, point, norm)", 5000, [&]() -> dispatchPtrT {
-        seCom::doubleArrayC points{point.x, point.y, point.z};
         return firstFaceAlongRay(model, point, norm, [&](IDispatch* face) {
             seCom::doubleArrayC params, found;
-            SAFEARRAY* none = nullptr;
-            seCom::call(face, did::face::GetParamAtPoint,
-                        {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(&none), seCom::arrayRef(&none),
-                         seCom::arrayRef(params.ref()), seCom::arrayRef(&none)});
-            if (none) SafeArrayDestroy(none);
+            paramsAtPoint(face, false, point, params);
             seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(found.ref())});
             double dx = found.at(0) - point.x, dy = found.at(1) - point.y, dz = found.at(2) - point.z;
             return std::sqrt(dx * dx + dy * dy + dz * dz) <= 1e-6;

@@ -172,15 +172,9 @@ void getSketchPlane(m3dSketchBaseC& sketch, gen3dPartC* part, dispatchPtrT& refP
 dispatchPtrT findPlanarFace(const dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findPlanarFace(model,point,norm)", 5000, [&]() -> dispatchPtrT {
         if (!model) return {};
-        seCom::doubleArrayC points{point.x, point.y, point.z};
         return firstFaceAlongRay(model, point, norm, [&](IDispatch* face) {
             seCom::doubleArrayC params, normals, found;
-            seCom::longArrayC flags;
-            SAFEARRAY* none1 = nullptr;
-            SAFEARRAY* none2 = nullptr;
-            seCom::call(face, did::face::GetParamAtPoint,
-                        {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(&none1), seCom::arrayRef(&none2),
-                         seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
+            paramsAtPoint(face, false, point, params);
             seCom::call(face, did::face::GetNormal, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
             double dot = normals.at(0) * norm.x + normals.at(1) * norm.y + normals.at(2) * norm.z;
             if (dot < 0.999999) return false;

@@ -61,10 +61,7 @@ void hideAll(IDispatch* document, DISPID collectionId, DISPID countId, DISPID fl
 
 void applyBodyColor(IDispatch* document, m3dPartC& part) {
     try {
-        _variant_t style;
-        seCom::call(document, did::partStyles::GetStyle, {seCom::i4(0), seCom::variantRef(&style)});
-        seCom::dispatchPtrT faceStyle = seCom::objectOf(style);
-        seCom::needObject(faceStyle.GetInterfacePtr());
+        seCom::dispatchPtrT faceStyle = partFaceStyle(document, 0);
         double rgb[3] = {0, 0, 0};
         part.getColor().getPoint3d(rgb, nullptr);
         seCom::call(faceStyle, did::faceStyle::Colour1,

@@ -489,10 +489,10 @@ seCom::dispatchPtrT SECuboid::CreateDefaultFeature(const m3dParamFeatureInstance
         long lower = 0, upper = -1;
         SafeArrayGetLBound(dims, 1, &lower);
         SafeArrayGetUBound(dims, 1, &upper);
-        if (lower > 0 || upper < 0) throw _com_error(E_INVALIDARG);
-        long first = 0;
+        if (upper < lower) throw _com_error(E_INVALIDARG);
+        // The first element is at the array's own lower bound.
         IDispatch* element = nullptr;
-        seCom::check(SafeArrayGetElement(dims, &first, &element));
+        seCom::check(SafeArrayGetElement(dims, &lower, &element));
         seCom::dispatchPtrT held(element, false);
         seCom::dispatchPtrT depth = seCom::queryDispatch(held, kDimensionIid);
         if (!depth) throw _com_error(E_POINTER);

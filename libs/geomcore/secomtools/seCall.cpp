@@ -103,6 +103,11 @@ _variant_t longArrayRef(SAFEARRAY** v) {
     V_ARRAYREF(&r) = v;
     return r;
 }
+_variant_t objectArrayRef(SAFEARRAY** v) {
+    _variant_t r = typed(VT_ARRAY | VT_DISPATCH | VT_BYREF);
+    V_ARRAYREF(&r) = v;
+    return r;
+}
 _variant_t doubleRef(double* v) {
     _variant_t r = typed(VT_R8 | VT_BYREF);
     V_R8REF(&r) = v;
@@ -292,6 +297,36 @@ std::vector<double> doubleArrayC::values() const {
 
 longArrayC::~longArrayC() {
     if (array_) SafeArrayDestroy(array_);
+}
+
+// --- arrays of objects ------------------------------------------------
+
+dispatchPtrT arrayObject(SAFEARRAY* array, LONG index) {
+    if (!array) throw _com_error(E_POINTER);
+    VARTYPE vt = VT_EMPTY;
+    check(SafeArrayGetVartype(array, &vt));
+    if (vt == VT_VARIANT) {
+        _variant_t element;
+        check(SafeArrayGetElement(array, &index, &element));
+        return objectOf(element);
+    }
+    if (vt != VT_DISPATCH && vt != VT_UNKNOWN) throw _com_error(DISP_E_TYPEMISMATCH);
+    IUnknown* element = nullptr;
+    check(SafeArrayGetElement(array, &index, &element));
+    if (vt == VT_DISPATCH) return dispatchPtrT(static_cast<IDispatch*>(element), false);
+    dispatchPtrT out = queryDispatch(element, IID_IDispatch);
+    if (element) element->Release();
+    return out;
+}
+
+std::vector<dispatchPtrT> arrayObjects(SAFEARRAY* array) {
+    std::vector<dispatchPtrT> out;
+    if (!array) return out;
+    LONG lo = 0, hi = -1;
+    check(SafeArrayGetLBound(array, 1, &lo));
+    check(SafeArrayGetUBound(array, 1, &hi));
+    for (LONG k = lo; k <= hi; ++k) out.push_back(arrayObject(array, k));
+    return out;
 }
 
 // --- calls by name ------------------------------------------------------

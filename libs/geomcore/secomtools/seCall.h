@@ -49,6 +49,7 @@ _variant_t missing();                    // VT_ERROR DISP_E_PARAMNOTFOUND
 _variant_t arrayOf(SAFEARRAY* v);        // VT_ARRAY|VT_R8 by value (the array is copied)
 _variant_t arrayRef(SAFEARRAY** v);      // VT_ARRAY|VT_R8|VT_BYREF
 _variant_t longArrayRef(SAFEARRAY** v);  // VT_ARRAY|VT_I4|VT_BYREF
+_variant_t objectArrayRef(SAFEARRAY** v);  // VT_ARRAY|VT_DISPATCH|VT_BYREF
 _variant_t doubleRef(double* v);         // VT_R8|VT_BYREF
 _variant_t longRef(long* v);             // VT_I4|VT_BYREF
 _variant_t variantRef(VARIANT* v);       // VT_VARIANT|VT_BYREF
@@ -79,6 +80,12 @@ inline dispatchPtrT getObject(IDispatch* object, DISPID id, const argsT& args = 
 }
 inline dispatchPtrT callObject(IDispatch* object, DISPID id, const argsT& args = {}) {
     return objectOf(call(object, id, args));
+}
+
+// A collection's Item (a method), called as Automation clients call it: as
+// a method and a property read at once.
+inline dispatchPtrT itemAt(IDispatch* collection, DISPID id, const argsT& args) {
+    return objectOf(invoke(collection, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args));
 }
 
 // The object asked for an interface: null for E_NOINTERFACE (or a null
@@ -182,6 +189,15 @@ dispatchPtrT item(IDispatch* collection, long index);
 bool flag(IDispatch* object, const wchar_t* name);
 
 }  // namespace byName
+
+// The object at index (as the array counts, its lower bound included) of an
+// array of dispatches, unknowns or variants, with its own reference; null
+// for an empty element. _com_error when the element cannot be read or the
+// array holds something else (DISP_E_TYPEMISMATCH).
+dispatchPtrT arrayObject(SAFEARRAY* array, LONG index);
+// Every object of such an array, from its lower bound to its upper one;
+// none without an array.
+std::vector<dispatchPtrT> arrayObjects(SAFEARRAY* array);
 
 // A safe array that is destroyed when the owner goes, unless it was handed
 // over (to an out-argument, say) first.

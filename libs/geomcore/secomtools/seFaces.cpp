@@ -50,24 +50,11 @@ double distance(const std::vector<double>& p, const vectorC3d<double>& q) {
 // 270 then 273 (edges).
 std::vector<double> nearestPoint(IDispatch* object, const vectorC3d<double>& point, bool edge) {
     seCom::needObject(object);
-    seCom::doubleArrayC points{point.x, point.y, point.z};
-    seCom::doubleArrayC params, result, empty;
-    seCom::longArrayC flags;
-    if (!edge) {
-        SAFEARRAY* none1 = nullptr;
-        SAFEARRAY* none2 = nullptr;
-        seCom::call(object, did::face::GetParamAtPoint,
-                    {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(&none1), seCom::arrayRef(&none2),
-                     seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
-        seCom::call(object, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
-        return result.values();
-    }
-    seCom::call(object, did::edge::GetParamAtPoint,
-                {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(empty.ref()), seCom::arrayRef(empty.ref()),
-                 seCom::arrayRef(params.ref()), seCom::arrayRef(empty.ref())});
-    // 273 writes its points into the parameter array itself.
-    seCom::call(object, did::edge::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(params.ref())});
-    return params.values();
+    seCom::doubleArrayC params, result;
+    paramsAtPoint(object, edge, point, params);
+    seCom::call(object, edge ? did::edge::GetPointAtParam : did::face::GetPointAtParam,
+                {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
+    return result.values();
 }
 
 unsigned bodyFaceSearch(IDispatch* doc, vectorC3d<double>& point, dispatchPtrT& out, long query, const IID& kind,
@@ -220,6 +207,26 @@ seCom::dispatchPtrT firstFaceAlongRay(IDispatch* model, const vectorC3d<double>&
     return {};
 }
 
+void paramsAtPoint(IDispatch* faceOrEdge, bool edge, const vectorC3d<double>& point, seCom::doubleArrayC& params) {
+    seCom::doubleArrayC points{point.x, point.y, point.z};
+    seCom::doubleArrayC guesses, deviations;
+    seCom::longArrayC flags;
+    seCom::call(faceOrEdge, edge ? did::edge::GetParamAtPoint : did::face::GetParamAtPoint,
+                {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(guesses.ref()),
+                 seCom::arrayRef(deviations.ref()), seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
+}
+
+bool sameTopology(IDispatch* a, IDispatch* b, bool edge) {
+    auto idOf = [edge](IDispatch* object) {
+        seCom::needObject(object);
+        if (!edge) return seCom::toLong(seCom::get(object, did::face::ID));
+        _variant_t id;
+        seCom::check(seCom::byName::invoke(object, L"ID", DISPATCH_PROPERTYGET, {}, &id));
+        return seCom::toLong(id);
+    };
+    return idOf(a) == idOf(b);
+}
+
 bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face) {
     return distance(nearestPoint(face, point, false), point) < 1e-6;
 }
@@ -229,16 +236,13 @@ bool isPointOnEdge(const vectorC3d<double>& point, IDispatch* edge) {
 }
 
 dispatchPtrT findCircleEdgeAtPoint(IDispatch* edges, vectorC3d<double>& point) {
-    seCom::doubleArrayC points{point.x, point.y, point.z};
     long count = seCom::toLong(seCom::get(edges, did::topologyCollection::Count));
     for (long i = 1; i <= count; ++i) {
         dispatchPtrT edge = memberAt(edges, i, SolidEdgeGeometry::IID_Edge);
         dispatchPtrT geometry = seCom::getObject(edge, did::edge::Geometry);
         if (TeskCadWin::getDispatchType(geometry) != seGeomType::circle) continue;
-        seCom::doubleArrayC params, result, empty;
-        seCom::call(edge, did::edge::GetParamAtPoint,
-                    {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(empty.ref()),
-                     seCom::arrayRef(empty.ref()), seCom::arrayRef(params.ref()), seCom::arrayRef(empty.ref())});
+        seCom::doubleArrayC params, result;
+        paramsAtPoint(edge, true, point, params);
         if (params.size() != 1) continue;
         seCom::call(edge, did::edge::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
         std::vector<double> p = {result.at(0), result.at(1), result.at(2)};
@@ -248,15 +252,12 @@ dispatchPtrT findCircleEdgeAtPoint(IDispatch* edges, vectorC3d<double>& point) {
 }
 
 dispatchPtrT findCylinderFaceAtPoint(IDispatch* faces, vectorC3d<double>& point) {
-    seCom::doubleArrayC points{point.x, point.y, point.z};
     for (long i = seCom::byName::count(faces); i >= 1; --i) {
         dispatchPtrT face = seCom::byName::callObject(faces, L"Item", {seCom::intArg(int(i))});
         dispatchPtrT geometry = seCom::getObject(face, did::face::Geometry);
         if (TeskCadWin::getDispatchType(geometry) != seGeomType::cylinder) continue;
-        seCom::doubleArrayC params, result, empty;
-        seCom::call(face, did::face::GetParamAtPoint,
-                    {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(empty.ref()),
-                     seCom::arrayRef(empty.ref()), seCom::arrayRef(params.ref()), seCom::arrayRef(empty.ref())});
+        seCom::doubleArrayC params, result;
+        paramsAtPoint(face, false, point, params);
         seCom::call(face, did::face::GetPointAtParam, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(result.ref())});
         if (distance(result.values(), point) <= 1e-6) return face;
     }

@@ -41,6 +41,17 @@ seCom::dispatchPtrT findEdgeWithPoint(seCom::dispatchPtrT doc, vectorC3d<double>
 seCom::dispatchPtrT firstFaceAlongRay(IDispatch* model, const vectorC3d<double>& point, const vectorC3d<double>& norm,
                                       const std::function<bool(IDispatch* face)>& accept);
 
+// The parameters of the point on a face (two) or an edge (one), as
+// GetParamAtPoint (234 on a face, 270 on an edge) answers them: every array
+// it writes is one of its own, the flags a Long array.
+void paramsAtPoint(IDispatch* faceOrEdge, bool edge, const vectorC3d<double>& point, seCom::doubleArrayC& params);
+
+// One face or one edge: the topology's ids of the two are one (a face's
+// 608, an edge's "ID" by name). The CAD system may answer a new object for
+// one face at every ask, so COM identity does not tell. _com_error when an
+// id cannot be read.
+bool sameTopology(IDispatch* a, IDispatch* b, bool edge);
+
 // The point lies on the bounded face or edge: strictly nearer than 1e-6.
 bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face);
 bool isPointOnEdge(const vectorC3d<double>& point, IDispatch* edge);

@@ -556,6 +556,7 @@ inline constexpr DISPID GetEndPoints = 267;     // (out start, out end)
 inline constexpr DISPID GetParamAtPoint = 270;  // (n, points, -, -, out params, -)
 inline constexpr DISPID GetPointAtParam = 273;  // (n, params, out points)
 inline constexpr DISPID GetFaces = 75;          // (out count, out array of the faces that hold the edge)
+inline constexpr DISPID ID = 1022;  // stand-in's own: the edge's id in its body, read by name ("ID")
 }  // namespace edge
 namespace vertex {
 inline constexpr DISPID GetPointData = 124;  // (SAFEARRAY by reference)

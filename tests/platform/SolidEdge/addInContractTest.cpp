@@ -1,7 +1,7 @@
 // The add-in contract as the CAD system publishes it and as the stand-in
-// speaks it: the interface and class ids of the add-in road, the connect
-// and disconnect modes, and the AddIn object's positions, answered by the
-// stand-in where they are declared.
+// speaks it: the connect and disconnect modes and the AddIn object's
+// positions, answered by the stand-in where they are declared. (The ids of
+// the add-in road are solidEdgeIdsTest.cpp's.)
 #include <windows.h>
 #include <ole2.h>
 
@@ -20,39 +20,6 @@
 namespace fw = SolidEdgeFramework;
 
 namespace {
-
-std::wstring textOfGuid(const GUID& id) {
-    wchar_t text[64] = {};
-    StringFromGUID2(id, text, 64);
-    return text;
-}
-
-struct publishedIdS {
-    const char* name;
-    GUID id;
-    const wchar_t* published;
-};
-
-TEST(AddInContract, IdsOfTheAddInRoadAreThePublishedOnes) {
-    const publishedIdS ids[] = {
-        {"ISolidEdgeAddIn", fw::IID_ISolidEdgeAddIn, L"{D3F30AE5-2582-11D2-BAF9-080036230602}"},
-        {"ISEAddIn", fw::IID_ISEAddIn, L"{A50D497B-288A-11D2-B586-080036E8B802}"},
-        {"ISEAddInEx", fw::IID_ISEAddInEx, L"{DC601E2F-5BB3-4BF2-A9C7-03E60975E897}"},
-        {"ISEAddInEvents", fw::IID_ISEAddInEvents, L"{0F539244-4816-11D2-B5AC-080036E8B802}"},
-        {"ISEShortCutMenuEvents", fw::IID_ISEShortCutMenuEvents, L"{906F7A2E-AC43-409D-9933-C9A88B930C99}"},
-        {"ISEAddInEdgeBarEventsEx", fw::IID_ISEAddInEdgeBarEventsEx, L"{1D108618-612D-4AFB-AC17-2D776F5E68E8}"},
-        {"ISEAddInEdgeBar", fw::IID_ISEAddInEdgeBar, L"{7824063B-7678-11D3-A3E3-0004AC969A5D}"},
-        {"ISEAddInEdgeBarEx", fw::IID_ISEAddInEdgeBarEx, L"{21EBD9BE-7F3C-455D-B1C2-AC4102F389D5}"},
-        {"AddIns", fw::IID_AddIns, L"{A50D497A-288A-11D2-B586-080036E8B802}"},
-        {"AddIn", fw::IID_AddIn, L"{A50D497D-288A-11D2-B586-080036E8B802}"},
-        {"CommandBarButton", fw::IID_CommandBarButton, L"{1D3DA505-9BFF-11D1-BA96-080036230602}"},
-        {"Application", fw::IID_Application, L"{DED89DB0-45B6-11CE-B307-0800363A1E02}"},
-        {"InstallData", fw::IID_InstallData, L"{42E042A5-18A0-11D5-BBB2-00C04F79BEA5}"},
-        {"class of SolidEdge.Application", solidedge::CLSID_Application, L"{DED89DB0-45B6-11CE-B307-0800363A1E02}"},
-        {"class of SolidEdge.InstallData", solidedge::CLSID_InstallData, L"{42E042A6-18A0-11D5-BBB2-00C04F79BEA5}"},
-    };
-    for (const auto& i : ids) EXPECT_EQ(textOfGuid(i.id), i.published) << i.name;
-}
 
 TEST(AddInContract, ConnectAndDisconnectModesCountFromOne) {
     const struct {

@@ -104,16 +104,23 @@ TEST_F(Collections, EveryCollectionAnswersCountItemAndEnumerationAlike) {
         for (long i = 1; i <= n; ++i)
             byIndex.push_back(labelOf(callObject(coll, c.item, {seVariantC::ofLong(i)}).get()));
         EXPECT_EQ(enumerated(coll), byIndex);
-        // Item as a property get answers like the method.
-        EXPECT_EQ(labelOf(getObject(coll, c.item, {seVariantC::ofLong(n)}).get()), byIndex.back());
-
+        // Item is a method: called as Automation clients call it (a method
+        // and a property read at once) it answers like the method.
         seVariantC r;
+        ASSERT_EQ(invoke(coll, c.item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seVariantC::ofLong(n)}, r.get()), S_OK);
+        EXPECT_EQ(labelOf(V_DISPATCH(r.get())), byIndex.back());
+
         for (long outside : {0L, -1L, n + 1})
             EXPECT_EQ(invoke(coll, c.item, DISPATCH_METHOD, {seVariantC::ofLong(outside)}, r.get()), DISP_E_BADINDEX)
                 << outside;
-        EXPECT_EQ(invoke(coll, c.item, DISPATCH_METHOD, {}, r.get()), DISP_E_BADPARAMCOUNT);
-        EXPECT_EQ(invoke(coll, c.item, DISPATCH_METHOD, {seVariantC::ofLong(1), seVariantC::ofLong(1)}, r.get()),
-                  DISP_E_BADPARAMCOUNT);
+        {
+            // Calls off Item's declaration, on purpose: kept out of the run's shapes.
+            seShapeProbeC probe;
+            EXPECT_EQ(invoke(coll, c.item, DISPATCH_PROPERTYGET, {seVariantC::ofLong(1)}, r.get()), DISP_E_MEMBERNOTFOUND);
+            EXPECT_EQ(invoke(coll, c.item, DISPATCH_METHOD, {}, r.get()), DISP_E_BADPARAMCOUNT);
+            EXPECT_EQ(invoke(coll, c.item, DISPATCH_METHOD, {seVariantC::ofLong(1), seVariantC::ofLong(1)}, r.get()),
+                      DISP_E_BADPARAMCOUNT);
+        }
         if (c.key) {
             // A key is found without regard to case; an unknown key is refused.
             EXPECT_EQ(labelOf(callObject(coll, c.item, {seVariantC::ofString(c.key)}).get()), c.keyLabel);
@@ -236,8 +243,11 @@ TEST_F(Collections, ADerivedCollectionAddsItsOwnMembersToTheSharedOnes) {
     seVariantC r;
     EXPECT_EQ(invoke(s, 2, DISPATCH_PROPERTYGET, {}, r.get()), E_UNEXPECTED);
     EXPECT_EQ(invoke(s, 3, DISPATCH_PROPERTYGET, {}, r.get()), E_UNEXPECTED);
-    EXPECT_EQ(invoke(s, 1, DISPATCH_PROPERTYPUT, {seVariantC::ofLong(3)}), DISP_E_MEMBERNOTFOUND)
-        << "Count is read-only";
+    {
+        seShapeProbeC probe;  // off Count's declaration on purpose
+        EXPECT_EQ(invoke(s, 1, DISPATCH_PROPERTYPUT, {seVariantC::ofLong(3)}), DISP_E_MEMBERNOTFOUND)
+            << "Count is read-only";
+    }
     // So do the collections of a shut-down application.
     auto addIns = getObject(app->dispatch(), did::application::AddIns);
     app->shutdown();

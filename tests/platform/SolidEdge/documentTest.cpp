@@ -71,7 +71,12 @@ TEST_F(Documents, APartWithPropertiesSavedAsTextReopensWithTheSameState) {
             << testsupport::narrow(v.name);
     auto title = callObject(propertySet(doc.get(), L"SummaryInformation").get(), did::propertySet::Item,
                             {seVariantC::ofString(L"Title")});
-    ASSERT_EQ(put(title.get(), did::property::Value, seVariantC::ofString(L"Bracket \u00e4")), S_OK);
+    // A property's value is written as a variant by reference.
+    seVariantC titleText = seVariantC::ofString(L"Bracket \u00e4");
+    seVariantC titleRef;
+    V_VT(titleRef.get()) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(titleRef.get()) = titleText.get();
+    ASSERT_EQ(put(title.get(), did::property::Value, titleRef), S_OK);
     ASSERT_EQ(put(doc.get(), did::document::Status, seVariantC::ofLong(3)), S_OK);
     auto length = callObject(getObject(doc.get(), did::document::UnitsOfMeasure).get(), did::unitsOfMeasure::Item,
                              {seVariantC::ofLong(1)});
@@ -149,7 +154,10 @@ TEST_F(Documents, PropertiesKeepTheirRules) {
     auto sets = getObject(doc.get(), did::document::PropertySets);
     EXPECT_EQ(invoke(sets.get(), did::propertySets::Item, DISPATCH_METHOD, {seVariantC::ofString(L"Nope")}, r.get()),
               E_INVALIDARG);
-    EXPECT_EQ(invoke(sets.get(), did::propertySets::Item, DISPATCH_METHOD, {}, r.get()), DISP_E_BADPARAMCOUNT);
+    {
+        seShapeProbeC probe;  // the index left off on purpose
+        EXPECT_EQ(invoke(sets.get(), did::propertySets::Item, DISPATCH_METHOD, {}, r.get()), DISP_E_BADPARAMCOUNT);
+    }
     EXPECT_EQ(invoke(doc.get(), did::document::Save, DISPATCH_METHOD, {}, r.get()), E_FAIL)
         << "a document without a file cannot be saved without a name";
     // A property value set through a by-reference variant is taken as the value.
@@ -277,6 +285,7 @@ TEST_F(Documents, ApplicationReportsItsWindowsAndActiveDocument) {
     V_VARIANTREF(byRef.get()) = value.get();
     ASSERT_EQ(invoke(a, did::application::GetGlobalParameter, DISPATCH_METHOD, {seVariantC::ofLong(95), byRef}), S_OK);
     EXPECT_EQ(value.vt(), VT_BOOL);
+    seShapeProbeC probe;  // off the declaration on purpose
     EXPECT_EQ(invoke(a, did::application::GetGlobalParameter, DISPATCH_METHOD,
                      {seVariantC::ofLong(95), seVariantC::ofLong(0)}, r.get()),
               DISP_E_TYPEMISMATCH)

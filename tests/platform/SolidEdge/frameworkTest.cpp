@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatchCall.h"
+#include "seCommand.h"
 #include "seModel.h"
 #include "sePart.h"
 #include "seUnknown.h"
@@ -144,8 +145,11 @@ TEST_F(StandInTest, NameAndIdReachOneMemberAndTheJournalRecordsCallsExactly) {
     EXPECT_EQ(invoke(doc.get(), did::document::Close, DISPATCH_METHOD, {missing(), missing(), missing()}), S_OK);
     EXPECT_EQ(put(appDispatch(), did::application::StatusBar, seVariantC::ofString(L"ready")), S_OK);
     EXPECT_EQ(invoke(appDispatch(), 4711, DISPATCH_PROPERTYGET, {}), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(put(appDispatch(), did::application::Name, seVariantC::ofString(L"x")), DISP_E_MEMBERNOTFOUND)
-        << "a read-only property takes no put";
+    {
+        seShapeProbeC probe;  // off Name's declaration on purpose
+        EXPECT_EQ(put(appDispatch(), did::application::Name, seVariantC::ofString(L"x")), DISP_E_MEMBERNOTFOUND)
+            << "a read-only property takes no put";
+    }
 
     auto add = entriesOf(L"Add");
     ASSERT_EQ(add.size(), 1u);
@@ -257,6 +261,52 @@ TEST_F(StandInTest, AFailureCanLetTheFirstCallsOfItsMemberPass) {
     seen.clear();
     for (int i = 0; i < 3; ++i) seen.push_back(number(get(appDispatch(), byName)));
     EXPECT_EQ(seen, (std::vector<long>{real + 3, real + 2, real}));
+}
+
+// A command's mouse answers ISEMouse with a table of ISEMouse's own: the
+// point of a pick (position 44) is ISEMouseEx's, and a call of it through
+// the ISEMouse pointer lands on the guard past the table. Every ask for
+// the command window answers a new window object.
+TEST_F(StandInTest, TheMouseAnswersEachInterfaceWithItsOwnTableAndEveryWindowAskANewObject) {
+    seComPtrT<IDispatch> commandObject = callObject(appDispatch(), did::application::CreateCommand, {seVariantC::ofLong(2)});
+    auto command = commandObject.as<fw::ISECommand>(fw::IID_ISECommand);
+    ASSERT_TRUE(command);
+    seComPtrT<IUnknown> mouse;
+    ASSERT_EQ(command->get_Mouse(mouse.put()), S_OK);
+    auto plain = mouse.as<fw::ISEMouse>(fw::IID_ISEMouse);
+    auto extended = mouse.as<fw::ISEMouseEx>(fw::IID_ISEMouseEx);
+    ASSERT_TRUE(plain && extended);
+    EXPECT_NE(static_cast<void*>(plain.get()), static_cast<void*>(extended.get()));
+    EXPECT_EQ(plain.as<IUnknown>(IID_IUnknown).get(), extended.as<IUnknown>(IID_IUnknown).get()) << "one object";
+    auto* kept = dynamic_cast<seMouseC*>(seObjectC::fromUnknown(mouse.get()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(plain->put_LocateMode(2), S_OK);
+    EXPECT_EQ(kept->locateMode, 2) << "a setting through ISEMouse is the mouse's";
+    kept->lastFound = 1;
+    kept->lastPoint[0] = 4;
+
+    seJournalC::instance().clear();
+    long found = 0;
+    double x = 0, y = 0, z = 0;
+    EXPECT_EQ(extended->PointOnGraphic(&found, &x, &y, &z), S_OK);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(x, 4);
+    found = 0;
+    EXPECT_EQ(static_cast<fw::ISEMouseEx*>(plain.get())->PointOnGraphic(&found, &x, &y, &z), E_UNEXPECTED);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(entriesOf(L"PointOnGraphic").size(), 1u);
+    EXPECT_EQ(entriesOf(L"PointOnGraphic past ISEMouse's table").size(), 1u);
+
+    auto* standIn = dynamic_cast<seCommandC*>(seObjectC::fromUnknown(commandObject.get()));
+    ASSERT_TRUE(standIn);
+    EXPECT_EQ(standIn->window(), nullptr);
+    seComPtrT<IUnknown> first, second;
+    ASSERT_EQ(command->get_Window(first.put()), S_OK);
+    ASSERT_EQ(command->get_Window(second.put()), S_OK);
+    EXPECT_NE(first.as<IUnknown>(IID_IUnknown).get(), second.as<IUnknown>(IID_IUnknown).get());
+    EXPECT_EQ(standIn->windowsGiven(), 2u);
+    ASSERT_TRUE(standIn->window());
+    EXPECT_EQ(first.get(), static_cast<IUnknown*>(standIn->window()->dispatch())) << "the events go to the first";
 }
 
 TEST_F(StandInTest, TypeInformationCarriesTheInterfaceId) {

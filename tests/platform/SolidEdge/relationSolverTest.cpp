@@ -121,7 +121,7 @@ protected:
                     break;
                 case relationE::tangent:
                     made = seCom::callObject(relations, did::relations3d::AddTangent,
-                                             {seCom::disp(a), seCom::disp(b), seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref()),
+                                             {seCom::disp(a), seCom::disp(b), seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get()),
                                               seCom::r8(0), seCom::i2(1)});
                     break;
                 case relationE::point:

@@ -1,7 +1,9 @@
-// Every id of the CAD system that the product uses (interfaces, classes,
-// component and environment categories) against the value the CAD system
-// gives it, written out here as text; and none of them is one of the values
-// only the stand-in knows.
+// Every id of the CAD system that the product uses (interfaces, classes and
+// the add-ins' component category) against the value the CAD system gives
+// it, written out here as text. The environment categories are
+// tests/loader/environmentCategoriesTest.cpp's; that product code uses no
+// id but these, and none only the stand-in knows, is the ids check's
+// (tests/ids/solidEdgeIds.py).
 #include <windows.h>
 #include <objbase.h>
 
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "seAddInRegistration.h"
 #include "solidedge/seIds.h"
 #include "solidedge/seInterfaces.h"
 
@@ -115,38 +116,6 @@ const std::vector<idRowS> classRows = {
     {"category Solid Edge Add-in", solidedge::CATID_AddIn, L"{26B1D2D1-2B03-11D2-B589-080036E8B802}"},
 };
 
-// The environment categories in the order the add-ins register them.
-const wchar_t* const environmentOrder[10] = {
-    L"{26618396-09D6-11D1-BA07-080036230602}",  // Part
-    L"{26618395-09D6-11D1-BA07-080036230602}",  // Assembly
-    L"{08244193-B78D-11D2-9216-00C04F79BE98}",  // Draft
-    L"{8DBC3B5F-02D6-4241-BE96-B12EAF83FAE6}",  // drawing-view editing
-    L"{26618398-09D6-11D1-BA07-080036230602}",  // Sheet Metal
-    L"{7313526A-276F-11D4-B64E-00C04F79B2BF}",  // Weldment
-    L"{26618394-09D6-11D1-BA07-080036230602}",  // Application
-    L"{D9B0BB85-3A6C-4086-A0BB-88A1AAD57A58}",  // synchronous Part
-    L"{2C3C2A72-3A4A-471D-98B5-E3A8CFA4A2BF}",  // synchronous Assembly
-    L"{9CBF2809-FF80-4DBC-98F2-B82DABF3530F}",  // synchronous Sheet Metal
-};
-
-// Values that only the stand-in knows (ids it made up for objects the CAD
-// system gives none, or gives others): no id the product uses may be one.
-const wchar_t* const standInValues[] = {
-    L"{39FABE20-6CCF-497A-B934-332B473815B4}", L"{01CDF796-650C-436D-960E-0E5B216D1A86}",
-    L"{E9BF15A2-C8D5-4014-84A0-335B1BC2F21C}", L"{C0F3D75C-89F0-4212-AB93-7EDD74E5E88E}",
-    L"{F25FFF52-280E-4EBF-9AA4-435E25E5B787}", L"{6A1C3E57-9B24-4F0E-8D31-2C7B94E05A18}",
-    L"{4D7B2E90-5A31-4C68-8F1D-62B03E95A714}", L"{94C25BA1-01A4-4683-93E7-1C29962C514D}",
-    L"{2E61B0C4-8F35-4A17-9D02-7B44C19E586F}", L"{5B0E6D31-27C4-4F8A-9D61-3EA270C914B8}",
-    L"{5E6DD3D1-F4E1-4841-AEDB-75E237A08528}", L"{616E5D5C-ACE7-482F-9561-88070F27DE34}",
-    L"{90F8FCB0-3892-4025-9BEC-2056C61BF08B}", L"{6384A09D-2AAC-4692-BA52-27FAE1448E8C}",
-    L"{9B4122F0-BA5C-436E-B5AB-C71B64025C42}", L"{A1C47395-A02E-4BCA-8A52-B0EFA55ADC28}",
-    L"{DE9397E1-3981-44F1-B39D-FD3A6CFCBF65}", L"{51784CCD-F16C-41C4-8828-4B43F3C1D7A9}",
-    L"{7D3F1A52-60B8-4E29-A14C-950E2B6D33C8}", L"{3A90C7D5-4E12-4B8F-A63B-0C7E9124D568}",
-    L"{0E81C985-F0BB-4B9F-9B9A-7F57CE5487AD}", L"{6B3F7E21-4D8A-4C19-9E52-31A70CD4861F}",
-    L"{9E4FD5C8-8DDA-43A4-8528-D79E87E19CF2}", L"{4C1D3E21-7A90-4B6E-9F12-6E3A51D4028B}",
-    L"{5A2E8F33-1C4B-4D7A-B365-2F8C901E47A6}",
-};
-
 }  // namespace
 
 TEST(SolidEdgeIds, TheAddInContractsInterfacesAreTheOnesTheCadSystemGives) { expectRows(contractRows); }
@@ -154,19 +123,3 @@ TEST(SolidEdgeIds, TheAddInContractsInterfacesAreTheOnesTheCadSystemGives) { exp
 TEST(SolidEdgeIds, TheObjectModelsInterfacesAreTheOnesTheCadSystemGives) { expectRows(objectModelRows); }
 
 TEST(SolidEdgeIds, TheClassesAndTheAddInCategoryAreTheOnesTheCadSystemGives) { expectRows(classRows); }
-
-TEST(SolidEdgeIds, TheEnvironmentCategoriesComeInTheRegistrationOrder) {
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(idText(seEnvironmentCategories[i]), environmentOrder[i]) << "registered, position " << i;
-        EXPECT_EQ(std::wstring(solidedge::environments[i].categoryId), environmentOrder[i]) << "environments, position " << i;
-    }
-}
-
-TEST(SolidEdgeIds, NoIdTheProductUsesIsOneOnlyTheStandInKnows) {
-    std::vector<std::pair<std::string, std::wstring>> used;
-    for (const auto* rows : {&contractRows, &objectModelRows, &classRows})
-        for (const auto& row : *rows) used.push_back({row.name, idText(row.value)});
-    for (int i = 0; i < 10; ++i) used.push_back({"environment " + std::to_string(i), idText(seEnvironmentCategories[i])});
-    for (const auto& [name, value] : used)
-        for (const wchar_t* standIn : standInValues) EXPECT_NE(value, standIn) << name;
-}

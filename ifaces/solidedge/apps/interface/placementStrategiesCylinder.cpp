@@ -176,7 +176,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
             dispatchT planar =
                 seCom::callObject(relations, did::relations3d::AddPlanar,
                                   {seCom::disp(selPlaneRef), seCom::disp(insPlaneRef), seCom::vbool(normalsAligned),
-                                   seCom::arrayOf(centreArray.array.get()), seCom::arrayOf(cpOffsetArray.array.get())});
+                                   seCom::arrayRef(centreArray.array.ref()), seCom::arrayRef(cpOffsetArray.array.ref())});
 
             dispatchT insCylinder;
             if (getCylinderFromAxisAndOffset(cpOcc, cpAxisArray.array.get(), cpOffsetArray.array.get(), insCylinder) != 0) {

@@ -54,7 +54,9 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
     V_ARRAYREF(&parentsArg) = &parents.array;
     seCom::call(pattern, did::pattern::GetParentFeatures, {parentsArg});
     V_VT(&parentsArg) = VT_EMPTY;  // the owner frees the array
-    dispatchT parentFeature = arrayObject(parents.array, 0);
+    std::vector<dispatchT> parentFeatures = arrayObjects(parents.array);
+    if (parentFeatures.empty()) throw _com_error(E_INVALIDARG);
+    dispatchT parentFeature = parentFeatures.front();
     appendItems(out, seCom::byName::getObject(parentFeature, faces ? L"Faces" : L"Edges", {seCom::intArg(1)}), iid);
 }
 
@@ -63,24 +65,6 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
 dispatchT itemOf(IDispatch* collection, long index) {
     return seCom::objectOf(
         seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
-}
-
-dispatchT arrayObject(SAFEARRAY* array, LONG index) {
-    if (!array) throw _com_error(E_POINTER);
-    VARTYPE vt = VT_EMPTY;
-    seCom::check(SafeArrayGetVartype(array, &vt));
-    if (vt == VT_VARIANT) {
-        _variant_t element;
-        seCom::check(SafeArrayGetElement(array, &index, &element));
-        return seCom::objectOf(element);
-    }
-    if (vt != VT_DISPATCH && vt != VT_UNKNOWN) throw _com_error(DISP_E_TYPEMISMATCH);
-    IUnknown* element = nullptr;
-    seCom::check(SafeArrayGetElement(array, &index, &element));
-    if (vt == VT_DISPATCH) return dispatchT(static_cast<IDispatch*>(element), false);
-    dispatchT out = seCom::queryDispatch(element, IID_IDispatch);
-    if (element) element->Release();
-    return out;
 }
 
 SAFEARRAY* newPointArray(const vectorC3d<double>& v) {
@@ -114,14 +98,8 @@ std::vector<dispatchT> edgeFaces(IDispatch* edge) {
     V_ARRAYREF(&facesArg) = &faces;
     seCom::call(edge, did::edge::GetFaces, {seCom::longRef(&count), facesArg});
     V_VT(&facesArg) = VT_EMPTY;
-    std::vector<dispatchT> out;
-    if (!faces) return out;
     seCom::safeArrayOwnerS owner{faces};
-    LONG lo = 0, hi = -1;
-    SafeArrayGetLBound(faces, 1, &lo);
-    SafeArrayGetUBound(faces, 1, &hi);
-    for (LONG k = lo; k <= hi; ++k) out.push_back(arrayObject(faces, k));
-    return out;
+    return arrayObjects(faces);
 }
 
 vectorC3d<double> geometryVector(IDispatch* geometry, DISPID id) {
@@ -276,7 +254,7 @@ mzComStringC SEBaseStrategy::makeUniqueName(const mzComStringC& baseName, IDispa
         mzComStringC candidate = baseName + " " + mzComStringC::number(int64_t(number), 10);
         bool taken = false;
         for (long i = 1; !taken && i <= seCom::toLong(seCom::get(collection, did::partFeatures::ListCount)); ++i) {
-            dispatchT item = seCom::getObject(collection, did::Item, {seCom::intArg(int(i))});
+            dispatchT item = seCom::itemAt(collection, did::Item, {seCom::intArg(int(i))});
             if (!item) continue;
             _bstr_t text = seCom::toText(seCom::get(item, did::group::Name));
             mzComStringC name(text.length() ? static_cast<const wchar_t*>(text) : L"");

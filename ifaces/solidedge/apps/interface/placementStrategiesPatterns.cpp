@@ -3,6 +3,7 @@
 
 #include "TeskCadCommLog.h"
 #include "seLog.h"
+#include "seFaces.h"
 #include "seOccurrences.h"
 #include "solidedge/seIds.h"
 
@@ -60,7 +61,7 @@ long numberInFeature(IDispatch* feature, IDispatch* geometry, pickKindE kind) {
     for (long k = 1; k <= count; ++k) {
         dispatchT element = seCom::queryDispatch(itemOf(typed, k),
                                                  kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face);
-        if (seCom::sameObject(element, geometry)) return k;
+        if (element && sameTopology(element, geometry, kind == pickKindE::edge)) return k;
     }
     return 0;
 }
@@ -123,7 +124,7 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
             else getAllCones(elements, pattern);
             bool onPattern = false;
             for (const dispatchT& e : elements)
-                if (seCom::sameObject(e, pick.geometry)) {
+                if (e && sameTopology(e, pick.geometry, kind == pickKindE::edge)) {
                     onPattern = true;
                     break;
                 }
@@ -141,18 +142,11 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
 
 }  // namespace
 
-// An array with another lower bound than 0 fails at its first element.
 std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum) {
-    _variant_t array;
-    seCom::call(pattern, did::pattern::GetOccurrenceFeatures, {seCom::i4(occurrenceNum), seCom::variantRef(&array)});
-    std::vector<dispatchT> out;
-    if (!(V_VT(&array) & VT_ARRAY) || !V_ARRAY(&array)) return out;
-    SAFEARRAY* a = V_ARRAY(&array);
-    long lo = 0, hi = -1;
-    SafeArrayGetLBound(a, 1, &lo);
-    SafeArrayGetUBound(a, 1, &hi);
-    for (long j = 0, count = hi - lo + 1; j < count; ++j) out.push_back(arrayObject(a, j));
-    return out;
+    seCom::safeArrayOwnerS features;
+    seCom::call(pattern, did::pattern::GetOccurrenceFeatures,
+                {seCom::i4(occurrenceNum), seCom::objectArrayRef(&features.array)});
+    return arrayObjects(features.array);
 }
 
 _variant_t occurrenceArray(IDispatch* occurrence) {

@@ -39,8 +39,9 @@ unsigned seekAndDestroyDuplicateEdges(patternNumListT& patternNums, mySelectorC:
 unsigned seekAndDestroyDuplicateFaces(patternNumListT& patternNums, mySelectorC::objectListT& objects,
                                       mySelectorC::pointListT& points);
 
-// The features of one occurrence of a feature pattern (its method 5), read
-// with 0-based indexes; empty when it answers no array.
+// The features of one occurrence of a feature pattern (its method 5, the
+// array of objects by reference), from the array's lower bound on; empty
+// when it answers no array.
 std::vector<dispatchT> occurrenceFeatures(IDispatch* pattern, long occurrenceNum);
 
 // A one-element array of the occurrence, as the assembly pattern takes its

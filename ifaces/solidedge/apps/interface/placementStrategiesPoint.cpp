@@ -27,11 +27,6 @@ namespace {
 
 const char* const kPointSource = "placementStrategiesPoint.cpp";
 
-_variant_t pointArg(const vectorC3d<double>& p) {
-    seCom::doubleArrayC values{p.x, p.y, p.z};
-    return seCom::arrayOf(values.get());
-}
-
 }  // namespace
 
 unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC& pOutPlaceErrors) {
@@ -108,9 +103,11 @@ unsigned PointOnSurfaceStrategy::Execute(cadPlacementC& placement, mzComStringC&
             dispatchT relations = seCom::queryDispatch(seCom::byName::getObject(activeDoc, L"Relations3d"),
                                                        SolidEdgeAssembly::IID_Relations3d);
             seCom::needObject(relations.GetInterfacePtr());
+            seCom::doubleArrayC pickArray{pickPoint.x, pickPoint.y, pickPoint.z}, cpArray{cpPos.x, cpPos.y, cpPos.z};
             dispatchT planar = seCom::callObject(relations, did::relations3d::AddPlanar,
                                                  {seCom::disp(selFaceRef), seCom::disp(insPlaneRef),
-                                                  seCom::vbool(normalsAligned), pointArg(pickPoint), pointArg(cpPos)});
+                                                  seCom::vbool(normalsAligned), seCom::arrayRef(pickArray.ref()),
+                                                  seCom::arrayRef(cpArray.ref())});
             updateAllIfAssembly(activeDoc);
 
             ApplyDrillings(pointName, occDoc, cpOcc, reference,

@@ -20,11 +20,8 @@ mzComStringC translated(const char* key);
 dispatchT itemOf(IDispatch* collection, long index);
 // The faces of an edge ("GetFaces"), in the order Solid Edge gives them.
 std::vector<dispatchT> edgeFaces(IDispatch* edge);
-// The object at index (as the array counts, its lower bound included) of an
-// array of dispatches, unknowns or variants, with its own reference; null
-// for an empty element. _com_error when the element cannot be read or the
-// array holds something else.
-dispatchT arrayObject(SAFEARRAY* array, LONG index);
+using seCom::arrayObject;
+using seCom::arrayObjects;
 // A new SAFEARRAY of the three doubles; the caller owns it.
 SAFEARRAY* newPointArray(const vectorC3d<double>& v);
 // Two circles (normal, centre) lie in one plane (isSameCirclePlane on

@@ -188,10 +188,13 @@ dispatchT addPlanarAlign(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
         vectorC3d<double> b;
         getFaceNormal(selFace, b);
         prePositionOccurrence(activeDoc, insertedOcc, selFace, selOcc, v, selPoint, cpPosition, b);
+        // Both points go by reference as (0, 0, 0), each in an array of its own.
+        seCom::doubleArrayC origin1{0.0, 0.0, 0.0}, origin2{0.0, 0.0, 0.0};
         dispatchT planar = addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddPlanar",
-                                       [isMate](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
+                                       [isMate, &origin1, &origin2](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
                                            return {seCom::disp(insertedRef), seCom::disp(selectedRef),
-                                                   seCom::vbool(isMate), zeroPointArg(), zeroPointArg()};
+                                                   seCom::vbool(isMate), seCom::arrayRef(origin1.ref()),
+                                                   seCom::arrayRef(origin2.ref())};
                                        });
         return seCom::queryDispatch(planar, SolidEdgeAssembly::IID_PlanarRelation3d);
     });

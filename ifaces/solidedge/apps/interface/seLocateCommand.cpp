@@ -77,6 +77,7 @@ HRESULT CCommand::SetCommandObject(IUnknown* command) {
         } else {
             m_windowEvents->owner = this;
             hr = m_windowEvents->advise(window);
+            if (SUCCEEDED(hr)) m_window = window;
         }
         window->Release();
     }
@@ -86,18 +87,14 @@ HRESULT CCommand::SetCommandObject(IUnknown* command) {
 void CCommand::UnadviseFromEvents() {
     if (m_commandEvents && m_commandObject) m_commandEvents->unadvise(m_commandObject);
     if (m_mouseEvents && m_mouse) m_mouseEvents->unadvise(m_mouse);
-    if (m_windowEvents && m_command) {
-        IUnknown* window = nullptr;
-        if (SUCCEEDED(m_command->get_Window(&window)) && window) {
-            m_windowEvents->unadvise(window);
-            window->Release();
-        }
-    }
+    if (m_windowEvents && m_window) m_windowEvents->unadvise(m_window);
+    m_window = nullptr;
 }
 
 void CCommand::ReleaseObjects() {
     m_command = nullptr;
     m_mouse = nullptr;
+    m_window = nullptr;
     m_commandObject = nullptr;
 }
 
@@ -234,9 +231,14 @@ HRESULT CLocateCommand::OnMouseEvent4(short button, short, double, double, doubl
     try {
         long found = 0;
         double x = 0, y = 0, z = 0;
-        if (m_mouse)
-            raiseOnFailure(static_cast<fw::ISEMouseEx*>(m_mouse.GetInterfacePtr())->PointOnGraphic(&found, &x, &y, &z),
+        if (m_mouse) {
+            fw::ISEMouseEx* mouseEx = nullptr;
+            raiseOnFailure(m_mouse->QueryInterface(fw::IID_ISEMouseEx, reinterpret_cast<void**>(&mouseEx)),
                            fw::IID_ISEMouseEx);
+            HRESULT hr = mouseEx->PointOnGraphic(&found, &x, &y, &z);
+            mouseEx->Release();
+            raiseOnFailure(hr, fw::IID_ISEMouseEx);
+        }
         if (armed && selector) selector->AddSelection(located, int(button), x, y, z, window);
     } catch (const _com_error& e) {
         ADDIN_LOG(40000, mzComStringC("the pick failed: 0x") + mzComStringC::number(int(e.Error()), 16));

@@ -119,9 +119,12 @@ protected:
 
     unknownPtrT m_commandObject;
     commandPtrT m_command;
-    // Asked for once as ISEMouse; the point query of the extended mouse
-    // interface goes through the same pointer.
+    // Asked for once as ISEMouse; the point of a pick is asked of the mouse
+    // as ISEMouseEx, which this pointer does not promise.
     mousePtrT m_mouse;
+    // The command window the window sink is advised on: it is unadvised
+    // there, as the command may answer another object at every ask.
+    unknownPtrT m_window;
     ATL::CComObject<XCommandEvents>* m_commandEvents = nullptr;
     ATL::CComObject<XMouseEvents>* m_mouseEvents = nullptr;
     ATL::CComObject<XWindowEvents>* m_windowEvents = nullptr;

@@ -227,7 +227,7 @@ TEST_F(pmiTestC, APartDimensionOfLengthZeroIsDeletedAndAPartWithoutDimensionsGet
 
     seCom::dispatchPtrT plain = plate(false);
     addPart(plain, "PART { }");
-    EXPECT_TRUE(calls({L"PMIDimensions", L"Groups"}).empty());
+    EXPECT_TRUE(calls({L"PMIDimensions", L"ModelGroups"}).empty());
     EXPECT_FALSE(logHas("failed"));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "gen3dHandlers.h"
 #include "partBuildFixture.h"
@@ -41,8 +42,8 @@ std::vector<std::pair<double, double>> ring(double cx, double cy, double r, std:
 
 class patternTestC : public buildtest::partBuildFixtureC {
 protected:
-    void makePart(double bx, double by, const std::string& patternText) {
-        build("ITEMS { " + platedItems(bx, by) + patternText + " }");
+    void makePart(double bx, double by, const std::string& patternText, const std::string& creationOptions = "") {
+        build(creationOptions + " ITEMS { " + platedItems(bx, by) + patternText + " }");
         checkPatterns(m3dPartC(tree.getTreePtr(), 0));
         clearJournal();
         run();
@@ -137,6 +138,33 @@ TEST_F(patternTestC, CircleWithAnEmptyPlaceSuppressesIt) {
     makePart(25, 15, pattern(25, 15, ring(15, 15, 10, {60, 120, 180, 240, 300})));
     EXPECT_EQ(callsOf(L"CircularPattern"), std::vector<std::wstring>{});
     EXPECT_EQ(copies().size(), 5u);
+}
+
+// With the sketches fixed, the pattern's defining elements are grounded in
+// its profile: the grid's four lines (answered as an array of variants) and
+// the circle's one.
+TEST_F(patternTestC, FixedSketchesGroundThePatternsDefiningElementsInItsProfile) {
+    struct caseS {
+        const char* what;
+        double bx, by;
+        std::vector<std::pair<double, double>> points;
+        size_t grounded;
+    };
+    const caseS cases[] = {
+        {"a grid", 5, 5, {{15, 5}, {5, 15}}, 4},
+        {"a circle", 25, 15, ring(15, 15, 10, {60, 120, 240, 300}), 1},
+    };
+    for (const caseS& c : cases) {
+        SCOPED_TRACE(c.what);
+        makePart(c.bx, c.by, pattern(c.bx, c.by, c.points), buildtest::options({{"fixSketches", "1"}}));
+        ASSERT_EQ(countOf(seFeatureS::kindE::pattern), 1);
+        const seFeatureS& feature = model().features.back();
+        ASSERT_EQ(feature.kind, seFeatureS::kindE::pattern);
+        ASSERT_GE(feature.patternProfile, 0);
+        const auto& fixed = model().profiles[size_t(feature.patternProfile)].fixed;
+        EXPECT_EQ(fixed.size(), c.grounded);
+        EXPECT_EQ(std::set<size_t>(fixed.begin(), fixed.end()).size(), c.grounded) << "each element once";
+    }
 }
 
 TEST_F(patternTestC, PatternsThatWillNotBuildAreExpandedBeforeTheItems) {

@@ -49,7 +49,7 @@ TEST_F(sweepTestC, ProtrusionOnAModelTakesBothSketchesWithTheirOrigins) {
     ASSERT_EQ(a.size(), 18u);
     EXPECT_EQ(a[0], L"2");
     EXPECT_EQ(a[2], L"[48, 48]");
-    EXPECT_EQ(a[4], L"empty");
+    EXPECT_EQ(a[4], L"missing") << "left out as only VT_ERROR DISP_E_PARAMNOTFOUND leaves it out";
     const std::vector<std::wstring> rest = {L"1", L"44", L"0", L"null object", L"44", L"0", L"null object",
                                             L"50", L"0", L"50", L"0", L"missing", L"missing"};
     EXPECT_EQ(std::vector<std::wstring>(a.begin() + 5, a.end()), rest);

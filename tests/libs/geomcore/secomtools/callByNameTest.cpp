@@ -14,6 +14,7 @@
 namespace {
 
 using sestandin::seJournalC;
+using sestandin::seShapeProbeC;
 using setoolstest::toolsFixtureC;
 namespace did = solidedge::dispid;
 
@@ -95,6 +96,8 @@ TEST_F(CallByName, EveryFailureIsAnEmptyResultAndNothingRaises) {
         SCOPED_TRACE(c.what);
         seJournalC::instance().clearFailures();
         c.arrange();
+        // Every kind of call of one member, off its declaration on purpose.
+        seShapeProbeC probe;
         _variant_t out = seCom::i4(77);
         EXPECT_FALSE(seCom::byName::get(c.object, c.member, out));
         EXPECT_EQ(V_VT(&out), VT_I4) << "the result is left as it was";

@@ -141,7 +141,8 @@ protected:
     static seCom::dispatchPtrT itemOf(IDispatch* list, long i) { return seCom::callObject(list, 0, {seCom::i4(i)}); }
 
     // The 35 arguments of an extrusion of one profile: extent 13, the side
-    // and the distance.
+    // and the distance; the null objects and the Long by reference where
+    // the member declares them.
     seCom::argsT extrusionArgs(IDispatch* profile, long side, double distance) {
         releaseProfiles();
         profileArray_ = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
@@ -150,10 +151,9 @@ protected:
         seCom::argsT a(35);
         for (auto& v : a) v = seCom::i4(0);
         a[0] = seCom::i4(1);
-        _variant_t ref;
-        V_VT(&ref) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-        V_ARRAYREF(&ref) = &profileArray_;
-        a[1] = ref;
+        a[1] = seCom::objectArrayRef(&profileArray_);
+        for (size_t i : {6, 8, 22, 24}) a[i] = seCom::disp(nullptr);
+        a[7] = a[23] = seCom::longRef(&featureFlag_);
         a[2] = seCom::i4(2);
         a[3] = seCom::i4(13);
         a[4] = seCom::i4(side);
@@ -173,10 +173,7 @@ protected:
         profileArray_ = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
         long index = 0;
         SafeArrayPutElement(profileArray_, &index, profile);
-        _variant_t ref;
-        V_VT(&ref) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-        V_ARRAYREF(&ref) = &profileArray_;
-        return {seCom::i4(1), ref, seCom::disp(axisObject), seCom::i4(2), seCom::i4(13), seCom::i4(side), seCom::r8(angle),
+        return {seCom::i4(1), seCom::objectArrayRef(&profileArray_), seCom::disp(axisObject), seCom::i4(2), seCom::i4(13), seCom::i4(side), seCom::r8(angle),
                 seCom::disp(nullptr), seCom::longRef(&featureFlag_), seCom::i4(extent2), seCom::i4(side2), seCom::r8(angle2),
                 seCom::disp(nullptr), seCom::longRef(&featureFlag_)};
     }

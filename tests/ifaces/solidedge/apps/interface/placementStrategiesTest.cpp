@@ -519,13 +519,11 @@ TEST_F(Placement, AUniqueNameTakesTheFirstFreeNumberComparingCase) {
     seCom::dispatchPtrT groups = seCom::getObject(model, did::partFeatures::Groups);
     seCom::dispatchPtrT face = itemOf(bodyFaces(part, 1), 1);
     for (const wchar_t* name : {L"Pattern 1", L"pattern 2", L"Pattern 3"}) {
-        SAFEARRAY* objects = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+        seCom::safeArrayOwnerS objects{SafeArrayCreateVector(VT_DISPATCH, 0, 1)};
         long k = 0;
-        SafeArrayPutElement(objects, &k, face.GetInterfacePtr());
-        _variant_t list;
-        V_VT(&list) = VT_ARRAY | VT_DISPATCH;
-        V_ARRAY(&list) = objects;
-        seCom::dispatchPtrT group = seCom::callObject(groups, did::partFeatures::AddGroup, {seCom::i4(1), list});
+        SafeArrayPutElement(objects.array, &k, face.GetInterfacePtr());
+        seCom::dispatchPtrT group =
+            seCom::callObject(groups, did::partFeatures::AddGroup, {seCom::i4(1), seCom::objectArrayRef(&objects.array)});
         seCom::put(group, did::group::Name, seCom::bstr(name));
     }
     EXPECT_EQ(SEBaseStrategy::makeUniqueName(mzComStringC("Pattern"), groups, 1), mzComStringC("Pattern 2"));

@@ -223,6 +223,10 @@ TEST_F(SelectionRoad, TheLocateCommandSetsUpTheMouseAndHandsArmedClicksToTheSele
     EXPECT_EQ(settings, (linesT{"put_ScaleMode 3", "put_WindowTypes 32", "put_EnabledMove 6", "put_LocateMode 37"}));
 
     running()->pick(face(0), 1, 1, 2, 3);
+    // The point of the pick is asked of the mouse as ISEMouseEx, not past
+    // the table of the ISEMouse pointer.
+    EXPECT_EQ(countOf(callsOn(L"Mouse"), "PointOnGraphic"), 1);
+    EXPECT_EQ(countOf(callsOn(L"Mouse"), "PointOnGraphic past ISEMouse's table"), 0);
     ASSERT_EQ(selector.adds.size(), 1u);
     EXPECT_EQ(selector.adds[0].object, face(0));
     EXPECT_EQ(selector.adds[0].button, 1);
@@ -272,7 +276,10 @@ TEST_F(SelectionRoad, AStopFromOutsideResetsTheFilterAndRunsCommand45000) {
     EXPECT_TRUE(command->mouse()->locateFilter.empty());
     EXPECT_EQ(command->mouse()->locateMode, SolidEdgeFramework::mouseLocateOff);
     EXPECT_EQ(command->mouse()->dynamicsMode, 0);
+    // The window sink left the window object it was advised on: the command
+    // answers a new one at every ask, and was asked once.
     EXPECT_EQ(command->sinksLeft(), 0u);
+    EXPECT_EQ(command->windowsGiven(), 1u);
     EXPECT_FALSE(running()) << "command 45000 ended the interactive command";
     EXPECT_EQ(countOf(callsOn(L"Application"), "StartCommand(45000)"), 1);
 

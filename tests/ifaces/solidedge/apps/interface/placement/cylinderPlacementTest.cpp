@@ -585,12 +585,7 @@ protected:
     dispatchPtrT rimPick(long n) {
         dispatchPtrT model = itemOf(seCom::getObject(occurrenceDocument(plateOcc), did::partDocument::Models), 1);
         dispatchPtrT pattern = itemOf(seCom::getObject(model, 55), 1);
-        _variant_t features;
-        seCom::call(pattern, 5, {seCom::i4(n), seCom::variantRef(&features)});
-        long first = 0;
-        IDispatch* feature = nullptr;
-        EXPECT_EQ(SafeArrayGetElement(V_ARRAY(&features), &first, &feature), S_OK);
-        dispatchPtrT f(feature, false);
+        dispatchPtrT f = placementtest::occurrenceFeature(pattern, n);
         TeskCadWin::invokeHelperC helper;
         IDispatch* list = nullptr;
         helper.getProperty(f.GetInterfacePtr(), "Edges", list, 1L);

@@ -1,14 +1,24 @@
 // Repeats the second feature of a stand-in part (a cut or a hole) three
-// times along X, 5 apart, as a rectangular feature pattern "Pattern 1".
+// times along X, 5 apart, as a rectangular feature pattern "Pattern 1"; and
+// reads the features of a pattern's occurrence.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "placementStrategiesPatterns.h"
 #include "seDocumentState.h"
 #include "seModel.h"
 #include "seObject.h"
 
 namespace placementtest {
+
+// Feature j (counted from 0) of occurrence n of a pattern feature, read as
+// the placement reads it; null, and a failure, when there is none.
+inline seCom::dispatchPtrT occurrenceFeature(IDispatch* pattern, long n, size_t j = 0) {
+    std::vector<seCom::dispatchPtrT> features = PlacementStrategies::occurrenceFeatures(pattern, n);
+    EXPECT_LT(j, features.size()) << "occurrence " << n;
+    return j < features.size() ? features[j] : seCom::dispatchPtrT();
+}
 
 inline void repeatSecondFeatureThreeTimes(IDispatch* part) {
     using namespace sestandin;

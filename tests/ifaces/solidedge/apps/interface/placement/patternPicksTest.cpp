@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadWinCOM.h"
+#include "featurePatternFixture.h"
 #include "placementStrategiesPatterns.h"
 #include "seModel.h"
 #include "sePart.h"
@@ -96,12 +97,7 @@ protected:
     // part holds it.
     dispatchPtrT element(long occurrenceNum, long j, long k, bool face = false) {
         dispatchPtrT pattern = itemOf(seCom::getObject(model, 55), 1);
-        _variant_t features;
-        seCom::call(pattern, 5, {seCom::i4(occurrenceNum), seCom::variantRef(&features)});
-        long index = j;
-        IDispatch* feature = nullptr;
-        EXPECT_EQ(SafeArrayGetElement(V_ARRAY(&features), &index, &feature), S_OK);
-        dispatchPtrT f(feature, false);
+        dispatchPtrT f = placementtest::occurrenceFeature(pattern, occurrenceNum, size_t(j));
         return itemOf(byName(f, face ? "Faces" : "Edges", 1, true), k);
     }
     // A pick: a reference to the element through the occurrence.
@@ -349,12 +345,7 @@ TEST_F(PatternCopies, TwoPatternsOfOneSourceKeepTheirOwnCopies) {
     ASSERT_EQ(seCom::toLong(seCom::get(patterns, 5)), 2);
     auto copyEdges = [&](long p) {
         dispatchPtrT pattern = seCom::objectOf(seCom::invoke(patterns, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(p)}));
-        _variant_t features;
-        seCom::call(pattern, 5, {seCom::i4(2), seCom::variantRef(&features)});
-        long index = 0;
-        IDispatch* feature = nullptr;
-        EXPECT_EQ(SafeArrayGetElement(V_ARRAY(&features), &index, &feature), S_OK);
-        dispatchPtrT f(feature, false);
+        dispatchPtrT f = placementtest::occurrenceFeature(pattern, 2);
         TeskCadWin::invokeHelperC helper;
         IDispatch* out = nullptr;
         helper.getProperty(f, "Edges", out, 1);

@@ -467,12 +467,7 @@ protected:
         seCom::dispatchPtrT models = seCom::getObject(documentOf(plateOcc), did::partDocument::Models);
         seCom::dispatchPtrT model = seCom::callObject(models, did::Item, {seCom::i4(1)});
         seCom::dispatchPtrT pattern = seCom::callObject(seCom::getObject(model, did::partFeatures::Patterns), did::Item, {seCom::i4(1)});
-        _variant_t features;
-        seCom::call(pattern, did::pattern::GetOccurrenceFeatures, {seCom::i4(n), seCom::variantRef(&features)});
-        long first = 0;
-        IDispatch* feature = nullptr;
-        EXPECT_EQ(SafeArrayGetElement(V_ARRAY(&features), &first, &feature), S_OK);
-        seCom::dispatchPtrT f(feature, false);
+        seCom::dispatchPtrT f = placementtest::occurrenceFeature(pattern, n);
         TeskCadWin::invokeHelperC helper;
         IDispatch* list = nullptr;
         helper.getProperty(f.GetInterfacePtr(), "Faces", list, 1L);
