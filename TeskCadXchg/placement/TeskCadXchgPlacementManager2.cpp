@@ -507,10 +507,11 @@ unsigned cadPlacementManager2C::InternalHasModelNegativeParts(const m3dDocumentC
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalHasModelNegativeParts(const class "
         "m3dDocumentC,bool &)",
         __LINE__, "InternalHasModelNegativeParts(document, pResult)", logLevelTrace, [&]() -> unsigned {
-            // One level per sub-assembly: the nesting rule of the views' passes
-            // bounds it, and a tree nested too deep answers the failure.
-            m3dNestingScopeC nesting(document.getTreePtr(), "cadPlacementManager2C::InternalHasModelNegativeParts", false);
-            if (!nesting.allowed()) return 1u;
+            // One level per sub-assembly: a guard bounds it, and a tree
+            // nested too deep answers the failure before any member is
+            // looked at.
+            m3dNestingGuardC nesting(document.getTreePtr(), "cadPlacementManager2C::InternalHasModelNegativeParts");
+            if (!nesting.measureFirst()) return 1u;
             if (isAssemblyNode(document.getTreePtr())) {
                 m3dMembersC members = m3dAsmC(document, 0).getMembers();
                 for (int index = 0; index < members.getCount(m3dMemberC::typeKey()); ++index) {
@@ -532,10 +533,11 @@ unsigned cadPlacementManager2C::InternalGetModelNegativeParts(const m3dDocumentC
         "unsigned int __cdecl TeskCadXchg::cadPlacementManager2C::InternalGetModelNegativeParts(const class "
         "m3dDocumentC,class pageMemC<class m3dPartC> &)",
         __LINE__, "InternalGetModelNegativeParts(document, pResults)", logLevelTrace, [&]() -> unsigned {
-            // One level per sub-assembly: the nesting rule of the views' passes
-            // bounds it, and a tree nested too deep answers the failure.
-            m3dNestingScopeC nesting(document.getTreePtr(), "cadPlacementManager2C::InternalGetModelNegativeParts", false);
-            if (!nesting.allowed()) return 1u;
+            // One level per sub-assembly: a guard bounds it, and a tree
+            // nested too deep answers the failure before any member is
+            // looked at.
+            m3dNestingGuardC nesting(document.getTreePtr(), "cadPlacementManager2C::InternalGetModelNegativeParts");
+            if (!nesting.measureFirst()) return 1u;
             if (isAssemblyNode(document.getTreePtr())) {
                 m3dMembersC members = m3dAsmC(document, 0).getMembers();
                 for (int index = 0; index < members.getCount(m3dMemberC::typeKey()); ++index) {

@@ -81,12 +81,11 @@ const mzComStringC& m3dAsmC::typeKey() { return metaKeyOnce<"ASSEMBLY">(); }
 // assembly's children are its members too, so every lookup walks them all.
 int m3dAsmC::scale(double factor) {
     // A factor of 1 edits nothing and so reaches no member: that scale
-    // checks first, as a pass that recursed would.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::scale", true,
-                             factor == 1.0 ? m3dNestingCheckE::walkFirst : m3dNestingCheckE::asItGoes,
-                             m3dNestingLevelE::document);
+    // measures the nesting first, and answers as a pass that recursed would.
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::scale");
     if (!nesting.allowed()) return 0;
-    if (factor == 1.0) return 1;
+    if (factor == 1.0) return nesting.measureFirst() ? 1 : 0;
+    m3dNestingTransactionC edits(nesting, true);
     // The records are looked up before the members are scaled, while the
     // members' nodes that the lookup reads are still at hand from the
     // nesting check; the members' scale edits inside the members only.
@@ -102,11 +101,11 @@ int m3dAsmC::scale(double factor) {
 int m3dAsmC::transform(const double matrix[16]) {
     if (!matrix) return 0;
     // Only the placements of the members move, so no member's document is
-    // entered: the scope checks as the pass goes, and what can stop it is a
-    // chain of records (mates in mates, sets in sets) below the assembly.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::transform", false, m3dNestingCheckE::asItGoes,
-                             m3dNestingLevelE::document);
+    // entered: what can stop the pass is a chain of records (mates in mates,
+    // sets in sets) below the assembly.
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::transform");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     getMembers().transformPlacements(matrix);
     assemblyRecordsS records(*this);
     if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).transform(matrix);
@@ -117,17 +116,17 @@ int m3dAsmC::transform(const double matrix[16]) {
 }
 
 metaNodeListT m3dAsmC::getPartNodes() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getPartNodes", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getPartNodes");
     if (!nesting.allowed()) return metaNodeListT();
     metaNodeListT nodes;
     forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
         nodes.append(document.getPartNodes());
     });
-    return nodes;
+    return nesting.completed() ? nodes : metaNodeListT();
 }
 
 metaNodeListT m3dAsmC::getDocumentNodes() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getDocumentNodes", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getDocumentNodes");
     if (!nesting.allowed()) return metaNodeListT();
     metaNodeListT nodes;
     if (!getTreePtr()) return nodes;
@@ -135,12 +134,13 @@ metaNodeListT m3dAsmC::getDocumentNodes() {
     forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
         nodes.append(document.getDocumentNodes());
     });
-    return nodes;
+    return nesting.completed() ? nodes : metaNodeListT();
 }
 
 void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!matrix) return;
     const mzComStringC sketchKey = metaKey(kCosmeticSketch);
     forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
@@ -163,9 +163,12 @@ void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& containe
 }
 
 void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::getAxes", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getAxes");
     if (!nesting.allowed()) return;
+    // The accessors on the way make the children a record lacks.
+    m3dNestingTransactionC edits(nesting);
     if (!matrix) return;
+    const uint64_t start = axes.size();
     forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
         double m[16], inverse[16], frame[16];
         member.getMatrix(m);
@@ -178,11 +181,14 @@ void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all)
             applyMatrix4x4(m, axes[k].endPoint, axes[k].endPoint);
         }
     });
+    // A stopped pass adds no axes.
+    if (!nesting.completed()) axes.resize(start);
 }
 
 void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::setUnitBase", true);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::setUnitBase");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting, true);
     if (unit == 0.0 || !getTreePtr()) return;
     m3dDocPrefsC prefs = getDocPrefs();
     applyUnitBaseChange(
@@ -204,29 +210,33 @@ void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
 }
 
 void m3dAsmC::resolvePatterns(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::resolvePatterns", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::resolvePatterns");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.resolvePatterns(true); });
 }
 
 void m3dAsmC::copyBodySketches(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copyBodySketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::copyBodySketches");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copyBodySketches(true); });
 }
 
 void m3dAsmC::copySweepSketches(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::copySweepSketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::copySweepSketches");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copySweepSketches(true); });
 }
 
 void m3dAsmC::buildTaperAlternates(bool withSubDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::buildTaperAlternates", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::buildTaperAlternates");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!withSubDocuments) return;
     forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.buildTaperAlternates(true); });
 }
@@ -270,8 +280,9 @@ void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
 }
 
 int m3dAsmC::removeNegativeMembers() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dAsmC::removeNegativeMembers", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::removeNegativeMembers");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int removed = 0;
     // From the last member back; only the member at hand is ever removed, so
     // the ones before it stay where they were.

@@ -82,19 +82,21 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
 
 // A container whose children are containers (mates in mates, annotation
 // sets in sets, blend faces in blend faces) recurses once per level through
-// the classes' own scale and transform: the scope stops such a chain where
-// the thread's stack runs low.
+// the classes' own scale and transform: a container of the key of the one
+// that holds it is one more level of the pass, which stops at the bound.
 bool m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dGeomOpBaseC::scaleChildren", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dGeomOpBaseC::scaleChildren");
     if (!nesting.allowed()) return false;
+    m3dNestingTransactionC edits(nesting);
     forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
     return nesting.completed();
 }
 
 bool m3dGeomOpBaseC::transformChildren(const double matrix[16], const mzComStringC& key) {
     if (!matrix) return false;
-    m3dNestingScopeC nesting(getTreePtr(), "m3dGeomOpBaseC::transformChildren", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dGeomOpBaseC::transformChildren");
     if (!nesting.allowed()) return false;
+    m3dNestingTransactionC edits(nesting);
     forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
     return nesting.completed();
 }

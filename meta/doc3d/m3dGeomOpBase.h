@@ -28,8 +28,8 @@ public:
     // visited once, in order, also when the operations change the tree;
     // children without key or without a registered class are skipped.
     // Records of these classes can hold one another to any depth, so each
-    // call runs in a nesting scope: false when the pass was stopped there or
-    // below (the tree is then taken back by the outermost scope).
+    // call opens a guard and a transaction: false when the pass was stopped
+    // there or below (its edits are then taken back).
     bool scaleChildren(double factor, const mzComStringC& key);
     bool transformChildren(const double matrix[16], const mzComStringC& key);
 

@@ -2,13 +2,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <vector>
 
 #include "baseRuntime.h"
 #include "m3dAnnotation.h"
 #include "m3dAsm.h"
 #include "m3dBoundingBox.h"
+#include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
 #include "m3dMate.h"
 #include "m3dPart.h"
@@ -51,8 +54,11 @@ public:
             if (!pattern_[i]) complete_ = false;
         }
     }
+    // Inside a journal too, the patterns go at once: no tree ever held
+    // them, and putting their release off would note it.
     ~m3dPassKeysC() {
-        for (metaTreePtrT p : pattern_) metaTreeRelease(p);
+        metaTreeJournalC* journal = metaTreeJournalC::current();
+        for (metaTreePtrT p : pattern_) journal ? journal->releaseUnlinked(p) : metaTreeRelease(p);
     }
     m3dPassKeysC(const m3dPassKeysC&) = delete;
     m3dPassKeysC& operator=(const m3dPassKeysC&) = delete;
@@ -70,15 +76,14 @@ private:
 
 namespace {
 
-// The passes of checked scopes open on this thread and the keys kept by the
-// outermost of them: the state the outermost scope holds, found through a
-// thread slot of the system's (a compiler's emulated thread-local value
-// costs a lock and several calls, and inner scopes open on every member).
-using passStateS = m3dNestingScopeC::stateS;
+// The innermost pass open on this thread, held by its first guard and found
+// through a thread slot of the system's (a compiler's emulated thread-local
+// value costs a lock and several calls, and guards open on every member).
+using passStateS = m3dNestingGuardC::runS;
 
 std::atomic<DWORD> passSlotIndex{TLS_OUT_OF_INDEXES};
 
-// The slot, allocated by the first scope that needs it; the library's
+// The slot, allocated by the first guard that needs it; the library's
 // unload frees it.
 DWORD passSlot() {
     DWORD slot = passSlotIndex.load(std::memory_order_acquire);
@@ -100,8 +105,8 @@ passStateS* passState() {
     return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<passStateS*>(TlsGetValue(slot));
 }
 
-// Set by the outermost scope (which allocates the slot when there is none
-// yet) and cleared when it closes.
+// Set by the first guard of a pass (which allocates the slot when there is
+// none yet) and set back when it closes.
 void setPassState(passStateS* state) {
     DWORD slot = state ? passSlot() : passSlotIndex.load(std::memory_order_acquire);
     if (slot != TLS_OUT_OF_INDEXES) TlsSetValue(slot, state);
@@ -256,149 +261,203 @@ int m3dNestingDepth(metaTreePtrT node, int limit) {
 
 namespace {
 
-void logTooDeep(const char* pass, passStateS::stopE stop) {
-    if (!logChannelAllows(logChannelCodetrack, logLevelException)) return;
-    const char* what =
-        stop == passStateS::stopE::stack
-            ? "%1: the records nest deeper than the thread's stack can follow; the tree is left unchanged"
-        : stop == passStateS::stopE::links
-            ? "%1: records that refer to or hold one another nest deeper than %2 levels; the tree is left unchanged"
-            : "%1: documents and alternate histories nest deeper than %2 levels; the tree is left unchanged";
-    mzComStringC text(what, -1);
-    text = text.arg(mzComStringC(pass ? pass : "", -1));
-    if (stop != passStateS::stopE::stack) text = text.arg(m3dNestingLimit);
-    logChannelWrite(logChannelCodetrack, logLevelException, "meta\\doc3d\\m3dNesting", pass ? pass : "", __LINE__,
-                    text);
-}
-
 // The part of the thread's stack that a pass keeps free: the frames between
-// two scopes, the way back out and what the outermost scope does when it
-// closes (taking the journal back, the error record) must fit in it. A
-// quarter of what is left when the pass starts, at most 192 KiB.
+// two guards, the way back out and what the pass does when it stops (the
+// error record, taking its edits back) must fit in it. A quarter of what is
+// left when the first pass on the thread starts, at most 192 KiB.
 constexpr uintptr_t kStackKeptFree = uintptr_t(192) << 10;
 
-uintptr_t stackFloorBelow(const void* here) {
+uintptr_t stackFloorBelow(uintptr_t at) {
     MEMORY_BASIC_INFORMATION region;
-    if (VirtualQuery(here, &region, sizeof region) == 0) return 0;
+    if (VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == 0) return 0;
     const uintptr_t low = reinterpret_cast<uintptr_t>(region.AllocationBase);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(here);
     if (at <= low) return 0;
     uintptr_t free = (at - low) / 4;
     return low + (free < kStackKeptFree ? free : kStackKeptFree);
 }
 
-// Whether the node is a document or history of the kind the scope names:
-// told by the kept pass keys where they are kept (no key is read), else by
-// reading the key.
-bool isLevel(passStateS& state, metaTreePtrT node, m3dNestingLevelE level) {
-    if (level == m3dNestingLevelE::none || !node) return false;
-    using K = m3dPassKeyE;
-    if (const m3dPassKeysC* kept = state.keptKeys && state.keptKeys->complete() ? state.keptKeys : nullptr) {
-        if (level == m3dNestingLevelE::history) return kept->next(K::history, node) == node;
-        return kept->next(K::part, node) == node || kept->next(K::assembly, node) == node;
+using runS = passStateS;
+
+// The error record of a stopped pass; a record that cannot be written is
+// dropped.
+void recordStop(const m3dNestingStopS& stop) noexcept {
+    try {
+        if (!logChannelAllows(logChannelCodetrack, logLevelException)) return;
+        logChannelWrite(logChannelCodetrack, logLevelException, "meta\\doc3d\\m3dNesting", stop.pass ? stop.pass : "",
+                        __LINE__, m3dNestingStopText(stop));
+    } catch (...) {
     }
-    if (!metaTreeReadKey(node, state.keyText)) return false;
-    if (level == m3dNestingLevelE::history) return state.keyText == keyText(K::history);
-    return state.keyText == keyText(K::part) || state.keyText == keyText(K::assembly);
+}
+
+// The keys that make a node a level of every pass: documents, histories and
+// patterns (a pattern's expansion looks up its base feature, which may be a
+// pattern).
+enum class levelKeyE { none, document, link };
+
+levelKeyE levelKeyOf(const mzComStringC& key) {
+    using K = m3dPassKeyE;
+    if (key == keyText(K::part) || key == keyText(K::assembly) || key == keyText(K::history))
+        return levelKeyE::document;
+    static const mzComStringC& pattern = metaKeyKept(m3dFeatPatternC::typeKey());
+    if (key == pattern) return levelKeyE::link;
+    return levelKeyE::none;
 }
 
 }  // namespace
 
-m3dNestingScopeC::m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys, m3dNestingCheckE check,
-                                   m3dNestingLevelE level)
-    : pass_(pass) {
-    // Where this scope opens on the stack; every scope's frame lies close
-    // below its caller's.
-    volatile char probe = 0;
-    passStateS* open = passState();
-    if (open && open->openScopes > 0) {
-        state_ = open;
-        if (open->stopped) {
-            allowed_ = false;
-            return;
-        }
-        if (reinterpret_cast<uintptr_t>(&probe) < open->stackFloor) {
-            open->stopped = true;
-            open->stop = passStateS::stopE::stack;
-            allowed_ = false;
-            return;
-        }
-        if (level == m3dNestingLevelE::link || (open->asItGoes && isLevel(*open, node, level))) {
-            if (open->levels >= m3dNestingLimit) {
-                open->stopped = true;
-                open->stop = level == m3dNestingLevelE::link ? passStateS::stopE::links : passStateS::stopE::bound;
-                allowed_ = false;
-                return;
-            }
-            ++open->levels;
-            counted_ = true;
-        }
-        ++open->openScopes;
-        return;
-    }
-    // The outermost scope: its state serves the check and the passes inside.
-    // The kept keys serve the check too.
-    state_ = &ownState_;
-    setPassState(state_);
-    ownState_.stackFloor = stackFloorBelow(const_cast<const char*>(&probe));
-    if (keepKeys) {
-        outermostKeys_ = new m3dPassKeysC();
-        ownState_.keptKeys = outermostKeys_;
-    }
-    // A pass checked first is refused before anything changes; the journal
-    // serves it when a link chain or the stack stops it on the way, which
-    // no walk can foresee. Inside another pass's journal the edits are that
-    // pass's to take back.
-    auto refuseTooDeep = [&] {
-        allowed_ = false;
-        setPassState(nullptr);
-        ownState_.keptKeys = nullptr;
-        delete outermostKeys_;
-        outermostKeys_ = nullptr;
-        logTooDeep(pass, passStateS::stopE::bound);
-    };
-    if (check == m3dNestingCheckE::walkFirst && m3dNestingDepth(node) > m3dNestingLimit) {
-        refuseTooDeep();
-        return;
-    }
-    ownState_.journal = new metaTreeJournalC();
-    if (!ownState_.journal->opened()) {
-        delete ownState_.journal;
-        ownState_.journal = nullptr;
-    }
-    if (check == m3dNestingCheckE::asItGoes) {
-        // A scale inside another journal checks first.
-        if (ownState_.journal) {
-            ownState_.asItGoes = true;
-        } else if (m3dNestingDepth(node) > m3dNestingLimit) {
-            refuseTooDeep();
-            return;
-        }
-    }
-    if (level == m3dNestingLevelE::link || (ownState_.asItGoes && isLevel(ownState_, node, level))) {
-        ownState_.levels = 1;
-        counted_ = true;
-    }
-    ++ownState_.openScopes;
+mzComStringC m3dNestingStopText(const m3dNestingStopS& stop) {
+    const char* what =
+        stop.why == m3dNestingStopE::stack
+            ? "%1: the records nest deeper than the thread's stack can follow; the tree is left unchanged"
+        : stop.why == m3dNestingStopE::links
+            ? "%1: records that refer to or hold one another nest deeper than %2 levels; the tree is left unchanged"
+            : "%1: documents and alternate histories nest deeper than %2 levels; the tree is left unchanged";
+    mzComStringC text(what, -1);
+    text = text.arg(mzComStringC(stop.pass ? stop.pass : "", -1));
+    if (stop.why != m3dNestingStopE::stack) text = text.arg(m3dNestingLimit);
+    return text;
 }
 
-m3dNestingScopeC::~m3dNestingScopeC() {
-    if (!allowed_) return;
-    if (counted_) --state_->levels;
-    --state_->openScopes;
-    if (state_ != &ownState_) return;
-    if (metaTreeJournalC* journal = ownState_.journal) {
-        if (ownState_.stopped)
-            journal->takeBack();
-        else
-            journal->keep();
-        ownState_.journal = nullptr;
-        delete journal;
+m3dNestingGuardC::m3dNestingGuardC(metaTreePtrT node, const char* pass, m3dNestingPassE kind) noexcept
+    : node_(node.node()) {
+    // Where this guard opens on the stack; every guard's frame lies close
+    // below its caller's.
+    volatile char probe = 0;
+    try {
+        open(node, pass, kind, reinterpret_cast<uintptr_t>(&probe));
+    } catch (...) {
+        // Nothing of the thread's state was changed: the guard stands alone
+        // and allows its pass, as a guard without a slot does.
+        run_ = &ownRun_;
+        ownRun_ = runS();
+        ownRun_.pass = pass;
+        outerGuard_ = keyed_ = nullptr;
+        allowed_ = true;
+        counted_ = false;
     }
-    if (ownState_.stopped) logTooDeep(pass_, ownState_.stop);
-    setPassState(nullptr);
-    ownState_.keptKeys = nullptr;
-    delete outermostKeys_;
+}
+
+void m3dNestingGuardC::open(metaTreePtrT node, const char* pass, m3dNestingPassE kind, uintptr_t here) {
+    runS* open = passState();
+    if (open && open->kind == kind) {
+        run_ = open;
+        if (open->stop != m3dNestingStopE::none) {
+            allowed_ = false;
+            return;
+        }
+    } else {
+        // The first guard of a pass: the thread's stack floor and the kept
+        // keys come from the pass it runs in.
+        run_ = &ownRun_;
+        ownRun_.outer = open;
+        ownRun_.pass = pass;
+        ownRun_.kind = kind;
+        ownRun_.keptKeys = open ? open->keptKeys : nullptr;
+        ownRun_.stackFloor = open ? open->stackFloor : stackFloorBelow(here);
+    }
+    runS& run = *run_;
+    if (here < run.stackFloor) {
+        stopRun(m3dNestingStopE::stack);
+        return;
+    }
+    // Whether the node is one more level of the pass: not when a guard of
+    // the pass stands on it already.
+    const m3dNestingGuardC* outside = run.innermost;
+    m3dNestingStopE passing = m3dNestingStopE::none;
+    if (outside && outside->node_ == node_) {
+        keyed_ = outside->keyed_;
+    } else if (node && metaTreeReadKey(node, key_)) {
+        keyed_ = this;
+        levelKeyE level = levelKeyOf(key_);
+        if (level == levelKeyE::document)
+            passing = m3dNestingStopE::bound;
+        else if (level == levelKeyE::link || (outside && outside->keyed_ && key_ == outside->keyed_->key_))
+            passing = m3dNestingStopE::links;
+    }
+    if (passing != m3dNestingStopE::none) {
+        if (run.levels >= m3dNestingLimit) {
+            stopRun(passing);
+            return;
+        }
+        counted_ = true;
+    }
+    // Nothing below can fail: the guard joins its pass.
+    if (counted_) ++run.levels;
+    outerGuard_ = outside;
+    run.innermost = this;
+    if (run_ == &ownRun_) setPassState(&ownRun_);
+}
+
+void m3dNestingGuardC::stopRun(m3dNestingStopE why) noexcept {
+    allowed_ = false;
+    run_->stop = why;
+    recordStop(stop());
+}
+
+m3dNestingGuardC::~m3dNestingGuardC() {
+    if (!allowed_) return;
+    runS& run = *run_;
+    run.innermost = outerGuard_;
+    if (counted_) --run.levels;
+    if (run_ == &ownRun_ && passState() == &ownRun_) setPassState(ownRun_.outer);
+}
+
+m3dNestingStopS m3dNestingGuardC::stop() const noexcept { return {run_->pass, run_->stop}; }
+
+bool m3dNestingGuardC::measureFirst() {
+    if (!allowed_) return false;
+    if (run_ != &ownRun_ || run_->innermost != this) return completed();
+    if (m3dNestingDepth(metaTreePtrT(node_)) > m3dNestingLimit) {
+        run_->stop = m3dNestingStopE::bound;
+        recordStop(stop());
+    }
+    return completed();
+}
+
+m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys)
+    : uncaught_(std::uncaught_exceptions()) {
+    if (!guard.allowed()) return;
+    runS* run = guard.run_;
+    // Everything that may fail comes first; the pass learns of the
+    // transaction only when nothing more can.
+    if (keepKeys && !run->keptKeys) keys_ = std::make_unique<m3dPassKeysC>();
+    const bool journals = !run->transaction;
+    if (journals) {
+        if (metaTreeJournalC* open = metaTreeJournalC::current()) {
+            outerJournal_ = open;
+            mark_ = open->mark();
+        } else {
+            journal_ = std::make_unique<metaTreeJournalC>();
+            if (!journal_->opened()) journal_.reset();
+        }
+        run_ = run;
+        run->transaction = this;
+    }
+    if (keys_) {
+        keysRun_ = run;
+        run->keptKeys = keys_.get();
+    }
+}
+
+m3dNestingTransactionC::~m3dNestingTransactionC() {
+    if (run_) {
+        const bool takeBack = run_->stop != m3dNestingStopE::none || std::uncaught_exceptions() > uncaught_;
+        run_->transaction = nullptr;
+        if (journal_) {
+            if (takeBack)
+                journal_->takeBack();
+            else
+                journal_->keep();
+            journal_.reset();
+        } else if (outerJournal_ && takeBack) {
+            outerJournal_->takeBackTo(mark_);
+        }
+    }
+    // The keys go after the journal: their release is no edit to note.
+    if (keys_) {
+        keysRun_->keptKeys = nullptr;
+        keys_.reset();
+    }
 }
 
 const mzComStringC& m3dPassKeyText(m3dPassKeyE key) { return keyText(key); }

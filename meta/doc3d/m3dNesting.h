@@ -1,76 +1,63 @@
-// The nesting bound of the passes that recurse once per nested document or
-// alternate history.
+// The bound of the passes that recurse over catalog trees.
 //
-// The document passes (scale, transform, unit change, the item passes, the
-// node lists) call themselves for every document held by a member or a tool
-// document, and the feature passes (scale, transform, renaming, lookup,
-// replacement) for every alternate history inside a feature. Catalog data
-// can nest these as deep as the tree library allows, far deeper than the
-// stack of the CAD system's user-interface thread can follow. So the
-// outermost such pass on a thread first measures, without recursing, how
-// deep documents and histories nest below the node it starts on; a tree
-// nested deeper than m3dNestingLimit is refused before anything changes:
-// the pass logs an error and answers its failure result, and the tree stays
-// node for node as it was. Passes that run inside a checked pass are not
-// checked again.
+// Catalog data can nest documents, alternate histories and records that
+// hold or refer to records of their kind far deeper than the stack of the
+// CAD system's user-interface thread can follow. Every pass that recurses
+// once per such level is bounded by a guard, and a pass that edits the tree
+// is undone by a transaction when it stops. What a new tree pass must do:
 //
-// That walk reads every member of a large assembly once more than the pass
-// does. The scale therefore checks as it goes instead: while it runs, a
-// journal notes its edits, and the scopes of the passes it recurses
-// through count the documents and histories they are opened on. When the
-// count passes the bound, the scope that would pass it is refused, every
-// scope opened after it too, and the outermost scope takes the journal back
-// before it closes: the tree ends node for node as it was, the pass logs
-// the same error and answers its failure result, and it never recursed
-// deeper than a tree nested as deep as the bound. What it counts is its own
-// path: a branch it never enters (a member's second document, a feature's
-// second history) does not refuse it. A scale with a factor of 1, which
-// enters no history, checks first. So does a scale that starts inside
-// another journal, whose edits are that journal's to take back.
+// - At the top of each function of the recursion, open a guard on the node
+//   it works on, m3dNestingGuardC guard(node, "class::function"), and answer
+//   the pass's failure (0, nothing found, an empty list) when
+//   guard.allowed() is false.
+// - Answer the failure too when guard.completed() is false once the work
+//   below is done: a guard deeper down stopped the pass.
+// - When the function edits the tree (or writes a result into a container),
+//   open an m3dNestingTransactionC edits(guard) right after the guard: when
+//   the pass stops or an exception leaves it, the tree ends node for node
+//   as it was. An accessor that makes a child the record lacks edits the
+//   tree too; passes that only read open none.
+// - A void pass has no failure to answer: the error record says it stopped.
 //
-// Some recursion no walk of the tree can foresee: a pattern whose base
-// feature is a pattern expands that one first, a mesh assembly's pool holds
-// assemblies, and a start node may stand under a key of its own. So every
-// outermost scope keeps a journal of the pass's edits (unless another one
-// is open on the thread), and two rules stop a pass on the way, as the
-// count of a check made as the pass goes does: a scope opened on a link of
-// such a chain (m3dNestingLevelE::link) counts one level, and any scope
-// opened where less of the thread's stack is left than a pass keeps free is
-// refused. The outermost scope then takes the journal back, so the tree
-// ends node for node as it was, and writes the error record; completed()
-// tells the passes to answer their failure.
+// A guard joins the pass open on its thread (the first guard of a pass
+// opens it), so a pass is everything that runs inside its first guard, the
+// passes it calls for its work included: their stop is its stop, since it
+// cannot do its work without their answers. A stop never reaches a pass
+// that is not open (a later call) or a dispatch walk: the reader's walk
+// (m3dNestingPassE::dispatch) hands its nodes to handlers, and each pass a
+// handler runs is a pass of its own, whose failure the handler sees in the
+// pass's answer.
 //
-// Every recursion over a catalog tree in the views, the reader and the
-// exchange layer runs through such a scope, or is a loop:
-// - documents: the passes of m3dDocumentC, m3dAsmC and m3dPartC over
-//   members and tool documents, the node lists, the negative-parts walks of
-//   the placement manager, the hole conversion of assemblies; the mesh
-//   assembly's scale and unit change (links);
-// - records that hold records of their kind (mates, annotation sets, blend
-//   faces): the scale and transform of a container's children;
-// - alternate histories: the feature slots (scale, transform, renaming and
-//   the rest of the rename family), the collection's lookup, renaming,
-//   axes, scale, transform and inversion of solid operations, the
-//   replacement by an alternate history;
-// - patterns of patterns: the expansion of a pattern (links);
-// - the reader: every dispatch of a node;
-// - loops already: the tree library's walks, the check values, the
-//   reference passes and the node index, this nesting walk, a mate's
-//   member path in the builder, the name search of copies over histories,
-//   the shape conversion of nested drawings, the walks of Solid Edge's
-//   occurrences (bounded by m3dNestingLimit sub-assemblies). The runtime class records recurse to a
-//   depth of their own (kRuntimeClassMaxDepth).
+// The pass counts the levels it is inside: the nodes of its open guards
+// that are documents ("PART", "ASSEMBLY"), alternate histories ("HISTORY")
+// or patterns ("FEATPATTERN", whose expansion looks up a base feature that
+// may be a pattern), and the nodes whose key is that of the node of the
+// guard just outside (mates in mates, sets in sets, a mesh assembly in the
+// pool of one, a command in a command). A node counts once for guards that
+// open on it one right inside the other (a function handing its node on),
+// and again each time the pass comes back to it through another node. The
+// guard that would pass m3dNestingLimit levels, and any guard opened where
+// less of the thread's stack is left than a pass keeps free, stops the
+// pass: it writes one error record naming the pass's first function, and
+// every later guard of that pass is refused.
+//
+// Loops, not recursions, walk the tree library's walks, the check values,
+// the reference passes and the node index, m3dNestingDepth below, a mate's
+// member path in the builder, the name search of copies over histories,
+// the shape conversion of nested drawings and the walks of Solid Edge's
+// occurrences (bounded by m3dNestingLimit sub-assemblies). The runtime
+// class records recurse to a depth of their own (kRuntimeClassMaxDepth).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "metaTreeApi.h"
+#include "metaTreeJournal.h"
 
-class metaTreeJournalC;
-
-// Documents ("PART", "ASSEMBLY") and alternate histories ("HISTORY")
-// nested into each other, counted on the deepest path; far beyond any real
-// catalog part.
+// Levels of documents, alternate histories and records of their kind
+// nested into each other, counted on the path a pass follows; far beyond
+// any real catalog part.
 constexpr int m3dNestingLimit = 256;
 
 // The nesting of documents and alternate histories from node down (node
@@ -83,84 +70,116 @@ int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
 
 class m3dPassKeysC;
 
-// How the outermost scope checks the nesting: by a walk before the pass
-// starts, or, for a pass that edits what it reaches and reaches every
-// document and history it could nest too deep through, as the pass goes.
-enum class m3dNestingCheckE { walkFirst, asItGoes };
+// A pass over the tree, or a dispatch walk that hands its nodes to handlers
+// (its guards join only a dispatch walk; the passes of its handlers are
+// their own).
+enum class m3dNestingPassE : unsigned char { tree, dispatch };
 
-// What the node of a scope may be, for the count of a check made as the pass
-// goes: a document ("PART", "ASSEMBLY"), an alternate history ("HISTORY"), or
-// neither. The key tells; a scope of another kind counts nothing. A link of
-// a chain that the walk cannot measure (a pattern whose base feature is a
-// pattern, a class whose base is a class, a mesh member's document) counts
-// one level whatever the check and whatever its key.
-enum class m3dNestingLevelE { none, document, history, link };
+// What stopped a pass: nothing, documents and histories nested past the
+// bound, records of one kind nested or chained past it, or the thread's
+// stack running low.
+enum class m3dNestingStopE : unsigned char { none, bound, links, stack };
 
-// The scope of one recursive pass. The outermost scope on a thread checks
-// the nesting below its node; allowed() is false when the tree is nested
-// too deep, after an error record naming the pass. Scopes opened while an
-// allowed scope is open on the thread are allowed without a check, unless
-// the outermost one checks as the pass goes: then a scope whose node is a
-// document or history is counted while it is open, and the one that passes
-// the bound is refused, as is every scope opened after it. completed() tells
-// the pass whether it ran to its end; when the outermost scope of such a
-// check closes, it keeps the pass's edits or, when the bound was passed,
-// takes them back and writes the error record. With keepKeys, the outermost
-// scope keeps the pass keys below while it is open; making and releasing
-// them moves the tree library's change stamp, so only passes that edit the
-// tree anyway ask for them.
-class m3dNestingScopeC {
+struct m3dNestingStopS {
+    // The pass's first function, as its guard named it.
+    const char* pass = nullptr;
+    m3dNestingStopE why = m3dNestingStopE::none;
+    bool stopped() const noexcept { return why != m3dNestingStopE::none; }
+};
+
+// The text of the error record of a stopped pass.
+mzComStringC m3dNestingStopText(const m3dNestingStopS& stop);
+
+class m3dNestingTransactionC;
+
+class m3dNestingGuardC {
 public:
-    m3dNestingScopeC(metaTreePtrT node, const char* pass, bool keepKeys,
-                     m3dNestingCheckE check = m3dNestingCheckE::walkFirst,
-                     m3dNestingLevelE level = m3dNestingLevelE::none);
-    ~m3dNestingScopeC();
-    m3dNestingScopeC(const m3dNestingScopeC&) = delete;
-    m3dNestingScopeC& operator=(const m3dNestingScopeC&) = delete;
+    m3dNestingGuardC(metaTreePtrT node, const char* pass, m3dNestingPassE kind = m3dNestingPassE::tree) noexcept;
+    ~m3dNestingGuardC();
+    m3dNestingGuardC(const m3dNestingGuardC&) = delete;
+    m3dNestingGuardC& operator=(const m3dNestingGuardC&) = delete;
 
+    // False when the pass is stopped (by this guard or one before it).
     bool allowed() const noexcept { return allowed_; }
-    // Allowed, and no scope on the thread was refused since (the pass's
-    // work below was not cut short).
-    bool completed() const noexcept { return allowed_ && !state_->stopped; }
+    // Allowed, and the pass was not stopped since.
+    bool completed() const noexcept { return allowed_ && run_->stop == m3dNestingStopE::none; }
+    // What stopped the pass, if anything did.
+    m3dNestingStopS stop() const noexcept;
+    // For a pass whose work cannot be taken back (the reader's handlers
+    // build in the CAD system) or that works on the whole document at once
+    // (the expansion of all patterns): the guard that opens the pass
+    // measures the nesting below its node with m3dNestingDepth and stops the
+    // pass when it passes the bound, before any work. Whether the pass may
+    // go on.
+    bool measureFirst();
 
-    // The passes open on a thread: held by the outermost scope, which the
-    // thread's slot points to while it is open.
-    struct stateS {
-        int openScopes = 0;
+    // The pass open on a thread, held by its first guard; the thread's slot
+    // points to the innermost one.
+    struct runS {
+        runS* outer = nullptr;
+        const m3dNestingGuardC* innermost = nullptr;
+        const char* pass = nullptr;
         m3dPassKeysC* keptKeys = nullptr;
-        // A check as the pass goes: the journal of the pass's edits, the
-        // documents and histories on the path of the open scopes, and
-        // whether a scope was refused.
-        metaTreeJournalC* journal = nullptr;
-        bool asItGoes = false;
-        int levels = 0;
-        bool stopped = false;
-        // Why the pass was stopped: the documents and histories passed the
-        // bound, a chain of links did, or the thread's stack ran low.
-        enum class stopE : unsigned char { bound, links, stack } stop = stopE::bound;
-        // The lowest address of the thread's stack that a scope may open
-        // at: below it, a scope is refused as one past the bound is.
+        const m3dNestingTransactionC* transaction = nullptr;
+        // The lowest address of the thread's stack that a guard may open at.
         uintptr_t stackFloor = 0;
-        mzComStringC keyText = mzComStringC::adoptHandle(nullptr);  // made by the first read
+        int levels = 0;
+        m3dNestingPassE kind = m3dNestingPassE::tree;
+        m3dNestingStopE stop = m3dNestingStopE::none;
     };
 
 private:
+    friend class m3dNestingTransactionC;
+    void open(metaTreePtrT node, const char* pass, m3dNestingPassE kind, uintptr_t here);
+    void stopRun(m3dNestingStopE why) noexcept;
+
+    runS* run_ = nullptr;
+    runS ownRun_;
+    // The guard of the pass that was innermost when this one opened.
+    const m3dNestingGuardC* outerGuard_ = nullptr;
+    metaNodeH node_ = nullptr;
+    mzComStringC key_ = mzComStringC::adoptHandle(nullptr);  // made by the first read
+    // The guard that read the key of this guard's node, if one did.
+    const m3dNestingGuardC* keyed_ = nullptr;
     bool allowed_ = true;
-    // Whether this scope's node counts in the levels.
     bool counted_ = false;
-    const char* pass_ = nullptr;
-    // The kept keys, owned by the outermost scope.
-    m3dPassKeysC* outermostKeys_ = nullptr;
-    // The thread's state as this scope found or made it (read once, so that
-    // closing the scope asks the thread for nothing).
-    stateS* state_ = nullptr;
-    stateS ownState_;
 };
 
-// The keys that the passes inside a checked scope look up on nearly every
-// node. While the outermost scope on a thread is open they are kept as
-// pattern nodes that the tree library matches against the children itself,
-// so that such a lookup reads no key out of the tree.
+// The edits of a pass, taken back node for node when the pass stops or an
+// exception leaves it, kept otherwise. Opened after the pass's guard; the
+// first transaction of a pass journals it (in the journal already open on
+// the thread, when there is one, back to where it stood), the others of
+// the same pass leave it to that one. While a journal is open, releases of
+// unattached nodes wait for its end (it may have to link them again). With
+// keepKeys, the pass keys below are kept while it is open; making and
+// releasing them moves the tree library's change stamp, so only passes
+// that edit the tree anyway ask for them.
+class m3dNestingTransactionC {
+public:
+    explicit m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys = false);
+    // Takes back or keeps; allocates nothing.
+    ~m3dNestingTransactionC();
+    m3dNestingTransactionC(const m3dNestingTransactionC&) = delete;
+    m3dNestingTransactionC& operator=(const m3dNestingTransactionC&) = delete;
+
+private:
+    // The pass this transaction journals; null when another one does.
+    m3dNestingGuardC::runS* run_ = nullptr;
+    // The pass that holds the keys this transaction made.
+    m3dNestingGuardC::runS* keysRun_ = nullptr;
+    std::unique_ptr<m3dPassKeysC> keys_;
+    // On the heap: a transaction stands in the frame of every function of
+    // a recursion, and most of them journal nothing.
+    std::unique_ptr<metaTreeJournalC> journal_;
+    metaTreeJournalC* outerJournal_ = nullptr;
+    metaTreeJournalC::markS mark_;
+    int uncaught_ = 0;
+};
+
+// The keys that the passes inside a transaction that keeps them look up on
+// nearly every node. While it is open they are kept as pattern nodes that
+// the tree library matches against the children itself, so that such a
+// lookup reads no key out of the tree.
 enum class m3dPassKeyE {
     part,
     assembly,
@@ -184,7 +203,7 @@ const mzComStringC& m3dPassKeyText(m3dPassKeyE key);
 // Which key the text is, when it is one of the texts m3dPassKeyText hands
 // out (told by identity, not by comparing).
 bool m3dPassKeyOf(const mzComStringC& text, m3dPassKeyE& key);
-// Whether the keys are kept on this thread (a checked scope is open).
+// Whether the keys are kept on this thread.
 bool m3dPassKeysKept();
 // The keys kept on this thread, null when none are. Reading a thread's own
 // value costs a call where thread-local storage is emulated, so a caller
@@ -196,9 +215,9 @@ metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from);
 
 // The thread slot the open passes are found through, TLS_OUT_OF_INDEXES
-// while none is allocated (before the first scope, and after
+// while none is allocated (before the first guard, and after
 // m3dNestingReleaseProcessState).
 unsigned long m3dNestingThreadSlot();
 // Frees the thread slot; registered to run when the library unloads. A
-// scope opened afterwards allocates a slot again.
+// guard opened afterwards allocates a slot again.
 void m3dNestingReleaseProcessState();

@@ -164,11 +164,11 @@ mMeshAsmPrefsC mMeshAsmC::getAsmPreferences() {
 mMeshPrefsC mMeshAsmC::getPreferences() { return getAsmPreferences(); }
 
 // The unit change and the scale recurse once per assembly held in a pool:
-// each such assembly is a link of the nesting rule's count.
+// each such assembly is one more level of the pass.
 void mMeshAsmC::setUnitBase(double unit, bool withMembers) {
-    m3dNestingScopeC nesting(getTreePtr(), "mMeshAsmC::setUnitBase", false, m3dNestingCheckE::walkFirst,
-                             m3dNestingLevelE::link);
+    m3dNestingGuardC nesting(getTreePtr(), "mMeshAsmC::setUnitBase");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (unit == 0.0 || !getTreePtr()) return;
     mMeshAsmPrefsC prefs = getAsmPreferences();
     double old = prefs.getUnitBase(nullptr);
@@ -196,9 +196,9 @@ void mMeshAsmC::scaleMembersAndSize(double factor) {
 }
 
 void mMeshAsmC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "mMeshAsmC::scale", false, m3dNestingCheckE::walkFirst,
-                             m3dNestingLevelE::link);
+    m3dNestingGuardC nesting(getTreePtr(), "mMeshAsmC::scale");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!getTreePtr()) return;
     scaleMembersAndSize(factor);
     mMeshDocPoolC pool = getDocPool();

@@ -191,8 +191,9 @@ void m3dFeatDrillingC::invert() {
 // Feature slots
 
 int m3dFeatDrillingC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::scale", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatDrillingC::scale");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     if (!isValid()) return 1;
     scaleFeatureContent(factor);
     setDepth(getDepth() * factor);
@@ -206,8 +207,9 @@ int m3dFeatDrillingC::scale(double factor) {
 }
 
 int m3dFeatDrillingC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatDrillingC::transform", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatDrillingC::transform");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     if (!matrix) return 0;
     if (!isValid()) return 1;
     transformFeatureContent(matrix);

@@ -199,13 +199,18 @@ int m3dFeatPatternC::getSolidOperation() {
 }
 
 int m3dFeatPatternC::buildAlternateHistory() {
+    m3dNestingStopS stop;
+    return expand(stop);
+}
+
+int m3dFeatPatternC::expand(m3dNestingStopS& stop) {
     metaTreePtrT node = getTreePtr();
     metaTreePtrT collection = node ? node.getParent() : metaTreePtrT();
     metaTreePtrT partNode = collection ? collection.getParent() : metaTreePtrT();
     // The copies go into the part's "ITEMS" next to the pattern, so the
     // pattern must stand there; anywhere else it stays as it is.
     if (!nodeKeyIs(partNode, "PART") || !isItemsNode(collection)) return 0;
-    m3dFeatAlternateHistoryC history = getAlternateHistory();
+    m3dFeatAlternateHistoryC history = copies(&stop);
     if (!history.isValid()) return 0;
     // The cached copies move (no second copy) into the pattern's place, in
     // their order.
@@ -238,8 +243,9 @@ int m3dFeatPatternC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatPatternC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatPatternC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int count = 0;
     bool dropped = false;
     m3dFeatPatternBaseFeatC reference = getBaseFeatureRef();
@@ -262,15 +268,22 @@ int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStr
     return nesting.completed() ? count : 0;
 }
 
-m3dFeatAlternateHistoryC m3dFeatPatternC::getAlternateHistory() {
+m3dFeatAlternateHistoryC m3dFeatPatternC::getAlternateHistory() { return copies(nullptr); }
+
+m3dFeatAlternateHistoryC m3dFeatPatternC::copies(m3dNestingStopS* stop) {
     // A "HISTORY" that exists is the cache, whoever wrote it.
     if (metaTreePtrT cached = findChild(m3dFeatAlternateHistoryC::typeKey())) return m3dFeatAlternateHistoryC(cached, 0);
     if (!isValid()) return m3dFeatAlternateHistoryC();
     // The expansion looks the base feature up, which expands the patterns
-    // the lookup passes: a pattern of patterns recurses once per link.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatPatternC::getAlternateHistory", false,
-                             m3dNestingCheckE::walkFirst, m3dNestingLevelE::link);
-    if (!nesting.allowed()) return m3dFeatAlternateHistoryC();
+    // the lookup passes: a pattern of patterns recurses once per link. A
+    // stopped expansion leaves no cache: its transaction takes it back.
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatPatternC::getAlternateHistory");
+    auto stopped = [&] {
+        if (stop) *stop = nesting.stop();
+        return m3dFeatAlternateHistoryC();
+    };
+    if (!nesting.allowed()) return stopped();
+    m3dNestingTransactionC edits(nesting);
     // Created before the copies are made: a lookup that comes back to this
     // pattern while they are made finds it and does not start again.
     m3dFeatAlternateHistoryC history(getOrCreateChild(m3dFeatAlternateHistoryC::typeKey()), 0);
@@ -280,6 +293,7 @@ m3dFeatAlternateHistoryC m3dFeatPatternC::getAlternateHistory() {
     featPatternExpansionC set(pattern.getName());
     featPatternExpansionC::collectCopies(pattern, set);
     featPatternExpansionC::emitCopies(set, history, metaTreePtrT());
+    if (!nesting.completed()) return stopped();
     return history;
 }
 

@@ -79,6 +79,8 @@ public:
     int transform(const double matrix[16]) override;
 };
 
+struct m3dNestingStopS;
+
 class m3dFeatPatternC : public m3dFeatGenC {
 public:
     META_VIEW_CONSTRUCTORS(m3dFeatPatternC, m3dFeatGenC)
@@ -104,6 +106,9 @@ public:
     // owns and releases it). 1; 0, changing nothing, when the pattern does
     // not stand in the "ITEMS" of a "PART".
     int buildAlternateHistory() override;
+    // Slot 4, and what stopped the expansion of the copies when it stopped
+    // (stop then names the pass, and the pattern is left as it was).
+    int expand(m3dNestingStopS& stop);
     // Slot 5: the base feature's NAME (nothing when it cannot be found). 1.
     int getUsedFeatures(m3dNameListT& names) override;
     // Slot 6: the base name when it is oldName (1; the cached copies are
@@ -152,6 +157,11 @@ public:
     bool isProfileSketchPerpendicular();
     // The base feature's slot 7 with n.
     bool isBaseAxisParallelToSketchNormal();
+
+private:
+    // Slot 8, and what stopped the expansion when it stopped (an unbound
+    // history then, and no cache left behind).
+    m3dFeatAlternateHistoryC copies(m3dNestingStopS* stop);
 };
 
 // Small geometry of the pattern code: the distance of p from the plane

@@ -408,8 +408,9 @@ metaNodeListT patternItemsOf(metaTreePtrT collection) {
 }  // namespace
 
 int m3dPartItemsC::resolvePatterns() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::resolvePatterns", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::resolvePatterns");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     // From the last item to the first; the copies a pattern leaves behind it
     // are not visited again.
     metaNodeListT patterns = patternItemsOf(getTreePtr());
@@ -423,8 +424,11 @@ int m3dPartItemsC::resolvePatterns() {
 }
 
 int m3dDocumentC::expandAllPatterns() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dDocumentC::expandAllPatterns", false);
-    if (!nesting.allowed()) return 0;
+    m3dNestingGuardC nesting(getTreePtr(), "m3dDocumentC::expandAllPatterns");
+    // Every pattern of every part is expanded, and a copy takes its feature
+    // whole, histories and all: the document is measured before the first.
+    if (!nesting.measureFirst()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int count = 0;
     metaNodeListT parts = getPartNodes();
     for (uint64_t i = 0; i < parts.size(); ++i) {

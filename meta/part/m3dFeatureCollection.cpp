@@ -52,16 +52,17 @@ const mzComStringC& m3dPartItemsC::typeKey() { return metaKeyOnce<"ITEMS">(); }
 const mzComStringC& m3dPartConstructionItemsC::typeKey() { return metaKeyOnce<"PARTCONSTITEMS">(); }
 
 int m3dFeatureBaseCollectionC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale", false, m3dNestingCheckE::walkFirst,
-                             m3dNestingLevelE::history);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     scaleChildren(factor, everyKey());
     return nesting.completed() ? 1 : 0;
 }
 
 int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::transform", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::transform");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     if (matrix) transformChildren(matrix, everyKey());
     return nesting.completed() ? 1 : 0;
 }
@@ -100,7 +101,7 @@ m3dFeatGenC insertFeature(m3dFeatureBaseCollectionC& list, const m3dFeatGenC& fe
 
 m3dNameListT m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& name) {
     // A pattern's references are looked up through the patterns before it.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getFeaturesUsing", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getFeaturesUsing");
     if (!nesting.allowed()) return m3dNameListT();
     m3dNameListT result;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
@@ -122,7 +123,7 @@ m3dNameListT m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& nam
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::findFeature", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::findFeature");
     if (!nesting.allowed()) return m3dFeatGenC();
     m3dFeatGenC result;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
@@ -146,8 +147,9 @@ m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
 }
 
 int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int count = 0;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         count += m3dFeatGenC(child, 0).renameReference(oldName, newName);
@@ -157,8 +159,9 @@ int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, cons
 }
 
 bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameFeature", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameFeature");
     if (!nesting.allowed()) return false;
+    m3dNestingTransactionC edits(nesting);
     m3dFeatGenC feature = findFeature(oldName);
     if (!feature.isValid()) return false;
     feature.setName(newName);
@@ -181,8 +184,9 @@ bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const
 }
 
 bool m3dFeatureBaseCollectionC::appendNameSuffix(const mzComStringC& suffix) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::appendNameSuffix", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::appendNameSuffix");
     if (!nesting.allowed()) return false;
+    m3dNestingTransactionC edits(nesting);
     bool any = false;
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         any = true;
@@ -209,8 +213,10 @@ m3dNameListT m3dFeatureBaseCollectionC::getDirectlyUsedFeatures(const mzComStrin
 }
 
 unsigned m3dFeatureBaseCollectionC::getAxes(featureAxisListT& axes) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getAxes", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getAxes");
     if (!nesting.allowed()) return 0;
+    // The accessors on the way make the children a record lacks.
+    m3dNestingTransactionC edits(nesting);
     forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
         featureAxisListT fresh;
         m3dFeatGenC(child, 0).getAxes(fresh);
@@ -248,8 +254,9 @@ bool alternateHistorySelects(int mode, const m3dNameListT& keys, const mzComStri
 
 int m3dPartItemsC::buildAlternateHistories(int mode, const m3dNameListT& keys) {
     if (mode != 0 && mode != 1) return 1;
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::buildAlternateHistories", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::buildAlternateHistories");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int result = 1;
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
         if (!alternateHistorySelects(mode, keys, nodeKeyOf(child))) return true;
@@ -270,8 +277,9 @@ bool m3dFeatGenC::hasTaperAlternate() {
 }
 
 bool m3dPartItemsC::buildTaperAlternates() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::buildTaperAlternates", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::buildTaperAlternates");
     if (!nesting.allowed()) return false;
+    m3dNestingTransactionC edits(nesting);
     forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
         m3dFeatExtrudeC item(child, 0);
         if (!item.isValid() || !item.isExtrude()) return true;

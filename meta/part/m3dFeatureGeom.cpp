@@ -34,15 +34,17 @@ void m3dFeatGenC::transformFeatureContent(const double matrix[16]) {
 // wants an item's class behaviour goes through its collection or a typed
 // view.
 int m3dFeatGenC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::scale", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatGenC::scale");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     scaleFeatureContent(factor);
     return nesting.completed() ? 1 : 0;
 }
 
 int m3dFeatGenC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::transform", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatGenC::transform");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     if (!matrix) return 0;
     transformFeatureContent(matrix);
     return nesting.completed() ? 1 : 0;
@@ -52,8 +54,9 @@ int m3dFeatGenC::transform(const double matrix[16]) {
 // Body features
 
 int m3dFeatBodyC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::scale", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatBodyC::scale");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     scaleFeatureContent(factor);
     // The extent of an extrusion is a length; the angle of a revolution is
     // not.

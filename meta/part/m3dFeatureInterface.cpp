@@ -66,8 +66,9 @@ int m3dFeatGenC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatGenC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatGenC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     metaNodeH self = getTreePtr().node();
     historyRenamedLast = nullptr;
     int count = forwardFeature<int>(
@@ -112,8 +113,9 @@ int m3dFeatBodyC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatBodyC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatBodyC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatBodyC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int count = 0;
     if (getUsed() == oldName) {
         setUsed(newName);
@@ -140,8 +142,9 @@ int m3dFeatSweepC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dFeatSweepC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatSweepC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int count = 0;
     // Renaming changes values only, so the names are walked as they stand.
     blockArrayT<metaTreePtrT, 8> names = getSketchList().snapshot();

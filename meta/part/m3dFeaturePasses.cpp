@@ -251,8 +251,9 @@ bool m3dFeatBodyC::makeExtentOneSided() {
 
 int m3dPartItemsC::copyBodySketches(unsigned flags) {
     // The feature lookups of each body recurse through alternate histories.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartItemsC::copyBodySketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::copyBodySketches");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int changed = 0;
     metaObjEnumC children(getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT(), false);
     for (bool valid = children.isValid(); valid; valid = children.next()) {

@@ -88,8 +88,9 @@ void repointSketchFaces(metaTreePtrT collection, const mzComStringC& oldName, co
 int m3dFeatGenC::replaceByAlternateHistory() {
     // The replacement looks features up in the whole collection.
     metaTreePtrT list = getTreePtr().getParent() ? getTreePtr().getParent() : getTreePtr();
-    m3dNestingScopeC nesting(list, "m3dFeatGenC::replaceByAlternateHistory", false);
+    m3dNestingGuardC nesting(list, "m3dFeatGenC::replaceByAlternateHistory");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     metaTreePtrT self = getTreePtr();
     if (!self || !hasAlternateHistory()) return 0;
     metaTreePtrT collection = self.getParent();
@@ -153,7 +154,7 @@ int m3dFeatGenC::replaceByAlternateHistory() {
     metaTreePtrT part = metaObjectC(collection, 0).findAncestor(m3dPartC::typeKey());
     if (part) m3dPartC(part, 0).getPartDetailLevel().replaceExcludedFeature(name, alternates);
 
-    // A lookup stopped on the way: the journal takes the steps back.
+    // A lookup stopped on the way: the transaction takes the steps back.
     if (!nesting.completed()) return 0;
     // The feature itself is first in the list and goes last.
     for (size_t i = removal.size(); i-- > 1;) {

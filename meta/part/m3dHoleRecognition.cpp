@@ -177,9 +177,9 @@ bool convertHoles(holeDescriptionS& hole, m3dDocumentC& document) {
 
 bool convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
     if (!assembly.getTreePtr()) return true;
-    m3dNestingScopeC nesting(assembly.getTreePtr(), "convertAssemblyHoles", false, m3dNestingCheckE::walkFirst,
-                             m3dNestingLevelE::document);
+    m3dNestingGuardC nesting(assembly.getTreePtr(), "convertAssemblyHoles");
     if (!nesting.allowed()) return false;
+    m3dNestingTransactionC edits(nesting);
     // The conversion edits inside the members' documents, never the members.
     assembly.getMembers().forEachFixed([&](m3dMemberC member) {
         m3dDocumentC document = member.getDocument();

@@ -175,11 +175,11 @@ void m3dPartC::scaleContent(double factor, bool withGeomReps) {
 
 int m3dPartC::scale(double factor) {
     // A factor of 1 leaves the part's own records alone and so would not
-    // reach their histories: that scale checks first.
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::scale", true,
-                             factor == 1.0 ? m3dNestingCheckE::walkFirst : m3dNestingCheckE::asItGoes,
-                             m3dNestingLevelE::document);
+    // reach their histories: that scale measures the nesting first.
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::scale");
     if (!nesting.allowed()) return 0;
+    if (factor == 1.0 && !nesting.measureFirst()) return 0;
+    m3dNestingTransactionC edits(nesting, true);
     if (!getTreePtr()) return 1;
     partRecordsS records(*this);
     if (factor != 1.0) scalePartContent(*this, records, factor, true);
@@ -190,8 +190,9 @@ int m3dPartC::scale(double factor) {
 }
 
 int m3dPartC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::transform", true);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::transform");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting, true);
     if (!matrix) return 0;
     if (!getTreePtr()) return 1;
     getPartItems().transform(matrix);
@@ -210,8 +211,9 @@ int m3dPartC::transform(const double matrix[16]) {
 // Unit change and passes
 
 void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::setUnitBase", true);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::setUnitBase");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting, true);
     // A unit of 0 reads and writes nothing, not even the preferences; one
     // that is no number would turn every length into garbage.
     if (unit == 0.0 || !std::isfinite(unit) || !getTreePtr()) return;
@@ -227,8 +229,9 @@ void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
 }
 
 void m3dPartC::resolvePatterns(bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::resolvePatterns", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::resolvePatterns");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
     items.resolvePatterns();
@@ -236,8 +239,9 @@ void m3dPartC::resolvePatterns(bool withToolDocuments) {
 }
 
 void m3dPartC::copyBodySketches(bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copyBodySketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::copyBodySketches");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!getTreePtr()) return;
     // The part always hands every extrusion and revolution to the items'
     // pass; its own flag only decides whether the tool documents follow.
@@ -247,8 +251,9 @@ void m3dPartC::copyBodySketches(bool withToolDocuments) {
 }
 
 void m3dPartC::copySweepSketches(bool withToolDocuments) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::copySweepSketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::copySweepSketches");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
     items.copySweepSketches();
@@ -257,14 +262,16 @@ void m3dPartC::copySweepSketches(bool withToolDocuments) {
 }
 
 void m3dPartC::buildTaperAlternates(bool) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::buildTaperAlternates", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::buildTaperAlternates");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (getTreePtr()) getPartItems().buildTaperAlternates();
 }
 
 void m3dPartC::swapBaseAndCutFeatures() {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::swapBaseAndCutFeatures", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::swapBaseAndCutFeatures");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!getTreePtr()) return;
     m3dPartItemsC items = getPartItems();
     ::invertSolidOperations(items);
@@ -272,8 +279,9 @@ void m3dPartC::swapBaseAndCutFeatures() {
 
 void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
     // Recurses once per alternate history.
-    m3dNestingScopeC nesting(items.getTreePtr(), "m3dFeatureBaseCollectionC::invertSolidOperations", false);
+    m3dNestingGuardC nesting(items.getTreePtr(), "m3dFeatureBaseCollectionC::invertSolidOperations");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!items.isValid()) return;
     const mzComStringC base = m3dFeatBaseC::typeKey(), cut = m3dFeatCutC::typeKey(),
                        pattern = m3dFeatPatternC::typeKey();

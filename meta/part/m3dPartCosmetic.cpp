@@ -144,8 +144,9 @@ m3dCosSketchListT m3dPartC::getItemCosmeticSketches(const m3dFeatGenC& item) {
 }
 
 void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getCosmeticSketches", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::getCosmeticSketches");
     if (!nesting.allowed()) return;
+    m3dNestingTransactionC edits(nesting);
     if (!matrix || !getTreePtr()) return;
     if (getPartItems().getItemByKey(m3dFeatPatternC::typeKey()).isValid()) {
         // The patterns are expanded on a copy, so that the sketches of the
@@ -162,8 +163,10 @@ void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& contain
 }
 
 void m3dPartC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPartC::getAxes", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::getAxes");
     if (!nesting.allowed()) return;
+    // The accessors on the way make the children a record lacks.
+    m3dNestingTransactionC edits(nesting);
     if (!matrix || !getTreePtr()) return;
     featureAxisListT found;
     unsigned count = getPartItems().collectAxes(found);

@@ -111,8 +111,9 @@ bool isOffsetPlaneView(const m3dGeomOpBaseC& view) {
 // Feature interface
 
 int m3dPlaneC::scale(double factor) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::scale", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPlaneC::scale");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     scaleFeatureContent(factor);
     if (!isValid()) return 1;
 
@@ -134,8 +135,9 @@ int m3dPlaneC::scale(double factor) {
 }
 
 int m3dPlaneC::transform(const double matrix[16]) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::transform", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPlaneC::transform");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     if (!matrix) return 0;
     transformFeatureContent(matrix);
     if (!isValid()) return 0;
@@ -171,8 +173,9 @@ int m3dPlaneC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dPlaneC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dPlaneC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dPlaneC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     int count = 0;
     mzComStringC reference;
     if (isOffset()) {

@@ -85,8 +85,9 @@ int m3dSketchC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dSketchC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingScopeC nesting(getTreePtr(), "m3dSketchC::renameReference", false);
+    m3dNestingGuardC nesting(getTreePtr(), "m3dSketchC::renameReference");
     if (!nesting.allowed()) return 0;
+    m3dNestingTransactionC edits(nesting);
     if (!isValid()) return 0;
     int count = renamePlaneReference(oldName, newName) + m3dFeatGenC::renameReference(oldName, newName);
     return nesting.completed() ? count : 0;

@@ -181,8 +181,10 @@ metaTreePtrT metaTreeNewRawNode(uint64_t value) {
 
 metaTreePtrT metaTreeNewChildAt(metaTreePtrT parent, const mzComStringC& key, int position) {
     metaNodeH out = nullptr;
+    metaTreeJournalC* journal = metaTreeJournalC::current();
+    if (journal) journal->beforeChild();
     call([&](IMetaTreeApi* api) { return api->newChildAt(parent.node(), *key.cell(), position, &out); });
-    if (metaTreeJournalC* journal = out ? metaTreeJournalC::current() : nullptr) journal->madeChild(out);
+    if (journal && out) journal->madeChild(out);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <utility>
 
 #include "baseRuntime.h"
@@ -114,7 +115,7 @@ void metaTreeJournalC::end() {
 
 void metaTreeJournalC::releaseSaved() {
     for (const entryS& e : entries_)
-        if (e.kind == kindE::raw) metaTreeRelease(e.saved);
+        if (e.kind == kindE::raw) metaTreeRelease(metaTreePtrT(e.saved));
     metaTreeRelease(empty_);
     empty_ = metaTreePtrT();
     entries_.clear();
@@ -130,31 +131,62 @@ void metaTreeJournalC::keep() {
     releaseSaved();
 }
 
-void metaTreeJournalC::takeBack() {
+void metaTreeJournalC::takeBack() noexcept {
     if (!open_) return;
     end();
-    // The nodes that are unattached once their edits are undone: those the
-    // pass released and those it had linked. The ones that no undone edit
-    // links again were made by the pass.
-    std::vector<metaNodeH> loose;
-    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e) undo(*e, loose);
-    std::sort(loose.begin(), loose.end());
-    loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
-    // Only the heads of unattached chains: a node below or behind another
-    // goes with it.
-    for (metaNodeH n : loose) {
-        metaTreePtrT node(n);
-        if (!node.getParent() && !node.getPrevious()) metaTreeRelease(node);
-    }
+    undoFrom(0, false);
     releaseSaved();
 }
 
-void metaTreeJournalC::undo(const entryS& e, std::vector<metaNodeH>& loose) {
+void metaTreeJournalC::takeBackTo(const markS& mark) noexcept {
+    if (!open_ || mark.entries > entries_.size()) return;
+    // The undo's own edits are not noted. The nodes it leaves unattached
+    // stay put off as releases of the journal: a note before the mark may
+    // still name one (a node the caller unlinked, released by the pass).
+    TlsSetValue(slot_, nullptr);
+    undoFrom(mark.entries, true);
+    if (mark.texts < texts_.size()) texts_.erase(texts_.begin() + ptrdiff_t(mark.texts), texts_.end());
+    if (mark.places < places_.size()) places_.erase(places_.begin() + ptrdiff_t(mark.places), places_.end());
+    pendingLink_.clear();
+    TlsSetValue(slot_, this);
+}
+
+void metaTreeJournalC::undoFrom(size_t first, bool putOff) noexcept {
+    // Each note's slot, once it is undone, holds the node it left
+    // unattached: those the pass released and those it had linked. The ones
+    // that no undone note links again were made by the pass.
+    for (size_t i = entries_.size(); i-- > first;) entries_[i].node = undo(entries_[i]);
+    auto begin = entries_.begin() + ptrdiff_t(first);
+    std::sort(begin, entries_.end(), [](const entryS& a, const entryS& b) { return std::less<metaNodeH>()(a.node, b.node); });
+    // Only the heads of unattached chains: a node below or behind another
+    // goes with it. All are found before the first is released.
+    size_t heads = first;
+    metaNodeH last = nullptr;
+    for (size_t i = first; i < entries_.size(); ++i) {
+        metaNodeH n = entries_[i].node;
+        if (!n || n == last) continue;
+        last = n;
+        metaTreePtrT node(n);
+        if (!node.getParent() && !node.getPrevious()) entries_[heads++].node = n;
+    }
+    if (!putOff) {
+        for (size_t i = first; i < heads; ++i) metaTreeRelease(metaTreePtrT(entries_[i].node));
+        heads = first;
+    } else {
+        for (size_t i = first; i < heads; ++i) entries_[i].kind = kindE::released;
+    }
+    entries_.erase(entries_.begin() + ptrdiff_t(heads), entries_.end());
+}
+
+metaNodeH metaTreeJournalC::undo(const entryS& e) noexcept {
     metaTreePtrT node(e.node);
     switch (e.kind) {
     case kindE::number: metaTreeSetDouble(node, e.number); break;
     case kindE::string: metaTreeSetString(node, texts_[e.index]); break;
-    case kindE::raw: metaTreeCopyValue(node, e.saved); break;
+    case kindE::raw:
+        metaTreeCopyValue(node, e.saved);
+        metaTreeRelease(e.saved);
+        break;
     case kindE::none: metaTreeCopyValue(node, empty_); break;
     case kindE::key: metaTreeSetKey(node, texts_[e.index]); break;
     case kindE::keyless: metaTreeSetKey(node, mzComStringC()); break;
@@ -168,12 +200,10 @@ void metaTreeJournalC::undo(const entryS& e, std::vector<metaNodeH>& loose) {
             metaTreeInsertBefore(node, place.next);
         break;
     }
-    case kindE::linked:
-        metaTreeDetach(node);
-        loose.push_back(e.node);
-        break;
-    case kindE::released: loose.push_back(e.node); break;
+    case kindE::linked: metaTreeDetach(node); return e.node;
+    case kindE::released: return e.node;
     }
+    return nullptr;
 }
 
 void metaTreeJournalC::beforeNumber(metaTreePtrT node, double old) {
@@ -240,6 +270,8 @@ void metaTreeJournalC::dropDetach() {
 void metaTreeJournalC::beforeLink(metaTreePtrT first) {
     pendingLink_.clear();
     for (metaTreePtrT n = first; n; n = n.getNext()) pendingLink_.push_back(n.node());
+    // Room for the notes of linked(), which runs after the link is made.
+    entries_.reserve(entries_.size() + pendingLink_.size());
 }
 
 void metaTreeJournalC::linked(bool done) {
@@ -248,8 +280,16 @@ void metaTreeJournalC::linked(bool done) {
     pendingLink_.clear();
 }
 
+void metaTreeJournalC::beforeChild() { entries_.reserve(entries_.size() + 1); }
+
 void metaTreeJournalC::madeChild(metaTreePtrT node) {
     if (node && node.getParent()) push(entryS{kindE::linked, node.node(), {0.0}});
+}
+
+void metaTreeJournalC::releaseUnlinked(metaTreePtrT node) noexcept {
+    if (open_) TlsSetValue(slot_, nullptr);
+    metaTreeRelease(node);
+    if (open_) TlsSetValue(slot_, this);
 }
 
 bool metaTreeJournalC::putOffRelease(metaTreePtrT node) {

@@ -12,6 +12,11 @@
 // keys and order; only the library's change stamp moves on), and every
 // node the edits made is released.
 //
+// A pass inside an open journal takes a mark and, to undo only its own
+// edits, takes the journal back to the mark: the journal goes on noting.
+// Taking back allocates nothing, so that it may run while an exception
+// passes.
+//
 // Other threads' edits are not noted. One journal at a time is open on a
 // thread: a second one opened there notes nothing (opened() is false), and
 // the first goes on noting.
@@ -33,7 +38,18 @@ public:
     // other journal was open on the thread and has not ended).
     bool opened() const noexcept { return open_; }
     void keep();
-    void takeBack();
+    void takeBack() noexcept;
+
+    // Where the notes stand: the edits noted after it can be taken back
+    // alone.
+    struct markS {
+        size_t entries = 0, texts = 0, places = 0;
+    };
+    markS mark() const noexcept { return {entries_.size(), texts_.size(), places_.size()}; }
+    // Undoes the edits noted since the mark, newest first; the journal
+    // stays open, and releases the nodes they made when it ends. Nothing
+    // when it is closed.
+    void takeBackTo(const markS& mark) noexcept;
 
     // The journal open on this thread, or null. Costs one atomic read while
     // no journal is open anywhere.
@@ -67,11 +83,16 @@ public:
     // linked() says the library linked it.
     void beforeLink(metaTreePtrT first);
     void linked(bool done);
-    // A new child the library made below a parent.
+    // A new child the library made below a parent (beforeChild makes room
+    // for its note first, so that noting it cannot fail once it is made).
+    void beforeChild();
     void madeChild(metaTreePtrT node);
     // True when the release of node is put off (the node is unattached and
     // its release taken on by the journal).
     bool putOffRelease(metaTreePtrT node);
+    // Releases at once a node that was never linked into a tree, so that no
+    // note names it; notes nothing and allocates nothing.
+    void releaseUnlinked(metaTreePtrT node) noexcept;
 
 private:
     enum class kindE : unsigned char { number, string, raw, none, key, keyless, detached, linked, released };
@@ -95,7 +116,12 @@ private:
 
     void end();
     void push(const entryS& entry) { entries_.push_back(entry); }
-    void undo(const entryS& entry, std::vector<metaNodeH>& loose);
+    // Undoes the notes from first on, newest first, and drops the notes;
+    // the nodes they leave unattached are released, or with putOff noted
+    // as put-off releases in their place.
+    void undoFrom(size_t first, bool putOff) noexcept;
+    // Undoes one note; the node it leaves unattached, if any.
+    metaNodeH undo(const entryS& entry) noexcept;
     void releaseSaved();
 
     bool open_ = false;

@@ -11,6 +11,7 @@
 // model's 47 is the part family's too.
 #include "seModel.h"
 #include "sePart.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -107,10 +108,13 @@ private:
                                                                  : nullptr;
         if (!parent || parent->doc != doc) return E_INVALIDARG;
         double distance = 0;
-        if (FAILED(c.doubleArg(1, distance))) return DISP_E_TYPEMISMATCH;
+        if (HRESULT hr = geometryArgs(c, {{1, &distance}}); FAILED(hr)) return hr;
         auto& planes = assemblyPlanes(*doc);
         seRefPlaneS plane = planes[parent->index];
         plane.frame.o = plane.frame.o + distance * plane.frame.n;
+        seExtentC extent;
+        extent.frame(plane.frame);
+        if (HRESULT hr = checkGeometry(c, extent, false); FAILED(hr)) return hr;
         plane.name = L"AsmRefPlane_" + std::to_wstring(planes.size() + 1);
         plane.visible = true;
         planes.push_back(plane);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 
 #include "seModelFile.h"
 #include "solidedge/seIds.h"
@@ -461,9 +462,54 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& out, std::wstr
     return true;
 }
 
-HRESULT saveDocumentFile(const std::wstring& fileName, const seDocumentStateS& state) {
+namespace {
+
+// The first word of a document's text outside its quoted texts that is a
+// number but not a finite one ("nan", "-inf"), with its line; false when
+// there is none.
+bool notFiniteWord(const std::wstring& text, size_t& line, std::wstring& word) {
+    line = 1;
+    for (size_t pos = 0; pos < text.size();) {
+        wchar_t ch = text[pos];
+        if (ch == L'\n') {
+            ++line, ++pos;
+        } else if (std::iswspace(ch)) {
+            ++pos;
+        } else if (ch == L'"') {
+            // Up to the closing quote; a backslash escapes what follows.
+            for (++pos; pos < text.size() && text[pos] != L'"' && text[pos] != L'\n'; ++pos)
+                if (text[pos] == L'\\') ++pos;
+            if (pos < text.size() && text[pos] == L'"') ++pos;
+        } else {
+            size_t end = pos;
+            while (end < text.size() && !std::iswspace(text[end])) ++end;
+            word = text.substr(pos, end - pos);
+            double d = 0;
+            if (parseDouble(word, d) && !std::isfinite(d)) return true;
+            pos = end;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+HRESULT saveDocumentFile(const std::wstring& fileName, const seDocumentStateS& state, std::wstring* why) {
     if (fileName.empty()) return E_INVALIDARG;
-    std::string bytes = utf8(writeDocumentText(state));
+    std::wstring text = writeDocumentText(state);
+    // A document holding a number that is not finite, or whose text the
+    // reader refuses, is never written: its file could not be opened again.
+    size_t line = 0;
+    std::wstring word, reason;
+    seDocumentStateS readBack;
+    bool refused = notFiniteWord(text, line, word);
+    if (refused) reason = L"line " + std::to_wstring(line) + L": not a finite number: " + word;
+    else refused = !readDocumentText(text, readBack, reason);
+    if (refused) {
+        if (why) *why = L"the document cannot be written, its file could not be read again: " + reason;
+        return E_FAIL;
+    }
+    std::string bytes = utf8(text);
     // Written to a temporary file beside the target and moved over it, so that
     // a failed write never leaves half a document.
     std::wstring temp = fileName + L".sesave";

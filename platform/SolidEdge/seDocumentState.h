@@ -145,8 +145,10 @@ bool readDocumentText(const std::wstring& text, seDocumentStateS& state, std::ws
 
 // Files: UTF-8 without byte order mark. The results are HRESULTs of the file
 // operations; reading a file whose content is not a document gives
-// HRESULT_FROM_WIN32(ERROR_BAD_FORMAT) and the reason in error.
-HRESULT saveDocumentFile(const std::wstring& fileName, const seDocumentStateS& state);
+// HRESULT_FROM_WIN32(ERROR_BAD_FORMAT) and the reason in error. A state whose
+// text the reader would refuse (a number that is not finite) is not
+// written: E_FAIL, with the reason in why when it is given.
+HRESULT saveDocumentFile(const std::wstring& fileName, const seDocumentStateS& state, std::wstring* why = nullptr);
 HRESULT loadDocumentFile(const std::wstring& fileName, seDocumentStateS& state, std::wstring& error);
 
 // The full path of a file name (GetFullPathNameW), and its file name part.

@@ -1,6 +1,9 @@
 #include "seDraft.h"
 
+#include <cmath>
+
 #include "seModel.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 #include "solidedge/seInterfaces.h"
@@ -117,8 +120,11 @@ private:
                 long orientation = 0;
                 if (HRESULT hr = c.longArg(i, orientation); FAILED(hr)) return hr;
                 v = double(orientation);
-            } else if (HRESULT hr = c.doubleArg(i, v); FAILED(hr)) {
+            } else if (HRESULT hr = variantToDouble(*c.args[i], v); FAILED(hr)) {
                 return hr;
+            } else if (!std::isfinite(v)) {
+                // A drawing keeps no number that is not finite either.
+                return refuseNotFiniteArg(c, i);
             }
             e.numbers.push_back(v);
         }

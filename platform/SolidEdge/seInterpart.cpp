@@ -20,6 +20,7 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 
 namespace sestandin {
@@ -120,6 +121,10 @@ HRESULT seInterpartListC::add(seCallC& c) {
         return E_INVALIDARG;
     seInterpartStateS s;
     s.frame = seFrameS::of(intoPart(m, world.o, true), unit(intoPart(m, world.n, false)), intoPart(m, world.u, false));
+    // The copy is the part's geometry.
+    seExtentC extent;
+    extent.frame(s.frame);
+    if (HRESULT hr = checkGeometry(c, extent); FAILED(hr)) return hr;
     states.push_back(s);
     seComPtrT<seInterpartC> made = object(states.size() - 1);
     if (addAnswersCollection) {

@@ -18,6 +18,12 @@ namespace did = solidedge::dispid;
 
 namespace {
 
+// The answer of a save member: a save refused for the document's content
+// with its reason as the call's error information.
+HRESULT savedOrRefused(seCallC& c, HRESULT hr, const std::wstring& why) {
+    return FAILED(hr) && !why.empty() ? c.refuse(hr, why) : hr;
+}
+
 const wchar_t* frameClass = L"seStandInFrame";
 const wchar_t* documentClass = L"seStandInDocument";
 const wchar_t* viewClass = L"seStandInView";
@@ -824,7 +830,7 @@ void seDocumentC::detach() {
     app_ = nullptr;
 }
 
-HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
+HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName, std::wstring* why) {
     if (!app_) return E_UNEXPECTED;
     if (fileName.empty()) return E_INVALIDARG;
     std::wstring full = fullPathOf(fileName);
@@ -838,7 +844,7 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
     const auto& records = occurrenceRecords();
     state_.placements.assign(records.begin(), records.end());
     storeRelations(this);
-    HRESULT hr = saveDocumentFile(full, state_);
+    HRESULT hr = saveDocumentFile(full, state_, why);
     if (FAILED(hr)) {
         app_->report(L"save " + label() + L" as " + quoteText(full) + L" failed: " + hresultText(hr));
         return hr;
@@ -852,19 +858,19 @@ HRESULT seDocumentC::saveAs(const std::wstring& fileName, bool keepName) {
     return S_OK;
 }
 
-HRESULT seDocumentC::save() {
+HRESULT seDocumentC::save(std::wstring* why) {
     if (!app_) return E_UNEXPECTED;
     // A document that has no file yet needs a name: Save cannot make one up.
     if (fullName_.empty()) return E_FAIL;
     if (readOnly_) return E_ACCESSDENIED;
-    return saveAs(fullName_, true);
+    return saveAs(fullName_, true, why);
 }
 
-HRESULT seDocumentC::close(bool saveChanges, const std::wstring& fileName) {
+HRESULT seDocumentC::close(bool saveChanges, const std::wstring& fileName, std::wstring* why) {
     if (!app_) return E_UNEXPECTED;
     seComPtrT<seDocumentC> keep(this);
     if (saveChanges) {
-        HRESULT hr = fileName.empty() ? save() : saveAs(fileName, false);
+        HRESULT hr = fileName.empty() ? save(why) : saveAs(fileName, false, why);
         if (FAILED(hr)) return hr;
     }
     seApplicationC* app = app_;
@@ -904,26 +910,30 @@ HRESULT seDocumentC::closeMember(seCallC& c) {
         if (HRESULT hr = c.boolArg(0, saveChanges); FAILED(hr)) return hr;
     if (c.has(1))
         if (HRESULT hr = c.stringArg(1, file); FAILED(hr)) return hr;
-    return close(saveChanges, file);
+    std::wstring why;
+    return savedOrRefused(c, close(saveChanges, file, &why), why);
 }
 
 HRESULT seDocumentC::saveMember(seCallC& c) {
     if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
-    return save();
+    std::wstring why;
+    return savedOrRefused(c, save(&why), why);
 }
 
 HRESULT seDocumentC::saveAsMember(seCallC& c) {
     if (HRESULT hr = c.needArgs(1, 9); FAILED(hr)) return hr;
     std::wstring file;
     if (HRESULT hr = c.stringArg(0, file); FAILED(hr)) return hr;
-    return saveAs(file, false);
+    std::wstring why;
+    return savedOrRefused(c, saveAs(file, false, &why), why);
 }
 
 HRESULT seDocumentC::saveCopyAsMember(seCallC& c) {
     if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
     std::wstring file;
     if (HRESULT hr = c.stringArg(0, file); FAILED(hr)) return hr;
-    return saveAs(file, true);
+    std::wstring why;
+    return savedOrRefused(c, saveAs(file, true, &why), why);
 }
 
 HRESULT seDocumentC::getPropertySets(seCallC& c) {

@@ -113,10 +113,12 @@ public:
     // Reads a file for an occurrence of this assembly (shared per file).
     HRESULT occurrenceDocument(const std::wstring& fileName, seComPtrT<seDocumentC>& out, std::wstring& error);
 
-    HRESULT saveAs(const std::wstring& fileName, bool keepName);
-    HRESULT save();
+    // A save that fails because the document's file could not be read again
+    // (saveDocumentFile) gives the reason in why when it is given.
+    HRESULT saveAs(const std::wstring& fileName, bool keepName, std::wstring* why = nullptr);
+    HRESULT save(std::wstring* why = nullptr);
     // Close: saves first when asked; removes the document from Documents.
-    HRESULT close(bool saveChanges, const std::wstring& fileName);
+    HRESULT close(bool saveChanges, const std::wstring& fileName, std::wstring* why = nullptr);
     void createWindow();
     void detach();
 

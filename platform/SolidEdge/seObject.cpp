@@ -254,6 +254,11 @@ void seCallC::returnVariant(const VARIANT& v) {
     VariantCopy(result, const_cast<VARIANT*>(&v));
 }
 
+HRESULT seCallC::refuse(HRESULT hr, std::wstring reason) {
+    refusal_ = std::move(reason);
+    return hr;
+}
+
 // --- seClassS --------------------------------------------------------------------
 
 const seMemberS* seClassS::byId(DISPID id) const {
@@ -486,6 +491,12 @@ HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
         hr = E_FAIL;
     }
     if (FAILED(hr)) VariantClear(call.result);
+    if (FAILED(hr) && !call.refusal().empty()) {
+        seFailureS refusal;
+        refusal.hr = hr;
+        refusal.description = cls_.name + L"." + m->name + L": " + call.refusal();
+        hr = describedFailure(refusal, cls_.name, exception);
+    }
     std::wstring text;
     if (SUCCEEDED(hr) && V_VT(call.result) != VT_EMPTY) text = describeVariant(*call.result);
     if (argError) *argError = 0;

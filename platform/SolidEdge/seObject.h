@@ -65,6 +65,15 @@ public:
     // The object with a new reference for the caller; null gives a null object.
     void returnObject(IDispatch* object);
     void returnVariant(const VARIANT& v);
+
+    // Refuses the call with a reason: the caller gets hr with error
+    // information whose description names the call ("Arcs2d.Add: " and the
+    // reason), as a failure set up with a description reaches it.
+    HRESULT refuse(HRESULT hr, std::wstring reason);
+    const std::wstring& refusal() const { return refusal_; }
+
+private:
+    std::wstring refusal_;
 };
 
 using seHandlerF = std::function<HRESULT(seObjectC&, seCallC&)>;

@@ -6,6 +6,7 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -111,11 +112,14 @@ size_t addOccurrenceRecord(seDocumentC* d, const std::wstring& file, const seCom
 
 namespace {
 
-bool readMatrix(seCallC& c, size_t i, double m[16]) {
+// An occurrence's matrix: DISP_E_TYPEMISMATCH for an argument that is no
+// array of 16 numbers, the call's refusal for a number that is not finite.
+HRESULT readMatrix(seCallC& c, size_t i, double m[16]) {
     std::vector<double> values;
-    if (!readArrayArgument(c, i, values) || values.size() < 16) return false;
+    if (HRESULT hr = geometryArray(c, i, values, DISP_E_TYPEMISMATCH); FAILED(hr)) return hr;
+    if (values.size() < 16) return DISP_E_TYPEMISMATCH;
     std::copy(values.begin(), values.begin() + 16, m);
-    return true;
+    return S_OK;
 }
 
 const seClassS& occurrencesClass() {
@@ -130,7 +134,8 @@ const seClassS& occurrencesClass() {
              seDocumentC* d = as<seOccurrenceListC>(o).doc;
              std::wstring file;
              double m[16];
-             if (FAILED(c.stringArg(0, file)) || !readMatrix(c, 1, m)) return DISP_E_TYPEMISMATCH;
+             if (FAILED(c.stringArg(0, file))) return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = readMatrix(c, 1, m); FAILED(hr)) return hr;
              seComPtrT<seDocumentC> placed;
              std::wstring error;
              if (HRESULT hr = d->occurrenceDocument(file, placed, error); FAILED(hr)) return hr;
@@ -269,7 +274,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
              }},
             {L"PutMatrix", did::occurrence::PutMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  double m[16];
-                 if (!readMatrix(c, 0, m)) return DISP_E_TYPEMISMATCH;
+                 if (HRESULT hr = readMatrix(c, 0, m); FAILED(hr)) return hr;
                  std::copy(m, m + 16, as<seOccurrenceC>(o).record().matrix);
                  return S_OK;
              }},

@@ -7,6 +7,7 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "seServices.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -40,8 +41,9 @@ SAFEARRAY** arrayTarget(seCallC& c, size_t i, VARTYPE& vt) {
     return nullptr;
 }
 
-// The doubles of an array argument (by value or by reference).
-bool readDoubles(seCallC& c, size_t i, std::vector<double>& out) {
+// The doubles of an array argument (by value or by reference); false when
+// one is not finite, with notFinite set when it is given.
+bool readDoubles(seCallC& c, size_t i, std::vector<double>& out, bool* notFinite = nullptr) {
     out.clear();
     if (i >= c.count()) return false;
     const VARIANT& v = c.arg(i);
@@ -58,7 +60,10 @@ bool readDoubles(seCallC& c, size_t i, std::vector<double>& out) {
         if (vt == VT_R8) {
             double d = 0;
             SafeArrayGetElement(a, &k, &d);
-            if (!std::isfinite(d)) return false;
+            if (!std::isfinite(d)) {
+                if (notFinite) *notFinite = true;
+                return false;
+            }
             out.push_back(d);
         } else if (vt == VT_VARIANT) {
             VARIANT e;
@@ -67,7 +72,10 @@ bool readDoubles(seCallC& c, size_t i, std::vector<double>& out) {
             double d = 0;
             variantToDouble(e, d);
             VariantClear(&e);
-            if (!std::isfinite(d)) return false;
+            if (!std::isfinite(d)) {
+                if (notFinite) *notFinite = true;
+                return false;
+            }
             out.push_back(d);
         } else {
             return false;
@@ -668,10 +676,17 @@ bool usablePlaneFrame(const seFrameS& f) {
     return length(f.n) > 0 && length(f.u) > 0;
 }
 
-IDispatch* addRefPlane(seDocumentC* d, seFrameS frame) {
+// A new reference plane of the frame, when the kernel holds it and the
+// frame has a normal and a U.
+HRESULT addRefPlane(seCallC& c, seDocumentC* d, seFrameS frame) {
+    seExtentC extent;
+    extent.frame(frame);
+    if (HRESULT hr = checkGeometry(c, extent); FAILED(hr)) return hr;
+    if (!usablePlaneFrame(frame)) return E_INVALIDARG;
     auto& planes = d->state().model.refPlanes;
     planes.push_back({frame, L"RefPlane_" + std::to_wstring(planes.size() + 1), true});
-    return refPlaneObject(d, planes.size() - 1);
+    c.returnObject(refPlaneObject(d, planes.size() - 1));
+    return S_OK;
 }
 
 // The frame of a plane argument: a reference plane or a planar face.
@@ -772,18 +787,27 @@ IDispatch* coordinateSystemObject(seDocumentC* d, size_t index) {
     });
 }
 
-IDispatch* addCoordinateSystem(seDocumentC* d, const double m[16]) {
+// A new coordinate system of the matrix, when the kernel holds it: its
+// numbers finite (the lengths of its axes too) and, in a part, its origin
+// inside the size box.
+HRESULT addCoordinateSystem(seCallC& c, seDocumentC* d, const double m[16]) {
     auto& list = d->state().model.coordinateSystems;
     seCoordinateSystemS cs;
     std::copy(m, m + 16, cs.m);
+    seExtentC extent;
+    for (double v : cs.m) extent.number(v);
     // The axes are the rows 0 to 2, normalised.
     for (int r = 0; r < 3; ++r) {
+        extent.number(length({cs.m[r * 4], cs.m[r * 4 + 1], cs.m[r * 4 + 2]}));
         seVec3 a = systemAxis(cs, r);
         cs.m[r * 4] = a.x, cs.m[r * 4 + 1] = a.y, cs.m[r * 4 + 2] = a.z;
     }
+    extent.point(systemOrigin(cs));
+    if (HRESULT hr = checkGeometry(c, extent, isPart(*d)); FAILED(hr)) return hr;
     cs.name = L"CoordinateSystem_" + std::to_wstring(list.size() + 1);
     list.push_back(cs);
-    return coordinateSystemObject(d, list.size() - 1);
+    c.returnObject(coordinateSystemObject(d, list.size() - 1));
+    return S_OK;
 }
 
 seVec3 turned(seVec3 v, int axis, double angle) {
@@ -802,9 +826,9 @@ const seClassS& coordinateSystemsClass() {
          }},
         {L"AddByMatrix", did::coordinateSystems::AddByMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::vector<double> m;
-             if (!readDoubles(c, 0, m) || m.size() < 16) return E_INVALIDARG;
-             c.returnObject(addCoordinateSystem(as<seListC>(o).doc, m.data()));
-             return S_OK;
+             if (HRESULT hr = geometryArray(c, 0, m, E_INVALIDARG); FAILED(hr)) return hr;
+             if (m.size() < 16) return E_INVALIDARG;
+             return addCoordinateSystem(c, as<seListC>(o).doc, m.data());
          }},
         {L"Add", did::coordinateSystems::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seListC>(o).doc;
@@ -812,11 +836,11 @@ const seClassS& coordinateSystemsClass() {
              seCoordinateSystemS base;  // the world's frame without a base
              if (auto* b = dynamic_cast<seCoordinateSystemC*>(objectArg(c, 0))) base = b->system();
              double x = 0, y = 0, z = 0, turns[3] = {0, 0, 0};
-             if (FAILED(c.doubleArg(3, x)) || FAILED(c.doubleArg(4, y)) || FAILED(c.doubleArg(5, z))) return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{3, &x}, {4, &y}, {5, &z}}); FAILED(hr)) return hr;
              // Turns left out (or not given) are 0.
-             for (int k = 0; k < 3; ++k)
-                 if (c.count() > size_t(6 + k) && c.has(size_t(6 + k)) && FAILED(c.doubleArg(size_t(6 + k), turns[k])))
-                     return DISP_E_TYPEMISMATCH;
+             for (size_t k = 0; k < 3; ++k)
+                 if (c.has(6 + k))
+                     if (HRESULT hr = geometryArgs(c, {{6 + k, &turns[k]}}); FAILED(hr)) return hr;
              seVec3 axes[3] = {systemAxis(base, 0), systemAxis(base, 1), systemAxis(base, 2)};
              seVec3 origin = systemOrigin(base) + x * axes[0] + y * axes[1] + z * axes[2];
              double m[16] = {0};
@@ -826,8 +850,7 @@ const seClassS& coordinateSystemsClass() {
                  m[r * 4] = a.x, m[r * 4 + 1] = a.y, m[r * 4 + 2] = a.z;
              }
              m[12] = origin.x, m[13] = origin.y, m[14] = origin.z, m[15] = 1;
-             c.returnObject(addCoordinateSystem(d, m));
-             return S_OK;
+             return addCoordinateSystem(c, d, m);
          }},
     }};
     return cls;
@@ -842,12 +865,11 @@ const seClassS& refPlanesClass() {
              if (!planeFrameArg(c, 0, parent)) return E_INVALIDARG;
              double distance = 0;
              long side = 2;
-             if (FAILED(c.doubleArg(1, distance)) || FAILED(c.longArg(2, side))) return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{1, &distance}}); FAILED(hr)) return hr;
+             if (FAILED(c.longArg(2, side))) return DISP_E_TYPEMISMATCH;
              seFrameS f = parent;
              f.o = parent.o + ((side == 1 ? -1.0 : 1.0) * distance) * parent.n;
-             if (!usablePlaneFrame(f)) return E_INVALIDARG;
-             c.returnObject(addRefPlane(d, f));
-             return S_OK;
+             return addRefPlane(c, d, f);
          }},
         {L"AddNormalToCurve", did::refPlanes::AddNormalToCurve, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seListC>(o).doc;
@@ -866,10 +888,7 @@ const seClassS& refPlanesClass() {
                  u = systemAxis(system->system(), (row + 1) % 3);  // x after z
                  perpendicular = u - dot(u, n) * n;
              }
-             seFrameS f = seFrameS::of(start, n, perpendicular);
-             if (!usablePlaneFrame(f)) return E_INVALIDARG;
-             c.returnObject(addRefPlane(d, f));
-             return S_OK;
+             return addRefPlane(c, d, seFrameS::of(start, n, perpendicular));
          }},
     }};
     return cls;
@@ -945,33 +964,28 @@ const seClassS& elementsClass(int kind) {
     auto addMember = [](int kind) {
         return seMemberS{L"Add", did::elements2d::Add, seMethod, [kind](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& list = as<seListC>(o);
-                             seProfileS& p = list.doc->state().model.profiles[size_t(list.tag)];
-                             std::vector<double> a;
+                             size_t profile = size_t(list.tag);
+                             double a[6] = {0, 0, 0, 0, 0, 0};
                              size_t need = kind == 0 ? 4 : kind == 1 ? 6 : 3;
-                             for (size_t i = 0; i < need; ++i) {
-                                 double v = 0;
-                                 if (FAILED(c.doubleArg(i, v))) return DISP_E_TYPEMISMATCH;
-                                 a.push_back(v);
-                             }
+                             for (size_t i = 0; i < need; ++i)
+                                 if (HRESULT hr = geometryArgs(c, {{i, &a[i]}}); FAILED(hr)) return hr;
                              seElement2dS e;
                              if (kind == 0) {
                                  e.kind = seElement2dS::kindE::line;
                                  e.x1 = a[0], e.y1 = a[1], e.x2 = a[2], e.y2 = a[3];
                              } else if (kind == 1) {
+                                 // The arc passes through its three points.
+                                 const seFrameS& frame = list.doc->state().model.profiles[profile].frame;
+                                 seExtentC given;
+                                 for (size_t i = 0; i < 6; i += 2) given.point(frame.at(a[i], a[i + 1]));
+                                 if (HRESULT hr = checkGeometry(c, given); FAILED(hr)) return hr;
                                  if (!makeArc3(a[0], a[1], a[2], a[3], a[4], a[5], e)) return E_INVALIDARG;
                              } else {
                                  e.kind = seElement2dS::kindE::circle;
                                  e.cx = a[0], e.cy = a[1], e.r = a[2], e.a0 = 0, e.sweep = 2 * std::numbers::pi;
                                  e.x1 = e.x2 = a[0] + a[2], e.y1 = e.y2 = a[1];
                              }
-                             p.elements.push_back(e);
-                             list.doc->modelChanged();
-                             size_t pi = size_t(list.tag), ei = p.elements.size() - 1;
-                             c.returnObject(list.doc->cached(L"element:" + std::to_wstring(pi) + L":" + std::to_wstring(ei),
-                                                             [&]() -> seComPtrT<seObjectC> {
-                                                                 return seComPtrT<seObjectC>::adopt(new seElement2dC(pi, ei, kind));
-                                                             }));
-                             return S_OK;
+                             return addProfileElement(c, list.doc, profile, e);
                          }};
     };
     static const seClassS lines{L"Lines2d", GUID_NULL, {}, {addMember(0)}};
@@ -986,8 +1000,10 @@ const seClassS& holePointsClass() {
         {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& list = as<seListC>(o);
              double x = 0, y = 0;
-             if (FAILED(c.doubleArg(0, x)) || FAILED(c.doubleArg(1, y))) return DISP_E_TYPEMISMATCH;
-             list.doc->state().model.profiles[size_t(list.tag)].holePoints.push_back({x, y});
+             if (HRESULT hr = geometryArgs(c, {{0, &x}, {1, &y}}); FAILED(hr)) return hr;
+             seProfileS& p = list.doc->state().model.profiles[size_t(list.tag)];
+             if (HRESULT hr = checkProfilePoint(c, p, x, y); FAILED(hr)) return hr;
+             p.holePoints.push_back({x, y});
              list.doc->modelChanged();
              c.returnObject(nullptr);
              return S_OK;
@@ -1263,11 +1279,14 @@ public:
                                         : d.value);
                      return S_OK;
                  }
-                 if (HRESULT hr = c.doubleValue(d.value); FAILED(hr)) return hr;
+                 double value = 0;
+                 if (HRESULT hr = geometryValue(c, value); FAILED(hr)) return hr;
                  if (ofFeature) {
-                     d.doc->state().model.features[d.feature].distance = d.value;
-                     d.doc->modelChanged();
+                     size_t feature = d.feature;
+                     HRESULT hr = changePartModel(c, d.doc, [&](sePartModelS& model) { model.features[feature].distance = value; });
+                     if (FAILED(hr)) return hr;
                  }
+                 d.value = value;
                  return S_OK;
              }},
             {L"Variable", did::dimension::Variable, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1414,11 +1433,10 @@ HRESULT profilesArg(seCallC& c, seDocumentC* d, std::vector<int>& out) {
 HRESULT extrusionArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
     if (HRESULT hr = c.needArgs(35, 35); FAILED(hr)) return hr;
     if (HRESULT hr = profilesArg(c, d, f.profiles); FAILED(hr)) return hr;
-    if (FAILED(c.longArg(3, f.extent)) || FAILED(c.longArg(4, f.side)) || FAILED(c.doubleArg(5, f.distance)) ||
-        FAILED(c.doubleArg(13, f.draft)) || FAILED(c.longArg(19, f.extent2)) || FAILED(c.longArg(20, f.side2)) ||
-        FAILED(c.doubleArg(21, f.distance2)))
+    if (FAILED(c.longArg(3, f.extent)) || FAILED(c.longArg(4, f.side)) || FAILED(c.longArg(19, f.extent2)) ||
+        FAILED(c.longArg(20, f.side2)))
         return DISP_E_TYPEMISMATCH;
-    return S_OK;
+    return geometryArgs(c, {{5, &f.distance}, {13, &f.draft}, {21, &f.distance2}});
 }
 
 // Arguments of the 14-argument revolution: 5-7 extent, side, angle; 10-12
@@ -1426,10 +1444,10 @@ HRESULT extrusionArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
 HRESULT revolutionArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
     if (HRESULT hr = c.needArgs(14, 14); FAILED(hr)) return hr;
     if (HRESULT hr = profilesArg(c, d, f.profiles); FAILED(hr)) return hr;
-    if (FAILED(c.longArg(4, f.extent)) || FAILED(c.longArg(5, f.side)) || FAILED(c.doubleArg(6, f.angle)) ||
-        FAILED(c.longArg(9, f.extent2)) || FAILED(c.longArg(10, f.side2)) || FAILED(c.doubleArg(11, f.distance2)))
+    if (FAILED(c.longArg(4, f.extent)) || FAILED(c.longArg(5, f.side)) || FAILED(c.longArg(9, f.extent2)) ||
+        FAILED(c.longArg(10, f.side2)))
         return DISP_E_TYPEMISMATCH;
-    return S_OK;
+    return geometryArgs(c, {{6, &f.angle}, {11, &f.distance2}});
 }
 
 const wchar_t* featureBaseName(seFeatureS::kindE k) {
@@ -1445,16 +1463,18 @@ const wchar_t* featureBaseName(seFeatureS::kindE k) {
     }
 }
 
-size_t addFeature(seDocumentC* d, seFeatureS f) {
-    auto& features = d->state().model.features;
+HRESULT addFeature(seCallC& c, seDocumentC* d, seFeatureS f, size_t& index) {
     long same = 0;
-    for (const auto& g : features)
+    for (const auto& g : d->state().model.features)
         if (g.kind == f.kind) ++same;
     f.name = featureBaseName(f.kind) + std::to_wstring(same + 1);
-    features.push_back(f);
-    d->state().model.hasModel = true;
-    d->modelChanged();
-    return features.size() - 1;
+    HRESULT hr = changePartModel(c, d, [&](sePartModelS& model) {
+        model.features.push_back(f);
+        model.hasModel = true;
+    });
+    if (FAILED(hr)) return hr;
+    index = d->state().model.features.size() - 1;
+    return S_OK;
 }
 
 std::vector<size_t> featuresOfKind(seDocumentC* d, seFeatureS::kindE kind) {
@@ -1474,7 +1494,9 @@ const seClassS& featureListClass(seFeatureS::kindE kind) {
                              seFeatureS f;
                              f.kind = kind;
                              if (HRESULT hr = revolved ? revolutionArgs(c, d, f) : extrusionArgs(c, d, f); FAILED(hr)) return hr;
-                             c.returnObject(featureObject(d, addFeature(d, f)));
+                             size_t index = 0;
+                             if (HRESULT hr = addFeature(c, d, f, index); FAILED(hr)) return hr;
+                             c.returnObject(featureObject(d, index));
                              return S_OK;
                          }};
     };
@@ -1568,11 +1590,12 @@ const seClassS& holesClass() {
              seFeatureS f;
              f.kind = seFeatureS::kindE::hole;
              f.holeData = holeDataIndex(objectArg(c, 3), d);
-             if (!profile || profile->doc != d || f.holeData < 0 || FAILED(c.longArg(1, f.side)) ||
-                 FAILED(c.doubleArg(2, f.distance)))
-                 return E_INVALIDARG;
+             if (!profile || profile->doc != d || f.holeData < 0 || FAILED(c.longArg(1, f.side))) return E_INVALIDARG;
+             if (HRESULT hr = geometryArgs(c, {{2, &f.distance}}, E_INVALIDARG); FAILED(hr)) return hr;
              f.profiles = {int(profile->index)};
-             c.returnObject(featureObject(d, addFeature(d, f)));
+             size_t index = 0;
+             if (HRESULT hr = addFeature(c, d, f, index); FAILED(hr)) return hr;
+             c.returnObject(featureObject(d, index));
              return S_OK;
          }},
     }};
@@ -1717,7 +1740,8 @@ const seClassS& modelsClass() {
                              bool revolved = kind == seFeatureS::kindE::revolvedProtrusion;
                              if (HRESULT hr = revolved ? revolutionArgs(c, d, f) : extrusionArgs(c, d, f); FAILED(hr)) return hr;
                              // On a part that has a model the protrusion joins it.
-                             addFeature(d, f);
+                             size_t index = 0;
+                             if (HRESULT hr = addFeature(c, d, f, index); FAILED(hr)) return hr;
                              c.returnObject(modelObject(d));
                              return S_OK;
                          }};
@@ -1741,7 +1765,7 @@ seMemberS partMember(const wchar_t* name, DISPID id, WORD kinds, std::function<H
 
 }  // namespace
 
-bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out) { return readDoubles(c, i, out); }
+bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out, bool* notFinite) { return readDoubles(c, i, out, notFinite); }
 
 sePartObjectS partObjectOf(IUnknown* object) {
     sePartObjectS out;
@@ -1802,7 +1826,9 @@ IDispatch* partTopologyList(seDocumentC* doc, const std::wstring& key, bool face
 IDispatch* partBodyObject(seDocumentC* doc) { return bodyObject(doc); }
 IDispatch* partModelObject(seDocumentC* doc) { return modelObject(doc); }
 HRESULT partProfilesArg(seCallC& c, seDocumentC* doc, std::vector<int>& out) { return profilesArg(c, doc, out); }
-size_t partAddFeature(seDocumentC* doc, seFeatureS feature) { return addFeature(doc, std::move(feature)); }
+HRESULT partAddFeature(seCallC& c, seDocumentC* doc, seFeatureS feature, size_t& index) {
+    return addFeature(c, doc, std::move(feature), index);
+}
 
 IDispatch* partProfileElement(seDocumentC* doc, size_t profile, long element) {
     const seElement2dS& e = doc->state().model.profiles[profile].elements[size_t(element)];
@@ -1929,15 +1955,39 @@ std::wstring featureDepthDimensionName(seDocumentC* doc, size_t feature) {
 
 void setFeatureDimensionsMode(int mode) { featureDimensionsMode = mode; }
 
-IDispatch* addProfileElement(seDocumentC* doc, size_t profile, const seElement2dS& element) {
+HRESULT addProfileElement(seCallC& c, seDocumentC* doc, size_t profile, const seElement2dS& element) {
     seProfileS& p = doc->state().model.profiles[profile];
+    seExtentC extent;
+    extent.element(p.frame, element);
+    if (HRESULT hr = checkGeometry(c, extent); FAILED(hr)) return hr;
     p.elements.push_back(element);
     doc->modelChanged();
     size_t ei = p.elements.size() - 1;
     int kind = element.kind == seElement2dS::kindE::line ? 0 : element.kind == seElement2dS::kindE::arc ? 1 : 2;
-    return doc->cached(L"element:" + std::to_wstring(profile) + L":" + std::to_wstring(ei), [&]() -> seComPtrT<seObjectC> {
+    c.returnObject(doc->cached(L"element:" + std::to_wstring(profile) + L":" + std::to_wstring(ei), [&]() -> seComPtrT<seObjectC> {
         return seComPtrT<seObjectC>::adopt(new seElement2dC(profile, ei, kind));
-    });
+    }));
+    return S_OK;
+}
+
+HRESULT changePartModel(seCallC& c, seDocumentC* doc, const std::function<void(sePartModelS&)>& change) {
+    sePartModelS before = doc->state().model;
+    change(doc->state().model);
+    doc->modelChanged();
+    seExtentC extent;
+    extent.body(doc->body());
+    if (HRESULT hr = checkGeometry(c, extent); FAILED(hr)) {
+        doc->state().model = std::move(before);
+        doc->modelChanged();
+        return hr;
+    }
+    return S_OK;
+}
+
+HRESULT checkProfilePoint(seCallC& c, const seProfileS& profile, double x, double y) {
+    seExtentC extent;
+    extent.point(profile.frame.at(x, y));
+    return checkGeometry(c, extent);
 }
 
 bool sphereCentreOf(seObjectC* object, seVec3& centre) {

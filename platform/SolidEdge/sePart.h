@@ -35,9 +35,9 @@ class seDocumentC;
 // DISP_E_MEMBERNOTFOUND.
 std::vector<seMemberS> modelDocumentMembers();
 // The doubles of an array argument (by value or by reference; false when
-// one is not finite), and a new array of doubles written into a
-// by-reference argument.
-bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out);
+// one is not finite, with notFinite set when it is given), and a new array
+// of doubles written into a by-reference argument.
+bool readArrayArgument(seCallC& c, size_t i, std::vector<double>& out, bool* notFinite = nullptr);
 HRESULT writeArrayArgument(seCallC& c, size_t i, const std::vector<double>& values);
 // A double written into a by-reference argument.
 HRESULT writeDoubleRef(seCallC& c, size_t i, double value);
@@ -72,8 +72,10 @@ IDispatch* partBodyObject(seDocumentC* doc);
 IDispatch* partModelObject(seDocumentC* doc);
 // Arguments 0 and 1 of a feature: the count and the array of profiles.
 HRESULT partProfilesArg(seCallC& c, seDocumentC* doc, std::vector<int>& out);
-// Appends a feature named after its kind; the body is rebuilt.
-size_t partAddFeature(seDocumentC* doc, seFeatureS feature);
+// Appends a feature named after its kind and rebuilds the body, when the
+// kernel holds the body it makes (seSizeBox.h): its index; else the call's
+// refusal, with the model as it was.
+HRESULT partAddFeature(seCallC& c, seDocumentC* doc, seFeatureS feature, size_t& index);
 // Fires one of the recompute events of the part's model (ISEModelRecomputeEvents
 // by its method name) into the sinks of its event source; the feature events
 // carry the flag and the model's last feature. False (nothing fired) for
@@ -197,8 +199,17 @@ int featureOfDepthDimension(IUnknown* object, const seDocumentC* doc);
 // The name a depth dimension reads: its own when one was put, else the
 // feature's name with blanks as "_" and "_FiniteDepth".
 std::wstring featureDepthDimensionName(seDocumentC* doc, size_t feature);
-// Appends an element to a profile; its object.
-IDispatch* addProfileElement(seDocumentC* doc, size_t profile, const seElement2dS& element);
+// Appends an element to a profile and answers its object, when the kernel
+// holds the element where the profile's frame places it (seSizeBox.h);
+// else the call's refusal, with nothing added.
+HRESULT addProfileElement(seCallC& c, seDocumentC* doc, size_t profile, const seElement2dS& element);
+// Changes the part's model and rebuilds its body: S_OK when the kernel
+// holds the body (seSizeBox.h); else the model is put back as it was and
+// the call is refused.
+HRESULT changePartModel(seCallC& c, seDocumentC* doc, const std::function<void(sePartModelS&)>& change);
+// S_OK when the point (x, y) of the profile lies inside the size box; else
+// the call's refusal.
+HRESULT checkProfilePoint(seCallC& c, const seProfileS& profile, double x, double y);
 // Test control of 4128: 0 an array from index 0, 1 no array, 2 an array
 // starting at 1.
 void setFeatureDimensionsMode(int mode);

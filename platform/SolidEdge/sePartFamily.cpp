@@ -16,6 +16,7 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -199,6 +200,9 @@ const seClassS& dimensionsClass() {
              seFamilyDimensionS d;
              if (!a || !b || !parallelDistance(*a, *b, d.value))
                  d.value = std::sqrt((p[3] - p[0]) * (p[3] - p[0]) + (p[4] - p[1]) * (p[4] - p[1]) + (p[5] - p[2]) * (p[5] - p[2]));
+             seExtentC measured;
+             measured.number(d.value);
+             if (HRESULT hr = checkGeometry(c, measured, false); FAILED(hr)) return hr;
              d.profile = int(list.profile);
              d.measures = first + L", " + second;
              auto& dims = list.doc->state().model.dimensions;
@@ -216,8 +220,11 @@ const seClassS& pointsClass() {
              auto& list = as<seProfilePartC>(o);
              if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
              if (needType(c, 0, VT_R8) != S_OK || needType(c, 1, VT_R8) != S_OK) return DISP_E_TYPEMISMATCH;
+             double x = 0, y = 0;
+             if (HRESULT hr = geometryArgs(c, {{0, &x}, {1, &y}}); FAILED(hr)) return hr;
+             if (HRESULT hr = checkProfilePoint(c, list.doc->state().model.profiles[list.profile], x, y); FAILED(hr)) return hr;
              auto& points = list.doc->state().model.profiles[list.profile].points;
-             points.push_back({V_R8(&c.arg(0)), V_R8(&c.arg(1))});
+             points.push_back({x, y});
              size_t index = points.size() - 1;
              seDocumentC* d = list.doc;
              size_t profile = list.profile;
@@ -391,8 +398,8 @@ const seClassS& seFamilyMemberC::classInfoOf() {
          }},
         {L"Apply", did::familyMember::Apply, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
-             as<seFamilyMemberC>(o).apply();
-             return S_OK;
+             auto& m = as<seFamilyMemberC>(o);
+             return changePartModel(c, m.doc, [&](sePartModelS&) { m.apply(); });
          }},
         {L"AddSuppressedFeature", did::familyMember::AddSuppressedFeature, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& m = as<seFamilyMemberC>(o);
@@ -417,8 +424,9 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
              std::wstring file = m.member().fileName;
              if (file.empty()) return E_INVALIDARG;
-             m.apply();
-             if (HRESULT hr = saveDocumentFile(file, m.doc->state()); FAILED(hr)) return hr;
+             if (HRESULT hr = changePartModel(c, m.doc, [&](sePartModelS&) { m.apply(); }); FAILED(hr)) return hr;
+             std::wstring why;
+             if (HRESULT hr = saveDocumentFile(file, m.doc->state(), &why); FAILED(hr)) return why.empty() ? hr : c.refuse(hr, why);
              m.member().writtenFiles.push_back(file);
              return S_OK;
          }},
@@ -542,7 +550,11 @@ std::vector<seMemberS> arcFamilyMembers() {
              for (size_t i = 0; i < 6; ++i) {
                  if (needType(c, i, VT_R8) != S_OK) return DISP_E_TYPEMISMATCH;
                  a[i] = V_R8(&c.arg(i));
+                 if (!std::isfinite(a[i])) return refuseNotFiniteArg(c, i);
              }
+             // The arc's centre, start and end.
+             for (size_t i = 0; i < 6; i += 2)
+                 if (HRESULT hr = checkProfilePoint(c, d->state().model.profiles[profile], a[i], a[i + 1]); FAILED(hr)) return hr;
              // Counter-clockwise from the start to the end about the centre.
              double r = std::hypot(a[2] - a[0], a[3] - a[1]);
              double a0 = std::atan2(a[3] - a[1], a[2] - a[0]), a1 = std::atan2(a[5] - a[1], a[4] - a[0]);
@@ -551,8 +563,7 @@ std::vector<seMemberS> arcFamilyMembers() {
              double mid = a0 + sweep / 2;
              seElement2dS e;
              if (!makeArc3(a[2], a[3], a[0] + r * std::cos(mid), a[1] + r * std::sin(mid), a[4], a[5], e)) return E_INVALIDARG;
-             c.returnObject(addProfileElement(d, profile, e));
-             return S_OK;
+             return addProfileElement(c, d, profile, e);
          }},
     };
 }

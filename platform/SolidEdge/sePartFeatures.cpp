@@ -18,6 +18,7 @@
 #include "seCollection.h"
 #include "seModel.h"
 #include "sePart.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -233,6 +234,8 @@ HRESULT sweepArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
     }
     if (!longsOfArg(c, 2, f.sweepTypes) || f.sweepTypes.size() != profiles.size()) return E_INVALIDARG;
     if (!originsOfArg(c, 3, f.sweepOrigins) || long(f.sweepOrigins.size()) != f.sweepSketches) return E_INVALIDARG;
+    for (const auto& [u, v] : f.sweepOrigins)
+        if (!std::isfinite(u) || !std::isfinite(v)) return refuseNotFiniteArg(c, 3);
     return S_OK;
 }
 
@@ -243,7 +246,9 @@ const seClassS& sweptListClass(bool cutouts) {
                              seFeatureS f;
                              f.kind = cutouts ? seFeatureS::kindE::sweptCutout : seFeatureS::kindE::sweptProtrusion;
                              if (HRESULT hr = sweepArgs(c, d, f); FAILED(hr)) return hr;
-                             c.returnObject(partFeatureObject(d, partAddFeature(d, f)));
+                             size_t index = 0;
+                             if (HRESULT hr = partAddFeature(c, d, f, index); FAILED(hr)) return hr;
+                             c.returnObject(partFeatureObject(d, index));
                              return S_OK;
                          }};
     };
@@ -328,7 +333,9 @@ const seClassS& patternsClass() {
                  d->state().model.profiles[size_t(profile.index)].pattern.kind == seProfilePatternS::kindE::none)
                  return E_INVALIDARG;
              f.patternProfile = int(profile.index);
-             c.returnObject(patternObject(d, partAddFeature(d, f)));
+             size_t index = 0;
+             if (HRESULT hr = partAddFeature(c, d, f, index); FAILED(hr)) return hr;
+             c.returnObject(patternObject(d, index));
              return S_OK;
          }},
     }};
@@ -444,11 +451,12 @@ const seClassS& profilePatternsClass(bool circular) {
              seProfilePatternS pt;
              pt.kind = seProfilePatternS::kindE::rectangular;
              long two = 0;
-             if (FAILED(c.doubleArg(0, pt.x)) || FAILED(c.doubleArg(1, pt.y)) || FAILED(c.doubleArg(2, pt.width)) ||
-                 FAILED(c.doubleArg(3, pt.height)) || FAILED(c.doubleArg(4, pt.angle)) || FAILED(c.longArg(5, two)) ||
-                 FAILED(c.longArg(6, pt.count1)) || FAILED(c.longArg(7, pt.count2)) || FAILED(c.doubleArg(8, pt.spacing1)) ||
-                 FAILED(c.doubleArg(9, pt.spacing2)))
+             if (FAILED(c.longArg(5, two)) || FAILED(c.longArg(6, pt.count1)) || FAILED(c.longArg(7, pt.count2)))
                  return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{0, &pt.x}, {1, &pt.y}, {2, &pt.width}, {3, &pt.height}, {4, &pt.angle},
+                                               {8, &pt.spacing1}, {9, &pt.spacing2}});
+                 FAILED(hr))
+                 return hr;
              if (pt.count1 < 1 || pt.count2 < 1) return E_INVALIDARG;
              list.model().profiles[list.index].pattern = pt;
              list.doc->modelChanged();
@@ -464,10 +472,10 @@ const seClassS& profilePatternsClass(bool circular) {
              seProfilePatternS pt;
              pt.kind = seProfilePatternS::kindE::circular;
              long one = 0;
-             if (FAILED(c.doubleArg(0, pt.cx)) || FAILED(c.doubleArg(1, pt.cy)) || FAILED(c.doubleArg(2, pt.px)) ||
-                 FAILED(c.doubleArg(3, pt.py)) || FAILED(c.longArg(4, pt.sense)) || FAILED(c.longArg(5, one)) ||
-                 FAILED(c.longArg(6, pt.count)) || FAILED(c.doubleArg(7, pt.angle)))
+             if (FAILED(c.longArg(4, pt.sense)) || FAILED(c.longArg(5, one)) || FAILED(c.longArg(6, pt.count)))
                  return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{0, &pt.cx}, {1, &pt.cy}, {2, &pt.px}, {3, &pt.py}, {7, &pt.angle}}); FAILED(hr))
+                 return hr;
              if (pt.count < 1) return E_INVALIDARG;
              list.model().profiles[list.index].pattern = pt;
              list.doc->modelChanged();
@@ -523,7 +531,8 @@ const seClassS& roundsClass() {
              seBlendS b;
              b.kind = seBlendS::kindE::round;
              if (HRESULT hr = edgesArg(c, 0, 1, d, b.edges); FAILED(hr)) return hr;
-             if (!readArrayArgument(c, 2, b.values) || b.values.size() != b.edges.size()) return E_INVALIDARG;
+             if (HRESULT hr = geometryArray(c, 2, b.values, E_INVALIDARG); FAILED(hr)) return hr;
+             if (b.values.size() != b.edges.size()) return E_INVALIDARG;
              c.returnObject(addBlend(d, b));
              return S_OK;
          }},
@@ -541,7 +550,7 @@ const seClassS& chamfersClass() {
              b.kind = seBlendS::kindE::equalChamfer;
              if (HRESULT hr = edgesArg(c, 0, 1, d, b.edges); FAILED(hr)) return hr;
              double setback = 0;
-             if (FAILED(c.doubleArg(2, setback))) return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{2, &setback}}); FAILED(hr)) return hr;
              b.values = {setback};
              c.returnObject(addBlend(d, b));
              return S_OK;
@@ -556,7 +565,7 @@ const seClassS& chamfersClass() {
              b.faceId = face.faceId;
              if (HRESULT hr = edgesArg(c, 1, 2, d, b.edges); FAILED(hr)) return hr;
              double s1 = 0, s2 = 0;
-             if (FAILED(c.doubleArg(3, s1)) || FAILED(c.doubleArg(4, s2))) return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{3, &s1}, {4, &s2}}); FAILED(hr)) return hr;
              b.values = {s1, s2};
              c.returnObject(addBlend(d, b));
              return S_OK;
@@ -903,7 +912,8 @@ std::vector<seMemberS> modelsFeatureMembers() {
              seFeatureS f;
              f.kind = seFeatureS::kindE::sweptProtrusion;
              if (HRESULT hr = sweepArgs(c, d, f); FAILED(hr)) return hr;
-             partAddFeature(d, f);
+             size_t index = 0;
+             if (HRESULT hr = partAddFeature(c, d, f, index); FAILED(hr)) return hr;
              c.returnObject(partModelObject(d));
              return S_OK;
          }},

@@ -4,6 +4,7 @@
 
 #include "sePart.h"
 #include "seModel.h"
+#include "seSizeBox.h"
 #include "solidedge/seDispIds.h"
 #include "solidedge/seIds.h"
 
@@ -40,16 +41,16 @@ seMemberS numberMember(DISPID id) {
                     return S_OK;
                 }
                 double v = 0;
-                if (HRESULT hr = c.doubleValue(v); FAILED(hr)) return hr;
-                for (auto& n : d.numbers)
-                    if (n.first == id) {
-                        n.second = v;
-                        h.doc->modelChanged();
-                        return S_OK;
-                    }
-                d.numbers.push_back({id, v});
-                h.doc->modelChanged();
-                return S_OK;
+                if (HRESULT hr = geometryValue(c, v); FAILED(hr)) return hr;
+                // The holes made of these settings take the number.
+                return changePartModel(c, h.doc, [&](sePartModelS&) {
+                    for (auto& n : d.numbers)
+                        if (n.first == id) {
+                            n.second = v;
+                            return;
+                        }
+                    d.numbers.push_back({id, v});
+                });
             }};
 }
 
@@ -114,7 +115,7 @@ seMemberS chamferMember(const wchar_t* name, DISPID id) {
                     return S_OK;
                 }
                 double a = 0, b = 0;
-                if (FAILED(c.doubleArg(1, a)) || FAILED(c.doubleArg(2, b))) return DISP_E_TYPEMISMATCH;
+                if (HRESULT hr = geometryArgs(c, {{1, &a}, {2, &b}}); FAILED(hr)) return hr;
                 setNamed(h.data(), key, L"1 " + numberText(a) + L" " + numberText(b));
                 return S_OK;
             }};
@@ -162,7 +163,8 @@ const seClassS& holeDataCollectionClass() {
         {L"Add", did::holeDataCollection::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = singleDocOf(o);
              seHoleDataS h;
-             if (FAILED(c.longArg(0, h.type)) || FAILED(c.doubleArg(1, h.diameter))) return DISP_E_TYPEMISMATCH;
+             if (FAILED(c.longArg(0, h.type))) return DISP_E_TYPEMISMATCH;
+             if (HRESULT hr = geometryArgs(c, {{1, &h.diameter}}); FAILED(hr)) return hr;
              auto& list = d->state().model.holeData;
              list.push_back(h);
              size_t index = list.size() - 1;

@@ -225,19 +225,23 @@ struct rawWalkerC {
     }
 };
 
-// The nesting walk that a pass checking first makes before its first write
-// (the outermost scope of such a pass that keeps the pass keys), alone. The
-// scale checks as it goes and makes no such walk.
+// The nesting walk that a pass measuring first makes before its first
+// write, alone. The scale counts as it goes and makes no such walk.
 void nestingCheck(metaTreePtrT assembly) {
-    m3dNestingScopeC scope(assembly, "velarixbench", true);
-    check(scope.allowed(), "the assembly passes the nesting check");
+    check(m3dNestingDepth(assembly) <= m3dNestingLimit, "the assembly passes the nesting check");
 }
 
-// The scale, which checks the nesting as it goes (a journal of its edits, a
-// count of the documents it enters), against the same scale inside a check
-// that is already open (a pass inside a checked scope checks nothing and
-// looks up what it needs itself), in turns as measure takes them. The open
-// check walks the tree before the unchecked side's timing starts.
+// A pass open around the measured one, with its transaction and the pass
+// keys: a scale inside it joins it and journals nothing of its own.
+struct openPassS {
+    explicit openPassS(metaTreePtrT tree) : guard(tree, "velarixbench"), edits(guard, true) {}
+    m3dNestingGuardC guard;
+    m3dNestingTransactionC edits;
+};
+
+// The scale, which counts its levels and journals its edits, against the
+// same scale inside a pass that is already open (whose transaction journals
+// it and keeps the keys), in turns as measure takes them.
 pairS checkedAgainstUnchecked(const std::function<void()>& scale, metaTreePtrT tree) {
     std::vector<double> checked, unchecked;
     for (int r = 0; r < repetitions; ++r) {
@@ -249,8 +253,8 @@ pairS checkedAgainstUnchecked(const std::function<void()>& scale, metaTreePtrT t
                 checked.push_back(now() - start);
                 continue;
             }
-            m3dNestingScopeC open(tree, "velarixbench", true);
-            check(open.allowed(), "the assembly passes the nesting check");
+            openPassS open(tree);
+            check(open.guard.allowed(), "the assembly's pass opens");
             double start = now();
             scale();
             unchecked.push_back(now() - start);
@@ -312,7 +316,7 @@ void benchAssemblies() {
         };
         calls[viewScale][s] = callsPerPass(viewScalePass);
         {
-            m3dNestingScopeC open(viewTree, "velarixbench", true);
+            openPassS open(viewTree);
             calls[uncheckedScale][s] = callsPerPass(viewScalePass);
         }
         calls[rawScale][s] = callsPerPass(rawScalePass);
@@ -320,7 +324,7 @@ void benchAssemblies() {
         calls[rawTransform][s] = callsPerPass(rawTransformPass);
         calls[nesting][s] = callsPerMember(members, [&] { nestingCheck(viewTree); });
         check(metaTreeCompare(viewTree, rawTree, 1) == 0, "the counted passes give equal trees");
-        // The nesting walk of the passes that check first (a walk over every
+        // The nesting walk of the passes that measure first (a walk over every
         // member's document), against the scale, which does not make it;
         // and what checking as it goes adds to the scale.
         pairS share = measure([&] { nestingCheck(viewTree); }, viewScalePass);
@@ -336,7 +340,7 @@ void benchAssemblies() {
         printPair(what, "m3dAsmC::transform", "raw walk", transform);
         std::snprintf(what, sizeof what, "a nesting walk, against the scale");
         printPair(what, "nesting walk", "m3dAsmC::scale", share);
-        printPair("the scale, against it inside an open check", "m3dAsmC::scale", "unchecked", added);
+        printPair("the scale, against it inside an open pass", "m3dAsmC::scale", "inside", added);
         perNodeScale[s] = scale.a / nodes;
         perNodeTransform[s] = transform.a / nodes;
         rawPerNodeScale[s] = scale.b / nodes;
@@ -355,18 +359,18 @@ void benchAssemblies() {
     std::printf("the raw walk, for comparison: scale %.2f, transform %.2f\n", rawGrowth[0], rawGrowth[1]);
     std::printf("relative growth, the view's over the raw walk's: scale %.2f, transform %.2f (at most 1.3)\n",
                 growth[0] / rawGrowth[0], growth[1] / rawGrowth[1]);
-    // The walk that the passes checking first make, against the whole scale;
+    // The walk that the passes measuring first make, against the whole scale;
     // and the share of the scale's time that it takes longer for checking
     // as it goes.
     std::printf("a nesting walk against the scale at 250,000 nodes: %.2f; what checking adds to the scale: %.2f\n",
                 nestingShare, addedShare);
     std::printf("tree library calls per member at 25,000, 100,000 and 250,000 nodes:\n");
     static const char* const callNames[callKinds] = {"m3dAsmC::scale",
-                                                     "the scale inside an open check",
+                                                     "the scale inside an open pass",
                                                      "raw walk (scale)",
                                                      "m3dAsmC::transform",
                                                      "raw walk (transform)",
-                                                     "a nesting walk (checking first)"};
+                                                     "a nesting walk (measuring first)"};
     for (int k = 0; k < callKinds; ++k)
         std::printf("  %-32s %8.1f %8.1f %8.1f\n", callNames[k], calls[k][0], calls[k][1], calls[k][2]);
 }

@@ -1,12 +1,14 @@
 // Every record that can hold or name another of its kind, chained 5,000
 // deep, and every public pass of the views run on each chain on a thread
 // with the 1 MB stack of the CAD system's user-interface thread: no pass
-// overflows the stack, each ends with its failure result or its normal
-// one, and a pass that answers its failure leaves the tree node for node
-// as it was. The passes run one after another on one such thread, and on
-// one copy of the chain for as long as they leave it as it was built.
+// overflows the stack; the passes each chain lists stop there, say so once,
+// answer their failure and leave the tree node for node as it was, and
+// every other pass answers what it answers on the same chain three levels
+// deep. The passes run one after another on one such thread, and on one
+// copy of the chain for as long as they leave it as it was built.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -131,7 +133,12 @@ metaTreePtrT buildChainNesting(const chainNestingS& shape, int levels) {
 
 struct chainS {
     const char* name;
-    std::function<metaTreePtrT()> build;
+    // The chain with the levels.
+    std::function<metaTreePtrT(int)> build;
+    // The passes that stop on the chain kChainLength levels deep; every
+    // other pass answers there what it answers on the chain three levels
+    // deep.
+    std::vector<std::string> stops;
 };
 
 // A feature of the key holding the next one in its alternate history.
@@ -141,45 +148,83 @@ chainNestingS chainHistoryOf(const char* level) {
 }
 
 std::vector<chainS> chainShapes() {
-    auto chainNesting = [](chainNestingS shape) { return [shape] { return buildChainNesting(shape, kChainLength); }; };
+    auto chainNesting = [](chainNestingS shape) {
+        return [shape](int levels) { return buildChainNesting(shape, levels); };
+    };
     return {
         {"members in assemblies",
          chainNesting({"ASSEMBLY { MEMBER { } }", "MEMBER",
                   "ASSEMBLY { MEMBER { MAT { 1 0 0 0 0 1 0 0 0 0 1 0 2 3 4 1 } } }", "MEMBER",
-                  "PART { ITEMS { SKETCH { NAME { \"S\" } } BASE { NAME { \"B\" } USED { \"S\" } } } }"})},
+                  "PART { ITEMS { SKETCH { NAME { \"S\" } } BASE { NAME { \"B\" } USED { \"S\" } } } }"}),
+         {"document scale", "document scale by 1", "setUnitBase", "getPartNodes", "getDocumentNodes",
+          "getCosmeticSketches", "document getAxes", "resolvePatterns", "copyBodySketches", "copySweepSketches",
+          "buildTaperAlternates", "expandAllPatterns", "removeNegativeMembers", "convertHoles"}},
         {"tool documents",
          chainNesting({"PART { ITEMS { } TOOLDOCS { TOOLDOC { } } }", "TOOLDOC",
                   "PART { ITEMS { SKETCH { NAME { \"S\" } } BASE { NAME { \"B\" } USED { \"S\" } } } "
                   "TOOLDOCS { TOOLDOC { } } }",
-                  "TOOLDOC", "PART { NAME { \"P\" } }"})},
+                  "TOOLDOC", "PART { NAME { \"P\" } }"}),
+         {"document scale", "document scale by 1", "document transform", "setUnitBase", "resolvePatterns",
+          "copyBodySketches", "copySweepSketches", "expandAllPatterns"}},
         {"alternate histories of extrusions",
          chainNesting(chainHistoryOf("BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 0 1 } EXTDFTANGLE { 2 } USED { \"S\" } "
-                           "HISTORY { } }"))},
+                           "HISTORY { } }")),
+         {"document scale", "document scale by 1", "document transform", "setUnitBase", "buildTaperAlternates",
+          "expandAllPatterns", "items scale", "items transform", "findFeature", "items renameReference",
+          "renameFeature", "appendNameSuffix", "getDirectlyUsedFeatures", "items buildTaperAlternates",
+          "last item feature scale", "last item feature transform", "last item feature renameReference",
+          "last item replaceByAlternateHistory", "last item buildTaperAlternate"}},
         {"alternate histories in a list of a key of its own",
          chainNesting({"PART { FEATURES { SKETCH { NAME { \"S\" } } } }", "FEATURES",
                        "BASE { NAME { \"B\" } TYP { EXTRUDE } PARAM { 1 0 1 } EXTDFTANGLE { 2 } USED { \"S\" } "
                        "HISTORY { } }",
-                       "HISTORY", "SKETCH { NAME { \"S\" } }"})},
+                       "HISTORY", "SKETCH { NAME { \"S\" } }"}),
+         {"items scale", "items transform", "findFeature", "items renameReference", "renameFeature",
+          "appendNameSuffix", "getDirectlyUsedFeatures", "items buildTaperAlternates", "last item feature scale",
+          "last item feature transform", "last item feature renameReference", "last item replaceByAlternateHistory",
+          "last item buildTaperAlternate"}},
         {"alternate histories of drillings",
-         chainNesting(chainHistoryOf("DRILLING { NAME { \"D\" } HISTORY { } }"))},
+         chainNesting(chainHistoryOf("DRILLING { NAME { \"D\" } HISTORY { } }")),
+         {"document scale", "document scale by 1", "document transform", "setUnitBase", "document getAxes",
+          "expandAllPatterns", "swapBaseAndCutFeatures", "items scale", "items transform", "findFeature",
+          "items renameReference", "renameFeature", "appendNameSuffix", "getDirectlyUsedFeatures", "items getAxes",
+          "invertSolidOperations", "buildAlternateHistories", "last item feature scale",
+          "last item feature transform", "last item feature getAxes", "last item buildAlternateHistory",
+          "last item feature renameReference", "last item replaceByAlternateHistory", "last item getProfileSketch"}},
         {"alternate histories of sketches",
-         chainNesting(chainHistoryOf("SKETCH { NAME { \"S\" } SKETCHON { PLANE { NAME { \"S\" } } } HISTORY { } }"))},
+         chainNesting(chainHistoryOf("SKETCH { NAME { \"S\" } SKETCHON { PLANE { NAME { \"S\" } } } HISTORY { } }")),
+         {"document scale", "document scale by 1", "document transform", "setUnitBase", "expandAllPatterns",
+          "swapBaseAndCutFeatures", "items scale", "items transform", "findFeature", "items renameReference",
+          "renameFeature", "appendNameSuffix", "getDirectlyUsedFeatures", "invertSolidOperations",
+          "last item feature scale", "last item feature transform", "last item feature renameReference",
+          "last item replaceByAlternateHistory", "last item getProfileSketch"}},
         {"pattern copies inside patterns",
          chainNesting(chainHistoryOf("FEATPATTERN { NAME { \"P\" } FPBASEFEAT { NAME { \"C\" } } FPSKETCH { FPSKETCHPOINTS "
-                           "{ POINT { 1 0 } } } HISTORY { } }"))},
-        {"mates in mates", chainNesting({"ASSEMBLY { MATES { } }", "MATES", "MATES { }", "MATES", "MATES { }"})},
+                           "{ POINT { 1 0 } } } HISTORY { } }")),
+         {"document scale by 1", "document getAxes", "expandAllPatterns", "findFeature", "getFeaturesUsing",
+          "items renameReference", "renameFeature", "appendNameSuffix", "getDirectlyUsedFeatures", "items getAxes",
+          "last item feature getAxes", "last item getSolidOperation", "last item getUsedFeatures",
+          "last item feature renameReference", "last item replaceByAlternateHistory", "last item getProfileSketch",
+          "last item findPattern"}},
+        {"mates in mates", chainNesting({"ASSEMBLY { MATES { } }", "MATES", "MATES { }", "MATES", "MATES { }"}),
+         {"document scale", "document transform", "setUnitBase", "items scale", "items transform"}},
         {"annotation sets in annotation sets",
          chainNesting({"ASSEMBLY { ANNOTATIONSETS { } }", "ANNOTATIONSETS", "ANNOTATIONSETS { }", "ANNOTATIONSETS",
-                       "ANNOTATIONSETS { }"})},
+                       "ANNOTATIONSETS { }"}),
+         {"document scale", "document transform", "setUnitBase", "items scale", "items transform",
+          "last item feature scale", "last item feature transform"}},
         {"thread annotation sets in one another",
          chainNesting({"ASSEMBLY { ANNOTATIONSETS { } }", "ANNOTATIONSETS", "ANNOTATIONSETTHREAD { }",
-                       "ANNOTATIONSETTHREAD", "ANNOTATIONSETTHREAD { }"})},
+                       "ANNOTATIONSETTHREAD", "ANNOTATIONSETTHREAD { }"}),
+         {"document scale", "document transform", "setUnitBase", "items scale", "items transform"}},
         {"blend faces in blend faces",
          chainNesting({"PART { ITEMS { SKETCH { NAME { \"S\" } } } }", "ITEMS", "BLENDFACES { }", "BLENDFACES",
-                       "BLENDFACES { }"})},
+                       "BLENDFACES { }"}),
+         {"document scale", "document transform", "setUnitBase", "items scale", "items transform"}},
         {"check values and references",
          chainNesting({"PART { ITEMS { } }", "ITEMS", "MOCRC { CRCVALUE { 0 } MOREF { REFTRGPTR { } } }", "REFTRGPTR",
-                  "SKETCH { NAME { \"S\" } }"})},
+                  "SKETCH { NAME { \"S\" } }"}),
+         {}},
     };
 }
 
@@ -367,33 +412,51 @@ TEST(DeepChains, EveryPassEndsOnEveryChainOnAUiSizedStack) {
     chainRecordsOnC records;
     const int nodes = metatest::liveNodes();
     chainUiThreadC uiThread;
+    const std::vector<chainPassS> passes = chainPasses();
     for (const chainS& chain : chainShapes()) {
-        metaObjectC built(chain.build(), 1);
+        for (const std::string& name : chain.stops)
+            EXPECT_NE(std::find_if(passes.begin(), passes.end(), [&](const chainPassS& p) { return p.name == name; }),
+                      passes.end())
+                << chain.name << ": no pass " << name;
+        metaObjectC built(chain.build(kChainLength), 1);
+        metaObjectC shallow(chain.build(3), 1);
         ASSERT_TRUE(built.getTreePtr()) << chain.name;
+        ASSERT_TRUE(shallow.getTreePtr()) << chain.name;
         // The tree the passes run on: a copy of the chain, made again only
         // after a pass that left it other than the chain.
         metaObjectC tree;
-        for (const chainPassS& pass : chainPasses()) {
+        for (const chainPassS& pass : passes) {
             const std::string label = std::string(chain.name) + ": " + pass.name;
             SCOPED_TRACE(label);
+            const bool stops = std::find(chain.stops.begin(), chain.stops.end(), pass.name) != chain.stops.end();
+            // What the pass answers on the shallow chain, where it never
+            // stops.
+            std::string expected = pass.failure;
+            if (!stops) {
+                metaObjectC copy(metaTreeCopy(shallow.getTreePtr(), false), 1);
+                const chainNodesS at = chainNodesOf(copy.getTreePtr());
+                enginetest::clearLog();
+                EXPECT_TRUE(uiThread.run([&] { expected = pass.run(at); })) << "the stack overflowed";
+                EXPECT_EQ(chainStopRecords(), 0) << "on the shallow chain";
+            }
             if (!tree.getTreePtr()) tree.attach(metaTreeCopy(built.getTreePtr(), false), 1);
-            const chainNodesS nodes = chainNodesOf(tree.getTreePtr());
+            const chainNodesS at = chainNodesOf(tree.getTreePtr());
             enginetest::clearLog();
             std::string answer;
             // Every edit of any tree moves the library's change stamp: a
             // stamp that stands tells a tree the pass left untouched.
             const uint32_t stamp = metaTreeGetStamp();
-            EXPECT_TRUE(uiThread.run([&] { answer = pass.run(nodes); })) << "the stack overflowed";
+            EXPECT_TRUE(uiThread.run([&] { answer = pass.run(at); })) << "the stack overflowed";
             bool asBuilt = metaTreeGetStamp() == stamp;
-            // A pass that stopped says so once, answers its failure and
-            // leaves the tree as it was.
-            const int stopped = chainStopRecords();
-            EXPECT_LE(stopped, 1);
             if (!asBuilt) asBuilt = metaTreeCompare(tree.getTreePtr(), built.getTreePtr(), 1) == 0;
             if (!asBuilt) tree.attach(metaTreePtrT(), 1);
-            if (stopped == 0 || !pass.leavesTree) continue;
-            EXPECT_EQ(answer, pass.failure);
-            EXPECT_TRUE(asBuilt) << "the tree was left changed";
+            const int stopped = chainStopRecords();
+            // A pass that stops says so once, answers its failure and, when
+            // it opens a check of its own, leaves the tree as it was; any
+            // other pass answers as on the shallow chain.
+            EXPECT_EQ(stopped, stops ? 1 : 0);
+            EXPECT_EQ(answer, expected);
+            if (stops && pass.leavesTree) EXPECT_TRUE(asBuilt) << "the tree was left changed";
         }
     }
     EXPECT_EQ(metatest::liveNodes(), nodes);

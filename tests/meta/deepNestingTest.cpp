@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "mDocument.h"
 #include "metaTestHelpers.h"
 #include "metaTreeJournal.h"
+#include "metaViewRegistry.h"
 #include "mzComLog.h"
 
 using metatest::liveNodes;
@@ -32,11 +35,10 @@ using metatest::str;
 
 namespace {
 
-// Runs f on a new thread whose stack is 1 MB; a stack overflow ends the
-// test program.
-void onSmallStack(const std::function<void()>& f) {
+// Runs f on a new thread that reserves a stack of the size.
+void onStackOf(size_t bytes, const std::function<void()>& f) {
     HANDLE thread = CreateThread(
-        nullptr, 1 << 20,
+        nullptr, bytes,
         [](LPVOID arg) -> DWORD {
             (*static_cast<const std::function<void()>*>(arg))();
             return 0;
@@ -46,6 +48,10 @@ void onSmallStack(const std::function<void()>& f) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
 }
+
+// Runs f on a new thread whose stack is 1 MB; a stack overflow ends the
+// test program.
+void onSmallStack(const std::function<void()>& f) { onStackOf(1 << 20, f); }
 
 int deepestAccepted() {
     getMetaTreeApi();
@@ -311,8 +317,9 @@ TEST(DeepNesting, TheDeepestBranchCountsWhereverItLies) {
         ASSERT_TRUE(tree.getTreePtr());
         EXPECT_EQ(m3dNestingDepth(tree.getTreePtr()), c.depth);
         EXPECT_EQ(m3dNestingDepth(tree.getTreePtr(), c.depth - 1), c.depth);
-        m3dNestingScopeC scope(tree.getTreePtr(), "TheDeepestBranchCountsWhereverItLies", true);
-        ASSERT_TRUE(scope.allowed());
+        m3dNestingGuardC guard(tree.getTreePtr(), "TheDeepestBranchCountsWhereverItLies");
+        ASSERT_TRUE(guard.allowed());
+        m3dNestingTransactionC keys(guard, true);
         EXPECT_TRUE(m3dPassKeysKept());
         EXPECT_EQ(m3dNestingDepth(tree.getTreePtr()), c.depth);
         EXPECT_EQ(m3dNestingDepth(tree.getTreePtr(), c.depth - 1), c.depth);
@@ -469,11 +476,11 @@ TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
     EXPECT_EQ(liveNodes(), nodes);
 }
 
-// A scale inside a journal opened by its caller checks first (its edits are
-// the caller's journal's to take back): a tree nested too deep is refused
-// before anything changes, and a shallow one is scaled into the caller's
-// journal, which takes the scale back whole.
-TEST(DeepNesting, AScaleInsideAnotherJournalChecksFirstAndItsEditsAreThatJournals) {
+// A scale inside a journal opened by its caller journals into it: a tree
+// nested too deep is taken back to where the journal stood when the scale
+// began, and a shallow one is scaled into the caller's journal, which takes
+// the scale back whole.
+TEST(DeepNesting, AScaleInsideAnotherJournalIsTakenBackThereAndItsEditsAreThatJournals) {
     errorRecordsOnC records;
     const operationS insideJournal{"assembly scale inside a journal", [](metaTreePtrT t) {
                                        metaTreeJournalC journal;
@@ -498,8 +505,8 @@ TEST(DeepNesting, TheUnloadFreesTheThreadSlotOfTheOpenPasses) {
     errorRecordsOnC records;
     {
         metaObjectC tree(metaTreeParseText(str("PART { ITEMS { } }")), 1);
-        m3dNestingScopeC scope(tree.getTreePtr(), "slot", false);
-        ASSERT_TRUE(scope.allowed());
+        m3dNestingGuardC guard(tree.getTreePtr(), "slot");
+        ASSERT_TRUE(guard.allowed());
     }
     const DWORD slot = m3dNestingThreadSlot();
     ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
@@ -515,4 +522,134 @@ TEST(DeepNesting, TheUnloadFreesTheThreadSlotOfTheOpenPasses) {
     EXPECT_TRUE(deep.unchanged);
     EXPECT_EQ(deep.errorRecords, 1);
     EXPECT_NE(m3dNestingThreadSlot(), TLS_OUT_OF_INDEXES);
+}
+
+namespace {
+
+// A record class of the tests' own under "m3dGeomOpBaseC" whose scale and
+// transform throw, as a record's own code may midway through a pass.
+class throwingRecordC : public m3dGeomOpBaseC {
+public:
+    META_VIEW_CONSTRUCTORS(throwingRecordC, m3dGeomOpBaseC)
+    static mzComStringC typeKey() { return mzComStringC("THROWINGRECORD", -1); }
+    int scale(double) override { throw std::runtime_error("the record failed"); }
+    int transform(const double*) override { throw std::runtime_error("the record failed"); }
+};
+
+metaViewRegistrationT<throwingRecordC, m3dGeomOpBaseC> registerThrowingRecord(m3dGeomOpBaseC::kInterfaceName);
+
+// Whether any pass, transaction or kept key is left open on this thread.
+bool passStateOpen() {
+    const DWORD slot = m3dNestingThreadSlot();
+    return (slot != TLS_OUT_OF_INDEXES && TlsGetValue(slot)) || metaTreeJournalC::current() || m3dPassKeysKept();
+}
+
+}  // namespace
+
+// A pass whose record throws after the pass has edited the tree: the
+// exception reaches the caller, the tree is node for node as it was, no
+// pass, journal or kept key is left on the thread, and the next pass there
+// runs. Inside a journal its caller opened, only the pass's own edits go.
+TEST(DeepNesting, APassWhoseBodyThrowsMidwayLeavesTheTreeAndTheThreadAsTheyWere) {
+    const int nodes = liveNodes();
+    const std::string assembly = "ASSEMBLY { MEMBER { " + kPlacement + kFullPart +
+                                 "} MATES { MATES { THROWINGRECORD { } } } }";
+    const std::string part = "PART { PARTPREFS { UNITBASE { 10 } } ITEMS { " + kFeature +
+                             "} ANNOTATIONSETS { THROWINGRECORD { } } }";
+    struct rowS {
+        const char* name;
+        std::string text;
+        std::function<void(metaTreePtrT)> pass;
+        // The caller's own journal around the pass, with an edit before it.
+        bool insideJournal = false;
+    };
+    const rowS rows[] = {
+        {"assembly scale", assembly, [](metaTreePtrT t) { m3dAsmC(t, 0).scale(2.0); }},
+        {"assembly transform", assembly, [](metaTreePtrT t) { m3dAsmC(t, 0).transform(kTurn); }},
+        {"part scale", part, [](metaTreePtrT t) { m3dPartC(t, 0).scale(2.0); }},
+        {"part transform", part, [](metaTreePtrT t) { m3dPartC(t, 0).transform(kTurn); }},
+        {"part unit change", part, [](metaTreePtrT t) { m3dPartC(t, 0).setUnitBase(1000.0, true); }},
+        {"assembly scale inside a journal", assembly, [](metaTreePtrT t) { m3dAsmC(t, 0).scale(2.0); }, true},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(row.name);
+        metaObjectC tree = metatest::parsed(row.text.c_str());
+        metaObjectC before = metatest::parsed(row.text.c_str());
+        ASSERT_TRUE(tree.getTreePtr());
+        const std::vector<metaNodeH> treeNodes = nodesOf(tree.getTreePtr());
+        std::optional<metaTreeJournalC> outer;
+        metaTreePtrT name = firstChild(tree.getTreePtr(), "NAME");
+        if (row.insideJournal) {
+            outer.emplace();
+            ASSERT_TRUE(outer->opened());
+            // The caller's edit, which the pass's exception leaves alone.
+            name = metaTreeNewChildAt(tree.getTreePtr(), str("NAME"), 0);
+            metaTreeSetString(name, str("kept"));
+        }
+        EXPECT_THROW(row.pass(tree.getTreePtr()), std::runtime_error);
+        if (row.insideJournal) {
+            EXPECT_EQ(metaTreeJournalC::current(), &*outer);
+            EXPECT_EQ(metatest::textOf(name), "NAME = \"kept\"");
+            outer->takeBack();
+            outer.reset();
+        }
+        EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
+        EXPECT_EQ(nodesOf(tree.getTreePtr()), treeNodes);
+        EXPECT_FALSE(passStateOpen());
+        // The next pass on the thread runs and keeps what it does.
+        metaObjectC next = metatest::parsed(nestedAssemblies(3).c_str());
+        EXPECT_EQ(m3dAsmC(next.getTreePtr(), 0).scale(2.0), 1);
+        EXPECT_NE(metaTreeCompare(next.getTreePtr(), metatest::parsed(nestedAssemblies(3).c_str()).getTreePtr(), 1), 0);
+        EXPECT_FALSE(passStateOpen());
+    }
+    EXPECT_EQ(liveNodes(), nodes);
+}
+
+namespace {
+
+// An assembly whose mates hold mates, `levels` of them in all.
+std::string matesInMates(int levels) {
+    return "ASSEMBLY { " + repeat("MATES { ", levels) + repeat("} ", levels) + "}";
+}
+
+}  // namespace
+
+// Mates nested in mates as deep as the bound are scaled and moved; one
+// level deeper, the pass stops at the bound (one error record, its failure,
+// the tree as it was), whether the thread's stack is the CAD system's 1 MB
+// or 64 MB.
+TEST(DeepNesting, MatesNestedInMatesStopAtTheBoundOnAnyStackSize) {
+    errorRecordsOnC records;
+    const operationS passes[] = {
+        {"assembly scale", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).scale(2.0)); }},
+        {"assembly transform", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).transform(kTurn)); }},
+    };
+    struct rowS {
+        int levels;
+        const char* answer;
+        int records;
+    };
+    for (size_t stack : {size_t(1) << 20, size_t(64) << 20}) {
+        for (const rowS& row : {rowS{m3dNestingLimit, "1", 0}, rowS{m3dNestingLimit + 1, "0", 1}}) {
+            for (const operationS& pass : passes) {
+                SCOPED_TRACE(std::to_string(stack >> 20) + " MB, " + std::to_string(row.levels) + " levels: " + pass.name);
+                const std::string text = matesInMates(row.levels);
+                metaObjectC tree = metatest::parsed(text.c_str());
+                metaObjectC before = metatest::parsed(text.c_str());
+                ASSERT_TRUE(tree.getTreePtr());
+                enginetest::clearLog();
+                std::string answer;
+                onStackOf(stack, [&] { answer = pass.run(tree.getTreePtr()); });
+                EXPECT_EQ(answer, row.answer);
+                int stopped = 0;
+                for (const auto& record : enginetest::logRecords())
+                    stopped += record.text.find("records that refer to or hold one another nest deeper than 256") !=
+                               std::string::npos;
+                EXPECT_EQ(stopped, row.records);
+                if (row.records) {
+                    EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
+                }
+            }
+        }
+    }
 }

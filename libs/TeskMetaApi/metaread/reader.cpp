@@ -62,12 +62,13 @@ void metaReaderC::runExecute(metaTreePtrT root, void* data) {
 void metaReaderC::runExeNode(metaTreePtrT node, void* data, int forceClass) {
     if (!node) throw metaApiErrorC(mzComStringC("Exe to a NULL node"));
     // Handlers call back for the nodes nested in theirs, so the reader
-    // recurses as deep as the tree: the nesting rule of the views' passes
-    // bounds it (the outermost dispatch measures the node's nesting first,
-    // the nested ones stop when the thread's stack runs low), and a tree
-    // refused ends the walk with the reader's error.
-    m3dNestingScopeC nesting(node, "metaReaderC::exeNode", false);
-    if (!nesting.allowed())
+    // recurses as deep as the tree: a guard bounds the walk (the first
+    // dispatch measures the node's nesting before any handler builds
+    // anything), and a tree refused ends the walk with the reader's error.
+    // The walk is a dispatch: what the handlers run are passes of their
+    // own, whose stop the handlers see in those passes' answers.
+    m3dNestingGuardC nesting(node, "metaReaderC::exeNode", m3dNestingPassE::dispatch);
+    if (!nesting.measureFirst())
         throw metaApiErrorC(mzComStringC("the tree nests deeper than the reader follows at: ") +
                             (metaTreeHasKey(node) ? node.getKey() : mzComStringC()));
     checkLocation(node);

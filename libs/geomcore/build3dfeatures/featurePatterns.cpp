@@ -3,11 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "TeskCadComm.h"
 #include "TeskCadCommLog.h"
+#include "TeskCadXchg.h"
 #include "featureHandlers.h"
 #include "gen3dPart.h"
 #include "m3dFeatPattern.h"
 #include "m3dFeatureCollection.h"
+#include "m3dNesting.h"
 #include "mDocumentCreationOptions.h"
 #include "seFaces.h"
 #include "seLog.h"
@@ -179,6 +182,19 @@ bool addPatternFeature(gen3dPartC* part, m3dFeatPatternC& pattern, seFeatureData
     return true;
 }
 
+// The pattern replaced by plain copies of its base feature. An expansion
+// that the nesting bound stopped fails the pattern alone: the creation
+// warning carries the expansion's error, and the part goes on being built
+// without the pattern.
+void expandPattern(m3dFeatPatternC& pattern) {
+    m3dNestingStopS stop;
+    if (pattern.expand(stop) != 0 || !stop.stopped()) return;
+    mzComStringC message = m3dNestingStopText(stop);
+    SE_LOG(5000, message);
+    TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevelGeometry, mzComStringC("Geometry engine"), message,
+                                         TeskCadComm::getUserApplicationName(), __FILE__, __func__, __LINE__);
+}
+
 void buildPattern(metaTreePtrT patternNode, gen3dPartC* part) {
     m3dFeatPatternC pattern(patternNode, 0);
     seFeatureDataC* base = part->findFeatureData(pattern.getBaseFeatureRef().getName());
@@ -206,7 +222,7 @@ void buildPattern(metaTreePtrT patternNode, gen3dPartC* part) {
     }
     if (failed) {
         SE_LOG(5000, mzComStringC("Pattern expanded: ") + pattern.getName());
-        pattern.buildAlternateHistory();
+        expandPattern(pattern);
     }
 }
 
@@ -267,7 +283,7 @@ void checkPatterns(const m3dPartC& part) {
                 }
                 expand = n == 0 || rejected || double(indices.size()) / double(n) < 0.01;
             }
-            if (expand) pattern.buildAlternateHistory();
+            if (expand) expandPattern(pattern);
         }
     });
 }

@@ -296,22 +296,32 @@ seCom::dispatchPtrT getOccFromPath(IDispatch* document, memberPathC& path) {
 }
 
 void removeGroundMates(IDispatch* document, memberPathC& path) {
+    // The whole path is followed before a relation goes: a number past the
+    // occurrences of its level fails the path with every level as it was.
+    // Each level keeps the document its occurrence was read from.
+    struct levelS {
+        seCom::dispatchPtrT document, occurrence;
+    };
+    std::vector<levelS> levels;
     seCom::dispatchPtrT held;
     for (;;) {
         int n = splitNameAndNumber(path);
-        if (n < 1) return;
+        if (n < 1) break;
         seCom::dispatchPtrT occurrence = pathOccurrence(document, n, " occurrences. Invalid mate path.");
+        levels.push_back({held, occurrence});
+        if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) break;
+        held = seCom::getObject(occurrence, did::occurrence::OccurrenceDocument);
+        document = held.GetInterfacePtr();
+    }
+    for (const levelS& level : levels) {
         seCom::dispatchPtrT relations =
-            seCom::queryDispatch(seCom::getObject(occurrence, did::occurrence::Relations3d), kRelationsIid);
+            seCom::queryDispatch(seCom::getObject(level.occurrence, did::occurrence::Relations3d), kRelationsIid);
         seCom::needObject(relations.GetInterfacePtr());
         for (long m = seCom::toLong(seCom::get(relations, did::relations3d::Count)); m >= 1; --m) {
             seCom::dispatchPtrT relation = item(relations, m);
             if (relation && seCom::queryDispatch(relation, kGroundRelationIid))
                 seCom::call(relation, did::groundRelation3d::Remove);
         }
-        if (!seCom::toBool(seCom::get(occurrence, did::occurrence::Subassembly))) return;
-        held = seCom::getObject(occurrence, did::occurrence::OccurrenceDocument);
-        document = held.GetInterfacePtr();
     }
 }
 

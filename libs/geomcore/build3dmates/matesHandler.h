@@ -12,7 +12,9 @@
 // number below 1 or a nested number on an occurrence that is no
 // sub-assembly. A number beyond the count throws errorC (code 50).
 seCom::dispatchPtrT getOccFromPath(IDispatch* document, memberPathC& path);
-// The ground relations of the occurrences along the path are removed.
+// The ground relations of the occurrences along the path are removed, once
+// the whole path is found: a number beyond the count throws errorC (code
+// 50) before any is.
 void removeGroundMates(IDispatch* document, memberPathC& path);
 // A reference in the top document to the object seen through the
 // occurrence (which may lie in a sub-assembly), built from the occurrence's

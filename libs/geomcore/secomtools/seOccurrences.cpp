@@ -335,6 +335,16 @@ int findOccurrenceDocumentByFileName(dispatchPtrT document, const mzComStringC& 
     return 0;
 }
 
+namespace {
+
+// The walk's callback that keeps every occurrence it is handed.
+dispatchPtrT collectOccurrence(void* list, dispatchPtrT occurrence) {
+    static_cast<std::vector<dispatchPtrT>*>(list)->push_back(std::move(occurrence));
+    return {};
+}
+
+}  // namespace
+
 dispatchPtrT forEachOccurrence(dispatchPtrT document, occurrenceCallbackF callback, void* context) {
     return walkOccurrences(std::move(document), callback, context, nullptr);
 }
@@ -347,12 +357,23 @@ bool makeAdjustableOcc(dispatchPtrT occurrence, OccurrenceProps& props) {
         if (isPartType(t) && props.makeAdjustable) {
             applyAdjustable(occurrence, doc, props);
         } else if (isAssemblyType(t)) {
-            applyAdjustable(occurrence, doc, props);
-            // Stopped at the nesting bound, the deeper parts stay as they
-            // were: the occurrence was not made adjustable.
+            // The occurrences below are found before anything is made
+            // adjustable: stopped at the nesting bound, the walk leaves the
+            // occurrence and every one below it as they were.
+            std::vector<dispatchPtrT> children;
             bool stopped = false;
-            walkOccurrences(doc, makeAllChildrenAdjustable, &props, &stopped);
+            walkOccurrences(doc, collectOccurrence, &children, &stopped);
             if (stopped) throw errorC(mzComStringC("sub-assemblies nest too deep"), 0);
+            applyAdjustable(occurrence, doc, props);
+            for (const dispatchPtrT& child : children) {
+                try {
+                    makeAllChildrenAdjustable(&props, child);
+                } catch (...) {
+                    // One more try, as the walk gives every callback; its
+                    // exception passes.
+                    makeAllChildrenAdjustable(&props, child);
+                }
+            }
         }
     } catch (...) {
         props = OccurrenceProps();

@@ -228,16 +228,17 @@ metaTreePtrT negativePartNestedIn(int levels) {
 
 // A negative part below nested assemblies, on a thread with the CAD
 // system's user-interface stack. Nested as deep as the bound (the part
-// counts as a level), both walks find it. 5,000 deep, both answer their
-// failure with one error record before they look at a member; the flag,
-// the list and the tree stay as they were.
+// counts as a level), both walks find it. One level deeper, and 5,000
+// deep, both answer their failure with one error record before they look
+// at a member; the flag, the list and the tree stay as they were.
 TEST_F(PlacedDocuments, NegativePartsOfAssembliesNestedTooDeepAreNotLookedFor) {
     struct chainS {
         int assemblies;
         unsigned answer;
         int records;  // of the stop
     };
-    for (const chainS& chain : {chainS{m3dNestingLimit - 1, 0u, 0}, chainS{5000, 1u, 1}}) {
+    for (const chainS& chain :
+         {chainS{m3dNestingLimit - 1, 0u, 0}, chainS{m3dNestingLimit, 1u, 1}, chainS{5000, 1u, 1}}) {
         SCOPED_TRACE(chain.assemblies);
         metaObjectC tree(negativePartNestedIn(chain.assemblies), 1);
         ASSERT_TRUE(tree.getTreePtr());

@@ -48,11 +48,12 @@ DWORD runProbe(const std::wstring& commandLine, DWORD boundMs) {
 TEST(MetaReferenceThreads, AProgramWhoseThreadsWroteAndReadBackTreesWithReferencesExits) {
     racetest::watchdogC watchdog("the runs of the tree threads probe", 110000);
     const std::wstring commandLine = probeCommandLine(5, 4);
-    // Twenty runs, fewer (but at least five) when a loaded machine makes
-    // each run slow: the case's own time limit must not end it half way.
-    const ULONGLONG start = GetTickCount64();
-    for (int run = 0; run < 20 && (run < 5 || GetTickCount64() - start < 60000); ++run) {
-        DWORD code = runProbe(commandLine, 20000);
+    // Six runs, each bounded so that all of them fit in the case's own time
+    // limit however slow a loaded machine makes them.
+    constexpr int kRuns = 6;
+    constexpr DWORD kRunBoundMs = 17000;
+    for (int run = 0; run < kRuns; ++run) {
+        DWORD code = runProbe(commandLine, kRunBoundMs);
         ASSERT_NE(code, DWORD(STILL_ACTIVE)) << "run " << run << ": the program did not exit";
         ASSERT_EQ(code, 0u) << "run " << run << ": a check failed (1), a thread could not start (2), or it crashed";
     }

@@ -107,16 +107,24 @@ std::vector<editS> edits() {
     };
 }
 
+// A tree read from kTree, and what it was when read: its text, its nodes
+// and the live nodes of the library with it.
+struct readTreeS {
+    metaObjectC tree = parsed(kTree);
+    metaTreePtrT doc = tree.getTreePtr();
+    std::string text = textOf(doc);
+    std::vector<metaNodeH> nodes = nodesOf(doc);
+    int live = liveNodes();
+};
+
 }  // namespace
 
 TEST(MetaTreeJournal, EveryEditTakenBackLeavesTheSameNodesAsTheyWere) {
     for (const editS& edit : edits()) {
         SCOPED_TRACE(edit.name);
-        metaObjectC tree = parsed(kTree);
-        metaTreePtrT doc = tree.getTreePtr();
-        const std::string text = textOf(doc);
-        const std::vector<metaNodeH> nodes = nodesOf(doc);
-        const int live = liveNodes();
+        const readTreeS read;
+        const metaTreePtrT doc = read.doc;
+        const std::string& text = read.text;
         {
             metaTreeJournalC journal;
             ASSERT_TRUE(journal.opened());
@@ -126,9 +134,9 @@ TEST(MetaTreeJournal, EveryEditTakenBackLeavesTheSameNodesAsTheyWere) {
             EXPECT_FALSE(journal.opened());
         }
         EXPECT_EQ(textOf(doc), text);
-        EXPECT_EQ(nodesOf(doc), nodes);
+        EXPECT_EQ(nodesOf(doc), read.nodes);
         EXPECT_EQ(metaTreeCompare(doc, parsed(kTree).getTreePtr(), 1), 0);
-        EXPECT_EQ(liveNodes(), live);
+        EXPECT_EQ(liveNodes(), read.live);
     }
 }
 
@@ -153,6 +161,70 @@ TEST(MetaTreeJournal, KeptEditsStandAsWithoutAJournalAndTheReleasesAreMade) {
         EXPECT_EQ(textOf(tree.getTreePtr()), textOf(plain.getTreePtr()));
         EXPECT_EQ(liveNodes(), live + added);
     }
+}
+
+// Every kind of edit made after a mark and taken back to it: the tree is
+// node for node as the caller's edits before the mark left it, the journal
+// goes on noting, and taken back whole it leaves the tree as it was and
+// frees what every edit made; kept, the caller's edit stands and what the
+// edits after the mark made is freed.
+TEST(MetaTreeJournal, EditsTakenBackToAMarkLeaveTheEditsBeforeIt) {
+    for (const bool keep : {false, true}) {
+        for (const editS& edit : edits()) {
+            SCOPED_TRACE(std::string(edit.name) + (keep ? ", kept" : ", taken back"));
+            const readTreeS read;
+            const metaTreePtrT doc = read.doc;
+            std::string callerText;
+            {
+                metaTreeJournalC journal;
+                ASSERT_TRUE(journal.opened());
+                // The caller's edit, before the mark.
+                metaTreeSetDouble(metaTreeNewChildAt(doc, str("CALLER"), -1), 1.0);
+                callerText = textOf(doc);
+                const std::vector<metaNodeH> callerNodes = nodesOf(doc);
+                const metaTreeJournalC::markS mark = journal.mark();
+                edit.run(doc);
+                EXPECT_NE(textOf(doc), callerText) << "the edit changes the tree";
+                journal.takeBackTo(mark);
+                EXPECT_TRUE(journal.opened());
+                EXPECT_EQ(metaTreeJournalC::current(), &journal);
+                EXPECT_EQ(textOf(doc), callerText);
+                EXPECT_EQ(nodesOf(doc), callerNodes);
+                if (keep)
+                    journal.keep();
+                else
+                    journal.takeBack();
+            }
+            EXPECT_EQ(textOf(doc), keep ? callerText : read.text);
+            if (!keep) EXPECT_EQ(nodesOf(doc), read.nodes);
+            EXPECT_EQ(liveNodes(), read.live + (keep ? 1 : 0));
+        }
+    }
+}
+
+// A node the caller unlinked before the mark and an edit after it released:
+// taken back to the mark, the node is still there, and the caller's journal
+// links it again where it stood.
+TEST(MetaTreeJournal, ANodeTheCallerUnlinkedOutlivesATakeBackToAMark) {
+    const readTreeS read;
+    const metaTreePtrT doc = read.doc;
+    {
+        metaTreeJournalC journal;
+        metaTreePtrT list = child(doc, "LIST");
+        metaTreeDetach(list);
+        const metaTreeJournalC::markS mark = journal.mark();
+        metaTreeRelease(list);
+        metaTreeSetDouble(child(doc, "TAIL"), 8.0);
+        journal.takeBackTo(mark);
+        EXPECT_EQ(liveNodes(), read.live);
+        double a = 0;
+        EXPECT_TRUE(metaTreeGetDouble(child(list, "A"), &a));
+        EXPECT_EQ(a, 1.0);
+        journal.takeBack();
+    }
+    EXPECT_EQ(textOf(doc), read.text);
+    EXPECT_EQ(nodesOf(doc), read.nodes);
+    EXPECT_EQ(liveNodes(), read.live);
 }
 
 // One journal per thread: a second one on the thread notes nothing and the

@@ -38,6 +38,22 @@ metaObjectInterfaceHlpGlbC* registry() { return metaObjectInterfaceHlpGlbC::getI
 
 metaObjectC parsed(const char* text) { return metaObjectC(metaParseTextS{}, mzComStringC(text), 1, 0); }
 
+// The table counts as registered while the guard lives; the registry's
+// state before it comes back at its end, so that the other cases (and a
+// repeated run) find no table.
+class viewTableForACaseC {
+public:
+    viewTableForACaseC() : had_(registry()->hasViewTable()) { registry()->viewTableRegistered(); }
+    ~viewTableForACaseC() {
+        if (!had_) registry()->viewTableWithdrawn();
+    }
+    viewTableForACaseC(const viewTableForACaseC&) = delete;
+    viewTableForACaseC& operator=(const viewTableForACaseC&) = delete;
+
+private:
+    bool had_;
+};
+
 // The code-track channel keeps every record from errors up.
 void recordErrors() {
     enginetest::setLogLevel("tarvenn.codetrack", 50000);
@@ -101,7 +117,7 @@ TEST(MetaRegistryWithoutTable, EveryKindOfLookupFailsWithARecordAndAnException) 
 TEST(MetaRegistryWithoutTable, OnceATableIsRegisteredTheSameLookupsAnswer) {
     metaObjectC tree = parsed("PROBE { MOREF { 1 } }");
     ASSERT_TRUE(tree.isValid());
-    registry()->viewTableRegistered();
+    viewTableForACaseC table;
     EXPECT_TRUE(registry()->hasViewTable());
     recordErrors();
 

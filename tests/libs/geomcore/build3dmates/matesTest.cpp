@@ -257,61 +257,78 @@ TEST_F(Mates, MemberPathsSelectOccurrencesOrFail) {
 
 // A member path 2,000 levels deep through an assembly file that names
 // itself among its occurrences (the stand-in opens it one level deeper at
-// every step), on a thread with the CAD system's user-interface stack: both
-// walks follow it to its end, one level after the other. A path whose last
-// number is beyond the occurrences there fails as a short one does, with
-// its record, and removes nothing.
+// every step, each occurrence placed with its ground relations), on a
+// thread with the CAD system's user-interface stack: both walks follow it
+// to its end, one level after the other, and the ground relations of
+// every level go. A path whose last number is beyond the occurrences there
+// fails as a short one does, with its record, and removes nothing.
 TEST_F(Mates, AMemberPathThousandsOfLevelsDeepIsFollowedToItsEnd) {
-    const std::wstring self = subAssembly(L"self.asm", {fileA});
-    subAssembly(L"self.asm", {self, fileB});
-    if (assembly) seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    constexpr int kLevels = 2000;
+    auto placeGrounded = [&](const std::wstring& file) {
+        EXPECT_TRUE(seCom::byName::call(seCom::getObject(assembly, did::assemblyDocument::Occurrences), L"AddByFileName",
+                                        {seCom::bstr(file.c_str())}));
+    };
+    seCom::dispatchPtrT keep = assembly;
+    const std::wstring self = folder + L"\\self.asm";
+    for (const std::vector<std::wstring>& members : {std::vector<std::wstring>{fileA}, std::vector<std::wstring>{self, fileB}}) {
+        assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
+        for (const auto& m : members) placeGrounded(m);
+        seCom::call(assembly, did::document::SaveAs, {seCom::bstr(self.c_str())});
+        seCom::call(assembly, did::document::Close, {seCom::vbool(false)});
+    }
+    extraFiles.push_back(self);
+    if (keep) seCom::call(keep, did::document::Close, {seCom::vbool(false)});
     assembly = seCom::dispatchPtrT(add(L"SolidEdge.AssemblyDocument").get());
-    place(self);
+    placeGrounded(self);
     std::string ones;
     // Every level is a document the stand-in reads from the file.
-    for (int level = 1; level < 2000; ++level) ones += "@1";
+    for (int level = 1; level < kLevels; ++level) ones += "@1";
     struct rowS {
         const char* what;
         const char* last;  // the number of the innermost level
-        std::function<void(memberPathC&)> walk;
+        bool ground;       // the walk removes ground relations
         const wchar_t* failure;  // the end of the error's text, null for none
+        size_t removed;    // the ground relations removed
     };
-    seCom::dispatchPtrT found;
     const rowS rows[] = {
-        {"the occurrence", "@2",
-         [&](memberPathC& path) {
-             found = getOccFromPath(assembly, path);
-             EXPECT_TRUE(found);
-         },
-         nullptr},
-        {"the occurrence beyond the last", "@3", [&](memberPathC& path) { found = getOccFromPath(assembly, path); },
-         L" doesn\u00b4t have 3 Occurrences. Invalid mate path."},
-        {"the ground relations beyond the last", "@3", [&](memberPathC& path) { removeGroundMates(assembly, path); },
-         L" doesn\u00b4t have 3 occurrences. Invalid mate path."},
+        {"the occurrence", "@2", false, nullptr, 0},
+        {"the occurrence beyond the last", "@3", false, L" doesn\u00b4t have 3 Occurrences. Invalid mate path.", 0},
+        // Before the row that removes them all.
+        {"the ground relations beyond the last", "@3", true, L" doesn\u00b4t have 3 occurrences. Invalid mate path.", 0},
+        {"the ground relations", "@2", true, nullptr, size_t(kLevels)},
     };
     for (const rowS& row : rows) {
         SCOPED_TRACE(row.what);
-        found = nullptr;
         clearJournal();
         enginetest::clearLog();
         memberPathC path(mzComStringC(("CPB" + std::string(row.last) + ones).c_str()));
+        // What the walk answered, asserted here on the test's thread.
+        seCom::dispatchPtrT found;
         int code = 0;
         std::wstring text;
         EXPECT_TRUE(uistack::runOnUiSizedStack([&] {
             try {
-                row.walk(path);
+                if (row.ground)
+                    removeGroundMates(assembly, path);
+                else
+                    found = getOccFromPath(assembly, path);
             } catch (const errorC& e) {
                 code = e.code;
                 text = e.text.toStdWString();
             }
         })) << "the stack overflowed";
-        EXPECT_TRUE(entriesOf(L"Remove").empty());
+        EXPECT_EQ(entriesOf(L"Remove").size(), row.removed);
         if (!row.failure) {
             EXPECT_EQ(code, 0);
-            // The look-up's answer: the file's last occurrence, 2,000 levels down.
-            if (found) EXPECT_EQ(std::wstring(seCom::toText(seCom::get(found, did::occurrence::OccurrenceFileName))), fileB);
+            if (!row.ground) {
+                // The look-up's answer: the file's last occurrence, 2,000 levels down.
+                EXPECT_TRUE(found);
+                if (found)
+                    EXPECT_EQ(std::wstring(seCom::toText(seCom::get(found, did::occurrence::OccurrenceFileName))), fileB);
+            }
             continue;
         }
+        EXPECT_FALSE(found);
         EXPECT_EQ(code, 50);
         EXPECT_EQ(text, L"self.asm" + std::wstring(row.failure));
         const std::vector<std::wstring> log = enginetest::logWideLines();

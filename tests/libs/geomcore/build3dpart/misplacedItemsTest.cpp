@@ -239,6 +239,27 @@ TEST_F(MisplacedItems, NonFiniteNumbersAndDegenerateFramesFailTheBuildNamingTheI
     for (const auto& c : cases) runCase(c);
 }
 
+// A sketch whose matrix stretches its points beyond what the CAD system's
+// kernel holds (an axis 1e308 long; every number finite, so the item's own
+// checks pass): the arc's call refuses the points, the build fails with
+// that call's error and saves nothing, and the next part of the same
+// session builds.
+TEST_F(MisplacedItems, GeometryTheKernelCannotHoldFailsTheBuildNamingTheCall) {
+    const std::string stretched = "1 1e+308 0 0 0 1 0 0 0 0 1 0 -39 -44 31 1";
+    const std::string arcLoop =
+        "LOOP { ARC { POINT { 24 0 } POINT { 0 24 } POINT { -24 0 } } LINE { POINT { -24 0 } POINT { 24 0 } } }";
+    mzComStringC expected;
+    translateAddinString(expected, "Fehler bei der Erstellung von Geometrie: %1");
+    const std::string message =
+        expected.arg(mzComStringC("Arcs2d.Add: the geometry lies outside the size box (500 m from the origin on each axis)"))
+            .toStdString();
+    runCase({"sketch stretched by an axis 1e308 long", plateTree(sketchText("S2", "PLANE { \"P0\" }", arcLoop, stretched)),
+             message.c_str()});
+    EXPECT_EQ(GetFileAttributesW(fullName.c_str()), INVALID_FILE_ATTRIBUTES);
+    runCase({"the plate, built next", plateTree(), nullptr});
+    EXPECT_NE(GetFileAttributesW(fullName.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // A device name as "FileName" is refused before anything is made, though
 // the device is "there" for a test of the file's existence.
 TEST_F(MisplacedItems, ADeviceNameAsTheFileNameBuildsNothing) {

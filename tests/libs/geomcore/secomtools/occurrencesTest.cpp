@@ -466,69 +466,89 @@ TEST_F(Occurrences, AnAssemblyThatHoldsItselfEndsEveryWalkOnAUiSizedStack) {
     const mzComStringC selfName = mzComPathC(mzComStringC(selfFile.c_str())).normalized().toString();
     const mzComStringC boltName = mzComPathC(mzComStringC(partFile.c_str())).normalized().toString();
 
+    auto same = [](const dispatchPtrT& a, const dispatchPtrT& b) { return a.GetInterfacePtr() == b.GetInterfacePtr(); };
+    // Each walk runs on the small stack and answers a text of what it found;
+    // the answers are compared here, on the test's own thread.
     struct rowS {
         const char* walk;
-        std::function<void()> run;
+        std::function<std::string()> run;
+        std::string answer;
         int stopped;  // records of a walk stopped at the bound
+        // Calls that make an occurrence adjustable, made by the walk.
+        size_t adjusted = 0;
     };
     const rowS rows[] = {
         {"the parent of an occurrence near the top",
-         [&] { EXPECT_EQ(getParentOcc(host, deepBolt).GetInterfacePtr(), deeper.GetInterfacePtr()); }, 0},
-        {"the parent of an occurrence it does not hold", [&] { EXPECT_FALSE(getParentOcc(host, stranger)); }, 1},
+         [&] { return same(getParentOcc(host, deepBolt), deeper) ? "the sub-assembly above it" : "another"; },
+         "the sub-assembly above it", 0},
+        {"the parent of an occurrence it does not hold",
+         [&] { return getParentOcc(host, stranger) ? "a parent" : "none"; }, "none", 1},
         {"the matrix of an occurrence near the top",
          [&] {
              double m[16];
              getOccurrenceMatrix(deepBolt, host, m);
-             EXPECT_EQ(std::vector<double>(m, m + 16),
-                       (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+             std::string text;
+             for (double v : m) text += std::to_string(int(v));
+             return text;
          },
-         0},
+         "1000010000100001", 0},
         {"every occurrence",
          [&] {
              walkS walk;
-             EXPECT_FALSE(forEachOccurrence(host, record, &walk));
+             return forEachOccurrence(host, record, &walk) ? "a result" : "none";
          },
-         1},
+         "none", 1},
         {"the document of the file at the top",
          [&] {
              dispatchPtrT found;
-             EXPECT_EQ(findOccurrenceDocumentByFileName(host, selfName, found), 1);
-             EXPECT_TRUE(found);
+             int answer = findOccurrenceDocumentByFileName(host, selfName, found);
+             return std::to_string(answer) + (found ? " found" : " none");
          },
-         0},
+         "1 found", 0},
         {"the document of a file first met below the bound",
          [&] {
              dispatchPtrT found;
-             EXPECT_EQ(findOccurrenceDocumentByFileName(host, boltName, found), 0);
-             EXPECT_FALSE(found);
+             int answer = findOccurrenceDocumentByFileName(host, boltName, found);
+             return std::to_string(answer) + (found ? " found" : " none");
          },
-         1},
+         "0 none", 1},
         // The list enters the sub-assembly's own occurrences and lists
         // their sub-occurrences without entering them.
         {"the list of every occurrence",
          [&] {
              std::vector<dispatchPtrT> all{stranger};
              getAllChildsOfAsm(host, all);
-             ASSERT_EQ(all.size(), 4u);
-             EXPECT_EQ(all[0].GetInterfacePtr(), stranger.GetInterfacePtr());
-             EXPECT_EQ(all[1].GetInterfacePtr(), self.GetInterfacePtr());
-             EXPECT_TRUE(seCom::sameObject(all[3], byName(itemOf(byName(self, "SubOccurrences"), 2), "ThisAsOccurrence")));
+             if (all.size() != 4u) return std::to_string(all.size()) + " entries";
+             return std::string(same(all[0], stranger) ? "stranger" : "?") + (same(all[1], self) ? " self" : " ?") +
+                    (seCom::sameObject(all[3], byName(itemOf(byName(self, "SubOccurrences"), 2), "ThisAsOccurrence"))
+                         ? " bolt"
+                         : " ?");
          },
-         0},
+         "stranger self bolt", 0},
+        // Stopped at the bound, the walk leaves every occurrence as it was:
+        // none was made adjustable before the walk knew where it ends.
         {"making the occurrence adjustable",
          [&] {
              OccurrenceProps props;
              props.makeAdjustable = true;
-             EXPECT_FALSE(makeAdjustableOcc(self, props));
-             EXPECT_FALSE(props.makeAdjustable);
-             EXPECT_TRUE(logHas("couldn`t be made adjustable"));
+             props.adjustable = true;
+             bool made = makeAdjustableOcc(self, props);
+             return std::string(made ? "made" : "failed") + (props.makeAdjustable || props.adjustable ? " kept" : " reset") +
+                    (logHas("couldn`t be made adjustable") ? " logged" : "");
          },
-         1},
+         "failed reset logged", 1},
     };
     for (const rowS& row : rows) {
         SCOPED_TRACE(row.walk);
         enginetest::clearLog();
-        EXPECT_TRUE(uistack::runOnUiSizedStack(row.run)) << "the stack overflowed";
+        clearJournal();
+        std::string answer;
+        EXPECT_TRUE(uistack::runOnUiSizedStack([&] { answer = row.run(); })) << "the stack overflowed";
+        EXPECT_EQ(answer, row.answer);
         EXPECT_EQ(stoppedWalkRecords(), row.stopped);
+        size_t adjusted = 0;
+        for (const auto& e : seJournalC::instance().entries())
+            adjusted += e.member == L"MakeAdjustablePart" || (e.member == L"Adjustable" && e.kind == sestandin::seCallKindE::put);
+        EXPECT_EQ(adjusted, row.adjusted);
     }
 }

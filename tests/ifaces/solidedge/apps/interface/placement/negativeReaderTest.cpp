@@ -27,7 +27,10 @@ protected:
     void SetUp() override {
         negativeFixtureC::SetUp();
         part = platePart({});
-        frame = holeFrame({0, 0, 1}, {10, 5, 5});
+        // The build stands the negative part's sketches at the frame's
+        // translation scaled to the tree's millimetres (here 10, 5, 5, on
+        // the plate's top), which must lie inside the kernel's size box.
+        frame = holeFrame({0, 0, 1}, {0.010, 0.005, 0.005});
         interactive = flag(did::application::Interactive);
         alerts = flag(did::application::DisplayAlerts);
     }
@@ -99,7 +102,9 @@ TEST_F(NegativeReader, BothHandlersStandOnTheCoordinateSystemMadeForTheFrame) {
     placeTree(negativePart("CB8", kCutOut));
     // A second build on the same part: the handlers take the newest system.
     EXPECT_EQ(strategy->startReader(part, frame), 0u);
-    TeskCadProxies::matrixC4x4<double> second = holeFrame({0, 0, 1}, {4, 4, 5});
+    TeskCadProxies::matrixC4x4<double> second = holeFrame({0, 0, 1}, {0.004, 0.004, 0.005});
+    // Placed anew: the first build rewrote the tree's sketch for its frame.
+    placeTree(negativePart("CB8", kCutOut));
     clearJournal();
     EXPECT_EQ(strategy->startReader(part, second), 0u);
     const long newest = long(modelOf(part).coordinateSystems.size());
