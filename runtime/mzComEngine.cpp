@@ -599,14 +599,6 @@ unsigned mzComStopServer() {
 // ---------------------------------------------------------------------------
 // Test hooks.
 
-int engineStartCountForTesting() {
-    lazyCriticalSectionLockC hold(engineLock);
-    return startCount;
-}
-bool engineBoundForTesting() {
-    lazyCriticalSectionLockC hold(engineLock);
-    return cachedEngine != nullptr;
-}
 void runEngineCleanupForTesting() { engineCleanup(); }
 unsigned setTransitionWaitForTesting(unsigned milliseconds) {
     return unsigned(InterlockedExchange64(&transitionWaitMilliseconds,
