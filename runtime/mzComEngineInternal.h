@@ -8,5 +8,3 @@ void runEngineCleanupForTesting();
 unsigned setTransitionWaitForTesting(unsigned milliseconds);
 // Makes mzComProcessTerminating answer value (0 or 1); -1 asks the system again.
 void setProcessTerminatingForTesting(int value);
-// How many type names have been computed (not found in the cache).
-int typeNameComputationsForTesting();

@@ -257,11 +257,15 @@ TEST(Engine, TypeNamesAreCleanedAndComputedOncePerType) {
         EXPECT_EQ(mzComTypeName(c.type, name), 0u);
         EXPECT_EQ(name.toStdString(), c.expected) << c.type.name();
     }
-    int computed = typeNameComputationsForTesting();
+    // A name found again is handed out from the cache: no string is made
+    // from its text.
+    auto stringsFromBytes = standInExport<int (*)()>("tcTestStringsFromBytes");
+    ASSERT_TRUE(stringsFromBytes);
     mzComStringC again;
+    const int made = stringsFromBytes();
     mzComTypeName(typeid(plainS), again);
+    EXPECT_EQ(stringsFromBytes(), made);
     EXPECT_EQ(again.toStdString(), "plainS");
-    EXPECT_EQ(typeNameComputationsForTesting(), computed);
 
     // The cleaning of name texts, also in the other compiler's form.
     const std::pair<const char*, const char*> texts[] = {
