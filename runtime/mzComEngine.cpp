@@ -342,7 +342,6 @@ public:
 
     rwSpinLockC lock;
     std::map<const char*, mzComStringC> names;
-    volatile LONG computed = 0;
 
 private:
     mzComTypeLookupCache() = default;
@@ -404,7 +403,6 @@ unsigned mzComTypeName(const std::type_info& type, mzComStringC& out) {
     auto found = cache->names.find(key);
     if (found == cache->names.end()) {
         found = cache->names.emplace(key, mzComCleanTypeName(readableTypeName(key).c_str())).first;
-        atomicAdd(&cache->computed, 1);
     }
     out = found->second;
     return 0;
@@ -599,21 +597,9 @@ unsigned mzComStopServer() {
 // ---------------------------------------------------------------------------
 // Test hooks.
 
-int engineStartCountForTesting() {
-    lazyCriticalSectionLockC hold(engineLock);
-    return startCount;
-}
-bool engineBoundForTesting() {
-    lazyCriticalSectionLockC hold(engineLock);
-    return cachedEngine != nullptr;
-}
 void runEngineCleanupForTesting() { engineCleanup(); }
 unsigned setTransitionWaitForTesting(unsigned milliseconds) {
     return unsigned(InterlockedExchange64(&transitionWaitMilliseconds,
                                           milliseconds ? LONG64(milliseconds) : LONG64(kTransitionWaitMilliseconds)));
 }
 void setProcessTerminatingForTesting(int value) { InterlockedExchange(&terminatingOverride, value); }
-int typeNameComputationsForTesting() {
-    if (mzComTypeLookupCache::state() != mzComTypeLookupCache::ready) return 0;
-    return int(mzComTypeLookupCache::instance()->computed);
-}

@@ -1,10 +1,6 @@
 // Test hooks of the engine access, not part of the shipped interface.
 #pragma once
 
-// The module's start count.
-int engineStartCountForTesting();
-// Whether an engine is cached now.
-bool engineBoundForTesting();
 // Runs the unload cleanup of the engine binding now.
 void runEngineCleanupForTesting();
 // How long a start or stop waits for another one under way (0: the two
@@ -12,5 +8,3 @@ void runEngineCleanupForTesting();
 unsigned setTransitionWaitForTesting(unsigned milliseconds);
 // Makes mzComProcessTerminating answer value (0 or 1); -1 asks the system again.
 void setProcessTerminatingForTesting(int value);
-// How many type names have been computed (not found in the cache).
-int typeNameComputationsForTesting();

@@ -58,7 +58,7 @@ public:
     // node's first child equal to skip is not searched into.
     static metaTreePtrT searchId(metaTreePtrT start, int low, int high, uint64_t id, metaTreePtrT skip);
 
-    // The gaps the Shell sort of n entries uses, largest first (for tests).
+    // The gaps the Shell sort of n entries uses, largest first.
     static blockArrayT<int, 8> shellGaps(int n);
 
 private:

@@ -57,13 +57,14 @@ __declspec(dllexport) void getResolverService(mzIUnknown** cell) { fill(cell, th
 __declspec(dllexport) unsigned mzComGetEngineRemote(mzIUnknown** cell) { return engineExport(cell); }
 #endif
 
-// Test instrumentation: where this library was loaded from, and how many
-// string objects are alive.
+// Test instrumentation: where this library was loaded from, how many
+// string objects are alive and how many strings were made from 8-bit text.
 __declspec(dllexport) const wchar_t* tcTestModulePath() {
     static wchar_t path[MAX_PATH * 4];
     if (!path[0]) GetModuleFileNameW(selfModule(), path, DWORD(sizeof path / sizeof path[0]));
     return path;
 }
 __declspec(dllexport) int tcTestLiveStrings() { return liveStringCount(); }
+__declspec(dllexport) int tcTestStringsFromBytes() { return stringsMadeFromBytes(); }
 
 }  // extern "C"

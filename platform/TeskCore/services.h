@@ -35,6 +35,8 @@ mzIVariantArrayService* theVariantArrayService();
 // A new script symbol reference (class "MZSCR.Symbol"), count 0.
 mzIUnknown* newScriptSymbol();
 int liveStringCount();
+// How many strings have been made from 8-bit text so far.
+int stringsMadeFromBytes();
 
 // Value services: binary data, data streams, paths, files, environment,
 // text streams and the resolver.

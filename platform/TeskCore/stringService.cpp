@@ -20,6 +20,7 @@ namespace teskcore {
 namespace {
 
 std::atomic<int> liveStrings{0};
+std::atomic<int> stringsFromBytes{0};  // strings made from 8-bit text
 
 struct tcString {
     std::wstring text;
@@ -299,7 +300,10 @@ struct stringService final : staticServiceT<mzIStringService> {
         *handle = nullptr;
         return 0;
     }
-    unsigned createFromBytes2(const char* text, int length, mzStrH* out) override { return makeString(fromCodePage(text, length, CP_ACP), out); }
+    unsigned createFromBytes2(const char* text, int length, mzStrH* out) override {
+        ++stringsFromBytes;
+        return makeString(fromCodePage(text, length, CP_ACP), out);
+    }
     unsigned createFromWide(const wchar_t* text, int length, mzStrH* out) override {
         if (!text) return makeString({}, out);
         return makeString(length < 0 ? std::wstring(text) : std::wstring(text, size_t(length)), out);
@@ -312,8 +316,14 @@ struct stringService final : staticServiceT<mzIStringService> {
         if (to) return to < from ? makeString({}, out) : makeString(std::wstring(from, to), out);
         return makeString(n <= 0 ? std::wstring() : std::wstring(from, size_t(n)), out);
     }
-    unsigned createFromBytes3(const char* text, int length, mzStrH* out) override { return makeString(fromCodePage(text, length, CP_ACP), out); }
-    unsigned createFromBytes(const char* text, int length, mzStrH* out) override { return makeString(fromCodePage(text, length, CP_ACP), out); }
+    unsigned createFromBytes3(const char* text, int length, mzStrH* out) override {
+        ++stringsFromBytes;
+        return makeString(fromCodePage(text, length, CP_ACP), out);
+    }
+    unsigned createFromBytes(const char* text, int length, mzStrH* out) override {
+        ++stringsFromBytes;
+        return makeString(fromCodePage(text, length, CP_ACP), out);
+    }
     unsigned createFromUtf16(const uint16_t* codes, int count, mzStrH* out) override {
         if (!codes || count <= 0) return makeString({}, out);
         return makeString(std::wstring(reinterpret_cast<const wchar_t*>(codes), size_t(count)), out);
@@ -535,6 +545,7 @@ mzIStringService* theStringService() {
 }
 
 int liveStringCount() { return liveStrings.load(); }
+int stringsMadeFromBytes() { return stringsFromBytes.load(); }
 
 const std::wstring* stringText(mzStrH h) { return h ? &static_cast<tcString*>(h)->text : nullptr; }
 

@@ -11,7 +11,6 @@
 #include "TeskCadCommLog.h"
 #include "engineTestHelpers.h"
 #include "mzComEngine.h"
-#include "mzComEngineInternal.h"
 #include "serviceTestHelpers.h"
 
 using namespace enginetest;
@@ -87,17 +86,20 @@ TEST(TeskCadComm, EveryInitNeedsItsTermAndOnlyTheFirstStarts) {
 
 TEST(TeskCadComm, TermWithoutInitReportsFalseAndLeavesTheCountAtZero) {
     EXPECT_FALSE(TeskCadCommTerm());
-    EXPECT_EQ(engineStartCountForTesting(), 0);
+    EXPECT_TRUE(nextStartAsksTheEngine()) << "the term left the count lowered";
 }
 
 TEST(TeskCadComm, WithoutAnEngineInitFailsAndStaysCounted) {
     useVariant(L"noengine");
     EXPECT_FALSE(TeskCadCommInit(1));
     EXPECT_FALSE(TeskCadCommInit(1));
-    EXPECT_EQ(engineStartCountForTesting(), 2);
-    EXPECT_FALSE(TeskCadCommTerm());
     EXPECT_FALSE(TeskCadCommTerm());  // no engine was shut down
-    EXPECT_EQ(engineStartCountForTesting(), 0);
+    // With the stand-in's catalog back, only a start from 0 asks its engine.
+    useCatalog(testsupport::tarvennDir());
+    EXPECT_FALSE(nextStartAsksTheEngine()) << "the failed inits were not both counted";
+    // The start made to see it bound the engine: the last term drops it.
+    EXPECT_TRUE(TeskCadCommTerm());
+    EXPECT_TRUE(nextStartAsksTheEngine()) << "the terms left the count raised";
 }
 
 TEST(TeskCadComm, TheListenerTracesTheServersStartAndEnd) {

@@ -14,11 +14,6 @@
 #include "serviceTestHelpers.h"
 #include "standin/xchgStandIn.h"
 
-// The runtime's test hook of the module's start count (mzComEngineInternal.h,
-// a private header of the runtime that the programs using these helpers do
-// not see).
-int engineStartCountForTesting();
-
 namespace xchgtest {
 
 using enginetest::standInExport;
@@ -78,12 +73,18 @@ protected:
         servicetest::failCall(nullptr, false);
         servicetest::traceEverything();
         ASSERT_TRUE(TeskCadComm::TeskCadCommInit(1));
+        disconnectsAtStart_ = enginetest::engineCounter("disconnects");
         servicetest::clearCalls();
         enginetest::clearLog();
     }
     void TearDown() override {
-        if (::engineStartCountForTesting() > 0) EXPECT_TRUE(TeskCadComm::TeskCadCommTerm());
+        // The case stopped it when the engine was let go since the start.
+        if (enginetest::engineCounter("disconnects") == disconnectsAtStart_)
+            EXPECT_TRUE(TeskCadComm::TeskCadCommTerm());
     }
+
+private:
+    int disconnectsAtStart_ = 0;
 };
 
 }  // namespace xchgtest

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "mzComEngine.h"
+#include "mzComServerState.h"
 #include "startupEnv.h"
 #include "startupEnvInternal.h"
 #include "startupLoader.h"
@@ -45,6 +47,35 @@ inline void failEngineStart(bool fail) {
 }
 inline void failEngineExport(bool fail) {
     if (auto fn = standInExport<void (*)(int)>("tcTestEngineFailExport")) fn(fail ? 1 : 0);
+}
+
+// The core library's engine export fails while this lives; it works again
+// afterwards.
+class failingEngineExportC {
+public:
+    failingEngineExportC() { failEngineExport(true); }
+    ~failingEngineExportC() { failEngineExport(false); }
+    failingEngineExportC(const failingEngineExportC&) = delete;
+    failingEngineExportC& operator=(const failingEngineExportC&) = delete;
+};
+
+// Whether the module holds an engine now: with the core library's export
+// failing, only an engine the module already holds is handed out.
+inline bool moduleHoldsAnEngine() {
+    failingEngineExportC failing;
+    mzComPtrT<mzIComEngine> engine;
+    return mzComGetEngineRemote(engine) == 0 && engine;
+}
+
+// Whether the module's start count is 0: only the start from 0 asks the
+// engine to start. The start made to see it is taken back by its stop (a
+// start from 0 thus ends with the engine dropped).
+inline bool nextStartAsksTheEngine() {
+    const int before = engineCounter("starts");
+    mzComStartServer(1);
+    const bool asked = engineCounter("starts") == before + 1;
+    mzComStopServer();
+    return asked;
 }
 
 // The level the stand-in's log service answers for a channel (null: every

@@ -173,7 +173,7 @@ TEST(Engine, WithoutACoreLibraryEveryCallFailsAndTriesAgain) {
     EXPECT_EQ(mzComGetEngineRemote(engine), 1u);
     EXPECT_EQ(mzComEngineWait(1), 1u);
     EXPECT_EQ(mzComMarshallerSetFlag(1), 1u);
-    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_FALSE(moduleHoldsAnEngine());
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
@@ -257,11 +257,15 @@ TEST(Engine, TypeNamesAreCleanedAndComputedOncePerType) {
         EXPECT_EQ(mzComTypeName(c.type, name), 0u);
         EXPECT_EQ(name.toStdString(), c.expected) << c.type.name();
     }
-    int computed = typeNameComputationsForTesting();
+    // A name found again is handed out from the cache: no string is made
+    // from its text.
+    auto stringsFromBytes = standInExport<int (*)()>("tcTestStringsFromBytes");
+    ASSERT_TRUE(stringsFromBytes);
     mzComStringC again;
+    const int made = stringsFromBytes();
     mzComTypeName(typeid(plainS), again);
+    EXPECT_EQ(stringsFromBytes(), made);
     EXPECT_EQ(again.toStdString(), "plainS");
-    EXPECT_EQ(typeNameComputationsForTesting(), computed);
 
     // The cleaning of name texts, also in the other compiler's form.
     const std::pair<const char*, const char*> texts[] = {
@@ -372,8 +376,8 @@ TEST(EngineThreads, AStopWhoseEventsWaitForAnotherThreadsEngineCallEnds) {
     EXPECT_EQ(mzComStopServer(), 0u);
     EXPECT_TRUE(event.otherEnded.load()) << "the other thread's call waited for the stop that waited for it";
     EXPECT_EQ(event.otherResult.load(), 0) << "the engine was not there for the other thread during the stop";
-    EXPECT_FALSE(engineBoundForTesting());
-    EXPECT_EQ(engineStartCountForTesting(), 0);
+    EXPECT_FALSE(moduleHoldsAnEngine());
+    EXPECT_TRUE(nextStartAsksTheEngine());
 }
 
 // ---------------------------------------------------------------------------
@@ -496,18 +500,18 @@ TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsRelease
         {
             unloadCleanupC cleanup;
             EXPECT_TRUE(cleanup.ended(10000)) << "the cleanup waited for the stop under the loader lock";
-            EXPECT_TRUE(engineBoundForTesting()) << "the engine was taken from the stop under way";
+            EXPECT_TRUE(moduleHoldsAnEngine()) << "the engine was taken from the stop under way";
             EXPECT_EQ(engineCounter("disconnects"), 0);
             SetEvent(held.letGo);
         }
         ASSERT_TRUE(stop.ended(60000));
         EXPECT_EQ(stop.answer.load(), 0);
     }
-    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_FALSE(moduleHoldsAnEngine());
     EXPECT_EQ(engineCounter("disconnects"), 1);
     EXPECT_EQ(engineCounter("attached"), 0);
     EXPECT_EQ(engineCounter("refs"), 0);
-    EXPECT_EQ(engineStartCountForTesting(), 0);
+    EXPECT_TRUE(nextStartAsksTheEngine());
 }
 
 // A start that gave up waiting for a stop under way counted nothing and needs
@@ -517,6 +521,7 @@ TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
     ASSERT_EQ(mzComStartServer(1), 0u);
     heldStopC held;
     unsigned timedOut = 0;
+    int startsWhileHeld = -1;
     {
         stopThreadC stop;
         ASSERT_EQ(WaitForSingleObject(held.entered, 30000), WAIT_OBJECT_0);
@@ -524,22 +529,26 @@ TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
             transitionWaitC shortWait(200);
             timedOut = mzComStartServer(1);
         }
-        EXPECT_EQ(engineStartCountForTesting(), 0) << "the start that timed out counted";
+        startsWhileHeld = engineCounter("starts");
         SetEvent(held.letGo);
         ASSERT_TRUE(stop.ended(60000));
         EXPECT_EQ(stop.answer.load(), 0);
     }
     EXPECT_EQ(timedOut, mzComStartNotCounted);
 
+    // Only a start from 0 asks the engine: this one does unless the start
+    // that timed out counted.
     failEngineStart(true);
     const unsigned failed = mzComStartServer(1);
     failEngineStart(false);
     EXPECT_EQ(failed, mzComStartFailed);
-    EXPECT_EQ(engineStartCountForTesting(), 1) << "the failed start is counted";
+    EXPECT_EQ(engineCounter("starts"), startsWhileHeld + 1) << "the start that timed out counted";
     EXPECT_NE(failed, timedOut);
+    // The failed start is counted: its stop is the last one and drops the
+    // engine.
     EXPECT_EQ(mzComStopServer(), 0u);
-    EXPECT_EQ(engineStartCountForTesting(), 0);
-    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_FALSE(moduleHoldsAnEngine());
+    EXPECT_TRUE(nextStartAsksTheEngine());
 }
 
 // ---------------------------------------------------------------------------
@@ -555,7 +564,7 @@ TEST(Engine, TheUnloadCleanupMakesNoEngineCallWhileTheProcessTerminates) {
     // engine released.
     setProcessTerminatingForTesting(0);
     runEngineCleanupForTesting();
-    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_FALSE(moduleHoldsAnEngine());
     EXPECT_EQ(engineCounter("attached"), 0);
     EXPECT_EQ(engineCounter("disconnects"), 1);
     EXPECT_EQ(engineCounter("refs"), 0);
@@ -567,7 +576,7 @@ TEST(Engine, TheUnloadCleanupMakesNoEngineCallWhileTheProcessTerminates) {
     setProcessTerminatingForTesting(1);
     runEngineCleanupForTesting();
     setProcessTerminatingForTesting(-1);
-    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_FALSE(moduleHoldsAnEngine());
     EXPECT_EQ(engineCounter("attached"), 1);
     EXPECT_EQ(engineCounter("disconnects"), 1);
     EXPECT_EQ(engineCounter("refs"), refs);
@@ -655,7 +664,7 @@ TEST(EngineThreads, NoThreadIsHandedTheEngineBeforeTheModulesStartUpHasRun) {
         } else {
             runEngineCleanupForTesting();
         }
-        ASSERT_FALSE(engineBoundForTesting());
+        ASSERT_FALSE(moduleHoldsAnEngine());
         ASSERT_FALSE(registration.registered);
     }
     EXPECT_EQ(liveStartupWidgets.load(), 0);

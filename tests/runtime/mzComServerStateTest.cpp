@@ -12,7 +12,6 @@
 
 #include "engineTestHelpers.h"
 #include "mzComEngine.h"
-#include "mzComEngineInternal.h"
 
 using namespace enginetest;
 
@@ -183,20 +182,20 @@ TEST(ServerState, DestroyingEventsUnlinksThemFromBothEnds) {
 // engine, only the stop back to 0 drops it.
 TEST(ServerState, EveryStartCountsAndNeedsItsStop) {
     EXPECT_EQ(mzComStopServer(), 1u);  // a stop without a start changes nothing
-    EXPECT_EQ(engineStartCountForTesting(), 0);
+    EXPECT_EQ(engineCounter("disconnects"), 0);
 
     EXPECT_EQ(mzComStartServer(1), 0u);
     EXPECT_EQ(engineCounter("starts"), 1);
     EXPECT_EQ(engineCounter("lastMode"), 1);
     EXPECT_EQ(mzComStartServer(7), 1u);  // counted, the engine is not asked again
     EXPECT_EQ(engineCounter("starts"), 1);
-    EXPECT_EQ(engineStartCountForTesting(), 2);
 
     EXPECT_EQ(mzComStopServer(), 1u);  // the engine keeps running
-    EXPECT_TRUE(engineBoundForTesting());
+    EXPECT_TRUE(moduleHoldsAnEngine());
     EXPECT_EQ(engineCounter("attached"), 1);
+    EXPECT_EQ(engineCounter("disconnects"), 0);
     EXPECT_EQ(mzComStopServer(), 0u);  // withdraws the block and drops the engine
-    EXPECT_FALSE(engineBoundForTesting());
+    EXPECT_FALSE(moduleHoldsAnEngine());
     EXPECT_EQ(engineCounter("attached"), 0);
     EXPECT_EQ(engineCounter("disconnects"), 1);
     EXPECT_EQ(engineCounter("refs"), 0);
@@ -206,9 +205,11 @@ TEST(ServerState, EveryStartCountsAndNeedsItsStop) {
     EXPECT_EQ(mzComStartServer(1), 1u);
     failEngineStart(false);
     EXPECT_EQ(mzComStartServer(1), 1u);
-    EXPECT_EQ(engineStartCountForTesting(), 2);
+    EXPECT_EQ(engineCounter("starts"), 2);  // only the failed start asked the engine
     EXPECT_EQ(mzComStopServer(), 1u);
+    EXPECT_EQ(engineCounter("disconnects"), 1);
     EXPECT_EQ(mzComStopServer(), 0u);
+    EXPECT_EQ(engineCounter("disconnects"), 2);
     // After the last stop the next access binds and attaches again.
     EXPECT_EQ(mzComStartServer(1), 0u);
     EXPECT_EQ(engineCounter("attached"), 1);
@@ -218,9 +219,14 @@ TEST(ServerState, EveryStartCountsAndNeedsItsStop) {
 TEST(ServerState, StartFailsCleanlyWithoutAnEngineExport) {
     useVariant(L"noengine");
     EXPECT_EQ(mzComStartServer(1), 1u);
-    EXPECT_EQ(engineStartCountForTesting(), 1);
     EXPECT_EQ(mzComStopServer(), 1u);  // lowers the count, nothing to drop
-    EXPECT_EQ(engineStartCountForTesting(), 0);
+    EXPECT_EQ(mzComStartServer(1), 1u);
+    // With the stand-in's catalog back, only a start from 0 asks its engine.
+    useCatalog(testsupport::tarvennDir());
+    EXPECT_FALSE(nextStartAsksTheEngine()) << "a failed start was not counted, or its stop did not lower the count";
+    // The start made to see it bound the engine: the last stop drops it.
+    EXPECT_EQ(mzComStopServer(), 0u);
+    EXPECT_TRUE(nextStartAsksTheEngine()) << "the stop left the count raised";
 }
 
 TEST(ServerState, AnEngineWithoutItsEngineInterfaceIsNotStarted) {

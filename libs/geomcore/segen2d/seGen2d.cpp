@@ -19,8 +19,6 @@ namespace did = solidedge::dispid;
 
 namespace {
 
-seGen2dHookF walkHook = nullptr;
-
 void warn(const mzComStringC& message, int level, const char* function, int line) {
     TeskCadXchg::displayCreationWarningI(TeskCadXchg::warnLevel(level), mzComStringC("Create Document"), message,
                                          TeskCadComm::getUserApplicationName(), __FILE__, function, line);
@@ -42,8 +40,6 @@ bool refusedInFileName(wchar_t c) {
 }
 
 }  // namespace
-
-void setSeGen2dHook(seGen2dHookF hook) { walkHook = hook; }
 
 void setResponse(mzComStringC text, mDllIfaceExecuteIOC* record) {
     if (record) record->setResultText(text);
@@ -134,7 +130,6 @@ int seGen2d(seCreation2dS& context, metaTreePtrT root) {
     m2dDocumentC(root, 0).setUnitBase(1000.0);
     applicationFlagGuardC displayGuard(false, context.application);
     try {
-        if (walkHook) walkHook();
         myMetaReader2dC reader(&context);
         reader.addHandler(new m2dFigureHandlerC());
         reader.addHandler(new m2dDrawingHandlerC());

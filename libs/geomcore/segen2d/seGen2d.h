@@ -45,7 +45,3 @@ void setResponse(mzComStringC text, mDllIfaceExecuteIOC* record);
 // (the path separators, the drive and stream separator ":", "*", "?", the
 // double quote, "<", ">", "|" and control characters) replaced by "_".
 mzComStringC draftTargetFileName(m2dDocumentC& document);
-
-// For tests: runs inside the guarded block of every run before the walk.
-using seGen2dHookF = void (*)();
-void setSeGen2dHook(seGen2dHookF hook);

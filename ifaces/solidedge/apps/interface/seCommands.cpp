@@ -66,8 +66,6 @@ void disconnectSink(Held& sink, IUnknown* source) {
 
 }  // namespace
 
-bool (*executeMenuItemHook)(int commandId) = nullptr;
-
 void showAddinErrorBox() noexcept {
     try {
         TeskCadComm::showTVNMessageBox(translateAddinString("Quorvane"), translateAddinString("Fehler in Quorvane Addin"),
@@ -288,8 +286,7 @@ HRESULT CCommands::XAddInEvents::raw_OnCommand(long commandId) {
             ~busyResetS() { commandBusy = false; }
         } busyReset;
         try {
-            if (executeMenuItemHook) executeMenuItemHook(int(commandId));
-            else CCommands::menu().executeMenuItem(int(commandId));
+            CCommands::menu().executeMenuItem(int(commandId));
         } catch (...) {
             ADDIN_LOG(5000, mzComStringC("exception"));
             showAddinErrorBox();

@@ -147,7 +147,3 @@ private:
 // "Quorvane", both translated, through the catalog's dialog manager. It
 // throws nothing: when the box cannot be shown, an error record is written.
 void showAddinErrorBox() noexcept;
-
-// Test hook: when set, raw_OnCommand calls it in place of the menu's
-// executeMenuItem.
-extern bool (*executeMenuItemHook)(int commandId);

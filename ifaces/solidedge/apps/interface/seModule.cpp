@@ -30,13 +30,10 @@ HMODULE thisModule() { return moduleOfAddress(reinterpret_cast<const void*>(&vel
 // The registry script, then the type library (or the reverse on the way
 // out).
 HRESULT registerModule(bool doRegister) {
-    if (moduleRegistrationHook) return moduleRegistrationHook(doRegister);
     return registerModuleResources(thisModule(), kLibId, kAppId, doRegister, ATL::AtlModule().perUser);
 }
 
 }  // namespace
-
-HRESULT (*moduleRegistrationHook)(bool doRegister) = nullptr;
 
 ATL::CAtlModule& ATL::AtlModule() {
     static ATL::CAtlModule module;

@@ -10,7 +10,3 @@ HRESULT velarixGetClassObject(REFCLSID clsid, REFIID iid, void** out);
 HRESULT velarixRegisterServer();
 HRESULT velarixUnregisterServer();
 HRESULT velarixInstall(BOOL install, const wchar_t* commandLine);
-
-// Test hook: when set, it stands for the module's own registration (the
-// script and the type library) and its result is taken.
-extern HRESULT (*moduleRegistrationHook)(bool doRegister);

@@ -8,6 +8,7 @@
 
 #include "TeskCadComm.h"
 #include "TeskCadCommDialogs.h"
+#include "failingAllocator.h"
 #include "gen2dHandlers.h"
 #include "mDocumentCreationOptions.h"
 #include "metaTestHelpers.h"
@@ -36,9 +37,6 @@ public:
     int pings = 0;
 };
 
-void throwErrorWithCode3() { throw errorC(mzComStringC("figure broke"), 3); }
-void throwSomethingElse() { throw 42; }
-
 class Gen2d : public toolsFixtureC {
 protected:
     void SetUp() override {
@@ -50,7 +48,6 @@ protected:
         folder = freshCaseFolder(L"gen2d");
     }
     void TearDown() override {
-        setSeGen2dHook(nullptr);
         servicetest::failCall("SetupObjectWithConfigName", false);
         sestandin::revokeInstallDataClass();
         context = seCreation2dS();
@@ -193,32 +190,59 @@ TEST_F(Gen2d, TheRunReportsEveryExceptionAsAWarningAndRestoresTheFlag) {
     newDraft();
     seCom::put(application(), did::application::DisplayAlerts, seCom::vbool(true));
     metaObjectC tree = parsed(kLineFigure);
-    setSeGen2dHook(&throwErrorWithCode3);
-    EXPECT_EQ(seGen2d(context, tree.getTreePtr()), 0);
-    EXPECT_TRUE(logHas("Level =3"));
-    EXPECT_TRUE(logHas("Source=Create Document"));
-    EXPECT_TRUE(logHas("Msg   =figure broke"));
-    setSeGen2dHook(&throwSomethingElse);
+    auto alertsShown = [&] { return seCom::toBool(seCom::get(application(), did::application::DisplayAlerts)); };
+
+    // The run's own error (no installation data): its text and level.
+    sestandin::installDataState().available = false;
     enginetest::clearLog();
     EXPECT_EQ(seGen2d(context, tree.getTreePtr()), 0);
-    EXPECT_TRUE(logHas(TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"), TeskCadComm::getUserApplicationName())
-                           .toStdString()));
-    setSeGen2dHook(nullptr);
-    EXPECT_TRUE(seCom::toBool(seCom::get(application(), did::application::DisplayAlerts)));
+    sestandin::installDataState().available = true;
+    EXPECT_TRUE(logHas("Level =0"));
+    EXPECT_TRUE(logHas("Source=Create Document"));
+    EXPECT_TRUE(logHas("Msg   =Initialization of InstallData failed"));
+    EXPECT_TRUE(alertsShown());
+    EXPECT_TRUE(elements().empty());
+
+    // A Solid Edge call failing: an automation error.
+    fail(L"InstallData", L"GetLanguageID", E_FAIL);
+    enginetest::clearLog();
+    EXPECT_EQ(seGen2d(context, tree.getTreePtr()), 0);
+    seJournalC::instance().clearFailures();
+    EXPECT_TRUE(logHas("Msg   =Automation Error:"));
+    EXPECT_TRUE(alertsShown());
+    EXPECT_TRUE(elements().empty());
+
+    // Anything else (the walk runs out of memory): the export's failure text.
+    // Each allocation of the run fails in turn until one fails inside the walk.
+    const std::string exportFailed =
+        "Msg   =" +
+        TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"), TeskCadComm::getUserApplicationName())
+            .toStdString();
+    int reported = 0;
+    for (int n = 1; n <= 400 && !reported; ++n) {
+        enginetest::clearLog();
+        int result = -1;
+        bool fired = false;
+        try {
+            failingalloc::failureC failure(n);
+            result = seGen2d(context, tree.getTreePtr());
+            fired = failure.fired();
+        } catch (const std::bad_alloc&) {
+            continue;  // before the walk began
+        }
+        ASSERT_TRUE(fired) << "the run ended at allocation " << n << " without a failure reported";
+        if (logHas(exportFailed)) {
+            reported = n;
+            EXPECT_EQ(result, 0) << "allocation " << n;
+        }
+    }
+    EXPECT_GT(reported, 0) << "no failing allocation was reported with the export's failure text";
+    EXPECT_TRUE(alertsShown());
     EXPECT_TRUE(elements().empty());
 
     metaObjectC part = parsed("PART { NAME { \"bolt\" } }");
     EXPECT_EQ(seGen2d(context, part.getTreePtr()), 1);
     EXPECT_TRUE(elements().empty());
-
-    // The installation's language call failing: nothing drawn, 0.
-    fail(L"InstallData", L"GetLanguageID", E_FAIL);
-    EXPECT_EQ(seGen2d(context, tree.getTreePtr()), 0);
-    EXPECT_TRUE(elements().empty());
-    seJournalC::instance().clearFailures();
-    sestandin::installDataState().available = false;
-    EXPECT_EQ(seGen2d(context, tree.getTreePtr()), 0);
-    EXPECT_TRUE(logHas("Initialization of InstallData failed"));
 }
 
 TEST_F(Gen2d, PlaceDrawsIntoTheActiveDraftOfTheRunningApplication) {

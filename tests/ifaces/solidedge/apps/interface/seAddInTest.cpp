@@ -22,6 +22,7 @@
 #include "answeringObjects.h"
 #include "engineCalls.h"
 #include "failingAllocator.h"
+#include "registryTestHelpers.h"
 #include "seAddIn.h"
 #include "seApplicationUtils.h"
 #include "seCommands.h"
@@ -199,16 +200,96 @@ TEST_F(AddInObject, ModelChangedFiresOnceAfterTheActiveDocumentChangedItsVersion
     EXPECT_EQ(subscriber->calls().size(), 1u);
 }
 
-// The menu items the command hook saw, and the add-in to send a second
-// command through while the first one runs.
-std::vector<int> menuItemsRun;
-sestandin::seAddInC* commandTarget = nullptr;
+// While it lives, the first "ExecuteMenu" the catalog receives sends the
+// command into the add-in again, as a button pressed while the first press
+// runs; the catalog's call hook is put back when it goes.
+class commandMeanwhileC {
+public:
+    commandMeanwhileC(sestandin::seAddInC* addIn, long commandId) {
+        target = addIn;
+        command = commandId;
+        sent = 0;
+        servicetest::setCallHook(&sendOnce);
+    }
+    ~commandMeanwhileC() {
+        servicetest::setCallHook(nullptr);
+        target = nullptr;
+    }
+    commandMeanwhileC(const commandMeanwhileC&) = delete;
+    commandMeanwhileC& operator=(const commandMeanwhileC&) = delete;
+    int sentCount() const { return sent; }
 
-bool recordingMenuItem(int commandId) {
-    menuItemsRun.push_back(commandId);
-    if (commandId == 34 && commandTarget) commandTarget->fireCommand(35);  // arrives while 34 runs
-    if (commandId == 36) throw std::runtime_error("the menu item broke");
-    return true;
+private:
+    static void sendOnce(const char* operation) {
+        if (std::strcmp(operation, "ExecuteMenu") != 0 || !target || sent) return;
+        ++sent;
+        target->fireCommand(command);
+    }
+    static inline sestandin::seAddInC* target = nullptr;
+    static inline long command = 0;
+    static inline int sent = 0;
+};
+
+// The command sent into the add-in's sink as Solid Edge sends it, with the
+// n-th allocation inside the sink's call failing; whether the failure was
+// reached.
+struct failedCommandS {
+    HRESULT hr = E_UNEXPECTED;
+    bool fired = false;
+};
+failedCommandS commandFailing(sestandin::seAddInC* addIn, long commandId, int n) {
+    failedCommandS out;
+    addIn->events()->fire<fw::ISEAddInEvents>(fw::IID_ISEAddInEvents, L"OnCommand", {}, [&](fw::ISEAddInEvents* sink) {
+        failingalloc::failureC failure(n);
+        out.hr = sink->OnCommand(commandId);
+        out.fired = failure.fired();
+        return out.hr;
+    });
+    return out;
+}
+
+// The error box's calls of the catalog's dialog since the last clear: one
+// line per box, " failed" when the catalog refused it.
+linesT errorBoxes() { return servicetest::callLines({"ShowModal"}); }
+
+// The command with each allocation inside its handler failing in turn, the
+// error box shown or refused by the catalog: no exception leaves the sink,
+// a command shown in the box answers S_OK, and the next command runs its
+// menu item (the busy mark was cleared). Returns how many of the runs
+// showed the box (or tried to).
+int commandsWithEachAllocationFailing(sestandin::seAddInC* addIn, bool boxRefused) {
+    // Traced, the handler and its menu item allocate their trace texts.
+    servicetest::traceEverything();
+    int boxed = 0;
+    for (int n = 1; n <= 2000; ++n) {
+        const std::string name = "allocation " + std::to_string(n) + " failing";
+        servicetest::clearCalls();
+        if (boxRefused) servicetest::failCall("ShowModal");
+        failedCommandS failed;
+        EXPECT_NO_THROW(failed = commandFailing(addIn, 36, n)) << name;
+        servicetest::failCall("ShowModal", false);
+        if (!failed.fired) return boxed;
+        const linesT boxes = errorBoxes();
+        EXPECT_LE(boxes.size(), 1u) << name;
+        if (!boxes.empty()) {
+            ++boxed;
+            EXPECT_EQ(failed.hr, S_OK) << name << ": a command shown in the box";
+            EXPECT_EQ(boxes[0].find(" failed") != std::string::npos, boxRefused) << name << ": " << boxes[0];
+            if (!boxRefused) {
+                const linesT box = servicetest::callLines({"SetProperty"});
+                const std::string text =
+                    "SetProperty(text|" + translateAddinString("Fehler in Quorvane Addin").toStdString() + ")";
+                for (const std::string& line :
+                     {text, std::string("SetProperty(dialogtype|ok)"), std::string("SetProperty(icontype|critical)")})
+                    EXPECT_EQ(countOf(box, line), 1) << name << ": " << line;
+            }
+        }
+        servicetest::clearCalls();
+        EXPECT_TRUE(addIn->fireCommand(35).ok()) << name;
+        EXPECT_EQ(servicetest::callLines({"ExecuteMenu"}), (linesT{"ExecuteMenu(int:35)"})) << name;
+    }
+    ADD_FAILURE() << "the command's allocations never ended";
+    return boxed;
 }
 
 TEST_F(AddInObject, ACommandRunsItsMenuItemOnceAndOneArrivingMeanwhileIsDropped) {
@@ -227,51 +308,26 @@ TEST_F(AddInObject, ACommandRunsItsMenuItemOnceAndOneArrivingMeanwhileIsDropped)
     EXPECT_EQ(failed.results[0], S_OK);
     EXPECT_EQ(servicetest::callLines({"showException"}).size(), 1u);
 
-    menuItemsRun.clear();
-    commandTarget = addIn;
-    executeMenuItemHook = &recordingMenuItem;
-    addIn->fireCommand(34);
-    EXPECT_EQ(menuItemsRun, (std::vector<int>{34}));
+    // A command arriving while the menu item runs is dropped; the next one
+    // runs again.
+    servicetest::clearCalls();
+    {
+        commandMeanwhileC meanwhile(addIn, 35);
+        EXPECT_TRUE(addIn->fireCommand(34).ok());
+        EXPECT_EQ(meanwhile.sentCount(), 1) << "no command arrived while the item ran";
+    }
+    EXPECT_EQ(servicetest::callLines({"ExecuteMenu"}), (linesT{"ExecuteMenu(int:34)"}));
     addIn->fireCommand(35);
-    EXPECT_EQ(menuItemsRun, (std::vector<int>{34, 35}));
+    EXPECT_EQ(servicetest::callLines({"ExecuteMenu"}), (linesT{"ExecuteMenu(int:34)", "ExecuteMenu(int:35)"}));
     // An exception out of the item: the add-in's error box through the
     // dialog manager, and the next command runs again.
-    servicetest::clearCalls();
-    sestandin::seFireResultS broken = addIn->fireCommand(36);
-    ASSERT_EQ(broken.results.size(), 1u);
-    EXPECT_EQ(broken.results[0], S_OK);
-    const linesT box = servicetest::callLines({"SetProperty"});
-    const std::string text = "SetProperty(text|" + translateAddinString("Fehler in Quorvane Addin").toStdString() + ")";
-    for (const std::string& line : {text, std::string("SetProperty(dialogtype|ok)"), std::string("SetProperty(icontype|critical)")})
-        EXPECT_EQ(countOf(box, line), 1) << line;
-    addIn->fireCommand(35);
-    EXPECT_EQ(menuItemsRun, (std::vector<int>{34, 35, 36, 35}));
-    executeMenuItemHook = nullptr;
-    commandTarget = nullptr;
+    EXPECT_GT(commandsWithEachAllocationFailing(addIn, false), 0) << "no failure reached the error box";
 }
-
-// The error box's calls of the catalog's dialog since the last clear: one
-// line per box, " failed" when the catalog refused it.
-linesT errorBoxes() { return servicetest::callLines({"ShowModal"}); }
 
 TEST_F(AddInObject, ACommandWhoseErrorBoxIsRefusedStillReturnsAndTheNextCommandRuns) {
     ASSERT_EQ(connect(), S_OK);
-    menuItemsRun.clear();
-    executeMenuItemHook = &recordingMenuItem;
     // The item throws, and the catalog refuses the box that would show it.
-    servicetest::clearCalls();
-    servicetest::failCall("ShowModal");
-    sestandin::seFireResultS broken = addIn->fireCommand(36);
-    servicetest::failCall("ShowModal", false);
-    ASSERT_EQ(broken.results.size(), 1u);
-    EXPECT_EQ(broken.results[0], S_OK);
-    const linesT boxes = errorBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(" failed"), std::string::npos) << boxes[0];
-    // The busy flag was cleared: the next command runs.
-    addIn->fireCommand(35);
-    EXPECT_EQ(menuItemsRun, (std::vector<int>{36, 35}));
-    executeMenuItemHook = nullptr;
+    EXPECT_GT(commandsWithEachAllocationFailing(addIn, true), 0) << "no failure reached the error box";
 }
 
 // The two sinks that show their handler's failure in the error box, with the
@@ -493,19 +549,41 @@ TEST(AddInModule, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObjec
     OleUninitialize();
 }
 
-std::vector<bool> registrationCalls;
-
+// The test program is a module without the add-in's registry script: its
+// registration fails as a library built without its resources would. The
+// per-machine entry that the undo takes away (the add-in's Solid Edge
+// category) stands in the registry before each call and is put back as it
+// was by the guard.
 TEST(AddInModule, AFailingModuleRegistrationIsReturnedAndInstallUndoesWhatWasWritten) {
-    moduleRegistrationHook = [](bool doRegister) -> HRESULT {
-        registrationCalls.push_back(doRegister);
-        return doRegister ? E_ACCESSDENIED : S_OK;
+    ASSERT_EQ(FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), L"REGISTRY"), nullptr)
+        << "the test program carries a registry script";
+    wchar_t classText[40] = {0};
+    ASSERT_GT(StringFromGUID2(CLSID_SEAddIn, classText, 40), 0);
+    const std::wstring classKey = std::wstring(L"CLSID\\") + classText;
+    const std::wstring category = classKey + L"\\Implemented Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}";
+    registrytest::keysAwayC away(HKEY_CLASSES_ROOT, {classKey});
+    struct perMachineC {
+        const bool perUser = ATL::AtlModule().perUser;
+        perMachineC() { ATL::AtlModule().perUser = false; }
+        ~perMachineC() { ATL::AtlModule().perUser = perUser; }
+    } perMachine;
+    auto plantCategory = [&] {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, category.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
     };
-    EXPECT_EQ(velarixRegisterServer(), E_ACCESSDENIED);
-    EXPECT_EQ(registrationCalls, (std::vector<bool>{true}));
-    registrationCalls.clear();
-    EXPECT_EQ(velarixInstall(TRUE, L"users"), E_ACCESSDENIED);
-    EXPECT_EQ(registrationCalls, (std::vector<bool>{true, false}));
-    moduleRegistrationHook = nullptr;
+    const HRESULT missing = HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
+    // The registration alone answers its failure and takes nothing away.
+    plantCategory();
+    EXPECT_EQ(velarixRegisterServer(), missing);
+    EXPECT_TRUE(registrytest::exists(HKEY_CLASSES_ROOT, category)) << "the registration unregistered";
+    // The installation answers the registration's failure and unregisters.
+    plantCategory();
+    EXPECT_EQ(velarixInstall(TRUE, L"users"), missing);
+    EXPECT_FALSE(registrytest::exists(HKEY_CLASSES_ROOT, category)) << "the failed installation was not undone";
+    EXPECT_FALSE(registrytest::exists(HKEY_CLASSES_ROOT, classKey));
 }
 
 }  // namespace
