@@ -46,26 +46,14 @@ T at(const std::vector<BYTE>& bytes, size_t offset) {
 }
 
 // A window's own drop target: records what reaches it and answers LINK.
-class recordingTargetC : public IDropTarget {
+class recordingTargetC : public heldDropTargetC {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count_)); }
-    ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&count_)); }
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return answer("DragEnter", effect); }
     HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return answer("DragOver", effect); }
     HRESULT STDMETHODCALLTYPE DragLeave() override { return answer("DragLeave", nullptr); }
     HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return answer("Drop", effect); }
 
     linesT calls;
-    LONG references() const { return count_; }
 
 private:
     HRESULT answer(const char* name, DWORD* effect) {
@@ -73,7 +61,6 @@ private:
         if (effect) *effect = DROPEFFECT_LINK;
         return S_OK;
     }
-    volatile LONG count_ = 1;
 };
 
 class testHandlerC : public TeskCadWin::TeskDropHandlerC {

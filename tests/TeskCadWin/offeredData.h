@@ -87,14 +87,9 @@ inline IDropTarget* registeredTarget(HWND window) {
     return static_cast<IDropTarget*>(GetPropW(window, L"OleDropTargetInterface"));
 }
 
-// The window's own drop target (the one Solid Edge registers for its
-// window), which a drop handler keeps and hands every drag that is not its
-// own: it answers, fails with E_FAIL and leaves the effect as it was, or
-// throws std::bad_alloc to its in-process caller, as chosen.
-class windowTargetC : public IDropTarget {
+// A drop target a test holds itself: counted, never deleted.
+class heldDropTargetC : public IDropTarget {
 public:
-    enum class answerE { answer, fail, raise };
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
             *out = static_cast<IDropTarget*>(this);
@@ -106,6 +101,20 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count_)); }
     ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&count_)); }
+    LONG references() const { return count_; }
+
+private:
+    volatile LONG count_ = 1;  // held by the test
+};
+
+// The window's own drop target (the one Solid Edge registers for its
+// window), which a drop handler keeps and hands every drag that is not its
+// own: it answers, fails with E_FAIL and leaves the effect as it was, or
+// throws std::bad_alloc to its in-process caller, as chosen.
+class windowTargetC : public heldDropTargetC {
+public:
+    enum class answerE { answer, fail, raise };
+
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return reply(effect); }
     HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return reply(effect); }
     HRESULT STDMETHODCALLTYPE DragLeave() override { return reply(nullptr); }
@@ -122,7 +131,6 @@ private:
         if (effect) *effect = DROPEFFECT_MOVE;
         return S_OK;
     }
-    volatile LONG count_ = 1;  // held by the test
 };
 
 // A release object for a medium: counts its releases.

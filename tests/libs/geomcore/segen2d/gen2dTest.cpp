@@ -214,12 +214,16 @@ TEST_F(Gen2d, TheRunReportsEveryExceptionAsAWarningAndRestoresTheFlag) {
 
     // Anything else (the walk runs out of memory): the export's failure text.
     // Each allocation of the run fails in turn until one fails inside the walk.
+    // The stand-in shares the test program's allocator, so a failure inside its
+    // own put of the flag can leave the flag off: each round starts with it on,
+    // and the round that reports the failure must leave it on.
     const std::string exportFailed =
         "Msg   =" +
         TeskCadComm::translateResourceText(mzComStringC("Msg_3dExport_001"), TeskCadComm::getUserApplicationName())
             .toStdString();
     int reported = 0;
     for (int n = 1; n <= 400 && !reported; ++n) {
+        seCom::put(application(), did::application::DisplayAlerts, seCom::vbool(true));
         enginetest::clearLog();
         int result = -1;
         bool fired = false;
