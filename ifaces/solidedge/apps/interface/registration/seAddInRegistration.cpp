@@ -248,26 +248,9 @@ HMODULE moduleOfAddress(const void* address) {
     return module;
 }
 
-HRESULT typeLibraryFunctionsS::registerLibrary(ITypeLib* library, wchar_t* path) const {
-    if (registerForUser) return registerForUser(library, path, nullptr);
-    return registerForMachine(library, path, nullptr);
-}
-
-HRESULT typeLibraryFunctionsS::unregisterLibrary(REFGUID libId) const {
-    if (unregisterForUser) return unregisterForUser(libId, 1, 0, 0x409, SYS_WIN64);
-    return unregisterForMachine(libId, 1, 0, 0x409, SYS_WIN64);
-}
-
 typeLibraryFunctionsS typeLibraryFunctions(bool perUser) {
-    typeLibraryFunctionsS functions;
-    if (perUser) {
-        functions.registerForUser = &RegisterTypeLibForUser;
-        functions.unregisterForUser = &UnRegisterTypeLibForUser;
-    } else {
-        functions.registerForMachine = &RegisterTypeLib;
-        functions.unregisterForMachine = &UnRegisterTypeLib;
-    }
-    return functions;
+    if (perUser) return {&RegisterTypeLibForUser, &UnRegisterTypeLibForUser};
+    return {&RegisterTypeLib, &UnRegisterTypeLib};
 }
 
 namespace {
@@ -341,11 +324,11 @@ HRESULT registerModuleResources(HMODULE module, REFGUID libId, const wchar_t* ap
         ITypeLib* library = nullptr;
         hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
         if (FAILED(hr)) return hr;
-        hr = typeLibrary.registerLibrary(library, path);
+        hr = typeLibrary.registerLibrary(library, path, nullptr);
         library->Release();
         return hr;
     }
-    typeLibrary.unregisterLibrary(libId);
+    typeLibrary.unregisterLibrary(libId, 1, 0, 0x409, SYS_WIN64);
     return perUser ? registrar.StringUnregister(userScript.c_str()) : registrar.ResourceUnregister(module, 101, L"REGISTRY");
 }
 

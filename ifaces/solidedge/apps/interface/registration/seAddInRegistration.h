@@ -64,16 +64,10 @@ HMODULE moduleOfAddress(const void* address);
 // The type-library functions of one registration road: the machine's pair,
 // or the user's, which a user without administrator rights may call (the
 // machine's pair refuses them even with HKEY_CLASSES_ROOT redirected).
-// Exactly one pair is set.
+// Both pairs have the same signatures.
 struct typeLibraryFunctionsS {
-    decltype(&RegisterTypeLib) registerForMachine = nullptr;
-    decltype(&UnRegisterTypeLib) unregisterForMachine = nullptr;
-    decltype(&RegisterTypeLibForUser) registerForUser = nullptr;
-    decltype(&UnRegisterTypeLibForUser) unregisterForUser = nullptr;
-
-    HRESULT registerLibrary(ITypeLib* library, wchar_t* path) const;
-    // Version 1.0, LCID 0x409, 64-bit.
-    HRESULT unregisterLibrary(REFGUID libId) const;
+    decltype(&RegisterTypeLib) registerLibrary = nullptr;
+    decltype(&UnRegisterTypeLib) unregisterLibrary = nullptr;
 };
 typeLibraryFunctionsS typeLibraryFunctions(bool perUser);
 

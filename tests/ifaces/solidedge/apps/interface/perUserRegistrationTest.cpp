@@ -148,14 +148,12 @@ TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrat
 
 TEST(PerUserRegistration, EachRoadTakesItsOwnPairOfTypeLibraryFunctions) {
     const typeLibraryFunctionsS user = typeLibraryFunctions(true);
-    EXPECT_TRUE(user.registerForUser == &RegisterTypeLibForUser);
-    EXPECT_TRUE(user.unregisterForUser == &UnRegisterTypeLibForUser);
-    EXPECT_TRUE(user.registerForMachine == nullptr && user.unregisterForMachine == nullptr);
+    EXPECT_TRUE(user.registerLibrary == &RegisterTypeLibForUser);
+    EXPECT_TRUE(user.unregisterLibrary == &UnRegisterTypeLibForUser);
 
     const typeLibraryFunctionsS machine = typeLibraryFunctions(false);
-    EXPECT_TRUE(machine.registerForMachine == &RegisterTypeLib);
-    EXPECT_TRUE(machine.unregisterForMachine == &UnRegisterTypeLib);
-    EXPECT_TRUE(machine.registerForUser == nullptr && machine.unregisterForUser == nullptr);
+    EXPECT_TRUE(machine.registerLibrary == &RegisterTypeLib);
+    EXPECT_TRUE(machine.unregisterLibrary == &UnRegisterTypeLib);
 }
 
 TEST(PerUserRegistration, TheUsersScriptLosesItsMachineBlocksAndNothingElse) {
