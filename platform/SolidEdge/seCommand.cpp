@@ -44,20 +44,15 @@ HRESULT keepValue(seObjectC& object, const wchar_t* member, int position, long v
 
 // --- Mouse ------------------------------------------------------------------------------
 
-// The mouse as ISEMouse: one COM identity with the mouse, but a table of
+// The mouse as ISEMouse: one COM identity with the mouse, answering
 // ISEMouse's own positions 0 to 43. A pointer for ISEMouse promises no
 // more: position 44 (PointOnGraphic of ISEMouseEx) lies past the table,
-// where the CAD system's pointer would crash; here a guard there journals
+// where the CAD system's pointer would crash; here that position journals
 // the call and answers E_UNEXPECTED.
-struct seMouseC::plainMouseS final : public fw::ISEMouse {
-    explicit plainMouseS(seMouseC& owner) : owner(owner) {
-        void**& vptr = *reinterpret_cast<void***>(static_cast<fw::ISEMouse*>(this));
-        std::copy(vptr, vptr + positions, table);
-        table[positions] = reinterpret_cast<void*>(&pastTheTable);
-        vptr = table;
-    }
-    static HRESULT STDMETHODCALLTYPE pastTheTable(fw::ISEMouse* self, long*, double*, double*, double*) {
-        seVtableCallC call(static_cast<plainMouseS*>(self)->owner, L"PointOnGraphic past ISEMouse's table", positions, {});
+struct seMouseC::plainMouseS final : public fw::ISEMouseEx {
+    explicit plainMouseS(seMouseC& owner) : owner(owner) {}
+    HRESULT STDMETHODCALLTYPE PointOnGraphic(long*, double*, double*, double*) override {
+        seVtableCallC call(owner, L"PointOnGraphic past ISEMouse's table", 44, {});
         return call.done(E_UNEXPECTED);
     }
 
@@ -106,9 +101,7 @@ struct seMouseC::plainMouseS final : public fw::ISEMouse {
     HRESULT STDMETHODCALLTYPE reserved40() override { return owner.reserved40(); }
     HRESULT STDMETHODCALLTYPE reserved41() override { return owner.reserved41(); }
 
-    static constexpr int positions = 44;  // IUnknown's 3 and ISEMouse's 41
     seMouseC& owner;
-    void* table[positions + 1];
 };
 
 seMouseC::seMouseC() : seObjectC(classInfoOf()) { addConnectionPoint(fw::IID_ISEMouseEvents, L"ISEMouseEvents"); }

@@ -284,11 +284,6 @@ void seJournalC::endProbe() {
     if (probes_ > 0) --probes_;
 }
 
-bool seJournalC::probing() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return probes_ > 0;
-}
-
 void seJournalC::setListener(std::function<void(const seJournalEntryS&)> listener) {
     std::lock_guard<std::mutex> lock(mutex_);
     listener_ = std::move(listener);

@@ -136,7 +136,6 @@ public:
     // purpose, and the shapes file leaves them out.
     void beginProbe();
     void endProbe();
-    bool probing() const;
 
 private:
     seJournalC() = default;

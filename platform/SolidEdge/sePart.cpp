@@ -316,21 +316,29 @@ IDispatch* bodyObject(seDocumentC* d);
 const wchar_t* const paramAtPointDecl = L"i4, &r8[], &r8[]?, &r8[]?, &r8[], &i4[]?";
 const wchar_t* const atParamsDecl = L"i4, &r8[], &r8[]";
 
-IDispatch* edgeObject(seDocumentC* d, int index) {
+bool inBody(seDocumentC* d, int index, bool face) {
     const seBodyS& b = d->body();
-    if (index < 0 || size_t(index) >= b.edges.size()) return nullptr;
-    return d->cached(L"edge:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
-        return seComPtrT<seObjectC>::adopt(new seEdgeC(d, index, b.edges[size_t(index)]));
-    });
+    return index >= 0 && size_t(index) < (face ? b.faces.size() : b.edges.size());
 }
 
-IDispatch* faceObject(seDocumentC* d, int index) {
+// A new object of the body's edge or face at index; null outside the body.
+seComPtrT<seObjectC> newTopologyObject(seDocumentC* d, int index, bool face) {
+    if (!inBody(d, index, face)) return {};
     const seBodyS& b = d->body();
-    if (index < 0 || size_t(index) >= b.faces.size()) return nullptr;
-    return d->cached(L"face:" + std::to_wstring(index), [&]() -> seComPtrT<seObjectC> {
-        return seComPtrT<seObjectC>::adopt(new seFaceC(d, index, b.faces[size_t(index)]));
-    });
+    if (face) return seComPtrT<seObjectC>::adopt(new seFaceC(d, index, b.faces[size_t(index)]));
+    return seComPtrT<seObjectC>::adopt(new seEdgeC(d, index, b.edges[size_t(index)]));
 }
+
+// The document's one object of the edge or face at index.
+IDispatch* cachedTopologyObject(seDocumentC* d, int index, bool face) {
+    if (!inBody(d, index, face)) return nullptr;
+    return d->cached((face ? L"face:" : L"edge:") + std::to_wstring(index),
+                     [&]() { return newTopologyObject(d, index, face); });
+}
+
+IDispatch* edgeObject(seDocumentC* d, int index) { return cachedTopologyObject(d, index, false); }
+
+IDispatch* faceObject(seDocumentC* d, int index) { return cachedTopologyObject(d, index, true); }
 
 IDispatch* vertexObject(seDocumentC* d, const std::wstring& key, seVec3 p) {
     return d->cached(key, [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seVertexC(p)); });
@@ -361,12 +369,7 @@ IDispatch* topologyList(seDocumentC* d, const std::wstring& key, bool faces, std
     if (newItems && list)
         static_cast<seListC*>(seObjectC::fromUnknown(list))->makeItems([d, indices, faces](long i) -> seComPtrT<seObjectC> {
             if (i < 1 || size_t(i) > indices.size()) return {};
-            const seBodyS& b = d->body();
-            size_t index = size_t(indices[size_t(i - 1)]);
-            if (faces) return index < b.faces.size() ? seComPtrT<seObjectC>::adopt(new seFaceC(d, int(index), b.faces[index]))
-                                                     : seComPtrT<seObjectC>();
-            return index < b.edges.size() ? seComPtrT<seObjectC>::adopt(new seEdgeC(d, int(index), b.edges[index]))
-                                          : seComPtrT<seObjectC>();
+            return newTopologyObject(d, indices[size_t(i - 1)], faces);
         });
     return list;
 }

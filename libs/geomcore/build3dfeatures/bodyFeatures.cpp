@@ -23,20 +23,6 @@ constexpr GUID kIID_VariableList = {0x1033E6A2, 0x2F02, 0x11CF, {0xBD, 0x0C, 0x0
 constexpr GUID kIID_Variable = {0x7647EDC3, 0x19D6, 0x11CF, {0xBC, 0xFB, 0x08, 0x00, 0x36, 0x8A, 0x11, 0x02}};
 constexpr GUID kIID_Dimension = {0x3F12B760, 0x2211, 0x11CE, {0x9B, 0x15, 0x08, 0x00, 0x36, 0x01, 0xCE, 0xDF}};
 
-struct safeArrayHolderS {
-    SAFEARRAY* array = nullptr;
-    ~safeArrayHolderS() {
-        if (array) SafeArrayDestroy(array);
-    }
-};
-
-_variant_t objectArrayRef(SAFEARRAY** array) {
-    _variant_t v;
-    V_VT(&v) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-    V_ARRAYREF(&v) = array;
-    return v;
-}
-
 _variant_t nullObject() { return seCom::disp(nullptr); }
 
 long swapped(long side) { return side == 1 ? 2 : side == 2 ? 1 : side == 4 ? 5 : side == 5 ? 4 : side; }
@@ -66,8 +52,8 @@ void recordFeature(gen3dPartC* part, m3dFeatBodyC& node, const dispatchPtrT& fea
     seFeatureDataC* record = part->addFeatureData(node);
     record->feature = seCom::queryDispatch(feature, IID_IDispatch);
     long unused = 0;
-    safeArrayHolderS dimensions;
-    seCom::call(feature, did::feature::Dimensions, {seCom::longRef(&unused), objectArrayRef(&dimensions.array)});
+    seCom::safeArrayOwnerS dimensions;
+    seCom::call(feature, did::feature::Dimensions, {seCom::longRef(&unused), seCom::objectArrayRef(&dimensions.array)});
     if (makeAdjustable) makeFeatureAdjustable(part, node.getExtent().getTreePtr(), dimensions.array, value);
 }
 
@@ -103,7 +89,7 @@ void buildBodyFeature(metaTreePtrT node, void* data, const mzComStringC& key, in
 struct featureStartS {
     mzComStringC name, used;
     seSketchDataC* sketch = nullptr;
-    safeArrayHolderS profiles;
+    seCom::safeArrayOwnerS profiles;
     long count = 0;
     bool reversed = false;
 
@@ -173,7 +159,7 @@ void buildExtrudeFeat(m3dFeatExtrudeC& extFeat, gen3dPartC* actPart, int isBaseF
         if (!createsModel && !isBaseFeature && reversed && count == 1 && !singleCircle(sketch)) profileSide = 2;
 
         long unused = 0;
-        seCom::argsT args = {seCom::i4(count), objectArrayRef(&start.profiles.array), seCom::i4(profileSide),
+        seCom::argsT args = {seCom::i4(count), seCom::objectArrayRef(&start.profiles.array), seCom::i4(profileSide),
                              seCom::i4(extent1), seCom::i4(side1), seCom::r8(d), nullObject(),
                              seCom::longRef(&unused), nullObject(), seCom::i4(44), seCom::r8(0.0),
                              seCom::i4(treatment), seCom::i4(draftSide), seCom::r8(angle1), seCom::i4(0),
@@ -218,7 +204,7 @@ void buildRotateFeat(m3dFeatRotateC& rotFeat, gen3dPartC* actPart, int isBaseFea
             if (!isBaseFeature && !singleCircle(sketch)) profileSide = 2;
         }
         long one = 1;
-        seCom::argsT args = {seCom::i4(count), objectArrayRef(&start.profiles.array), seCom::disp(sketch->axis),
+        seCom::argsT args = {seCom::i4(count), seCom::objectArrayRef(&start.profiles.array), seCom::disp(sketch->axis),
                              seCom::i4(profileSide), seCom::i4(extent1), seCom::i4(side1), seCom::r8(w),
                              nullObject(), seCom::longRef(&one), seCom::i4(extent2), seCom::i4(side2),
                              seCom::r8(angle2), nullObject(), seCom::longRef(&one)};

@@ -72,7 +72,7 @@ int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<dou
         long count = seCom::toLong(seCom::get(styles, did::faceStyles::Count));
         for (long i = 1; i <= count && !style; ++i) {
             dispatchPtrT candidate = seCom::queryDispatch(
-                seCom::objectOf(seCom::invoke(styles, did::faceStyles::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::intArg(int(i))})),
+                seCom::itemAt(styles, did::faceStyles::Item, {seCom::intArg(int(i))}),
                 kIID_FaceStyle);
             seCom::needObject(candidate.GetInterfacePtr());
             if (sameText(styleNameOf(candidate), name)) style = candidate;
@@ -92,7 +92,7 @@ int setFeatureColor(gen3dPartC* part, seFeatureDataC* featureData, vectorC3d<dou
     long count = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
     for (long i = 1; i <= count; ++i) {
         dispatchPtrT face = seCom::queryDispatch(
-            seCom::objectOf(seCom::invoke(faces, did::topologyCollection::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::intArg(int(i))})), kIID_Face);
+            seCom::itemAt(faces, did::topologyCollection::Item, {seCom::intArg(int(i))}), kIID_Face);
         seCom::needObject(face.GetInterfacePtr());
         dispatchPtrT current = seCom::getObject(face, did::partStyles::FaceStyle);
         if (!seCom::sameObject(current, style)) seCom::put(face, did::partStyles::FaceStyle, seCom::disp(style));

@@ -102,9 +102,7 @@ vectorC3d<double> vectorOf(const double v[3]) {
     return out;
 }
 
-dispatchPtrT itemOf(IDispatch* list, long i) {
-    return seCom::objectOf(seCom::invoke(list, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
-}
+dispatchPtrT itemOf(IDispatch* list, long i) { return seCom::itemAt(list, did::Item, {seCom::i4(i)}); }
 
 dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findFace(model, point, norm)", 5000, [&]() -> dispatchPtrT {

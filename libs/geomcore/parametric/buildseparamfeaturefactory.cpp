@@ -474,27 +474,13 @@ seCom::dispatchPtrT SECuboid::CreateDefaultFeature(const m3dParamFeatureInstance
         seCom::dispatchPtrT body = b.lastBody(kExtrudedIid);
         // The extrusion's first dimension joins the family when it is an extent.
         long count = 0;
-        SAFEARRAY* dims = nullptr;
-        _variant_t dimsRef;
-        V_VT(&dimsRef) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-        V_ARRAYREF(&dimsRef) = &dims;
-        struct arrayGuardS {
-            SAFEARRAY*& a;
-            ~arrayGuardS() {
-                if (a) SafeArrayDestroy(a);
-            }
-        } guard{dims};
-        seCom::call(body, did::feature::Dimensions, {seCom::longRef(&count), dimsRef});
-        if (!dims) throw _com_error(E_FAIL);
-        long lower = 0, upper = -1;
-        SafeArrayGetLBound(dims, 1, &lower);
-        SafeArrayGetUBound(dims, 1, &upper);
-        if (upper < lower) throw _com_error(E_INVALIDARG);
+        seCom::safeArrayOwnerS dims;
+        seCom::call(body, did::feature::Dimensions, {seCom::longRef(&count), seCom::objectArrayRef(&dims.array)});
+        if (!dims.array) throw _com_error(E_FAIL);
         // The first element is at the array's own lower bound.
-        IDispatch* element = nullptr;
-        seCom::check(SafeArrayGetElement(dims, &lower, &element));
-        seCom::dispatchPtrT held(element, false);
-        seCom::dispatchPtrT depth = seCom::queryDispatch(held, kDimensionIid);
+        const std::vector<seCom::dispatchPtrT> dimensions = seCom::arrayObjects(dims.array);
+        if (dimensions.empty()) throw _com_error(E_INVALIDARG);
+        seCom::dispatchPtrT depth = seCom::queryDispatch(dimensions.front(), kDimensionIid);
         if (!depth) throw _com_error(E_POINTER);
         if (seCom::toLong(seCom::get(depth, did::dimension::Type)) == 1) b.addToFamily(depth);
         b.nameBody(body);

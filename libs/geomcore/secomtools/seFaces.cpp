@@ -19,7 +19,7 @@ namespace did = solidedge::dispid;
 
 dispatchPtrT bodyOf(IDispatch* doc) {
     dispatchPtrT models = seCom::getObject(doc, did::partDocument::Models);
-    dispatchPtrT model = seCom::objectOf(seCom::invoke(models, did::models::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    dispatchPtrT model = seCom::itemAt(models, did::models::Item, {seCom::i4(1)});
     dispatchPtrT body = seCom::getObject(model, did::model::Body);
     return seCom::queryDispatch(body, SolidEdgeGeometry::IID_Body);
 }
@@ -34,7 +34,7 @@ dispatchPtrT bodyCollection(IDispatch* doc, const wchar_t* name, long query) {
 }
 
 dispatchPtrT memberAt(IDispatch* collection, long i, const IID& iid) {
-    dispatchPtrT item = seCom::objectOf(seCom::invoke(collection, did::topologyCollection::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+    dispatchPtrT item = seCom::itemAt(collection, did::topologyCollection::Item, {seCom::i4(i)});
     dispatchPtrT typed = seCom::queryDispatch(item, iid);
     seCom::needObject(typed.GetInterfacePtr());  // a member of another kind
     return typed;

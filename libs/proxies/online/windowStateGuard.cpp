@@ -23,9 +23,7 @@ void forEachWindow(IDispatch* application, F&& visit) {
     }
     for (long i = 1; i <= count; ++i) {
         try {
-            seCom::dispatchPtrT item = seCom::objectOf(seCom::invoke(windows, did::windows::Item,
-                                                                     DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                                                     {seCom::intArg(int(i))}));
+            seCom::dispatchPtrT item = seCom::itemAt(windows, did::windows::Item, {seCom::intArg(int(i))});
             if (!item) continue;
             seCom::dispatchPtrT window = seCom::queryDispatch(item, SolidEdgeFramework::IID_Window);
             if (window) visit(window.GetInterfacePtr());

@@ -62,10 +62,7 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
 
 }  // namespace
 
-dispatchT itemOf(IDispatch* collection, long index) {
-    return seCom::objectOf(
-        seCom::invoke(collection, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(index)}));
-}
+dispatchT itemOf(IDispatch* collection, long index) { return seCom::itemAt(collection, did::Item, {seCom::i4(index)}); }
 
 SAFEARRAY* newPointArray(const vectorC3d<double>& v) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);

@@ -40,8 +40,7 @@ pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
     out.geometry = seCom::queryDispatch(resolveReferenceObject(dispatchT(pick)), geometryIid);
     dispatchT document = neededObject(out.occurrence, L"PartDocument");
     dispatchT models = neededObject(document, L"Models");
-    dispatchT model = seCom::objectOf(
-        seCom::invoke(models, did::models::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    dispatchT model = seCom::itemAt(models, did::models::Item, {seCom::i4(1)});
     seCom::needObject(model.GetInterfacePtr());
     out.patterns = seCom::getObject(model, did::partFeatures::Patterns);
     seCom::needObject(out.patterns.GetInterfacePtr());

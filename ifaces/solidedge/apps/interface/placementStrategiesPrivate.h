@@ -20,7 +20,6 @@ mzComStringC translated(const char* key);
 dispatchT itemOf(IDispatch* collection, long index);
 // The faces of an edge ("GetFaces"), in the order Solid Edge gives them.
 std::vector<dispatchT> edgeFaces(IDispatch* edge);
-using seCom::arrayObject;
 using seCom::arrayObjects;
 // A new SAFEARRAY of the three doubles; the caller owns it.
 SAFEARRAY* newPointArray(const vectorC3d<double>& v);
