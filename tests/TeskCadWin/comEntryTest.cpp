@@ -202,18 +202,20 @@ TEST(DragDropEntries, EachCOMMethodWithAFailingBodyAnswersAFailureAndRecordsIt) 
         const std::string name = entry.text;
         enginetest::clearLog();
         HRESULT hr = S_OK;
-        bool failed = true;
+        bool failed = false;
         if (entry.before) entry.before();
         if (entry.failure == failureE::allocation) {
             failingalloc::failureC failure;
             EXPECT_NO_THROW(hr = entry.call()) << name;
             failed = failure.fired();
         } else {
+            const int before = windowTarget.calls;
             windowTarget.answer = windowTargetC::answerE::raise;
             EXPECT_NO_THROW(hr = entry.call()) << name;
             windowTarget.answer = windowTargetC::answerE::answer;
+            failed = windowTarget.calls > before;
         }
-        EXPECT_TRUE(failed) << name << ": nothing inside it allocated";
+        EXPECT_TRUE(failed) << name << ": its failure never fired";
         EXPECT_EQ(hr, E_FAIL) << name;
         if (entry.outs) EXPECT_EQ(entry.outs(), entry.failedOuts) << name;
         if (out == reinterpret_cast<IEnumFORMATETC*>(&out)) out = nullptr;  // left unwritten

@@ -101,8 +101,6 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count_)); }
     ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&count_)); }
-    LONG references() const { return count_; }
-
 private:
     volatile LONG count_ = 1;  // held by the test
 };

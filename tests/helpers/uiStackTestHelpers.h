@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "raceTestHelpers.h"
+
 namespace uistack {
 
 // Runs f on a new thread that reserves a 1 MB stack and waits for it, for
@@ -36,11 +38,8 @@ inline bool runOnUiSizedStack(std::function<void()> f) {
     EXPECT_NE(thread, nullptr);
     if (!thread) return false;
     constexpr DWORD kWaitMs = 120000;
-    if (WaitForSingleObject(thread, kWaitMs) != WAIT_OBJECT_0) {
-        std::fprintf(stderr, "the thread on the UI-sized stack did not end within %lu ms\n", kWaitMs);
-        std::fflush(stderr);
-        std::abort();
-    }
+    if (WaitForSingleObject(thread, kWaitMs) != WAIT_OBJECT_0)
+        racetest::failAndEnd("the thread on the UI-sized stack did not end within 120 s");
     CloseHandle(thread);
     return run.returned;
 }

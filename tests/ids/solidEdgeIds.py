@@ -31,7 +31,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
-from dispIds import FOLDERS, MARK, declarations, relative, sources, stripComments  # noqa: E402
+from dispIds import ALIAS, FOLDERS, MARK, QUALIFIED, declarations, relative, sources, stripComments  # noqa: E402
 
 HEADERS = (os.path.join("platform", "include", "solidedge", "seIds.h"),
            os.path.join("platform", "include", "solidedge", "seInterfaces.h"))
@@ -41,8 +41,6 @@ HEX = r"0x([0-9A-Fa-f]+)"
 GUID_VALUE = re.compile(r"\{\s*%s\s*,\s*%s\s*,\s*%s\s*,\s*\{\s*%s\s*\}\s*\}"
                         % (HEX, HEX, HEX, r"\s*,\s*".join([HEX] * 8)))
 CONSTANT = re.compile(r"^\s*inline\s+constexpr\s+GUID\s+(\w+)\s*=\s*(\{.*\})\s*;\s*(?://\s*(.*))?$")
-ALIAS = re.compile(r"\bnamespace\s+(\w+)\s*=\s*(?:::)?\s*((?:\w+\s*::\s*)*\w+)\s*;")
-QUALIFIED = re.compile(r"(?<![\w:])(?:::)?((?:\w+::)+\w+)\b")
 ROW = re.compile(r'\{\s*"[^"]*"\s*,\s*((?:\w+::)+\w+)\s*,\s*L"(\{[0-9A-Fa-f-]+\})"\s*\}')
 
 
@@ -74,15 +72,12 @@ def readHeader(header, ids):
             lines = f.read().splitlines()
     except OSError as e:
         raise IdsError("cannot read %s: %s" % (header, e.strerror))
-    found = 0
     for n, names, m in declarations(lines, CONSTANT):
         value = GUID_VALUE.fullmatch(m.group(2).strip())
         if value:
             path = names + (m.group(1),)
             comment = (m.group(3) or "").strip()
             ids[path] = Id(path, guidText(value), "%s:%d" % (os.path.basename(header), n), comment.startswith(MARK))
-            found += 1
-    return found
 
 
 def readIds(headers):

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -404,59 +405,52 @@ public:
     HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
 
-// A stop on a thread of its own; its answer once it has ended.
-class stopThreadC {
+// A piece of work on a thread of its own; ended() tells whether it has
+// ended within the time. The thread must end before the test's locals go.
+class workThreadC {
 public:
-    stopThreadC() { thread_ = CreateThread(nullptr, 0, &stopThreadC::run, this, 0, nullptr); }
-    ~stopThreadC() {
+    explicit workThreadC(std::function<void()> work) : work_(std::move(work)) {
+        thread_ = CreateThread(nullptr, 0, &workThreadC::run, this, 0, nullptr);
+    }
+    ~workThreadC() {
         if (!thread_) return;
-        // The thread stops nothing of the caller's past this point: it must
-        // end before the test's locals go.
-        if (WaitForSingleObject(thread_, 180000) != WAIT_OBJECT_0) std::abort();
+        if (WaitForSingleObject(thread_, 180000) != WAIT_OBJECT_0)
+            racetest::failAndEnd("a thread of the engine test did not end within three minutes");
         CloseHandle(thread_);
     }
-    stopThreadC(const stopThreadC&) = delete;
-    stopThreadC& operator=(const stopThreadC&) = delete;
+    workThreadC(const workThreadC&) = delete;
+    workThreadC& operator=(const workThreadC&) = delete;
     bool ended(DWORD milliseconds) const { return thread_ && WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0; }
-    std::atomic<int> answer{-1};
 
 private:
     static DWORD WINAPI run(void* p) {
-        static_cast<stopThreadC*>(p)->answer = int(mzComStopServer());
+        static_cast<workThreadC*>(p)->work_();
         return 0;
     }
+    std::function<void()> work_;
     HANDLE thread_ = nullptr;
+};
+
+// A stop on a thread of its own; its answer once it has ended.
+struct stopThreadC {
+    std::atomic<int> answer{-1};
+    workThreadC thread{[this] { answer = int(mzComStopServer()); }};
+    bool ended(DWORD milliseconds) const { return thread.ended(milliseconds); }
 };
 
 // The unload cleanup as the system runs it: on a thread of its own, under
-// the loader lock. ended() tells whether it has ended within the time.
-class unloadCleanupC {
-public:
-    unloadCleanupC() { thread_ = CreateThread(nullptr, 0, &unloadCleanupC::run, nullptr, 0, nullptr); }
-    ~unloadCleanupC() {
-        if (!thread_) return;
-        if (WaitForSingleObject(thread_, 180000) != WAIT_OBJECT_0) std::abort();
-        CloseHandle(thread_);
-    }
-    unloadCleanupC(const unloadCleanupC&) = delete;
-    unloadCleanupC& operator=(const unloadCleanupC&) = delete;
-    bool ended(DWORD milliseconds) const { return thread_ && WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0; }
-
-private:
-    static DWORD WINAPI run(void*) {
-        using lockF = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
-        using unlockF = LONG(NTAPI*)(ULONG, ULONG_PTR);
-        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        auto lock = reinterpret_cast<lockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
-        auto unlock = reinterpret_cast<unlockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
-        ULONG_PTR cookie = 0;
-        const bool locked = lock && unlock && lock(0, nullptr, &cookie) >= 0;
-        runEngineCleanupForTesting();
-        if (locked) unlock(0, cookie);
-        return 0;
-    }
-    HANDLE thread_ = nullptr;
-};
+// the loader lock.
+void unloadCleanupUnderTheLoaderLock() {
+    using lockF = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    using unlockF = LONG(NTAPI*)(ULONG, ULONG_PTR);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto lock = reinterpret_cast<lockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
+    auto unlock = reinterpret_cast<unlockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+    ULONG_PTR cookie = 0;
+    const bool locked = lock && unlock && lock(0, nullptr, &cookie) >= 0;
+    runEngineCleanupForTesting();
+    if (locked) unlock(0, cookie);
+}
 
 // Sets how long a start or stop waits for another one and puts the bound
 // back.
@@ -498,7 +492,7 @@ TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsRelease
         stopThreadC stop;
         ASSERT_EQ(WaitForSingleObject(held.entered, 30000), WAIT_OBJECT_0);
         {
-            unloadCleanupC cleanup;
+            workThreadC cleanup(&unloadCleanupUnderTheLoaderLock);
             EXPECT_TRUE(cleanup.ended(10000)) << "the cleanup waited for the stop under the loader lock";
             EXPECT_TRUE(moduleHoldsAnEngine()) << "the engine was taken from the stop under way";
             EXPECT_EQ(engineCounter("disconnects"), 0);

@@ -34,19 +34,6 @@ std::wstring snapshot(IDispatch* document) {
     return t;
 }
 
-// The error the call raises, with its description; S_OK when it raises none.
-template <class CallF>
-HRESULT errorOf(CallF&& call, std::wstring& description) {
-    description.clear();
-    try {
-        call();
-    } catch (const _com_error& e) {
-        if (e.Description().length()) description = static_cast<const wchar_t*>(e.Description());
-        return e.Error();
-    }
-    return S_OK;
-}
-
 std::wstring argumentRefused(const wchar_t* call, int argument) {
     return std::wstring(call) + L": argument " + std::to_wstring(argument) + L" is not a finite number";
 }
@@ -179,7 +166,7 @@ protected:
         }
         std::wstring before = snapshot(document);
         std::wstring description;
-        HRESULT hr = errorOf([&] { make(row, document, profile); }, description);
+        HRESULT hr = comErrorOf([&] { make(row, document, profile); }, &description);
         turnAxis = nullptr;
         if (row.refusal.empty()) {
             EXPECT_EQ(hr, S_OK) << testsupport::narrow(description);
@@ -323,7 +310,7 @@ TEST_F(SizeBox, ASaveRefusedForItsContentNamesTheCallAndTheDocumentSavesOnceMend
     auto& variables = documentOf(part).state().model.variables;
     variables.push_back({L"H", kNaN});
     std::wstring description;
-    EXPECT_EQ(errorOf([&] { seCom::call(part, did::document::SaveAs, {seCom::bstr(name.c_str())}); }, description), E_FAIL);
+    EXPECT_EQ(comErrorOf([&] { seCom::call(part, did::document::SaveAs, {seCom::bstr(name.c_str())}); }, &description), E_FAIL);
     const std::wstring start = L"PartDocument.SaveAs: the document cannot be written, its file could not be read again: ";
     EXPECT_EQ(description.substr(0, start.size()), start) << testsupport::narrow(description);
     EXPECT_EQ(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -254,12 +254,15 @@ protected:
     long featureFlag_ = 1;
 };
 
-// The error the call raises as a _com_error; S_OK when it raises none.
+// The error the call raises as a _com_error; S_OK when it raises none. With
+// description, also the error's description (empty without one).
 template <class CallF>
-HRESULT comErrorOf(CallF&& call) {
+HRESULT comErrorOf(CallF&& call, std::wstring* description = nullptr) {
+    if (description) description->clear();
     try {
         call();
     } catch (const _com_error& e) {
+        if (description && e.Description().length()) *description = static_cast<const wchar_t*>(e.Description());
         return e.Error();
     }
     return S_OK;

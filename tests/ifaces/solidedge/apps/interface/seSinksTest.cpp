@@ -664,38 +664,36 @@ TEST_F(AddInObject, TheBoundarysOutArgumentsAreWrittenWhetherTheBodyFailsThrowsO
         return outcomeS{answers.size() == 1 ? answers[0] : E_UNEXPECTED, "result " + std::to_string(result)};
     };
 
-    enum class bodyE { fails, throws, succeeds };
     struct caseS {
         const char* name;
-        bodyE body;
         std::function<outcomeS()> call;
         outcomeS expected;
     };
     const caseS cases[] = {
-        {"Drop: the window's own target fails", bodyE::fails, [&] { return drop(foreign, answerE::fail); },
+        {"Drop: the window's own target fails", [&] { return drop(foreign, answerE::fail); },
          {E_FAIL, "effect 0"}},
-        {"Drop: the window's own target throws", bodyE::throws, [&] { return drop(foreign, answerE::raise); },
+        {"Drop: the window's own target throws", [&] { return drop(foreign, answerE::raise); },
          {E_FAIL, "effect 0"}},
-        {"Drop: the add-in takes its own format", bodyE::succeeds, [&] { return drop(ours, answerE::answer); },
+        {"Drop: the add-in takes its own format", [&] { return drop(ours, answerE::answer); },
          {S_OK, "effect 1"}},
-        {"Clone: the new enumerator cannot be made", bodyE::fails, [&] { return cloneFailing(E_OUTOFMEMORY); },
+        {"Clone: the new enumerator cannot be made", [&] { return cloneFailing(E_OUTOFMEMORY); },
          {E_OUTOFMEMORY, "none"}},
-        {"Clone: copying the formats runs out of memory", bodyE::throws, [&] { return cloneFailing(E_FAIL); },
+        {"Clone: copying the formats runs out of memory", [&] { return cloneFailing(E_FAIL); },
          {E_FAIL, "none"}},
-        {"Clone: copied", bodyE::succeeds, [&] { return clone(); }, {S_OK, "a clone"}},
-        {"WindowProc: the handler fails", bodyE::fails,
+        {"Clone: copied", [&] { return clone(); }, {S_OK, "a clone"}},
+        {"WindowProc: the handler fails",
          [&] {
              handlers->answer = breakingCommandC::answerE::fail;
              return windowMessage();
          },
          {E_FAIL, "result 0"}},
-        {"WindowProc: the handler throws", bodyE::throws,
+        {"WindowProc: the handler throws",
          [&] {
              handlers->answer = breakingCommandC::answerE::raise;
              return windowMessage();
          },
          {E_FAIL, "result 0"}},
-        {"WindowProc: the handler answers without a result", bodyE::succeeds, [&] { return windowMessage(); },
+        {"WindowProc: the handler answers without a result", [&] { return windowMessage(); },
          {S_OK, "result 0"}},
     };
     servicetest::traceEverything();
@@ -705,7 +703,6 @@ TEST_F(AddInObject, TheBoundarysOutArgumentsAreWrittenWhetherTheBodyFailsThrowsO
         windowTarget.answer = answerE::answer;
         handlers->answer = breakingCommandC::answerE::answer;
         EXPECT_EQ(got.hr, c.expected.hr) << c.name;
-        EXPECT_EQ(c.body == bodyE::succeeds, SUCCEEDED(got.hr)) << c.name;
         EXPECT_EQ(got.out, c.expected.out) << c.name;
     }
 
