@@ -15,8 +15,6 @@ namespace {
 
 const char* const kDragSource = "TeskCadWin\\TeskCadWinDragDrop";
 
-registerDragDropF registerDragDrop = &RegisterDragDrop;
-
 // A traced operation: a frame with the text, and "Exception in " + text for
 // an exception leaving the body (passed on).
 template <class F>
@@ -68,10 +66,6 @@ constexpr UINT kFileListFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE;
 FORMATETC hdropFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
 
 }  // namespace
-
-void setRegisterDragDropForTesting(registerDragDropF function) {
-    registerDragDrop = function ? function : &RegisterDragDrop;
-}
 
 // ---------------------------------------------------------------------------
 // The format enumerator.
@@ -473,7 +467,7 @@ void TeskDropHandlerImplC::enable() {
         }
         RevokeDragDrop(window_);
     }
-    if (FAILED(registerDragDrop(window_, this))) {
+    if (FAILED(RegisterDragDrop(window_, this))) {
         // The window must not lose its own target.
         if (previous_) {
             RegisterDragDrop(window_, previous_);

@@ -201,7 +201,9 @@ public:
     // handled.
     virtual bool onDrop(const mzComStringC& formatName, void* data) = 0;
 
-    // Becomes the window's drop target, keeping the previous one. True.
+    // Becomes the window's drop target, keeping the previous one. When OLE
+    // refuses the registration, the previous target is registered again and
+    // the handler stays disabled. True.
     bool enable();
     // Gives the window back to its previous target. True.
     bool disable();
@@ -234,9 +236,6 @@ private:
     HWND window_;
 };
 
-// The drag-and-drop calls that tests replace: RegisterDragDrop by default.
-using registerDragDropF = HRESULT(WINAPI*)(HWND, IDropTarget*);
-void setRegisterDragDropForTesting(registerDragDropF function);
 // Every COM method here that runs a body of its own (GetData, QueryGetData,
 // EnumFormatEtc, QueryContinueDrag, GiveFeedback, Next, Skip, Reset, Clone,
 // DragEnter, DragOver, DragLeave, Drop) runs in the COM entry guard

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "TeskCadWinDragDrop.h"
 #include "mouseDropTestHelpers.h"
 #include "offeredData.h"
+#include "raceTestHelpers.h"
 #include "seDrop.h"
 #include "seModel.h"
 #include "testSupport.h"
@@ -85,7 +87,103 @@ HWND newWindow(int x, int y, int w, int h, bool visible) {
                            nullptr, nullptr);
 }
 
-HRESULT WINAPI failingRegistration(HWND, IDropTarget*) { return E_OUTOFMEMORY; }
+// Runs body on a thread of its own with OLE initialised, and waits for it.
+void onOleThread(const std::function<void()>& body) {
+    racetest::runTogether(
+        1,
+        [&](int) {
+            oleThreadC ole;
+            body();
+        },
+        60000, "the OLE thread of the case");
+}
+
+// The proxy/stub factory of IDropTarget in the calling thread's apartment
+// while it lives, put in front of the one the apartment named before: every
+// proxy and stub is made by that factory, except the stubs it is told to
+// refuse. RegisterDragDrop marshals the target it registers, so a refused
+// stub is a registration that OLE itself fails. The target handed to the
+// stub factory is OLE's own wrapper of the window, which does not show whose
+// target it serves: the factory refuses the next stubs, in the order they
+// are asked for. When it goes, its class object is revoked and the
+// apartment's own class put back for IDropTarget.
+class refusingDropTargetStubsC : public IPSFactoryBuffer {
+public:
+    // The test's own class id for the factory.
+    static constexpr CLSID kClassId = {0x5a1e0c11, 0x2b7d, 0x4c8e, {0x9f, 0x31, 0x6d, 0x42, 0xa8, 0x17, 0xe0, 0x53}};
+
+    // The class the apartment names for IDropTarget's proxies and stubs.
+    static CLSID systemClass() {
+        CLSID id{};
+        return CoGetPSClsid(IID_IDropTarget, &id) == S_OK ? id : CLSID{};
+    }
+
+    refusingDropTargetStubsC() {
+        system_ = systemClass();
+        if (IsEqualCLSID(system_, CLSID{}) ||
+            CoGetClassObject(system_, CLSCTX_INPROC_SERVER, nullptr, IID_IPSFactoryBuffer,
+                             reinterpret_cast<void**>(&systemFactory_)) != S_OK)
+            return;
+        if (CoRegisterClassObject(kClassId, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_) != S_OK) {
+            cookie_ = 0;
+            return;
+        }
+        registered_ = CoRegisterPSClsid(IID_IDropTarget, kClassId) == S_OK;
+    }
+    ~refusingDropTargetStubsC() {
+        if (registered_) CoRegisterPSClsid(IID_IDropTarget, system_);
+        if (cookie_) CoRevokeClassObject(cookie_);
+        if (systemFactory_) systemFactory_->Release();
+    }
+    refusingDropTargetStubsC(const refusingDropTargetStubsC&) = delete;
+    refusingDropTargetStubsC& operator=(const refusingDropTargetStubsC&) = delete;
+
+    bool installed() const { return registered_; }
+    // The next count stubs are refused; the counts start again.
+    void refuseNext(int count) {
+        refusals_ = count;
+        refused = 0;
+        served = 0;
+    }
+    int refused = 0;
+    int served = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPSFactoryBuffer)) {
+            *out = static_cast<IPSFactoryBuffer*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Held by the test: COM's references end with the revoke.
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count_)); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&count_)); }
+    HRESULT STDMETHODCALLTYPE CreateProxy(IUnknown* outer, REFIID iid, IRpcProxyBuffer** proxy, void** object) override {
+        return systemFactory_->CreateProxy(outer, iid, proxy, object);
+    }
+    HRESULT STDMETHODCALLTYPE CreateStub(REFIID iid, IUnknown* server, IRpcStubBuffer** stub) override {
+        if (refusals_ > 0) {
+            --refusals_;
+            ++refused;
+            if (stub) *stub = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        HRESULT hr = systemFactory_->CreateStub(iid, server, stub);
+        if (SUCCEEDED(hr)) ++served;
+        return hr;
+    }
+
+private:
+    CLSID system_{};
+    IPSFactoryBuffer* systemFactory_ = nullptr;
+    DWORD cookie_ = 0;
+    bool registered_ = false;
+    int refusals_ = 0;
+    volatile LONG count_ = 1;
+};
 
 }  // namespace
 
@@ -274,18 +372,64 @@ TEST(DropHandler, EnableTakesOverTheWindowsTargetAndDisableGivesItBack) {
     }
     // The handler's end gives the window back too.
     EXPECT_EQ(registeredTarget(window), static_cast<IDropTarget*>(&own));
-
-    // A registration that fails leaves the window with its own target.
-    {
-        testHandlerC handler(window);
-        TeskCadWin::setRegisterDragDropForTesting(&failingRegistration);
-        EXPECT_TRUE(handler.enable());
-        TeskCadWin::setRegisterDragDropForTesting(nullptr);
-        EXPECT_EQ(registeredTarget(window), static_cast<IDropTarget*>(&own));
-    }
-    EXPECT_EQ(registeredTarget(window), static_cast<IDropTarget*>(&own));
     RevokeDragDrop(window);
     DestroyWindow(window);
+}
+
+// OLE refuses the handler's registration (the stub of its marshalled target
+// cannot be made): the window keeps the target it had, or stays without
+// one, and the handler is not registered, so disabling it changes nothing
+// and enabling it again takes the window over.
+TEST(DropHandler, ARegistrationThatOleRefusesLeavesTheWindowWithItsOwnTarget) {
+    struct caseS {
+        const char* name;
+        bool ownTarget;
+    };
+    const caseS cases[] = {{"a window with its own target keeps it", true},
+                           {"a window without a target stays without one", false}};
+    onOleThread([&] {
+        const CLSID before = refusingDropTargetStubsC::systemClass();
+        ASSERT_FALSE(IsEqualCLSID(before, refusingDropTargetStubsC::kClassId));
+        {
+            refusingDropTargetStubsC stubs;
+            ASSERT_TRUE(stubs.installed());
+            for (const caseS& c : cases) {
+                SCOPED_TRACE(c.name);
+                HWND window = newWindow(0, 0, 50, 50, false);
+                recordingTargetC own;
+                if (c.ownTarget) ASSERT_EQ(RegisterDragDrop(window, &own), S_OK);
+                IDropTarget* const kept = c.ownTarget ? static_cast<IDropTarget*>(&own) : nullptr;
+                {
+                    testHandlerC handler(window);
+                    stubs.refuseNext(1);
+                    EXPECT_TRUE(handler.enable());
+                    // The handler's registration was refused; the window's own
+                    // target went through the marshalling again.
+                    EXPECT_EQ(stubs.refused, 1);
+                    EXPECT_EQ(stubs.served, c.ownTarget ? 1 : 0);
+                    EXPECT_EQ(registeredTarget(window), kept);
+                    EXPECT_TRUE(handler.disable());
+                    EXPECT_EQ(registeredTarget(window), kept);
+                    EXPECT_TRUE(handler.enable());
+                    EXPECT_EQ(registeredTarget(window), handler.dropTarget());
+                    EXPECT_TRUE(handler.disable());
+                    EXPECT_EQ(registeredTarget(window), kept);
+                }
+                EXPECT_EQ(registeredTarget(window), kept);
+                EXPECT_EQ(RevokeDragDrop(window), c.ownTarget ? S_OK : DRAGDROP_E_NOTREGISTERED);
+                DestroyWindow(window);
+            }
+        }
+        // The apartment marshals drop targets with its own factory again.
+        CLSID now{};
+        EXPECT_EQ(CoGetPSClsid(IID_IDropTarget, &now), S_OK);
+        EXPECT_TRUE(IsEqualCLSID(now, before));
+        IUnknown* left = nullptr;
+        EXPECT_EQ(CoGetClassObject(refusingDropTargetStubsC::kClassId, CLSCTX_INPROC_SERVER, nullptr, IID_IUnknown,
+                                   reinterpret_cast<void**>(&left)),
+                  REGDB_E_CLASSNOTREG);
+        if (left) left->Release();
+    });
 }
 
 TEST(DropHandler, ItsFormatsReachOnDropAndEveryOtherDragGoesToThePreviousTarget) {
