@@ -25,7 +25,7 @@ namespace {
 // services: chosen before the first case, before anything binds them.
 class absentServicesEnvironmentC : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(enginetest::useVariant(L"novalues")); }
+    void SetUp() override { EXPECT_TRUE(enginetest::useVariant(L"novalues")); }
 };
 
 const ::testing::Environment* const absentServices =

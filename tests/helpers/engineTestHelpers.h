@@ -145,6 +145,8 @@ inline void clearLog() {
 // choosing nothing, once this process used the start-up resolver or bound a
 // core export: the catalog found then stays. Callers assert it:
 //   ASSERT_TRUE(useVariant(L"noengine"));
+// A global environment's SetUp expects it instead: a fatal failure there
+// skips every case, and a skipped case passes the run.
 [[nodiscard]] inline ::testing::AssertionResult useCatalog(const std::wstring& catalog) {
     const bool bound = TeskStartupLoader::state() != TeskStartupLoader::absent;
     if (bound || mzSysTables::state() != mzSysTables::absent)

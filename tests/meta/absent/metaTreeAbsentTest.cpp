@@ -27,7 +27,7 @@ public:
         std::wstring core = testsupport::tarvennBinDir() + L"\\TeskCore.dll";
         CopyFileW(core.c_str(), (bin + L"\\TeskCore.dll").c_str(), FALSE);
         DeleteFileW((bin + L"\\TeskMetaApi.dll").c_str());
-        ASSERT_TRUE(enginetest::useCatalog(catalog));
+        EXPECT_TRUE(enginetest::useCatalog(catalog));
     }
 };
 
