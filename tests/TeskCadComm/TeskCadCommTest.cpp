@@ -89,13 +89,23 @@ TEST(TeskCadComm, TermWithoutInitReportsFalseAndLeavesTheCountAtZero) {
     EXPECT_TRUE(nextStartAsksTheEngine()) << "the term left the count lowered";
 }
 
-TEST(TeskCadComm, WithoutAnEngineInitFailsAndStaysCounted) {
-    useVariant(L"noengine");
+TEST(TeskCadComm, WithoutAnEngineExportInitFails) {
+    ASSERT_TRUE(useVariant(L"noengine"));
     EXPECT_FALSE(TeskCadCommInit(1));
     EXPECT_FALSE(TeskCadCommInit(1));
     EXPECT_FALSE(TeskCadCommTerm());  // no engine was shut down
-    // With the stand-in's catalog back, only a start from 0 asks its engine.
-    useCatalog(testsupport::tarvennDir());
+}
+
+// The count that inits whose engine cannot be bound leave, seen once the
+// engine can be bound again.
+TEST(TeskCadComm, AnInitWhoseEngineCannotBeBoundStaysCountedUntilItsTerm) {
+    {
+        failingEngineExportC failing;
+        EXPECT_FALSE(TeskCadCommInit(1));
+        EXPECT_FALSE(TeskCadCommInit(1));
+        EXPECT_FALSE(TeskCadCommTerm());  // no engine was shut down
+    }
+    // With the engine bound, only a start from 0 asks it.
     EXPECT_FALSE(nextStartAsksTheEngine()) << "the failed inits were not both counted";
     // The start made to see it bound the engine: the last term drops it.
     EXPECT_TRUE(TeskCadCommTerm());

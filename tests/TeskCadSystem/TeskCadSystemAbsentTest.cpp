@@ -16,24 +16,16 @@
 #include "mzComFile.h"
 #include "mzComPath.h"
 #include "mzComTextStream.h"
-#include "startupEnv.h"
-#include "startupEnvInternal.h"
-#include "startupLoaderInternal.h"
+#include "engineTestHelpers.h"
 #include "testSupport.h"
 
 namespace {
 
 // Loads the core library from the catalog of the variant without the value
-// services, before anything binds them.
+// services: chosen before the first case, before anything binds them.
 class absentServicesEnvironmentC : public ::testing::Environment {
 public:
-    void SetUp() override {
-        resetStartupEnvForTesting(testsupport::scratchDir(L"absent-services") + L"\\lib.dll");
-        SetEnvironmentVariableW(L"TARVENN_NOSTARTENV", L"1");
-        std::wstring catalog = testsupport::tarvennDir() + L"-variants\\novalues";
-        mzSysTables::setOverride(L"TARVENN", catalog.c_str());
-        resetStartupLoaderForTesting();
-    }
+    void SetUp() override { EXPECT_TRUE(enginetest::useVariant(L"novalues")); }
 };
 
 const ::testing::Environment* const absentServices =

@@ -4,8 +4,13 @@
 // service captured, and the choice of the catalog the core library is loaded
 // from (the stand-in, a variant without some exports, or none at all).
 //
-// Each test case runs in a process of its own, so a catalog chosen in a test
-// holds until its end.
+// A process chooses its catalog once, as a real one does: the resolver reads
+// the start.env files on its first lookup, the loader resolves its library
+// directory from TARVENN on its first bind, and both keep what they found
+// until the process ends.
+// Every test case runs in a process of its own, so a case that chooses a
+// catalog does so before anything in it looked up a variable or bound an
+// export; its choice holds until its end.
 #pragma once
 
 #include <windows.h>
@@ -13,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "mzComEngine.h"
 #include "mzComServerState.h"
 #include "startupEnv.h"
-#include "startupEnvInternal.h"
 #include "startupLoader.h"
-#include "startupLoaderInternal.h"
 #include "testSupport.h"
 #include "standin/testRecords.h"
 
@@ -136,25 +141,34 @@ inline void clearLog() {
     if (auto fn = standInExport<void (*)()>("tcTestLogClear")) fn();
 }
 
-// The core library is loaded from catalog from now on (no start.env is read).
-inline void useCatalog(const std::wstring& catalog) {
-    std::wstring base = testsupport::scratchDir(L"engine-catalogs");
-    resetStartupEnvForTesting(base + L"\\lib.dll");
+// The core library is loaded from catalog (no start.env is read). Fails,
+// choosing nothing, once this process used the start-up resolver or bound a
+// core export: the catalog found then stays. Callers assert it:
+//   ASSERT_TRUE(useVariant(L"noengine"));
+// A global environment's SetUp expects it instead: a fatal failure there
+// skips every case, and a skipped case passes the run.
+[[nodiscard]] inline ::testing::AssertionResult useCatalog(const std::wstring& catalog) {
+    const bool bound = TeskStartupLoader::state() != TeskStartupLoader::absent;
+    if (bound || mzSysTables::state() != mzSysTables::absent)
+        return ::testing::AssertionFailure()
+               << "the catalog is chosen too late: this process already "
+               << (bound ? "bound a core export" : "used the start-up resolver")
+               << ", and its core library comes from the catalog found then; choose the catalog first";
     SetEnvironmentVariableW(L"TARVENN_NOSTARTENV", L"1");
     mzSysTables::setOverride(L"TARVENN", catalog.c_str());
-    resetStartupLoaderForTesting();
+    return ::testing::AssertionSuccess() << "the catalog " << testsupport::narrow(catalog) << " is chosen";
 }
 
 // The stand-in built without some exports: "nolog" (no "getLogService"),
-// "noengine" (no "mzComGetEngineRemote").
-inline void useVariant(const wchar_t* variant) {
-    useCatalog(testsupport::tarvennDir() + L"-variants\\" + variant);
+// "noengine" (no "mzComGetEngineRemote"), "novalues" (none of the value
+// services nor the resolver).
+[[nodiscard]] inline ::testing::AssertionResult useVariant(const wchar_t* variant) {
+    return useCatalog(testsupport::tarvennDir() + L"-variants\\" + variant);
 }
 
 // A catalog directory without any core library.
-inline void useNoCoreLibrary() {
-    std::wstring dir = testsupport::scratchDir(L"engine-nocore");
-    useCatalog(dir);
+[[nodiscard]] inline ::testing::AssertionResult useNoCoreLibrary() {
+    return useCatalog(testsupport::scratchDir(L"engine-nocore"));
 }
 
 }  // namespace enginetest

@@ -309,7 +309,7 @@ TEST(AutoResource, AMissingRegistryLeavesTheOtherRegistrationsIntact) {
 }
 
 TEST(AutoResource, WithoutAnEngineEveryOperationReturnsZeroAndDoesNothing) {
-    useVariant(L"noengine");
+    ASSERT_TRUE(useVariant(L"noengine"));
     makeRegistrations();
     for (mzComServerStateEventC* event :
          std::initializer_list<mzComServerStateEventC*>{mzComAutoResource::instance(), mzComAutoTranslator::instance(),

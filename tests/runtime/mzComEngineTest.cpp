@@ -164,7 +164,7 @@ TEST(Engine, TheDefaultFactoryHandsOutReadyObjectsAndListsItsCreators) {
 }
 
 TEST(Engine, WithoutACoreLibraryEveryCallFailsAndTriesAgain) {
-    useNoCoreLibrary();
+    ASSERT_TRUE(useNoCoreLibrary());
     testsupport::messageBoxCatcherC boxes;
     mzComPtrT<mzIDispatch> service;
     EXPECT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 1u);
@@ -190,7 +190,7 @@ TEST(Engine, AFailedFirstBindIsRetriedByTheNextCall) {
 }
 
 TEST(Engine, WithoutTheEngineExportTheOtherServicesStillWork) {
-    useVariant(L"noengine");
+    ASSERT_TRUE(useVariant(L"noengine"));
     mzComPtrT<mzIDispatch> service;
     EXPECT_EQ(mzComCreateComponent("iface.commservice", IID_mzIDispatch(), 0, service.cell(), 0), 1u);
     EXPECT_EQ(mzComStringC("still").length(), 5);

@@ -58,7 +58,7 @@ TEST(LogClient, AChannelAt10000DropsTraceRecordsBeforeBuildingThem) {
 }
 
 TEST(LogClient, WithoutTheLogExportEveryChannelStaysSilent) {
-    useVariant(L"nolog");
+    ASSERT_TRUE(useVariant(L"nolog"));
     testsupport::messageBoxCatcherC boxes;
     note(logChannelCodetrack, 5000, "trace");
     note(logChannelCodetrack, 40000, "exception");

@@ -217,12 +217,22 @@ TEST(ServerState, EveryStartCountsAndNeedsItsStop) {
 }
 
 TEST(ServerState, StartFailsCleanlyWithoutAnEngineExport) {
-    useVariant(L"noengine");
+    ASSERT_TRUE(useVariant(L"noengine"));
     EXPECT_EQ(mzComStartServer(1), 1u);
     EXPECT_EQ(mzComStopServer(), 1u);  // lowers the count, nothing to drop
     EXPECT_EQ(mzComStartServer(1), 1u);
-    // With the stand-in's catalog back, only a start from 0 asks its engine.
-    useCatalog(testsupport::tarvennDir());
+}
+
+// The count that a start whose engine cannot be bound leaves, seen once the
+// engine can be bound again.
+TEST(ServerState, AStartWhoseEngineCannotBeBoundStaysCountedUntilItsStop) {
+    {
+        failingEngineExportC failing;
+        EXPECT_EQ(mzComStartServer(1), 1u);
+        EXPECT_EQ(mzComStopServer(), 1u);  // lowers the count, nothing to drop
+        EXPECT_EQ(mzComStartServer(1), 1u);
+    }
+    // With the engine bound, only a start from 0 asks it.
     EXPECT_FALSE(nextStartAsksTheEngine()) << "a failed start was not counted, or its stop did not lower the count";
     // The start made to see it bound the engine: the last stop drops it.
     EXPECT_EQ(mzComStopServer(), 0u);

@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engineTestHelpers.h"
 #include "metaObjContainer.h"
-#include "startupEnv.h"
-#include "startupEnvInternal.h"
-#include "startupLoaderInternal.h"
 #include "testSupport.h"
 
 namespace {
 
-// A catalog directory holding only the core library, set up before anything
-// binds the tree library.
+// A catalog directory holding only the core library, chosen before the first
+// case, before anything binds the tree library.
 class noTreeLibraryEnvironmentC : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -29,10 +27,7 @@ public:
         std::wstring core = testsupport::tarvennBinDir() + L"\\TeskCore.dll";
         CopyFileW(core.c_str(), (bin + L"\\TeskCore.dll").c_str(), FALSE);
         DeleteFileW((bin + L"\\TeskMetaApi.dll").c_str());
-        resetStartupEnvForTesting(catalog + L"\\lib.dll");
-        SetEnvironmentVariableW(L"TARVENN_NOSTARTENV", L"1");
-        mzSysTables::setOverride(L"TARVENN", catalog.c_str());
-        resetStartupLoaderForTesting();
+        EXPECT_TRUE(enginetest::useCatalog(catalog));
     }
 };
 
