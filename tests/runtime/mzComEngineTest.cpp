@@ -408,9 +408,10 @@ public:
     HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
 
-// Sets the event when it goes: declared after the thread a held stop runs
-// on, it lets that stop go before the thread is waited for, also when the
-// case ends early.
+// Sets the event when it goes: declared after a thread that a held stop
+// keeps waiting (the stop's own, or one that waits for the stop), it lets
+// the stop go before that thread is waited for, also when the case ends
+// early.
 class letGoAtEndC {
 public:
     explicit letGoAtEndC(HANDLE letGo) : letGo_(letGo) {}
@@ -536,14 +537,15 @@ TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsRelease
         stopThreadC stop(probe.stopServer);
         letGoAtEndC release(letGo.handle());
         ASSERT_TRUE(entered.wait(60000));
-        {
-            workThreadC cleanup([&] { underTheLoaderLock(probe.runUnloadCleanups); });
-            EXPECT_TRUE(cleanup.ended(60000)) << "the cleanup waited for the stop under the loader lock";
-            EXPECT_TRUE(probe.holdsAnEngine()) << "the engine was taken from the stop under way";
-            EXPECT_EQ(engineCounter("disconnects"), before.disconnects);
-            EXPECT_EQ(engineCounter("refs"), before.refs + 1);
-            letGo.set();
-        }
+        workThreadC cleanup([&] { underTheLoaderLock(probe.runUnloadCleanups); });
+        // A cleanup that waits for the stop ends once the stop is let go.
+        letGoAtEndC releaseTheCleanup(letGo.handle());
+        ASSERT_TRUE(cleanup.ended(60000)) << "the cleanup waited for the stop under the loader lock";
+        // (Asking the probe for its engine now would wait for the stop when
+        // the engine was taken from it.)
+        EXPECT_EQ(engineCounter("disconnects"), before.disconnects) << "the engine was taken from the stop under way";
+        EXPECT_EQ(engineCounter("refs"), before.refs + 1);
+        letGo.set();
         ASSERT_TRUE(stop.ended(60000));
         EXPECT_EQ(stop.answer.load(), 0);
     }
