@@ -12,7 +12,6 @@
 
 #include "baseRuntime.h"
 #include "moduleRegistry.h"
-#include "mzComEngineInternal.h"
 #include "mzComServerState.h"
 #include "rwSpinLock.h"
 #include "startupLoader.h"
@@ -27,7 +26,6 @@ mzIComEngineRemote* cachedEngine = nullptr;  // with a reference of its own
 bool cleanupRegistered = false;
 int startCount = 0;
 FARPROC engineExportSlot = nullptr;
-volatile LONG terminatingOverride = -1;
 // The thread running the module's start-up for the engine it has just bound
 // (0 when none runs).
 volatile LONG startupThread = 0;
@@ -39,7 +37,6 @@ volatile LONG transitionThread = 0;
 // How long they wait at most; a start or stop that takes longer is taken
 // for hung, and the waiter goes on without it (see awaitTransitionLocked).
 constexpr ULONGLONG kTransitionWaitMilliseconds = 120000;
-volatile LONG64 transitionWaitMilliseconds = LONG64(kTransitionWaitMilliseconds);
 
 mzIUnknown** cachedEngineCell() { return reinterpret_cast<mzIUnknown**>(&cachedEngine); }
 
@@ -66,7 +63,7 @@ void awaitStartupLocked() {
 // when the bound passed with the other still under way.
 bool awaitTransitionLocked() {
     const LONG self = LONG(GetCurrentThreadId());
-    const ULONGLONG end = GetTickCount64() + ULONGLONG(InterlockedCompareExchange64(&transitionWaitMilliseconds, 0, 0));
+    const ULONGLONG end = GetTickCount64() + kTransitionWaitMilliseconds;
     for (;;) {
         LONG running = atomicCompareExchangeInt(&transitionThread, 0, 0).value;
         if (running == 0 || running == self) return true;
@@ -117,6 +114,9 @@ bool otherThreadUnderWayLocked() {
 // itself), and the cleanup leaves it alone rather than release it twice.
 void engineCleanup() {
     lazyCriticalSectionLockC hold(engineLock);
+    // The runner has taken the cleanup out of its list: a binding made after
+    // this one registers it again.
+    cleanupRegistered = false;
     mzIComEngineRemote* engine = cachedEngine;
     if (!engine) return;
     if (mzComProcessTerminating()) {
@@ -542,8 +542,6 @@ void mzComModuleFileName(const void* codeAddress, wchar_t* buffer, unsigned size
 }
 
 bool mzComProcessTerminating() {
-    LONG forced = terminatingOverride;
-    if (forced >= 0) return forced != 0;
     typedef BOOLEAN(WINAPI * shutdownInProgressF)();
     static shutdownInProgressF shutdownInProgress = [] {
         HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -593,13 +591,3 @@ unsigned mzComStopServer() {
     engine->Release();
     return 0;
 }
-
-// ---------------------------------------------------------------------------
-// Test hooks.
-
-void runEngineCleanupForTesting() { engineCleanup(); }
-unsigned setTransitionWaitForTesting(unsigned milliseconds) {
-    return unsigned(InterlockedExchange64(&transitionWaitMilliseconds,
-                                          milliseconds ? LONG64(milliseconds) : LONG64(kTransitionWaitMilliseconds)));
-}
-void setProcessTerminatingForTesting(int value) { InterlockedExchange(&terminatingOverride, value); }

@@ -4,8 +4,9 @@
 // server-state blocks of the modules it is handed. It also answers the
 // resource and translation registries (registries.cpp).
 //
-// The engine lives until the process ends; its reference count is kept for
-// the tests only. It never calls back into an object from inside that
+// The engine lives until the process ends, and is taken for gone once the
+// library has been detached from an exiting process; its reference count is
+// kept for the tests only. It never calls back into an object from inside that
 // object's registration (a factory may register itself while its own
 // singleton is still being built). Interface and class names are identifier
 // records; named services are found ignoring letter case.
@@ -24,6 +25,7 @@
 #include "registries.h"
 #include "serviceObjects.h"
 #include "services.h"
+#include "standin/testRecords.h"
 #include "xchgComponents.h"
 
 extern "C" {
@@ -71,6 +73,18 @@ std::string lowered(const char* text) {
 }
 
 std::atomic<int> liveObjects{0};
+
+// Set when the library is detached from a process that exits. From then on
+// the system may unmap it at any time (it detaches the libraries in the
+// reverse order of their start-up, so one loaded before this one is
+// detached after it): a call into the engine then may reach code that is
+// gone. The stand-in makes such a call visible: it ends the process with
+// tcCallAfterExitDetachCode.
+std::atomic<bool> detachedAtExit{false};
+
+void engineStillLoaded() {
+    if (detachedAtExit.load()) TerminateProcess(GetCurrentProcess(), tcCallAfterExitDetachCode);
+}
 
 // A component of the stand-in: answers "mzIUnknown" and "mzIDispatch" and
 // has no members yet (every call by name fails). Deleted when its count
@@ -215,6 +229,7 @@ public:
 
     // mzIUnknown, shared by every interface of the engine.
     unsigned QueryInterface(const mzIIDS& id, mzIUnknown** cell) override {
+        engineStillLoaded();
         if (!cell) return 1;
         if (id.length != 0 || refused(id.name)) return 1;
         mzIUnknown* answer = nullptr;
@@ -234,8 +249,14 @@ public:
         storeInCell(cell, answer);
         return 0;
     }
-    int AddRef() override { return ++count_; }
-    int Release() override { return --count_; }
+    int AddRef() override {
+        engineStillLoaded();
+        return ++count_;
+    }
+    int Release() override {
+        engineStillLoaded();
+        return --count_;
+    }
 
     // The engine object.
     unsigned reserved3() override { return 1; }
@@ -244,6 +265,7 @@ public:
     // running-object table (the engine's own services stay), so no entry
     // outlives the connection and the next one registers afresh.
     unsigned disconnect(mzIUnknown**) override {
+        engineStillLoaded();
         ++disconnects_;
         std::vector<mzIUnknown*> dropped;
         {
@@ -261,6 +283,7 @@ public:
         return 0;
     }
     unsigned attachServerState(mzServerStateBlockS* block) override {
+        engineStillLoaded();
         if (!block) return 1;
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -270,6 +293,7 @@ public:
         return 0;
     }
     unsigned detachServerState(mzServerStateBlockS* block) override {
+        engineStillLoaded();
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
             if (blocks_.erase(block) == 0) return 1;
@@ -282,10 +306,12 @@ public:
     // mzIComEngine.
     // Calls carried to this thread by the marshaller run meanwhile.
     unsigned wait(unsigned milliseconds, unsigned, int) override {
+        engineStillLoaded();
         ++waits_;
         return marshallerServe(milliseconds);
     }
     unsigned startServer(mzIUnknown**, unsigned mode) override {
+        engineStillLoaded();
         ++starts_;
         lastMode_ = int(mode);
         return failStart_ ? 1 : 0;
@@ -294,6 +320,7 @@ public:
     unsigned reserved6() override { return 1; }
     unsigned reserved7() override { return 1; }
     unsigned getFramework(mzIUnknown** cell) override {
+        engineStillLoaded();
         if (!cell) return 1;
         storeInCell(cell, theServiceFramework());
         return 0;
@@ -301,6 +328,7 @@ public:
 
     // mzIComEngineFactory. Registration only stores the factory.
     unsigned registerClassObject(const mzIIDS& id, mzIUnknown* object, unsigned, unsigned* cookie) override {
+        engineStillLoaded();
         if (!object || !cookie) return 1;
         (void)id;
         object->AddRef();
@@ -310,6 +338,7 @@ public:
         return 0;
     }
     unsigned revokeClassObject(unsigned cookie) override {
+        engineStillLoaded();
         mzIUnknown* factory = nullptr;
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -323,6 +352,7 @@ public:
         return 0;
     }
     unsigned createObject(mzIUnknown* context, const mzIIDS& classId, mzIUnknown** cell) override {
+        engineStillLoaded();
         if (!cell) return 1;
         logCreation("class", classId, nullptr, 0);
         if (mzIUnknown* object = substitute(classId)) {
@@ -395,6 +425,7 @@ public:
 
     // mzIComEngineROT2.
     unsigned getObject(const mzIIDS& name, const mzIIDS& iid, int mode, mzIUnknown** cell) override {
+        engineStillLoaded();
         if (!cell) return 1;
         logCreation("component", name, &iid, mode);
         if (mzIUnknown* object = substitute(name)) {
@@ -416,6 +447,7 @@ public:
         return rc;
     }
     unsigned registerObject(mzIUnknown* object, const mzIIDS& name, int flags, unsigned* cookie) override {
+        engineStillLoaded();
         if (!object || !cookie) return 1;
         std::lock_guard<std::recursive_mutex> hold(lock_);
         if (running_.count(name)) return 1;
@@ -435,6 +467,7 @@ public:
         return out;
     }
     unsigned revokeObject(unsigned cookie) override {
+        engineStillLoaded();
         mzIUnknown* object = nullptr;
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -448,6 +481,7 @@ public:
         return 0;
     }
     unsigned getObject2(const mzIIDS& name, const mzIIDS& iid, int mode, int, mzIUnknown** cell) override {
+        engineStillLoaded();
         return getObject(name, iid, mode, cell);
     }
 
@@ -649,12 +683,23 @@ bool engineRefuses(const char* name) { return name && engineRefuses(mzIIDS(name)
 std::vector<mzIUnknown*> registeredClassObjects() { return engine().classObjects(); }
 
 unsigned engineExport(mzIUnknown** cell) {
+    engineStillLoaded();
     if (!cell || failExport) return 1;
     storeInCell(cell, engine().identity());
     return 0;
 }
 
 }  // namespace teskcore
+
+extern "C" {
+
+// The detach from an exiting process is the one with reserved set.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved) teskcore::detachedAtExit = true;
+    return TRUE;
+}
+
+}  // extern "C"
 
 // Test switches of the engine.
 extern "C" {

@@ -1,10 +1,12 @@
 // Engine access: named services, creation by class name, class factories and
 // running objects registered by the add-in, the first-call and retry cases
 // without a usable core library, the thread marshaller's flag, type names,
-// deadlines and the unload cleanup of the engine binding.
+// deadlines, the start and stop of the server, and the unload cleanup of the
+// engine binding, watched through the unload probe's own copy of the runtime.
 #include "mzComEngine.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,12 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "childCaseHelpers.h"
 #include "engineTestHelpers.h"
 #include "mzComEngineClasses.h"
-#include "mzComEngineInternal.h"
 #include "moduleRegistry.h"
 #include "mzComServerState.h"
 #include "raceTestHelpers.h"
+#include "runtimeTestHelpers.h"
 
 using namespace enginetest;
 
@@ -387,8 +390,8 @@ TEST(EngineThreads, AStopWhoseEventsWaitForAnotherThreadsEngineCallEnds) {
 namespace {
 
 // An event whose serverDone holds the stop under way until the test lets it
-// go: it tells the test it was entered and waits (at most two and a half
-// minutes, longer than a start or stop waits for another).
+// go: it tells the test it was entered and waits (at most four minutes,
+// longer than a start or stop waits for another).
 class heldStopC : public mzComServerStateEventC {
 public:
     heldStopC() : mzComServerStateEventC(0) { initIfServerRunning(); }
@@ -398,11 +401,26 @@ public:
     }
     unsigned serverDone() override {
         SetEvent(entered);
-        WaitForSingleObject(letGo, 150000);
+        WaitForSingleObject(letGo, 240000);
         return 0;
     }
     HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+// Sets the event when it goes: declared after a thread that a held stop
+// keeps waiting (the stop's own, or one that waits for the stop), it lets
+// the stop go before that thread is waited for, also when the case ends
+// early.
+class letGoAtEndC {
+public:
+    explicit letGoAtEndC(HANDLE letGo) : letGo_(letGo) {}
+    ~letGoAtEndC() { SetEvent(letGo_); }
+    letGoAtEndC(const letGoAtEndC&) = delete;
+    letGoAtEndC& operator=(const letGoAtEndC&) = delete;
+
+private:
+    HANDLE letGo_;
 };
 
 // A piece of work on a thread of its own; ended() tells whether it has
@@ -414,8 +432,8 @@ public:
     }
     ~workThreadC() {
         if (!thread_) return;
-        if (WaitForSingleObject(thread_, 180000) != WAIT_OBJECT_0)
-            racetest::failAndEnd("a thread of the engine test did not end within three minutes");
+        if (WaitForSingleObject(thread_, 300000) != WAIT_OBJECT_0)
+            racetest::failAndEnd("a thread of the engine test did not end within five minutes");
         CloseHandle(thread_);
     }
     workThreadC(const workThreadC&) = delete;
@@ -433,14 +451,14 @@ private:
 
 // A stop on a thread of its own; its answer once it has ended.
 struct stopThreadC {
-    std::atomic<int> answer{-1};
-    workThreadC thread{[this] { answer = int(mzComStopServer()); }};
+    explicit stopThreadC(unsigned (*stop)()) : thread([this, stop] { answer = int(stop()); }) {}
     bool ended(DWORD milliseconds) const { return thread.ended(milliseconds); }
+    std::atomic<int> answer{-1};
+    workThreadC thread;
 };
 
-// The unload cleanup as the system runs it: on a thread of its own, under
-// the loader lock.
-void unloadCleanupUnderTheLoaderLock() {
+// Runs work as the system runs an unload: under the loader lock.
+void underTheLoaderLock(void (*work)()) {
     using lockF = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
     using unlockF = LONG(NTAPI*)(ULONG, ULONG_PTR);
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -448,81 +466,116 @@ void unloadCleanupUnderTheLoaderLock() {
     auto unlock = reinterpret_cast<unlockF>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
     ULONG_PTR cookie = 0;
     const bool locked = lock && unlock && lock(0, nullptr, &cookie) >= 0;
-    runEngineCleanupForTesting();
+    work();
     if (locked) unlock(0, cookie);
 }
 
-// Sets how long a start or stop waits for another one and puts the bound
-// back.
-class transitionWaitC {
-public:
-    explicit transitionWaitC(unsigned milliseconds) : was_(setTransitionWaitForTesting(milliseconds)) {}
-    ~transitionWaitC() { setTransitionWaitForTesting(was_); }
-    transitionWaitC(const transitionWaitC&) = delete;
-    transitionWaitC& operator=(const transitionWaitC&) = delete;
+// The unload probe, loaded for the case: a library with its own copy of the
+// runtime, and so its own engine binding, start count, server-state events
+// and unload cleanup. It shares the core library, and so the engine and its
+// counters, with the test program.
+struct engineProbeC {
+    HMODULE module = LoadLibraryW(rttest::probePath().c_str());
+    unsigned (*bindEngine)() = entry<unsigned (*)()>("probeBindEngine");
+    int (*handedAnEngine)() = entry<int (*)()>("probeHandedAnEngine");
+    unsigned (*startServer)(unsigned) = entry<unsigned (*)(unsigned)>("probeStartServer");
+    unsigned (*stopServer)() = entry<unsigned (*)()>("probeStopServer");
+    void (*holdTheLastStop)(HANDLE, HANDLE) = entry<void (*)(HANDLE, HANDLE)>("probeHoldTheLastStop");
+    void (*runUnloadCleanups)() = entry<void (*)()>("probeRunUnloadCleanups");
+    void (*callTheEngineAtUnload)() = entry<void (*)()>("probeCallTheEngineAtUnload");
 
-private:
-    unsigned was_;
+    engineProbeC() = default;
+    ~engineProbeC() { unload(); }
+    engineProbeC(const engineProbeC&) = delete;
+    engineProbeC& operator=(const engineProbeC&) = delete;
+
+    bool ready() const {
+        return module && bindEngine && handedAnEngine && startServer && stopServer && holdTheLastStop &&
+               runUnloadCleanups && callTheEngineAtUnload;
+    }
+    // FreeLibrary: the system runs the probe's cleanups under the loader lock.
+    void unload() {
+        if (module) FreeLibrary(module);
+        module = nullptr;
+    }
+    // Whether the probe holds an engine: with the core library's export
+    // failing, only an engine it holds is handed out.
+    bool holdsAnEngine() const {
+        failingEngineExportC failing;
+        return handedAnEngine() != 0;
+    }
+
+    template <class F>
+    F entry(const char* name) const {
+        return module ? rttest::exportOf<F>(module, name) : nullptr;
+    }
 };
 
-// Whether the process is taken for terminating, put back to the system's
-// answer.
-class processTerminatingC {
-public:
-    explicit processTerminatingC(int value) { setProcessTerminatingForTesting(value); }
-    ~processTerminatingC() { setProcessTerminatingForTesting(-1); }
-    processTerminatingC(const processTerminatingC&) = delete;
-    processTerminatingC& operator=(const processTerminatingC&) = delete;
+// The engine's counters that tell what a library did with its binding.
+struct engineCountsS {
+    int refs = engineCounter("refs");
+    int attached = engineCounter("attached");
+    int disconnects = engineCounter("disconnects");
 };
 
 }  // namespace
 
-// The library unloaded while the last stop runs its events on another thread
-// and holds on longer than a start or stop would wait: the cleanup, under
-// the loader lock, waits for nothing and leaves the engine to the stop, which
-// releases it once.
+// The probe unloaded while its last stop runs its events on another thread
+// and holds on longer than a start or stop would wait: its cleanup, run as
+// the unload runs it (on a thread of its own, under the loader lock), waits
+// for nothing and leaves the engine to the stop, which releases it once.
+// The cleanup has left the probe's list: the next binding registers it
+// again, and the unload releases that binding too.
 TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsReleasedOnce) {
-    processTerminatingC goingOn(0);
-    // A wait for the stop, were there one, would end before the stop: 20 s
-    // instead of two minutes.
-    transitionWaitC shorterWait(20000);
-    ASSERT_EQ(mzComStartServer(1), 0u);
-    heldStopC held;
+    const engineCountsS before;
+    rttest::eventC entered, letGo;  // live until the probe is gone
+    engineProbeC probe;
+    ASSERT_TRUE(probe.ready());
+    probe.holdTheLastStop(entered.handle(), letGo.handle());
+    ASSERT_EQ(probe.startServer(1), 0u);
     {
-        stopThreadC stop;
-        ASSERT_EQ(WaitForSingleObject(held.entered, 30000), WAIT_OBJECT_0);
-        {
-            workThreadC cleanup(&unloadCleanupUnderTheLoaderLock);
-            EXPECT_TRUE(cleanup.ended(10000)) << "the cleanup waited for the stop under the loader lock";
-            EXPECT_TRUE(moduleHoldsAnEngine()) << "the engine was taken from the stop under way";
-            EXPECT_EQ(engineCounter("disconnects"), 0);
-            SetEvent(held.letGo);
-        }
+        stopThreadC stop(probe.stopServer);
+        letGoAtEndC release(letGo.handle());
+        ASSERT_TRUE(entered.wait(60000));
+        workThreadC cleanup([&] { underTheLoaderLock(probe.runUnloadCleanups); });
+        // A cleanup that waits for the stop ends once the stop is let go.
+        letGoAtEndC releaseTheCleanup(letGo.handle());
+        ASSERT_TRUE(cleanup.ended(60000)) << "the cleanup waited for the stop under the loader lock";
+        // (Asking the probe for its engine now would wait for the stop when
+        // the engine was taken from it.)
+        EXPECT_EQ(engineCounter("disconnects"), before.disconnects) << "the engine was taken from the stop under way";
+        EXPECT_EQ(engineCounter("refs"), before.refs + 1);
+        letGo.set();
         ASSERT_TRUE(stop.ended(60000));
         EXPECT_EQ(stop.answer.load(), 0);
     }
-    EXPECT_FALSE(moduleHoldsAnEngine());
-    EXPECT_EQ(engineCounter("disconnects"), 1);
-    EXPECT_EQ(engineCounter("attached"), 0);
-    EXPECT_EQ(engineCounter("refs"), 0);
-    EXPECT_TRUE(nextStartAsksTheEngine());
+    EXPECT_FALSE(probe.holdsAnEngine());
+    EXPECT_EQ(engineCounter("disconnects"), before.disconnects + 1);
+    EXPECT_EQ(engineCounter("attached"), before.attached);
+    EXPECT_EQ(engineCounter("refs"), before.refs);
+
+    ASSERT_EQ(probe.bindEngine(), 0u);
+    EXPECT_EQ(engineCounter("attached"), before.attached + 1);
+    probe.unload();
+    EXPECT_EQ(engineCounter("attached"), before.attached);
+    EXPECT_EQ(engineCounter("disconnects"), before.disconnects + 2);
+    EXPECT_EQ(engineCounter("refs"), before.refs);
 }
 
 // A start that gave up waiting for a stop under way counted nothing and needs
 // no stop; a start the engine refused counted and needs its stop. The two
-// answer differently.
+// answer differently. The stop is held past the two minutes a start waits
+// (the case has a longer time limit of its own).
 TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
     ASSERT_EQ(mzComStartServer(1), 0u);
     heldStopC held;
     unsigned timedOut = 0;
     int startsWhileHeld = -1;
     {
-        stopThreadC stop;
-        ASSERT_EQ(WaitForSingleObject(held.entered, 30000), WAIT_OBJECT_0);
-        {
-            transitionWaitC shortWait(200);
-            timedOut = mzComStartServer(1);
-        }
+        stopThreadC stop(&mzComStopServer);
+        letGoAtEndC release(held.letGo);
+        ASSERT_EQ(WaitForSingleObject(held.entered, 60000), WAIT_OBJECT_0);
+        timedOut = mzComStartServer(1);
         startsWhileHeld = engineCounter("starts");
         SetEvent(held.letGo);
         ASSERT_TRUE(stop.ended(60000));
@@ -548,32 +601,92 @@ TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
 // ---------------------------------------------------------------------------
 // The unload cleanup of the binding.
 
+// Unloaded while the process goes on, the probe withdraws its events and
+// releases the engine it holds, once, however it got there.
+TEST(Engine, TheUnloadCleanupReleasesTheEngineWhenTheLibraryIsFreed) {
+    struct rowS {
+        const char* what;
+        void (*before)(const engineProbeC&);
+        int disconnects;  // by the whole row, the unload included
+    };
+    const rowS rows[] = {
+        {"bound", [](const engineProbeC& p) { EXPECT_EQ(p.bindEngine(), 0u); }, 1},
+        {"started and never stopped", [](const engineProbeC& p) { EXPECT_EQ(p.startServer(1), 0u); }, 1},
+        // The cleanup has left the list when it ran: the next binding
+        // registers it again.
+        {"bound again after its cleanups ran",
+         [](const engineProbeC& p) {
+             EXPECT_EQ(p.bindEngine(), 0u);
+             p.runUnloadCleanups();
+             EXPECT_FALSE(p.holdsAnEngine());
+             EXPECT_EQ(p.bindEngine(), 0u);
+         },
+         2},
+    };
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(row.what);
+        const engineCountsS before;
+        engineProbeC probe;
+        ASSERT_TRUE(probe.ready());
+        row.before(probe);
+        EXPECT_TRUE(probe.holdsAnEngine());
+        EXPECT_EQ(engineCounter("attached"), before.attached + 1);
+        EXPECT_EQ(engineCounter("refs"), before.refs + 1);
+        probe.unload();
+        EXPECT_EQ(engineCounter("attached"), before.attached);
+        EXPECT_EQ(engineCounter("disconnects"), before.disconnects + row.disconnects);
+        EXPECT_EQ(engineCounter("refs"), before.refs);
+    }
+}
+
+namespace {
+
+// The child part of the exit case: the variable names what the child does
+// with the probe before it ends its process with kChildExitCode.
+constexpr wchar_t kExitRoleVariable[] = L"VELARIX_ENGINE_EXIT_ROLE";
+constexpr DWORD kChildExitCode = 21;
+constexpr DWORD kCoreLoadedTooEarlyCode = 22;  // the detach order would not show a call
+constexpr DWORD kProbeFailedCode = 23;
+
+[[noreturn]] void exitWithTheProbe(const std::wstring& role) {
+    // The core library must be loaded by the probe: the system detaches it
+    // before the probe then, so that the probe's cleanup finds it gone.
+    if (GetModuleHandleW(L"TeskCore.dll")) ExitProcess(kCoreLoadedTooEarlyCode);
+    auto* probe = new engineProbeC();  // never unloaded: the process ends with it loaded
+    if (!probe->ready()) ExitProcess(kProbeFailedCode);
+    const unsigned bound = role == L"started" ? probe->startServer(1) : probe->bindEngine();
+    if (bound != 0 || !GetModuleHandleW(L"TeskCore.dll")) ExitProcess(kProbeFailedCode);
+    if (role == L"engine call") probe->callTheEngineAtUnload();
+    std::fflush(stdout);
+    ExitProcess(kChildExitCode);
+}
+
+}  // namespace
+
+// A process that exits with the probe holding the engine: the probe's
+// cleanup runs at its detach, after the core library's, and only forgets
+// the engine. The stand-in ends a process that calls its engine after its
+// detach with its own exit code, which the last row shows.
 TEST(Engine, TheUnloadCleanupMakesNoEngineCallWhileTheProcessTerminates) {
-    mzComPtrT<mzIComEngine> engine;
-    ASSERT_EQ(mzComGetEngineRemote(engine), 0u);
-    engine.release();
-    EXPECT_EQ(engineCounter("attached"), 1);
+    const std::wstring role = childcase::environmentValue(kExitRoleVariable);
+    if (!role.empty()) exitWithTheProbe(role);
 
-    // Unloaded while the process goes on: the block is withdrawn and the
-    // engine released.
-    setProcessTerminatingForTesting(0);
-    runEngineCleanupForTesting();
-    EXPECT_FALSE(moduleHoldsAnEngine());
-    EXPECT_EQ(engineCounter("attached"), 0);
-    EXPECT_EQ(engineCounter("disconnects"), 1);
-    EXPECT_EQ(engineCounter("refs"), 0);
-
-    // While the process terminates the engine is only forgotten.
-    ASSERT_EQ(mzComGetEngineRemote(engine), 0u);
-    engine.release();
-    int refs = engineCounter("refs");
-    setProcessTerminatingForTesting(1);
-    runEngineCleanupForTesting();
-    setProcessTerminatingForTesting(-1);
-    EXPECT_FALSE(moduleHoldsAnEngine());
-    EXPECT_EQ(engineCounter("attached"), 1);
-    EXPECT_EQ(engineCounter("disconnects"), 1);
-    EXPECT_EQ(engineCounter("refs"), refs);
+    struct rowS {
+        const wchar_t* role;
+        DWORD exitCode;
+    };
+    const rowS rows[] = {
+        {L"bound", kChildExitCode},
+        {L"started", kChildExitCode},
+        {L"engine call", DWORD(tcCallAfterExitDetachCode)},
+    };
+    for (const rowS& row : rows) {
+        const childcase::childRunS child = childcase::runThisCaseInAChild({{kExitRoleVariable, row.role}});
+        const std::string what = testsupport::narrow(row.role) + ":\n" + child.output;
+        ASSERT_TRUE(child.started) << what;
+        EXPECT_TRUE(child.ended) << what;
+        EXPECT_EQ(child.exitCode, row.exitCode) << what;
+    }
     EXPECT_FALSE(mzComProcessTerminating());
 }
 
@@ -627,9 +740,9 @@ public:
 
 TEST(EngineThreads, NoThreadIsHandedTheEngineBeforeTheModulesStartUpHasRun) {
     // Round 0 is the first use in this process; before each later round the
-    // binding is dropped (by the unload cleanup, or by the last stop when a
-    // thread started the server), so that the engine is bound again while
-    // eight threads ask for a class that the start-up registers.
+    // binding is dropped by the last stop (of a start made here, or of the
+    // start a thread made), so that the engine is bound again while eight
+    // threads ask for a class that the start-up registers.
     racetest::watchdogC watchdog("the rounds of the first engine binding", 90000);
     slowClassRegistrationC registration;
     constexpr int kRounds = 40;
@@ -656,7 +769,8 @@ TEST(EngineThreads, NoThreadIsHandedTheEngineBeforeTheModulesStartUpHasRun) {
             ASSERT_EQ(startResult.load(), 0) << "round " << round;
             ASSERT_EQ(mzComStopServer(), 0u);
         } else {
-            runEngineCleanupForTesting();
+            ASSERT_EQ(mzComStartServer(1), 0u);
+            ASSERT_EQ(mzComStopServer(), 0u);
         }
         ASSERT_FALSE(moduleHoldsAnEngine());
         ASSERT_FALSE(registration.registered);

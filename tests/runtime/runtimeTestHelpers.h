@@ -46,6 +46,7 @@ public:
     ~eventC() { CloseHandle(handle_); }
     void set() { SetEvent(handle_); }
     bool wait(DWORD timeoutMs = 30000) { return WaitForSingleObject(handle_, timeoutMs) == WAIT_OBJECT_0; }
+    HANDLE handle() const { return handle_; }
 
 private:
     HANDLE handle_;

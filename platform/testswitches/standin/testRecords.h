@@ -1,11 +1,16 @@
 // Records that the stand-ins hand to their callers: the log service's record
-// as its test export "tcTestLogRecord" fills it, and a receiver that collects
-// the wide text a string service writes.
+// as its test export "tcTestLogRecord" fills it, a receiver that collects
+// the wide text a string service writes, and the exit code of a call into
+// the engine of a library already detached.
 #pragma once
 
 #include <string>
 
 #include "tesk/mzBase.h"
+
+// The exit code with which the core library stand-in ends a process that
+// calls its engine after the library was detached from the exiting process.
+constexpr unsigned tcCallAfterExitDetachCode = 77;
 
 // A record of the stand-in log service. The texts stay valid until the
 // records are cleared ("tcTestLogClear").

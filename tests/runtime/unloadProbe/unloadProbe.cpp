@@ -1,13 +1,17 @@
 // A small library that links the runtime and registers cleanups, so that a
-// test program can watch what happens when it is unloaded.
+// test program can watch what happens when it is unloaded: the cleanups of
+// its own, and the engine binding of its own copy of the runtime.
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
 #include <thread>
 #include <vector>
 
 #include "baseRuntime.h"
 #include "moduleRegistry.h"
+#include "mzComEngine.h"
+#include "mzComServerState.h"
 #include "threadSlots.h"
 
 #define PROBE_EXPORT extern "C" __declspec(dllexport)
@@ -91,3 +95,61 @@ PROBE_EXPORT void probeRunOwnModuleCleanups(probeRecordFn record) {
     registerGlobalCleanup(&recordTag<22>, 50);
     runModuleCleanups(reinterpret_cast<const void*>(&probeRunOwnModuleCleanups));
 }
+
+// ---------------------------------------------------------------------------
+// The engine binding of the probe's own copy of the runtime. The core
+// library is shared with the test program (it is never unloaded), so the
+// test reads the engine's counters through its own copy.
+
+namespace {
+
+// A server-state event that holds the last stop in its serverDone while
+// handles are set: it sets entered and waits for letGo (four minutes at
+// most, longer than a start or stop waits for another one).
+class heldStopC : public mzComServerStateEventC {
+public:
+    heldStopC() : mzComServerStateEventC(0) { initIfServerRunning(); }
+    unsigned serverDone() override {
+        HANDLE signal = entered.load();
+        HANDLE release = letGo.load();
+        if (signal) SetEvent(signal);
+        if (release) WaitForSingleObject(release, 240000);
+        return 0;
+    }
+    std::atomic<HANDLE> entered{nullptr};
+    std::atomic<HANDLE> letGo{nullptr};
+};
+
+void callTheEngine() { mzComEngineWait(1); }
+
+}  // namespace
+
+// Binds the engine (the probe's start-up runs); 0 when it is bound.
+PROBE_EXPORT unsigned probeBindEngine() {
+    mzComPtrT<mzIComEngine> engine;
+    return mzComGetEngineRemote(engine);
+}
+
+// Whether the probe is handed an engine now.
+PROBE_EXPORT int probeHandedAnEngine() {
+    mzComPtrT<mzIComEngine> engine;
+    return mzComGetEngineRemote(engine) == 0 && engine ? 1 : 0;
+}
+
+PROBE_EXPORT unsigned probeStartServer(unsigned mode) { return mzComStartServer(mode); }
+PROBE_EXPORT unsigned probeStopServer() { return mzComStopServer(); }
+
+// From now on a stop that withdraws the probe's events holds in them: it
+// sets entered and waits for letGo. The handles stay the caller's and must
+// live until the probe is unloaded.
+PROBE_EXPORT void probeHoldTheLastStop(HANDLE entered, HANDLE letGo) {
+    static heldStopC held;
+    held.entered = entered;
+    held.letGo = letGo;
+}
+
+// Runs the probe's cleanups now, as its unload runs them.
+PROBE_EXPORT void probeRunUnloadCleanups() { runGlobalCleanups(); }
+
+// Registers a cleanup that calls the engine when the probe is unloaded.
+PROBE_EXPORT void probeCallTheEngineAtUnload() { registerGlobalCleanup(&callTheEngine, 0); }
