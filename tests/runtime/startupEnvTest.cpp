@@ -240,7 +240,7 @@ TEST(StartupResolver, FindsTheNearestStartEnvAndTheInstallDirectorysOne) {
     // directory's file is read after the first one into the same table.
     // Every file tells where it lies.
     struct rowS {
-        const wchar_t* library;        // directory of the probe, relative to the fixture
+        const wchar_t* library;         // directory of the probe, relative to the fixture
         const wchar_t* fileInstallDir;  // TARVENN_INSTALLDIR in a's start.env, relative; null: none
         const wchar_t* envInstallDir;   // the same in the process environment
         const wchar_t* where;           // the file read last
@@ -273,11 +273,11 @@ TEST(StartupResolver, FindsTheNearestStartEnvAndTheInstallDirectorysOne) {
         startupProbeC probe(dir + row.library);
         ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
         expectResolves(probe, {
-                                  {L"$WHERE", 0x10, row.where},
-                                  {L"$KEEP", 0x10, L"a"},
-                                  {L"$LATER", 0x10, row.later},
-                                  {L"$DirOfThisFile", 0x10, withSlashes(dir + row.dirOfThisFile)},
-                              });
+            {L"$WHERE", 0x10, row.where},
+            {L"$KEEP", 0x10, L"a"},
+            {L"$LATER", 0x10, row.later},
+            {L"$DirOfThisFile", 0x10, withSlashes(dir + row.dirOfThisFile)},
+        });
     }
 }
 
