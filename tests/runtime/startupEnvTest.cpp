@@ -1,7 +1,9 @@
 // The start-up resolver: reference syntax, the six variable sources and
 // their order, the start.env reader (sections, conditions, includes, long
-// lines), the search for start.env, and the bounds that stop cycles.
-#include "startupEnv.h"
+// lines), the search for start.env, and the bounds that stop cycles. Every
+// case that reads tables asks a copy of the start-up probe placed in its
+// fixture directory, which searches start.env from there as a library of
+// the catalog does.
 
 #include <windows.h>
 
@@ -23,8 +25,8 @@ const std::string longLine = "LONG=" + std::string(1018, 'a') + "TAIL=" + std::s
 
 // The catalog of most resolver tests: a start.env with every kind of line,
 // an include chain that includes itself, and a marker file for exists.
-std::wstring mainFixture() {
-    std::wstring dir = fixtureDir(L"resolver-main");
+std::wstring mainFixture(const std::wstring& name) {
+    std::wstring dir = fixtureDir(name);
     makeDirectories(dir + L"\\inc");
     writeFile(dir + L"\\marker.txt", "x");
     writeFile(dir + L"\\start.env",
@@ -75,26 +77,22 @@ std::wstring mainFixture() {
     return dir;
 }
 
-// Forgets every table and lets the next start-up lookup read the start.env
-// found from the given directory.
-void searchFrom(const std::wstring& dir) { resetStartupEnvForTesting(dir + L"\\lib.dll"); }
-
 struct resolveCaseS {
     const wchar_t* text;
     unsigned sources;
     std::wstring expected;
 };
 
-void expectResolves(const std::vector<resolveCaseS>& cases) {
+void expectResolves(const startupProbeC& probe, const std::vector<resolveCaseS>& cases) {
     for (const auto& c : cases)
-        EXPECT_EQ(narrow(resolveLocal(c.text, c.sources)), narrow(c.expected))
+        EXPECT_EQ(narrow(probe.resolve(c.text, c.sources)), narrow(c.expected))
             << "text " << narrow(c.text) << ", sources " << c.sources;
 }
 
 }  // namespace
 
 TEST(StartupResolver, ExpandsReferencesFromTheStartEnvAndOverrideTables) {
-    std::wstring dir = mainFixture();
+    std::wstring dir = mainFixture(L"resolver-main");
     const std::string ascii = testsupport::readFileBytes(dir + L"\\start.env");
     std::string utf16 = "\xFF\xFE";
     for (char c : ascii) utf16 += std::string{c, '\0'};
@@ -107,10 +105,11 @@ TEST(StartupResolver, ExpandsReferencesFromTheStartEnvAndOverrideTables) {
     for (const auto& encoding : encodings) {
         SCOPED_TRACE(encoding.name);
         ASSERT_TRUE(writeFile(dir + L"\\start.env", encoding.bytes));
-        searchFrom(dir);
-        mzSysTables::setOverride(L"BOTH", L"from-override");
+        startupProbeC probe(dir);
+        ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+        probe.setOverride(L"BOTH", L"from-override");
 
-        expectResolves({
+        expectResolves(probe, {
             // Every reference form, and forms that are no reference.
             {L"$TARVENN/bin/x86/64", 127, L"C:/x/bin/x86/64"},
             {L"$(TARVENN)/bin/x86/64", 127, L"C:/x/bin/x86/64"},
@@ -175,21 +174,22 @@ TEST(StartupResolver, ExpandsReferencesFromTheStartEnvAndOverrideTables) {
 }
 
 TEST(StartupResolver, OverrideAndOperatingSystemTablesKeepTheLastDefinition) {
-    searchFrom(fixtureDir(L"resolver-empty"));
-    mzSysTables::setOverride(L"VX_OVER", L"one");
-    mzSysTables::setOverride("vx_over", "two");
-    mzSysTables::setOverride("VX_LONGOVER", std::string(1500, 'o').c_str());
+    startupProbeC probe(fixtureDir(L"resolver-empty"));
+    ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+    probe.setOverride(L"VX_OVER", L"one");
+    probe.setOverride("vx_over", "two");
+    probe.setOverride("VX_LONGOVER", std::string(1500, 'o').c_str());
     // The fixed operating-system values replace earlier sets at the first use.
-    mzSysTables::setOsValue(L"OSNAME", L"other");
-    mzSysTables::setOsValue("VX_OS", "own");
-    expectResolves({
+    probe.setOsValue(L"OSNAME", L"other");
+    probe.setOsValue("VX_OS", "own");
+    expectResolves(probe, {
         {L"$VX_OVER", 0x20, L"two"},
         {L"$VX_OVER", 0x1F, L"$VX_OVER"},
         {L"$VX_LONGOVER", 0x20, std::wstring(1023, L'o')},
         {L"$OSNAME/$VX_OS", 0x01, L"x86/own"},
     });
-    mzSysTables::setOsValue(L"OSNAME", L"later");
-    EXPECT_EQ(narrow(resolveLocal(L"$OSNAME", 0x01)), "later");
+    probe.setOsValue(L"OSNAME", L"later");
+    EXPECT_EQ(narrow(probe.resolve(L"$OSNAME", 0x01)), "later");
 }
 
 TEST(StartupResolver, ConditionalSectionsMatchTheEnvironmentValue) {
@@ -220,48 +220,69 @@ TEST(StartupResolver, ConditionalSectionsMatchTheEnvironmentValue) {
     };
     for (const auto& row : rows) {
         envVarC mode(L"VELARIX_MODE", row.mode);
-        searchFrom(dir);
+        startupProbeC probe(dir);
+        ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
         for (const auto& name : names) {
             bool expected = false;
             for (const auto& a : row.active) expected = expected || a == name;
             std::wstring reference = L"$" + name;
-            EXPECT_EQ(resolveLocal(reference, 0x10), expected ? L"1" : reference)
+            EXPECT_EQ(probe.resolve(reference, 0x10), expected ? L"1" : reference)
                 << narrow(name) << " with VELARIX_MODE=" << (row.mode ? narrow(row.mode) : "(unset)");
         }
     }
 }
 
 TEST(StartupResolver, FindsTheNearestStartEnvAndTheInstallDirectorysOne) {
-    // The search starts beside the library and walks up; TARVENN_INSTALLDIR
-    // of the file found names a file path whose last component is removed,
-    // so a trailing separator searches inside the directory itself.
+    // The search starts beside the library and walks up to the first
+    // start.env found; TARVENN_INSTALLDIR of that file (not of the process
+    // environment) names a file path whose last component is removed, so a
+    // trailing separator searches inside the directory itself. The install
+    // directory's file is read after the first one into the same table.
+    // Every file tells where it lies.
     struct rowS {
-        const wchar_t* installDir;  // relative to the fixture
-        const wchar_t* expectedFrom;
+        const wchar_t* library;         // directory of the probe, relative to the fixture
+        const wchar_t* fileInstallDir;  // TARVENN_INSTALLDIR in a's start.env, relative; null: none
+        const wchar_t* envInstallDir;   // the same in the process environment
+        const wchar_t* where;           // the file read last
+        const wchar_t* dirOfThisFile;   // its directory, relative to the fixture
+        const wchar_t* later;           // what only the install directory's file defines
     };
-    const std::vector<rowS> rows = {{L"\\inst\\", L"\\inst"}, {L"\\inst", L""}};
+    const std::vector<rowS> rows = {
+        {L"\\a", nullptr, nullptr, L"a", L"\\a", L"$LATER"},
+        {L"\\a\\b\\c", nullptr, nullptr, L"a", L"\\a", L"$LATER"},
+        {L"\\a\\b\\c", L"\\inst\\", nullptr, L"inst", L"\\inst", L"2"},
+        {L"\\a\\b\\c", L"\\inst", nullptr, L"top", L"", L"$LATER"},
+        {L"\\a\\b\\c", nullptr, L"\\inst\\", L"a", L"\\a", L"$LATER"},
+    };
     int n = 0;
     for (const auto& row : rows) {
         std::wstring dir = fixtureDir(L"resolver-walk" + std::to_wstring(++n));
+        SCOPED_TRACE("library in " + narrow(row.library) + ", TARVENN_INSTALLDIR " +
+                     (row.fileInstallDir ? "in the file " + narrow(row.fileInstallDir) : "not in the file") +
+                     (row.envInstallDir ? ", in the environment " + narrow(row.envInstallDir) : ""));
         makeDirectories(dir + L"\\a\\b\\c");
         makeDirectories(dir + L"\\inst");
-        writeFile(dir + L"\\a\\start.env", "[environs]\nWHERE=a\nKEEP=a\nTARVENN_INSTALLDIR=" +
-                                               narrow(dir + row.installDir) + "\n");
-        writeFile(dir + L"\\a\\b\\c\\start.env.d", "not a start.env\n");
-        std::string installed = "[environs]\nWHERE=installed\nLATER=2\n";
-        writeFile(dir + row.expectedFrom + L"\\start.env", installed);
-        searchFrom(dir + L"\\a\\b\\c");
-        expectResolves({
-            {L"$WHERE", 0x10, L"installed"},
+        ASSERT_TRUE(writeFile(dir + L"\\start.env", "[environs]\nWHERE=top\n"));
+        ASSERT_TRUE(writeFile(dir + L"\\a\\start.env",
+                              "[environs]\nWHERE=a\nKEEP=a\n" +
+                                  (row.fileInstallDir ? "TARVENN_INSTALLDIR=" + narrow(dir + row.fileInstallDir) + "\n"
+                                                      : std::string())));
+        ASSERT_TRUE(writeFile(dir + L"\\a\\b\\c\\start.env.d", "[environs]\nWHERE=c\n"));
+        ASSERT_TRUE(writeFile(dir + L"\\inst\\start.env", "[environs]\nWHERE=inst\nLATER=2\n"));
+        envVarC installDir(L"TARVENN_INSTALLDIR", row.envInstallDir ? (dir + row.envInstallDir).c_str() : nullptr);
+        startupProbeC probe(dir + row.library);
+        ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+        expectResolves(probe, {
+            {L"$WHERE", 0x10, row.where},
             {L"$KEEP", 0x10, L"a"},
-            {L"$LATER", 0x10, L"2"},
-            {L"$DirOfThisFile", 0x10, withSlashes(dir + row.expectedFrom)},
+            {L"$LATER", 0x10, row.later},
+            {L"$DirOfThisFile", 0x10, withSlashes(dir + row.dirOfThisFile)},
         });
     }
 }
 
 TEST(StartupResolver, NoStartEnvWhenDisabledButOtherSourcesAnswer) {
-    std::wstring dir = mainFixture();
+    std::wstring dir = mainFixture(L"resolver-disabled");
     envVarC process(L"VX_PROCESS", L"from-process");
     struct rowS {
         const wchar_t* value;
@@ -269,11 +290,12 @@ TEST(StartupResolver, NoStartEnvWhenDisabledButOtherSourcesAnswer) {
     };
     for (const rowS& row : {rowS{L"1", false}, rowS{L"01", false}, rowS{L"0", true}, rowS{L"yes", true}}) {
         envVarC disable(L"TARVENN_NOSTARTENV", row.value);
-        searchFrom(dir);
-        mzSysTables::setOverride(L"VX_OVER", L"over");
+        startupProbeC probe(dir);
+        ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+        probe.setOverride(L"VX_OVER", L"over");
         std::string when = "TARVENN_NOSTARTENV=" + narrow(row.value);
-        EXPECT_EQ(narrow(resolveLocal(L"$TARVENN", 0x10)), row.read ? "C:/x" : "$TARVENN") << when;
-        EXPECT_EQ(narrow(resolveLocal(L"$VX_PROCESS|$VX_OVER|$OSNAME", 127)), "from-process|over|x86") << when;
+        EXPECT_EQ(narrow(probe.resolve(L"$TARVENN", 0x10)), row.read ? "C:/x" : "$TARVENN") << when;
+        EXPECT_EQ(narrow(probe.resolve(L"$VX_PROCESS|$VX_OVER|$OSNAME", 127)), "from-process|over|x86") << when;
     }
 }
 
@@ -334,7 +356,8 @@ private:
 }  // namespace
 
 TEST(StartupResolver, ReadsTheCatalogRegistryKeysAndTheSystemValues) {
-    searchFrom(fixtureDir(L"resolver-empty"));
+    startupProbeC probe(fixtureDir(L"resolver-empty"));
+    ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
     registryFixtureC reg;
     HKEY user = HKEY_CURRENT_USER, machine = HKEY_LOCAL_MACHINE;
     ASSERT_TRUE(reg.catalogString(user, false, L"VX_USER", L"from-user"));
@@ -362,7 +385,7 @@ TEST(StartupResolver, ReadsTheCatalogRegistryKeysAndTheSystemValues) {
 
     wchar_t windowsDir[MAX_PATH] = {};
     GetWindowsDirectoryW(windowsDir, MAX_PATH);
-    expectResolves({
+    expectResolves(probe, {
         {L"$VX_USER", 0x02, L"from-user"},
         {L"$VX_UWOW", 0x02, L"from-user-wow"},
         {L"$VX_MACHINE", 0x04, L"from-machine"},
@@ -384,10 +407,10 @@ TEST(StartupResolver, ReadsTheCatalogRegistryKeysAndTheSystemValues) {
         {L"$VX_ENVKEY", 0x02, L"$VX_ENVKEY"},
         {L"$systemroot", 0x08, windowsDir},
     });
-    std::wstring temp = resolveLocal(L"$SystemTemp", 0x08);
+    std::wstring temp = probe.resolve(L"$SystemTemp", 0x08);
     ASSERT_FALSE(temp.empty());
     EXPECT_EQ(temp.back(), L'\\');
-    EXPECT_NE(resolveLocal(L"$UserAppData", 0x08), L"$UserAppData");
+    EXPECT_NE(probe.resolve(L"$UserAppData", 0x08), L"$UserAppData");
 }
 
 TEST(StartupResolver, TokenizerReportsReferencesInOrder) {

@@ -1,9 +1,9 @@
 // The core library loader: where it loads the catalog's libraries from, the
 // module map that tries a library once, the fatal start-up message of a
 // service accessor whose export does not bind, and the refusal to load from
-// a directory that is not absolute.
-#include "startupLoader.h"
-
+// a directory that is not absolute. Every case binds through copies of the
+// start-up probe, each with a loader and tables of its own, as a library of
+// the catalog has.
 #include <windows.h>
 
 #include <cstring>
@@ -13,10 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startupEnv.h"
-#include "startupEnvInternal.h"
 #include "startupFixtures.h"
-#include "startupLoaderInternal.h"
 #include "testSupport.h"
 
 using namespace startupfixtures;
@@ -37,18 +34,20 @@ std::wstring catalogWith(const std::wstring& name, const std::vector<std::wstrin
     return dir;
 }
 
-// A fresh resolver (no start.env) and loader, with TARVENN naming catalog
+// A copy of the probe that reads no start.env (TARVENN_NOSTARTENV is 1
+// while it lives) and whose override table names catalog as TARVENN
 // (nothing when catalog is null).
-void freshLoader(const wchar_t* catalog) {
-    resetStartupEnvForTesting(fixtureDir(L"loader-nostartenv") + L"\\lib.dll");
-    SetEnvironmentVariableW(L"TARVENN_NOSTARTENV", L"1");
-    if (catalog) mzSysTables::setOverride(L"TARVENN", catalog);
-    resetStartupLoaderForTesting();
-}
+class loaderProbeC {
+public:
+    explicit loaderProbeC(const wchar_t* catalog) : probe_(fixtureDir(L"loader-probes")) {
+        if (catalog) probe_.setOverride(L"TARVENN", catalog);
+    }
+    const startupProbeC* operator->() const { return &probe_; }
 
-bool sameFile(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
+private:
+    envVarC noStartEnv_{L"TARVENN_NOSTARTENV", L"1"};
+    startupProbeC probe_;
+};
 
 std::wstring loadedFrom(FARPROC modulePath) {
     return reinterpret_cast<modulePathF>(reinterpret_cast<void (*)()>(modulePath))();
@@ -62,39 +61,30 @@ std::string boxList(const testsupport::messageBoxCatcherC& catcher) {
 
 }  // namespace
 
-// Every test starts with its own resolver and loader and leaves the process
-// as it found it: no start.env switch, the same current directory.
+// Every test leaves the process with the current directory it found.
 class StartupLoader : public ::testing::Test {
-protected:
-    void SetUp() override { original_ = currentDirectory(); }
-    void TearDown() override {
-        SetCurrentDirectoryW(original_.c_str());
-        SetEnvironmentVariableW(L"TARVENN_NOSTARTENV", nullptr);
-        resetStartupLoaderForTesting();
-        resetStartupEnvForTesting(std::wstring());
-    }
-
 private:
-    std::wstring original_;
+    currentDirectoryGuardC currentDirectory_;
 };
 
 TEST_F(StartupLoader, LoadsTheCoreLibraryFromTheCatalogDirectoryAndKeepsTheCurrentDirectory) {
     std::wstring catalog = catalogWith(L"loader-catalog", {L"TeskCore.dll"});
-    freshLoader(catalog.c_str());
+    loaderProbeC probe(catalog.c_str());
+    ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
     std::wstring elsewhere = fixtureDir(L"loader-cwd");
     ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
 
     FARPROC modulePath = nullptr;
-    ASSERT_TRUE(bindCoreExport("tcTestModulePath", &modulePath));
+    ASSERT_TRUE(probe->bindCoreExport("tcTestModulePath", &modulePath));
     ASSERT_NE(modulePath, nullptr);
     EXPECT_TRUE(sameFile(loadedFrom(modulePath), catalog + L"\\bin\\x86\\64\\TeskCore.dll"))
         << narrow(loadedFrom(modulePath));
     EXPECT_TRUE(sameFile(currentDirectory(), elsewhere)) << narrow(currentDirectory());
-    EXPECT_EQ(narrow(TeskStartupLoader::instance()->libraryDirectory()), narrow(catalog + L"/bin/x86/64"));
+    EXPECT_EQ(narrow(probe->libraryDirectory()), narrow(catalog + L"/bin/x86/64"));
 
     // Another export of the same library binds from the same module.
     FARPROC liveStrings = nullptr;
-    EXPECT_TRUE(bindModuleExport(L"TeskCore", "tcTestLiveStrings", &liveStrings));
+    EXPECT_TRUE(probe->bindModuleExport(L"TeskCore", "tcTestLiveStrings", &liveStrings));
     HMODULE a = nullptr, b = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(modulePath), &a);
@@ -104,20 +94,22 @@ TEST_F(StartupLoader, LoadsTheCoreLibraryFromTheCatalogDirectoryAndKeepsTheCurre
 
     // A missing export fails alone; the library's other exports still bind.
     FARPROC missing = nullptr;
-    EXPECT_FALSE(bindCoreExport("noSuchExport", &missing));
+    EXPECT_FALSE(probe->bindCoreExport("noSuchExport", &missing));
     EXPECT_EQ(missing, nullptr);
 }
 
 TEST_F(StartupLoader, ServiceAccessorBindsOnceAndHandsOutTheService) {
     std::wstring catalog = catalogWith(L"loader-service", {L"TeskCore.dll"});
-    freshLoader(catalog.c_str());
-    static coreServiceT<mzIUnknown> stringService("getStringService");
+    loaderProbeC probe(catalog.c_str());
+    ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
     testsupport::messageBoxCatcherC catcher;
-    mzIUnknown* first = stringService.get();
+    mzIUnknown* first = probe->serviceGet("getStringService");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(stringService.get(), first);
+    EXPECT_EQ(probe->serviceGet("getStringService"), first);
+    int calls = 0;
     mzIUnknown* cell = nullptr;
-    EXPECT_EQ(stringService.call([&](mzIUnknown* s) { return s->QueryInterface(mzIIDS("mzIUnknown"), &cell); }), 0u);
+    EXPECT_EQ(probe->serviceCall("getStringService", calls, cell), 0u);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(cell, first);
     EXPECT_TRUE(catcher.boxes().empty()) << boxList(catcher);
 }
@@ -128,48 +120,53 @@ TEST_F(StartupLoader, MissingCoreLibraryIsLookedForOnceAndEveryFailingAccessorCa
     DeleteFileW((bin + L"\\TeskCore.dll").c_str());
     ASSERT_EQ(GetFileAttributesW((bin + L"\\TeskCore.dll").c_str()), INVALID_FILE_ATTRIBUTES)
         << "a copy left by an earlier run could not be removed";
-    freshLoader(catalog.c_str());
     std::wstring before = currentDirectory();
-
-    static coreServiceT<mzIUnknown> stringService("getStringService");
-    static coreServiceT<mzIUnknown> variantService("getVariantService");
-    static coreServiceT<mzIUnknown> logService("getLogService", true);
     testsupport::messageBoxCatcherC catcher;
-    bool called = false;
-    auto op = [&](mzIUnknown*) {
-        called = true;
-        return 0u;
-    };
-    EXPECT_EQ(stringService.call(op), 1u);
-    EXPECT_EQ(stringService.get(), nullptr);
-    EXPECT_EQ(variantService.call(op), 1u);
-    EXPECT_EQ(logService.call(op), 1u);
-    EXPECT_FALSE(called);
-    ASSERT_EQ(catcher.boxes().size(), 3u) << boxList(catcher);
-    const char* expected[] = {"Error Load Service:getStringService", "Error Load Service:getStringService",
-                              "Error Load Service:getVariantService"};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(catcher.boxes()[i].caption, "Fatal TESK Startup Error");
-        EXPECT_EQ(catcher.boxes()[i].text, expected[i]);
-    }
-    EXPECT_TRUE(sameFile(currentDirectory(), before));
+    int calls = 0;
+    mzIUnknown* cell = nullptr;
+    {
+        loaderProbeC probe(catalog.c_str());
+        ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
+        EXPECT_EQ(probe->serviceCall("getStringService", calls, cell), 1u);
+        EXPECT_EQ(probe->serviceGet("getStringService"), nullptr);
+        EXPECT_EQ(probe->serviceCall("getVariantService", calls, cell), 1u);
+        EXPECT_EQ(probe->serviceCall("getLogService", calls, cell), 1u);
+        EXPECT_EQ(calls, 0);
+        ASSERT_EQ(catcher.boxes().size(), 3u) << boxList(catcher);
+        const char* expected[] = {"Error Load Service:getStringService", "Error Load Service:getStringService",
+                                  "Error Load Service:getVariantService"};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(catcher.boxes()[i].caption, "Fatal TESK Startup Error");
+            EXPECT_EQ(catcher.boxes()[i].text, expected[i]);
+        }
+        EXPECT_TRUE(sameFile(currentDirectory(), before));
 
-    // The failed load is remembered: the library appearing later is not
-    // loaded by this loader.
-    ASSERT_TRUE(CopyFileW((testsupport::tarvennBinDir() + L"\\TeskCore.dll").c_str(), (bin + L"\\TeskCore.dll").c_str(),
-                          FALSE));
+        // The failed load is remembered: the library appearing later is not
+        // loaded by this loader, and the accessor tells it again.
+        ASSERT_TRUE(CopyFileW((testsupport::tarvennBinDir() + L"\\TeskCore.dll").c_str(),
+                              (bin + L"\\TeskCore.dll").c_str(), FALSE));
+        FARPROC modulePath = nullptr;
+        EXPECT_FALSE(probe->bindCoreExport("tcTestModulePath", &modulePath));
+        EXPECT_EQ(probe->serviceCall("getStringService", calls, cell), 1u);
+        EXPECT_EQ(calls, 0);
+        ASSERT_EQ(catcher.boxes().size(), 4u) << boxList(catcher);
+        EXPECT_EQ(catcher.boxes()[3].text, "Error Load Service:getStringService");
+    }
+    // A library loaded later, with a loader of its own, finds it.
+    loaderProbeC later(catalog.c_str());
+    ASSERT_TRUE(later->loaded()) << narrow(later->path());
     FARPROC modulePath = nullptr;
-    EXPECT_FALSE(bindCoreExport("tcTestModulePath", &modulePath));
-    // A new loader finds it.
-    resetStartupLoaderForTesting();
-    EXPECT_TRUE(bindCoreExport("tcTestModulePath", &modulePath));
-    EXPECT_EQ(stringService.call(op), 0u);
-    EXPECT_TRUE(called);
+    EXPECT_TRUE(later->bindCoreExport("tcTestModulePath", &modulePath));
+    EXPECT_TRUE(sameFile(loadedFrom(modulePath), bin + L"\\TeskCore.dll")) << narrow(loadedFrom(modulePath));
+    EXPECT_EQ(later->serviceCall("getStringService", calls, cell), 0u);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(catcher.boxes().size(), 4u) << boxList(catcher);
 }
 
 TEST_F(StartupLoader, ExtensionIsAddedOnlyWhenTheNameDoesNotEndWithDll) {
     std::wstring catalog = catalogWith(L"loader-names", {L"probe.dll", L"upper.DLL.dll"});
-    freshLoader(catalog.c_str());
+    loaderProbeC probe(catalog.c_str());
+    ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
     std::wstring bin = catalog + L"\\bin\\x86\\64\\";
     struct rowS {
         const wchar_t* module;
@@ -178,12 +175,12 @@ TEST_F(StartupLoader, ExtensionIsAddedOnlyWhenTheNameDoesNotEndWithDll) {
     for (const rowS& row : {rowS{L"probe.dll", L"probe.dll"}, rowS{L"probe", L"probe.dll"},
                             rowS{L"upper.DLL", L"upper.DLL.dll"}}) {
         FARPROC modulePath = nullptr;
-        ASSERT_TRUE(bindModuleExport(row.module, "tcTestModulePath", &modulePath)) << narrow(row.module);
+        ASSERT_TRUE(probe->bindModuleExport(row.module, "tcTestModulePath", &modulePath)) << narrow(row.module);
         EXPECT_TRUE(sameFile(loadedFrom(modulePath), bin + row.expectedFile)) << narrow(loadedFrom(modulePath));
     }
     // A null export name only tells whether the module loads.
-    EXPECT_TRUE(bindModuleExport(L"probe", nullptr, nullptr));
-    EXPECT_FALSE(bindModuleExport(L"absent", nullptr, nullptr));
+    EXPECT_TRUE(probe->bindModuleExport(L"probe", nullptr, nullptr));
+    EXPECT_FALSE(probe->bindModuleExport(L"absent", nullptr, nullptr));
 }
 
 TEST_F(StartupLoader, RefusesADirectoryThatIsNotAbsolute) {
@@ -198,36 +195,48 @@ TEST_F(StartupLoader, RefusesADirectoryThatIsNotAbsolute) {
         catalogWith(inner + L"\\bin\\x86\\64\\" + dir, {L"TeskCore.dll"});
     }
     ASSERT_TRUE(SetCurrentDirectoryW(cwd.c_str()));
-    for (const wchar_t* tarvenn : {static_cast<const wchar_t*>(nullptr), L"relcat", L"C:relcat", L"\\relcat"}) {
-        std::string which = tarvenn ? narrow(tarvenn) : "(unknown)";
-        freshLoader(tarvenn);
+    struct rowS {
+        const wchar_t* tarvenn;  // null: no source knows it
+        const char* directory;
+    };
+    for (const rowS& row : {rowS{nullptr, "$TARVENN/bin/x86/64"}, rowS{L"relcat", "relcat/bin/x86/64"},
+                            rowS{L"C:relcat", "C:relcat/bin/x86/64"}, rowS{L"\\relcat", "\\relcat/bin/x86/64"}}) {
+        SCOPED_TRACE(row.tarvenn ? narrow(row.tarvenn) : "(unknown)");
+        loaderProbeC probe(row.tarvenn);
+        ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
         FARPROC modulePath = nullptr;
-        EXPECT_FALSE(bindCoreExport("tcTestModulePath", &modulePath)) << which;
-        EXPECT_EQ(modulePath, nullptr) << which;
-        EXPECT_TRUE(sameFile(currentDirectory(), cwd)) << which;
+        EXPECT_FALSE(probe->bindCoreExport("tcTestModulePath", &modulePath));
+        EXPECT_EQ(modulePath, nullptr);
+        EXPECT_TRUE(sameFile(currentDirectory(), cwd)) << narrow(currentDirectory());
+        EXPECT_EQ(narrow(probe->libraryDirectory()), row.directory);
     }
-    EXPECT_EQ(narrow(TeskStartupLoader::instance()->libraryDirectory()), "\\relcat/bin/x86/64");
 }
 
 TEST_F(StartupLoader, BoundSlotIsReturnedWithoutFurtherSteps) {
-    freshLoader(nullptr);
+    loaderProbeC probe(nullptr);
+    ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
     FARPROC bound = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetCurrentThreadId));
     FARPROC slot = bound;
-    EXPECT_TRUE(bindCoreExport("anything", &slot));
-    EXPECT_TRUE(bindModuleExport(L"NoSuchModule", "anything", &slot));
+    EXPECT_TRUE(probe->bindCoreExport("anything", &slot));
+    EXPECT_TRUE(probe->bindModuleExport(L"NoSuchModule", "anything", &slot));
     EXPECT_EQ(slot, bound);
     // The loader was never needed, so it was not created.
-    EXPECT_EQ(TeskStartupLoader::state(), TeskStartupLoader::absent);
+    EXPECT_EQ(probe->loaderState(), 0);
+    // An unbound slot makes it (and fails here, with no TARVENN).
+    FARPROC unbound = nullptr;
+    EXPECT_FALSE(probe->bindCoreExport("anything", &unbound));
+    EXPECT_EQ(probe->loaderState(), 2);
 }
 
 TEST_F(StartupLoader, ConcurrentBindsOfOneSlotAllSucceed) {
     std::wstring catalog = catalogWith(L"loader-threads", {L"TeskCore.dll"});
-    freshLoader(catalog.c_str());
+    loaderProbeC probe(catalog.c_str());
+    ASSERT_TRUE(probe->loaded()) << narrow(probe->path());
     FARPROC slot = nullptr;
     std::vector<int> results(8, 0);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = bindCoreExport("tcTestModulePath", &slot) ? 1 : 0; });
+        threads.emplace_back([&, i] { results[i] = probe->bindCoreExport("tcTestModulePath", &slot) ? 1 : 0; });
     for (auto& t : threads) t.join();
     for (int r : results) EXPECT_EQ(r, 1);
     ASSERT_NE(slot, nullptr);
@@ -269,20 +278,22 @@ TEST_F(StartupLoader, StartEnvIsReadInTheEncodingItWasSavedIn) {
         {"UTF-16 big-endian with its mark", utf16Of(lines(beyond), true), beyond},
         {"8-bit text", "[environs]\nTARVENN=" + latinBytes + "\n", latin},
     };
+    // The start.env beside each library is read.
+    envVarC readStartEnv(L"TARVENN_NOSTARTENV", nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::wstring found = fixtureDir(L"loader-encoding\\" + std::wstring(c.name, c.name + strlen(c.name)));
         ASSERT_TRUE(writeFile(found + L"\\start.env", c.bytes));
-        resetStartupEnvForTesting(found + L"\\lib.dll");
-        resetStartupLoaderForTesting();
-        EXPECT_EQ(narrow(TeskStartupLoader::instance()->libraryDirectory()), narrow(c.catalog + L"/bin/x86/64"));
+        startupProbeC probe(found);
+        ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+        EXPECT_EQ(narrow(probe.libraryDirectory()), narrow(c.catalog + L"/bin/x86/64"));
     }
 
     // The core library loads from the folder beyond the code page.
-    resetStartupEnvForTesting(fixtureDir(L"loader-encoding\\UTF-8 without a mark") + L"\\lib.dll");
-    resetStartupLoaderForTesting();
+    startupProbeC probe(fixtureDir(L"loader-encoding\\UTF-8 without a mark"));
+    ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
     FARPROC modulePath = nullptr;
-    ASSERT_TRUE(bindCoreExport("tcTestModulePath", &modulePath));
+    ASSERT_TRUE(probe.bindCoreExport("tcTestModulePath", &modulePath));
     EXPECT_TRUE(sameFile(loadedFrom(modulePath), beyond + L"\\bin\\x86\\64\\TeskCore.dll"))
         << narrow(loadedFrom(modulePath));
 }
