@@ -22,8 +22,6 @@ lazyCriticalSectionC resolverLock;
 
 bool startEnvLoaded = false;
 bool osTableFilled = false;
-// Where the start.env search begins instead of this library (tests only).
-std::wstring* searchStartOverride = nullptr;
 
 // Bounds that keep a cyclic or explosive definition from running away: the
 // nesting of variables being expanded, the expansion rounds of one value,
@@ -401,7 +399,7 @@ void loadStartEnvironment(mzSysTables* tables) {
     if (startEnvLoaded) return;
     startEnvLoaded = true;
     if (startEnvDisabled()) return;
-    findStartEnv(searchStartOverride ? *searchStartOverride : std::wstring(currentModuleFilePath()), tables);
+    findStartEnv(std::wstring(currentModuleFilePath()), tables);
     if (const std::wstring* installDir = tables->startupTable.find(L"TARVENN_INSTALLDIR")) {
         std::wstring dir = *installDir;
         findStartEnv(dir, tables);
@@ -586,16 +584,4 @@ std::wstring resolveLocal(const std::wstring& text, unsigned sources) {
         std::vector<std::wstring> expanding;
         return lookupVariable(sources, reference.name, value, expanding);
     });
-}
-
-void resetStartupEnvForTesting(const std::wstring& searchStartPath) {
-    lazyCriticalSectionLockC hold(resolverLock);
-    mzSysTables* tables = mzSysTables::instance();
-    tables->startupTable.clear();
-    tables->overrideTable.clear();
-    tables->osTable.clear();
-    startEnvLoaded = false;
-    osTableFilled = false;
-    delete searchStartOverride;
-    searchStartOverride = searchStartPath.empty() ? nullptr : new std::wstring(searchStartPath);
 }

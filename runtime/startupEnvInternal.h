@@ -16,9 +16,3 @@ struct startupReferenceS {
 // %NAME%; a "$" followed by no identifier character gives "$" with an empty
 // name, which no source knows).
 std::vector<startupReferenceS> tokenizeReferences(const std::wstring& text);
-
-// Test hook, not part of the shipped interface: forgets every table and the
-// one-time loads, so that the next start-up lookup reads the start.env files
-// again. With a non-empty searchStartPath the search begins there (taken as a
-// file path, like this library's own path) instead of at this library.
-void resetStartupEnvForTesting(const std::wstring& searchStartPath);

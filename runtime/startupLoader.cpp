@@ -3,7 +3,6 @@
 #include <cwctype>
 
 #include "startupEnv.h"
-#include "startupLoaderInternal.h"
 
 namespace {
 
@@ -87,9 +86,4 @@ bool bindModuleExport(const wchar_t* moduleName, const char* exportName, FARPROC
 bool bindCoreExport(const char* exportName, FARPROC* slot) {
     if (slot && std::atomic_ref<FARPROC>(*slot).load(std::memory_order_acquire)) return true;
     return bindModuleExport(L"TeskCore", exportName, slot);
-}
-
-void resetStartupLoaderForTesting() {
-    lazyCriticalSectionLockC hold(loaderLock);
-    TeskStartupLoader::destroyInstance();
 }

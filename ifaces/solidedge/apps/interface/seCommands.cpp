@@ -157,14 +157,6 @@ void CCommands::UnadviseFromEvents() {
     m_modelEvents = nullptr;
 }
 
-int CCommands::connectedSinks() const {
-    int n = 0;
-    for (bool held : {bool(m_shortCutMenuEvents), bool(m_modelRecomputeEvents), bool(m_applicationEvents),
-                      bool(m_fileUIEvents), bool(m_addInEvents)})
-        n += held ? 1 : 0;
-    return n;
-}
-
 // --- Application events ------------------------------------------------------------
 
 HRESULT CCommands::XApplicationEvents::AfterActiveDocumentChange(IDispatch*) {

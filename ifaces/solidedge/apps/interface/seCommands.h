@@ -114,9 +114,6 @@ public:
     // connected to.
     void UnadviseFromEvents();
 
-    // How many sinks are connected (for the tests).
-    int connectedSinks() const;
-
     // The one CCommands object (null when none).
     static CCommands* current();
     // The catalog's opened menu taken at construction.

@@ -98,10 +98,6 @@ void CCommand::ReleaseObjects() {
     m_commandObject = nullptr;
 }
 
-int CCommand::heldSinks() const {
-    return (m_commandEvents ? 1 : 0) + (m_mouseEvents ? 1 : 0) + (m_windowEvents ? 1 : 0);
-}
-
 // --- Sinks -------------------------------------------------------------------------------
 //
 // Solid Edge calls each of them: every one runs its handler behind the

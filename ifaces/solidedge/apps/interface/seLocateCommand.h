@@ -109,9 +109,6 @@ public:
     CCommands* owner = nullptr;
     long kind = kMouseAndWindowEvents;
 
-    // How many sinks the command holds (for the tests).
-    int heldSinks() const;
-
 protected:
     typedef _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> unknownPtrT;
     typedef _com_ptr_t<_com_IIID<SolidEdgeFramework::ISECommand, &SolidEdgeFramework::IID_ISECommand>> commandPtrT;

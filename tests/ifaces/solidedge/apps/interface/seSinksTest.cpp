@@ -218,7 +218,12 @@ TEST_F(AddInObject, TheRecomputeSinkIsConnectedToTheDocumentsModelAtEveryPositio
     part->state().model.hasModel = true;
     ASSERT_TRUE(CCommands::current());
     CCommands::current()->SetDocumentObject(part->dispatch());
-    EXPECT_EQ(CCommands::current()->connectedSinks(), 5);
+    // The application's, the add-in's and the model's sources each hold one
+    // sink of the add-in's.
+    EXPECT_EQ(app->sinkCount(fw::IID_ISEApplicationEvents), 1u);
+    EXPECT_EQ(app->sinkCount(fw::IID_ISEShortCutMenuEvents), 1u);
+    EXPECT_EQ(app->sinkCount(fw::IID_ISEFileUIEvents), 1u);
+    EXPECT_EQ(addIn->events()->sinkCount(fw::IID_ISEAddInEvents), 1u);
     seCom::dispatchPtrT models = seCom::getObject(part->dispatch(), did::partDocument::Models);
     seCom::dispatchPtrT modelObject = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
     sestandin::seObjectC* model = sestandin::seObjectC::fromUnknown(modelObject);
