@@ -481,7 +481,6 @@ public:
         return 0;
     }
     unsigned getObject2(const mzIIDS& name, const mzIIDS& iid, int mode, int, mzIUnknown** cell) override {
-        engineStillLoaded();
         return getObject(name, iid, mode, cell);
     }
 

@@ -74,9 +74,10 @@ inline std::vector<wchar_t> environmentWith(const std::vector<std::pair<std::wst
 // Runs this test program with "--gtest_filter=" the case now running and
 // the variables added to its environment; its output goes to a file of the
 // scratch folder. A child still running after the bound is ended (ended
-// false).
+// false); the bound leaves a case that runs a few children time to say so
+// before its own time limit.
 inline childRunS runThisCaseInAChild(const std::vector<std::pair<std::wstring, std::wstring>>& variables,
-                                     DWORD boundMs = 120000) {
+                                     DWORD boundMs = 30000) {
     childRunS run;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!info) return run;

@@ -62,12 +62,15 @@ F exportOf(HMODULE module, const char* name) {
     return function;
 }
 
-// The Windows path of the unload probe library.
-inline std::wstring probePath() {
-    std::wstring path = L"Z:" + testsupport::widen(VELARIX_RUNTIME_PROBE_UNIX_PATH);
+// The Windows path of a library the build wrote at a Unix path.
+inline std::wstring libraryPath(const char* unixPath) {
+    std::wstring path = L"Z:" + testsupport::widen(unixPath);
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
     return path;
 }
+
+// The Windows path of the unload probe library.
+inline std::wstring probePath() { return libraryPath(VELARIX_RUNTIME_PROBE_UNIX_PATH); }
 
 }  // namespace rttest

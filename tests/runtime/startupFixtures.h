@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtimeTestHelpers.h"
 #include "tesk/mzBase.h"
 #include "testSupport.h"
 
@@ -169,21 +170,11 @@ public:
     }
 
 private:
-    static std::wstring builtProbe() {
-        std::wstring path = L"Z:" + testsupport::widen(VELARIX_STARTUP_PROBE_UNIX_PATH);
-        for (wchar_t& c : path)
-            if (c == L'/') c = L'\\';
-        return path;
-    }
+    static std::wstring builtProbe() { return rttest::libraryPath(VELARIX_STARTUP_PROBE_UNIX_PATH); }
 
     template <class F>
     F exportOf(const char* name) const {
-        F function = nullptr;
-        if (!module_) return function;
-        FARPROC found = GetProcAddress(module_, name);
-        static_assert(sizeof function == sizeof found);
-        std::memcpy(&function, &found, sizeof function);
-        return function;
+        return module_ ? rttest::exportOf<F>(module_, name) : nullptr;
     }
 
     template <class NameT>

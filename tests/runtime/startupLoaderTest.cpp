@@ -221,11 +221,11 @@ TEST_F(StartupLoader, BoundSlotIsReturnedWithoutFurtherSteps) {
     EXPECT_TRUE(probe->bindModuleExport(L"NoSuchModule", "anything", &slot));
     EXPECT_EQ(slot, bound);
     // The loader was never needed, so it was not created.
-    EXPECT_EQ(probe->loaderState(), 0);
+    EXPECT_EQ(probe->loaderState(), TeskStartupLoader::absent);
     // An unbound slot makes it (and fails here, with no TARVENN).
     FARPROC unbound = nullptr;
     EXPECT_FALSE(probe->bindCoreExport("anything", &unbound));
-    EXPECT_EQ(probe->loaderState(), 2);
+    EXPECT_EQ(probe->loaderState(), TeskStartupLoader::ready);
 }
 
 TEST_F(StartupLoader, ConcurrentBindsOfOneSlotAllSucceed) {

@@ -49,9 +49,6 @@ coreServiceT<mzIUnknown>* serviceNamed(const char* exportName) {
 
 }  // namespace
 
-// The file this copy was loaded from, where its start.env search begins.
-PROBE_EXPORT const wchar_t* probeModuleFilePath() { return currentModuleFilePath(); }
-
 // The resolver of this copy.
 PROBE_EXPORT size_t probeResolveLocal(const wchar_t* text, unsigned sources, wchar_t* out, size_t capacity) {
     return copyOut(resolveLocal(text ? text : L"", sources), out, capacity);
