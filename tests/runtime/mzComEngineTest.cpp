@@ -17,6 +17,7 @@
 
 #include "childCaseHelpers.h"
 #include "engineTestHelpers.h"
+#include "heldStopEvent.h"
 #include "mzComEngineClasses.h"
 #include "moduleRegistry.h"
 #include "mzComServerState.h"
@@ -389,25 +390,6 @@ TEST(EngineThreads, AStopWhoseEventsWaitForAnotherThreadsEngineCallEnds) {
 
 namespace {
 
-// An event whose serverDone holds the stop under way until the test lets it
-// go: it tells the test it was entered and waits (at most four minutes,
-// longer than a start or stop waits for another).
-class heldStopC : public mzComServerStateEventC {
-public:
-    heldStopC() : mzComServerStateEventC(0) { initIfServerRunning(); }
-    ~heldStopC() override {
-        CloseHandle(entered);
-        CloseHandle(letGo);
-    }
-    unsigned serverDone() override {
-        SetEvent(entered);
-        WaitForSingleObject(letGo, 240000);
-        return 0;
-    }
-    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-};
-
 // Sets the event when it goes: declared after a thread that a held stop
 // keeps waiting (the stop's own, or one that waits for the stop), it lets
 // the stop go before that thread is waited for, also when the case ends
@@ -568,16 +550,17 @@ TEST(EngineThreads, AnUnloadWhileAStopIsHeldWaitsForNothingAndTheEngineIsRelease
 // (the case has a longer time limit of its own).
 TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
     ASSERT_EQ(mzComStartServer(1), 0u);
-    heldStopC held;
+    rttest::eventC entered, letGo;
+    heldStopEventC held(entered.handle(), letGo.handle());
     unsigned timedOut = 0;
     int startsWhileHeld = -1;
     {
         stopThreadC stop(&mzComStopServer);
-        letGoAtEndC release(held.letGo);
-        ASSERT_EQ(WaitForSingleObject(held.entered, 60000), WAIT_OBJECT_0);
+        letGoAtEndC release(letGo.handle());
+        ASSERT_TRUE(entered.wait(60000));
         timedOut = mzComStartServer(1);
         startsWhileHeld = engineCounter("starts");
-        SetEvent(held.letGo);
+        letGo.set();
         ASSERT_TRUE(stop.ended(60000));
         EXPECT_EQ(stop.answer.load(), 0);
     }

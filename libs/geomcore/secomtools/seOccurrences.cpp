@@ -84,6 +84,18 @@ occurrenceLevelS occurrenceLevelOf(dispatchPtrT collection) {
     return level;
 }
 
+// The callback's answer for one occurrence. A callback that throws is tried
+// once more with the same occurrence: that try's result is dropped and its
+// exception passes.
+dispatchPtrT callWithOneMoreTry(occurrenceCallbackF callback, void* context, const dispatchPtrT& occurrence) {
+    try {
+        return callback(context, occurrence);
+    } catch (...) {
+        callback(context, occurrence);
+        return {};
+    }
+}
+
 // The occurrences of the document, descending into those of its
 // sub-assemblies, each handed to the callback; the first non-null result
 // ends the walk. stopped (when given) tells whether the walk stopped at the
@@ -108,16 +120,7 @@ dispatchPtrT walkOccurrences(dispatchPtrT document, occurrenceCallbackF callback
             enter(seCom::byName::getObject(item, L"OccurrenceDocument"));
             continue;
         }
-        dispatchPtrT r;
-        try {
-            r = callback(context, item);
-        } catch (...) {
-            // One more try with the same item; its result is dropped and
-            // its exception passes.
-            callback(context, item);
-            r = nullptr;
-        }
-        if (r) return r;
+        if (dispatchPtrT r = callWithOneMoreTry(callback, context, item)) return r;
     }
     return {};
 }
@@ -365,15 +368,7 @@ bool makeAdjustableOcc(dispatchPtrT occurrence, OccurrenceProps& props) {
             walkOccurrences(doc, collectOccurrence, &children, &stopped);
             if (stopped) throw errorC(mzComStringC("sub-assemblies nest too deep"), 0);
             applyAdjustable(occurrence, doc, props);
-            for (const dispatchPtrT& child : children) {
-                try {
-                    makeAllChildrenAdjustable(&props, child);
-                } catch (...) {
-                    // One more try, as the walk gives every callback; its
-                    // exception passes.
-                    makeAllChildrenAdjustable(&props, child);
-                }
-            }
+            for (const dispatchPtrT& child : children) callWithOneMoreTry(makeAllChildrenAdjustable, &props, child);
         }
     } catch (...) {
         props = OccurrenceProps();

@@ -13,6 +13,7 @@
 #include "mzComEngine.h"
 #include "mzComServerState.h"
 #include "threadSlots.h"
+#include "../heldStopEvent.h"
 
 #define PROBE_EXPORT extern "C" __declspec(dllexport)
 
@@ -103,23 +104,6 @@ PROBE_EXPORT void probeRunOwnModuleCleanups(probeRecordFn record) {
 
 namespace {
 
-// A server-state event that holds the last stop in its serverDone while
-// handles are set: it sets entered and waits for letGo (four minutes at
-// most, longer than a start or stop waits for another one).
-class heldStopC : public mzComServerStateEventC {
-public:
-    heldStopC() : mzComServerStateEventC(0) { initIfServerRunning(); }
-    unsigned serverDone() override {
-        HANDLE signal = entered.load();
-        HANDLE release = letGo.load();
-        if (signal) SetEvent(signal);
-        if (release) WaitForSingleObject(release, 240000);
-        return 0;
-    }
-    std::atomic<HANDLE> entered{nullptr};
-    std::atomic<HANDLE> letGo{nullptr};
-};
-
 void callTheEngine() { mzComEngineWait(1); }
 
 }  // namespace
@@ -143,7 +127,7 @@ PROBE_EXPORT unsigned probeStopServer() { return mzComStopServer(); }
 // sets entered and waits for letGo. The handles stay the caller's and must
 // live until the probe is unloaded.
 PROBE_EXPORT void probeHoldTheLastStop(HANDLE entered, HANDLE letGo) {
-    static heldStopC held;
+    static heldStopEventC held;
     held.entered = entered;
     held.letGo = letGo;
 }
