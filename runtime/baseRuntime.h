@@ -177,10 +177,9 @@ public:
     // The one instance, created on first use. A constructor that throws
     // returns the state to absent and passes the exception on.
     static T* instance() {
-        for (waitingMarkC waiting;;) {
+        for (;;) {
             if (atomicCompareExchangeInt(&state_, ready, ready).exchanged) return instance_;
             if (atomicCompareExchangeInt(&state_, absent, beingCreated).exchanged) break;
-            waiting.mark();
             Sleep(50);
         }
         logChange(0);
@@ -211,9 +210,6 @@ public:
 
     // The state word (absent, beingCreated, ready, beingDestroyed).
     static LONG state() { return atomicCompareExchangeInt(&state_, -1, -1).value; }
-    // How many callers wait now for another caller's creation or
-    // destruction to end.
-    static LONG waitingCallers() { return atomicCompareExchangeInt(&waiting_, -1, -1).value; }
 
 protected:
     singletonT() = default;
@@ -222,25 +218,6 @@ protected:
     singletonT& operator=(const singletonT&) = delete;
 
 private:
-    // Counts its caller among the waiting ones from the first poll that did
-    // not find the instance ready to the end of the wait.
-    class waitingMarkC {
-    public:
-        waitingMarkC() = default;
-        waitingMarkC(const waitingMarkC&) = delete;
-        waitingMarkC& operator=(const waitingMarkC&) = delete;
-        ~waitingMarkC() {
-            if (marked_) atomicAdd(&waiting_, -1);
-        }
-        void mark() {
-            if (!marked_) atomicAdd(&waiting_, 1);
-            marked_ = true;
-        }
-
-    private:
-        bool marked_ = false;
-    };
-
     static void logChange(int event) {
         char name[256];
         baselog_singleton_changed(singletonTypeNameOf<T>(name, sizeof name),
@@ -248,7 +225,6 @@ private:
     }
 
     static inline volatile LONG state_ = absent;
-    static inline volatile LONG waiting_ = 0;
     static inline T* instance_ = nullptr;
 };
 

@@ -73,11 +73,6 @@ void metaObjectInterfaceHlpGlbC::viewTableRegistered() {
     viewTable_ = true;
 }
 
-void metaObjectInterfaceHlpGlbC::viewTableWithdrawn() {
-    rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::exclusive);
-    viewTable_ = false;
-}
-
 bool metaObjectInterfaceHlpGlbC::hasViewTable() {
     rwSpinLockGuardC hold(lock_, rwSpinLockGuardC::shared);
     return viewTable_;

@@ -126,10 +126,9 @@ public:
     metaObjectC* findPrototype(int index, const mzComStringC& key);
 
     // Called by the table of view classes once every row of it is
-    // registered; lookups are answered from then on, until the table is
-    // withdrawn (a program that registers a table for a while).
+    // registered; lookups are answered from then on, for the life of the
+    // process.
     void viewTableRegistered();
-    void viewTableWithdrawn();
     bool hasViewTable();
 
     unsigned serverInit() override { return 0; }

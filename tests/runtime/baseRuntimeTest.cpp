@@ -67,25 +67,31 @@ class failingFirstSingletonC : public singletonT<failingFirstSingletonC, 13> {
     failingFirstSingletonC() {
         if (atomicAdd(&attempts, 1) == 1) {
             if (firstEntered) firstEntered->set();
-            // The first construction fails only once another caller is seen
-            // waiting for it (at most 30 s).
-            for (int polls = 0; polls < 30000 && waitingCallers() == 0; ++polls) Sleep(1);
-            waitersSeen = waitingCallers();
+            // The first construction fails only once the waiter has made its
+            // call (at most 30 s), and a quarter of a second after that: the
+            // waiter, by then in its wait, must not come back meanwhile.
+            waiterCalled = waiterCalling && waiterCalling->wait(30000);
+            backDuringConstruction = waiterBack && waiterBack->wait(250);
             throw std::runtime_error("first construction fails");
         }
     }
 
 public:
     static inline volatile LONG attempts = 0;
-    static inline volatile LONG waitersSeen = -1;
+    static inline bool waiterCalled = false;
+    static inline bool backDuringConstruction = true;
     static inline rttest::eventC* firstEntered = nullptr;
+    static inline rttest::eventC* waiterCalling = nullptr;
+    static inline rttest::eventC* waiterBack = nullptr;
 };
 
 TEST(Singleton, ThrowingConstructorReturnsStateToAbsentAndWaitersCreateIt) {
     failingFirstSingletonC* fromWaiter = nullptr;
     bool threw = false;
-    rttest::eventC entered;
+    rttest::eventC entered, calling, back;
     failingFirstSingletonC::firstEntered = &entered;
+    failingFirstSingletonC::waiterCalling = &calling;
+    failingFirstSingletonC::waiterBack = &back;
     {
         rttest::workerC first([&] {
             try {
@@ -97,16 +103,22 @@ TEST(Singleton, ThrowingConstructorReturnsStateToAbsentAndWaitersCreateIt) {
         // The waiter starts only once the first caller is inside the
         // constructor, however slowly the first thread was scheduled.
         ASSERT_TRUE(entered.wait(30000));
-        rttest::workerC waiter([&] { fromWaiter = failingFirstSingletonC::instance(); });
+        rttest::workerC waiter([&] {
+            calling.set();
+            fromWaiter = failingFirstSingletonC::instance();
+            back.set();
+        });
         ASSERT_TRUE(waiter.join(10000)) << "a caller waits for ever after a failed construction";
     }
     EXPECT_TRUE(threw);
-    EXPECT_EQ(failingFirstSingletonC::waitersSeen, 1) << "the waiter did not wait for the failing construction";
-    EXPECT_EQ(failingFirstSingletonC::waitingCallers(), 0);
+    EXPECT_TRUE(failingFirstSingletonC::waiterCalled);
+    EXPECT_FALSE(failingFirstSingletonC::backDuringConstruction) << "the waiter came back while the construction ran";
     EXPECT_NE(fromWaiter, nullptr);
     EXPECT_EQ(failingFirstSingletonC::attempts, 2);
     EXPECT_EQ(failingFirstSingletonC::instance(), fromWaiter);
     failingFirstSingletonC::firstEntered = nullptr;
+    failingFirstSingletonC::waiterCalling = nullptr;
+    failingFirstSingletonC::waiterBack = nullptr;
 }
 
 class namedSingletonC : public singletonT<namedSingletonC, 0> {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "childCaseHelpers.h"
 #include "engineTestHelpers.h"
 #include "metaCustomStorage.h"
 #include "metaViewRegistry.h"
@@ -38,21 +39,9 @@ metaObjectInterfaceHlpGlbC* registry() { return metaObjectInterfaceHlpGlbC::getI
 
 metaObjectC parsed(const char* text) { return metaObjectC(metaParseTextS{}, mzComStringC(text), 1, 0); }
 
-// The table counts as registered while the guard lives; the registry's
-// state before it comes back at its end, so that the other cases (and a
-// repeated run) find no table.
-class viewTableForACaseC {
-public:
-    viewTableForACaseC() : had_(registry()->hasViewTable()) { registry()->viewTableRegistered(); }
-    ~viewTableForACaseC() {
-        if (!had_) registry()->viewTableWithdrawn();
-    }
-    viewTableForACaseC(const viewTableForACaseC&) = delete;
-    viewTableForACaseC& operator=(const viewTableForACaseC&) = delete;
-
-private:
-    bool had_;
-};
+// The second case's child part: a process of its own, in which the table
+// is registered once and stays so, as in a program that links it.
+constexpr wchar_t kTableChildVariable[] = L"VELARIX_VIEW_TABLE_CHILD";
 
 // The code-track channel keeps every record from errors up.
 void recordErrors() {
@@ -113,13 +102,28 @@ TEST(MetaRegistryWithoutTable, EveryKindOfLookupFailsWithARecordAndAnException) 
 }
 
 // What the table tells the registry once all its rows are in is all that
-// is missing: the same lookups then answer.
+// is missing: the same lookups then answer. The table stays registered for
+// the life of a process, so the case runs in a child process; this process
+// keeps running without it.
 TEST(MetaRegistryWithoutTable, OnceATableIsRegisteredTheSameLookupsAnswer) {
+    if (childcase::environmentValue(kTableChildVariable).empty()) {
+        const childcase::childRunS child = childcase::runThisCaseInAChild({{kTableChildVariable, L"1"}});
+        ASSERT_TRUE(child.started);
+        EXPECT_TRUE(child.ended) << child.output;
+        EXPECT_EQ(child.exitCode, 0u) << child.output;
+        EXPECT_NE(child.output.find("[  PASSED  ] 1 test."), std::string::npos) << child.output;
+        EXPECT_FALSE(registry()->hasViewTable());
+        return;
+    }
+
     metaObjectC tree = parsed("PROBE { MOREF { 1 } }");
     ASSERT_TRUE(tree.isValid());
-    viewTableForACaseC table;
-    EXPECT_TRUE(registry()->hasViewTable());
+    ASSERT_FALSE(registry()->hasViewTable());
     recordErrors();
+    EXPECT_THROW(metaPrototypeRefT<tableProbeIfaceC>{tree.getTreePtr()}, metaViewTableMissingC);
+    registry()->viewTableRegistered();
+    EXPECT_TRUE(registry()->hasViewTable());
+    enginetest::clearLog();
 
     metaPrototypeRefT<tableProbeIfaceC> ref(tree.getTreePtr());
     EXPECT_NE(ref.get(), nullptr);
