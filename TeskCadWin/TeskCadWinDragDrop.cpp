@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TeskCadCommLog.h"
-#include "seComEntry.h"
+#include "comEntryGuard.h"
 
 namespace TeskCadWin {
 

@@ -239,7 +239,7 @@ private:
 // Every COM method here that runs a body of its own (GetData, QueryGetData,
 // EnumFormatEtc, QueryContinueDrag, GiveFeedback, Next, Skip, Reset, Clone,
 // DragEnter, DragOver, DragLeave, Drop) runs in the COM entry guard
-// (seComEntry.h): whatever its body throws, it answers a failing HRESULT,
+// (comEntryGuard.h): whatever its body throws, it answers a failing HRESULT,
 // records "Exception in " + its trace text, and writes its out arguments on
 // every way out (no effect, nothing fetched, no enumerator).
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "seComEntry.h"
+#include "comEntryGuard.h"
 
 namespace loader {
 

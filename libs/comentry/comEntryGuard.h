@@ -1,7 +1,8 @@
-// The guard of every method that Solid Edge, OLE or the catalog calls into
-// either add-in through COM: no C++ exception leaves such a method, whatever
-// its body throws, a failure is never answered as success, and every failure
-// that ends the body is recorded in the library's own log.
+// The guard of a method that a caller outside the library calls through
+// COM (Solid Edge, OLE or the catalog calling into either add-in or into the
+// catalog window's drag and drop): no C++ exception leaves such a method,
+// whatever its body throws, a failure is never answered as success, and
+// every failure that ends the body goes to the caller's recorder.
 //
 //   HRESULT STDMETHODCALLTYPE myObjectC::Drop(...) {
 //       return comEntryGuardT(
@@ -18,7 +19,8 @@
 // that it may look at the exception itself (`throw;` in a try block of its
 // own, see describeCurrentException). An exception that leaves the recorder
 // (a log or an error box that fails) is dropped, and the method still
-// answers. Header-only; both add-ins use it.
+// answers. Header-only; it knows nothing of Solid Edge or the catalog, so
+// that every library with COM entries may use it.
 #pragma once
 
 #include <windows.h>

@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "TeskCadWinDragDrop.h"
+#include "comEntryGuard.h"
 #include "engineTestHelpers.h"
 #include "failingAllocator.h"
 #include "offeredData.h"
 #include "proxyAutoTypeCast.h"
-#include "seComEntry.h"
 #include "serviceTestHelpers.h"
 
 using namespace droptest;

@@ -186,7 +186,11 @@ class ProjectTable(unittest.TestCase):
         libraries, problems = layers.readTable(os.path.join(PROJECT, "docs", "layers.md"), PROJECT)
         self.assertEqual(problems, [])
         self.assertIn("velarixboot", libraries)
-        self.assertEqual(layers.closures(libraries)["velarixboot"], {"registration"})
+        closures = layers.closures(libraries)
+        self.assertEqual(closures["velarixboot"], {"registration", "comentry"})
+        # The catalog's libraries reach nothing of the Solid Edge add-ins.
+        for library in ("TeskCadWin", "TeskCadComm", "secomtools"):
+            self.assertNotIn("registration", closures[library], library)
 
     def test_the_readme_holds_no_second_table(self):
         # One table: a copy left in the README would drift from the one checked.

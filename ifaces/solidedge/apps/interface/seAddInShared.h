@@ -6,10 +6,10 @@
 #include <windows.h>
 
 #include "atlbase.h"
+#include "comEntryGuard.h"
 #include "mzComString.h"
 #include "proxyAutoTypeCast.h"
 #include "seCall.h"
-#include "seComEntry.h"
 
 class CSEAddIn;
 struct OccurrenceProps;
