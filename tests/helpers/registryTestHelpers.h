@@ -14,13 +14,16 @@
 
 namespace registrytest {
 
-// The Windows path of a file of the build's bin folder (VELARIX_BIN_UNIX_DIR).
+#ifdef VELARIX_BIN_UNIX_DIR
+// The Windows path of a file of the build's bin folder (VELARIX_BIN_UNIX_DIR,
+// which the programs that load the built libraries are given).
 inline std::wstring binPath(const wchar_t* file) {
     std::wstring dir = L"Z:" + testsupport::widen(VELARIX_BIN_UNIX_DIR);
     for (auto& c : dir)
         if (c == L'/') c = L'\\';
     return dir + L"\\" + file;
 }
+#endif
 
 // Every key under root\path with its values, as text, subkeys in order:
 // "[path]" then "name=value" lines (a DWORD as "dword:N").

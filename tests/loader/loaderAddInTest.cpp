@@ -523,6 +523,10 @@ TEST_F(LoaderAddIn, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObj
         [&] { return loaderRecords(output); },
         [&] { output.clear(); },
         [](const std::string& entry) { return "velarixboot: exception in " + entry + ": out of memory"; },
+        // The type library's key, and the main add-in's class and per-user
+        // keys, whose "AutoConnect" the loader switches off.
+        {L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}", std::wstring(L"CLSID\\") + loader::kMainAddInText},
+        {std::wstring(L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns\\") + loader::kMainAddInText},
     };
     serverentrytest::checkEntriesWithFailingAllocations(loaderEntries);
     ATL::AtlModule().perUser = perUser;

@@ -543,6 +543,10 @@ TEST(AddInModule, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObjec
         },
         [] { enginetest::clearLog(); },
         [](const std::string& entry) { return "40000 exception in " + entry + ": out of memory"; },
+        // The registry script's keys and the type library's.
+        {L"AppID\\{ED5D5D50-C987-479F-AE1A-67C08C121E23}", L"AppID\\velarix.DLL", L"VelarixTesk.Addin",
+         L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}"},
+        {},
     };
     serverentrytest::checkEntriesWithFailingAllocations(velarixEntries);
     ATL::AtlModule().perUser = perUser;
