@@ -12,6 +12,7 @@
 #include "applicationFlagOff.h"
 #include "draftTestSupport.h"
 #include "dragCanceller.h"
+#include "raceTestHelpers.h"
 #include "seApplicationUtils.h"
 #include "seDrop.h"
 #include "seToolsFixture.h"
@@ -140,9 +141,9 @@ LRESULT CALLBACK recordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 // Runs the body on a thread of its own that holds a message-only window of
 // the recording procedure, after pumping what the window's creation left.
-// False when no window was made or the thread did not end within 30 s (a
-// pump that kept waiting on an empty queue); the body is then left to that
-// thread.
+// False when no window was made. A thread that has not ended within 30 s (a
+// pump that kept waiting on an empty queue) would go on with the caller's
+// locals that the body holds, so the test program fails and ends then.
 bool onWindowThread(std::function<void(HWND)> body) {
     struct threadS {
         std::function<void(HWND)> body;
@@ -171,9 +172,9 @@ bool onWindowThread(std::function<void(HWND)> body) {
         delete state;
         return false;
     }
-    const DWORD ended = WaitForSingleObject(thread, 30000);
+    if (WaitForSingleObject(thread, 30000) != WAIT_OBJECT_0)
+        racetest::failAndEnd("the window thread did not end within 30 s: the pump kept waiting");
     CloseHandle(thread);
-    if (ended != WAIT_OBJECT_0) return false;
     std::unique_ptr<threadS> owned(state);
     return owned->windowMade;
 }
@@ -203,7 +204,7 @@ TEST_F(ApplicationUtils, ThePumpDeliversWaitingMessagesAndReturnsOnAnEmptyQueue)
         deliveredAfterPump = delivered;
         pumpMessages();  // the queue is empty now
         left = drainQueue();
-    })) << "the pump did not return on an empty queue";
+    })) << "no window was made";
     EXPECT_EQ(deliveredAfterPump, std::vector<UINT>(3, WM_APP + 7));
     EXPECT_TRUE(left.empty());
 }
@@ -232,7 +233,7 @@ TEST(MessagePump, AQuitMetWhilePumpingIsLeftForTheThreadsLoopWithItsCode) {
             pumpMessages();
             dispatched = delivered;
             left = drainQueue();
-        })) << "the pump did not return";
+        })) << "no window was made";
         EXPECT_EQ(dispatched, c.dispatched);
         EXPECT_EQ(left, c.leftAfter);
     }
