@@ -240,9 +240,9 @@ inline void checkEntriesWithFailingAllocations(const libraryS& library) {
     // they write anything, with a registration of the class in the registry
     // for the machine and for the user. The installation's registration is
     // an entry of its own, which records; the installation answers its
-    // failure and takes back what the user's registration holds (the class
-    // and its category; the module's own keys are left to its script, which
-    // the test program lacks).
+    // failure and takes back the user's registration: the class, and the
+    // category, which no other class of the user implements (the module's
+    // own keys are left to its script, which the test program lacks).
     struct registrationS {
         const char* entry;
         std::function<HRESULT()> call;
