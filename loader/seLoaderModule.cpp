@@ -69,15 +69,6 @@ std::vector<std::wstring> userReleaseKeys() {
     return keys;
 }
 
-bool readDword(HKEY key, const wchar_t* name, DWORD& out) {
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-        return false;
-    out = value;
-    return true;
-}
-
 void writeDword(HKEY key, const wchar_t* name, DWORD value) {
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -118,7 +109,7 @@ void deleteWhenEmpty(const std::wstring& path) {
 // was there). A second switch keeps the first one's note.
 void switchOff(HKEY key, DWORD made) {
     DWORD wrote = 0;
-    if (!readDword(key, kWroteValue, wrote)) {
+    if (!readRegistryDword(key, kWroteValue, wrote)) {
         if (made)
             wrote = made;
         else
@@ -133,8 +124,8 @@ void switchOff(HKEY key, DWORD made) {
 // someone else since and stays.
 DWORD restoreSwitch(HKEY key) {
     DWORD wrote = 0, now = 1;
-    if (!readDword(key, kWroteValue, wrote)) return 0;
-    if (readDword(key, kAutoConnect, now) && now == 0) {
+    if (!readRegistryDword(key, kWroteValue, wrote)) return 0;
+    if (readRegistryDword(key, kAutoConnect, now) && now == 0) {
         if (!(wrote == replacedValue && hasValue(key, kFormerValue) && copyValue(key, kFormerValue, kAutoConnect)))
             RegDeleteValueW(key, kAutoConnect);
     }

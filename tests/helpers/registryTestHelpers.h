@@ -105,6 +105,34 @@ inline std::vector<std::wstring> userAddInSettingKeys() {
             L"SOFTWARE\\Siemens"};
 }
 
+// The key's own values, without its subkeys.
+inline std::wstring ownValues(HKEY root, const std::wstring& path) {
+    const std::wstring all = dump(root, path);
+    const size_t subkey = all.find(L"\n[");
+    return subkey == std::wstring::npos ? all : all.substr(0, subkey + 1);
+}
+
+// A string or 32-bit value of the key, the key made when missing; false
+// when the key cannot be made.
+inline bool writeText(HKEY root, const std::wstring& path, const wchar_t* name, const wchar_t* text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                          DWORD((lstrlenW(text) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+inline bool writeDword(HKEY root, const std::wstring& path, const wchar_t* name, DWORD value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
 inline bool exists(HKEY root, const std::wstring& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;

@@ -85,15 +85,6 @@ bool hasValue(HKEY key, const wchar_t* name) {
     return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-bool readDword(HKEY key, const wchar_t* name, DWORD& out) {
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-        return false;
-    out = value;
-    return true;
-}
-
 // The category with its description under the LCID in hexadecimal, as the
 // component categories manager writes it, and the class's "Implemented
 // Categories\{category}" and "Required Categories\{category}" keys, in the
@@ -171,7 +162,7 @@ void takeBackCategory(HKEY classes) {
     bool madeKey = false;
     for (const std::wstring& note : notes) {
         DWORD made = 0;
-        if (!readDword(category, note.c_str(), made) || (made != madeCategoryKey && made != madeCategoryDescription))
+        if (!readRegistryDword(category, note.c_str(), made) || (made != madeCategoryKey && made != madeCategoryDescription))
             continue;
         madeKey = madeKey || made == madeCategoryKey;
         RegDeleteValueW(category, note.substr(wcslen(kCategoryNote)).c_str());
@@ -234,6 +225,15 @@ HRESULT unregisterSolidEdgeAddIn(REFCLSID classId, ULONG requiredCount, const GU
         RegDeleteKeyW(root, (classKey + sub).c_str());
     if (classes.perUser() && !someClassImplementsTheCategory(root)) takeBackCategory(root);
     return S_OK;
+}
+
+bool readRegistryDword(HKEY key, const wchar_t* name, DWORD& out) {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return false;
+    out = value;
+    return true;
 }
 
 HMODULE moduleOfAddress(const void* address) {

@@ -62,6 +62,9 @@ HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, c
 HRESULT unregisterSolidEdgeAddIn(REFCLSID classId, ULONG requiredCount, const GUID* required,
                                  ULONG environmentCount, const CLSID* environments, const classesRootC& classes);
 
+// The key's 32-bit value; false when it is missing or of another type.
+bool readRegistryDword(HKEY key, const wchar_t* name, DWORD& out);
+
 // The library holding the function (the add-in library itself).
 HMODULE moduleOfAddress(const void* address);
 

@@ -21,6 +21,7 @@ namespace {
 
 using registrytest::dump;
 using registrytest::exists;
+using registrytest::ownValues;
 using registrytest::serverS;
 
 const wchar_t kClassesKey[] = L"Software\\Classes\\";
@@ -32,27 +33,6 @@ const wchar_t kAddInCategory[] = L"Component Categories\\{26B1D2D1-2B03-11D2-B58
 
 // A key of the classes of either road, relative to HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER.
 std::wstring inClasses(const wchar_t* key) { return kClassesKey + std::wstring(key); }
-
-void writeText(HKEY root, const std::wstring& path, const wchar_t* name, const wchar_t* text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
-void writeDword(HKEY root, const std::wstring& path, const wchar_t* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-}
-
-// The key's own values, without its subkeys.
-std::wstring ownValues(HKEY root, const std::wstring& path) {
-    const std::wstring all = dump(root, path);
-    const size_t subkey = all.find(L"\n[");
-    return subkey == std::wstring::npos ? all : all.substr(0, subkey + 1);
-}
 
 // The stand-in for Windows' merged view of HKEY_CLASSES_ROOT. On Windows,
 // ending a redirection of HKEY_CLASSES_ROOT gives the merged view back; the
@@ -96,14 +76,17 @@ TEST(MachineRegistration, BothLibrariesWriteTheMachinesClassesAndNothingThroughT
     registrytest::keysAwayC user(HKEY_CURRENT_USER, userKeys);
 
     const std::wstring viewed = std::wstring(view) + L"\\";
-    writeText(HKEY_CURRENT_USER, viewed + kMainClass, nullptr, L"the user's copy");
-    writeDword(HKEY_CURRENT_USER, viewed + kMainClass, L"AutoConnect", 1);
-    writeText(HKEY_CURRENT_USER, viewed + kMainClass + L"\\InprocServer32", nullptr, L"C:\\Users\\me\\velarix.dll");
-    writeText(HKEY_CURRENT_USER, viewed + kLoaderClass, nullptr, L"the user's copy");
-    writeText(HKEY_CURRENT_USER, viewed + kMainTypeLib + L"\\1.0", nullptr, L"the user's copy");
-    writeText(HKEY_CURRENT_USER, viewed + kLoaderTypeLib + L"\\1.0", nullptr, L"the user's copy");
-    writeText(HKEY_CURRENT_USER, viewed + L"VelarixTesk.Addin", nullptr, L"the user's copy");
-    writeText(HKEY_CURRENT_USER, viewed + kAddInCategory, L"409", L"the user's copy");
+    auto copy = [&](const std::wstring& key, const wchar_t* name, const wchar_t* text) {
+        return registrytest::writeText(HKEY_CURRENT_USER, viewed + key, name, text);
+    };
+    ASSERT_TRUE(copy(kMainClass, nullptr, L"the user's copy"));
+    ASSERT_TRUE(registrytest::writeDword(HKEY_CURRENT_USER, viewed + kMainClass, L"AutoConnect", 1));
+    ASSERT_TRUE(copy(kMainClass + std::wstring(L"\\InprocServer32"), nullptr, L"C:\\Users\\me\\velarix.dll"));
+    ASSERT_TRUE(copy(kLoaderClass, nullptr, L"the user's copy"));
+    ASSERT_TRUE(copy(kMainTypeLib + std::wstring(L"\\1.0"), nullptr, L"the user's copy"));
+    ASSERT_TRUE(copy(kLoaderTypeLib + std::wstring(L"\\1.0"), nullptr, L"the user's copy"));
+    ASSERT_TRUE(copy(L"VelarixTesk.Addin", nullptr, L"the user's copy"));
+    ASSERT_TRUE(copy(kAddInCategory, L"409", L"the user's copy"));
     const std::wstring viewBefore = dump(HKEY_CURRENT_USER, view);
     HKEY viewKey = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, view, 0, KEY_ALL_ACCESS, &viewKey), ERROR_SUCCESS);

@@ -23,6 +23,7 @@ namespace {
 using registrytest::dump;
 using registrytest::exists;
 using registrytest::serverS;
+using registrytest::ownValues;
 
 const wchar_t kUserClasses[] = L"Software\\Classes\\";
 const wchar_t kMachineClasses[] = L"Software\\Classes\\";
@@ -55,20 +56,6 @@ std::wstring machineKeys() {
 
 std::wstring userKey(const wchar_t* path) { return kUserClasses + std::wstring(path); }
 
-void setText(HKEY root, const std::wstring& path, const wchar_t* name, const wchar_t* text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
-// The key's own values, without its subkeys.
-std::wstring valuesOf(HKEY root, const std::wstring& path) {
-    const std::wstring all = dump(root, path);
-    const size_t subkey = all.find(L"\n[");
-    return subkey == std::wstring::npos ? all : all.substr(0, subkey + 1);
-}
-
 }  // namespace
 
 // Per user Windows shows the user's classes over the machine's, so the
@@ -95,14 +82,15 @@ TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrat
         registrytest::keysAwayC machine(HKEY_LOCAL_MACHINE, machinePaths());
         registrytest::keysAwayC user(HKEY_CURRENT_USER, userPathsAndSettings());
         ASSERT_EQ(machineKeys(), L"");
-        if (arrangement.otherDescription) setText(HKEY_CURRENT_USER, category, L"407", arrangement.otherDescription);
+        if (arrangement.otherDescription)
+            ASSERT_TRUE(registrytest::writeText(HKEY_CURRENT_USER, category, L"407", arrangement.otherDescription));
         const std::wstring categoryBefore = dump(HKEY_CURRENT_USER, category);
 
         serverS main(L"velarix.dll"), loader(L"velarixboot.dll");
         ASSERT_TRUE(main.loaded() && loader.loaded());
 
         ASSERT_EQ(main.install(TRUE, L"user"), S_OK);
-        const std::wstring mainAlone = valuesOf(HKEY_CURRENT_USER, mainClass);
+        const std::wstring mainAlone = ownValues(HKEY_CURRENT_USER, mainClass);
         ASSERT_EQ(loader.install(TRUE, L"user"), S_OK);
         EXPECT_EQ(machineKeys(), L"") << testsupport::narrow(machineKeys());
 
@@ -152,7 +140,7 @@ TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrat
         // it, and what the registration made of it goes with it.
         ASSERT_EQ(loader.install(FALSE, L"user"), S_OK);
         EXPECT_FALSE(exists(HKEY_CURRENT_USER, loaderClass));
-        EXPECT_EQ(valuesOf(HKEY_CURRENT_USER, mainClass), mainAlone) << testsupport::narrow(mainAlone);
+        EXPECT_EQ(ownValues(HKEY_CURRENT_USER, mainClass), mainAlone) << testsupport::narrow(mainAlone);
         EXPECT_NE(mainAlone.find(L"\nAutoConnect=dword:1\n"), std::wstring::npos) << testsupport::narrow(mainAlone);
         EXPECT_TRUE(exists(HKEY_CURRENT_USER, category));
         ASSERT_EQ(main.install(FALSE, L"user"), S_OK);
