@@ -23,10 +23,7 @@ const ATL::atlObjectEntryS objectMap[] = {
     {&CLSID_SEAddIn, &createLoader},
 };
 
-HRESULT registerModule(bool doRegister, bool perUser) {
-    return registerModuleResources(moduleOfAddress(reinterpret_cast<const void*>(&loaderCanUnloadNow)), kLibId, nullptr,
-                                   doRegister, perUser);
-}
+HMODULE thisModule() { return moduleOfAddress(reinterpret_cast<const void*>(&loaderCanUnloadNow)); }
 
 }  // namespace
 
@@ -72,15 +69,6 @@ std::vector<std::wstring> userReleaseKeys() {
     return keys;
 }
 
-bool readDword(HKEY key, const wchar_t* name, DWORD& out) {
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-        return false;
-    out = value;
-    return true;
-}
-
 void writeDword(HKEY key, const wchar_t* name, DWORD value) {
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -121,7 +109,7 @@ void deleteWhenEmpty(const std::wstring& path) {
 // was there). A second switch keeps the first one's note.
 void switchOff(HKEY key, DWORD made) {
     DWORD wrote = 0;
-    if (!readDword(key, kWroteValue, wrote)) {
+    if (!readRegistryDword(key, kWroteValue, wrote)) {
         if (made)
             wrote = made;
         else
@@ -136,8 +124,8 @@ void switchOff(HKEY key, DWORD made) {
 // someone else since and stays.
 DWORD restoreSwitch(HKEY key) {
     DWORD wrote = 0, now = 1;
-    if (!readDword(key, kWroteValue, wrote)) return 0;
-    if (readDword(key, kAutoConnect, now) && now == 0) {
+    if (!readRegistryDword(key, kWroteValue, wrote)) return 0;
+    if (readRegistryDword(key, kAutoConnect, now) && now == 0) {
         if (!(wrote == replacedValue && hasValue(key, kFormerValue) && copyValue(key, kFormerValue, kAutoConnect)))
             RegDeleteValueW(key, kAutoConnect);
     }
@@ -175,12 +163,12 @@ void restoreInRelease(const std::wstring& release) {
     if (wrote == wroteAddInsKey) deleteWhenEmpty(addIns);
 }
 
-// The main add-in's class key, where its registration writes "AutoConnect"
-// 1 for every user of the machine; opened, never made.
-HKEY openMainClass() {
+// The main add-in's class key in the classes of the road, where its
+// registration writes "AutoConnect" 1; opened, never made.
+HKEY openMainClass(HKEY classes) {
     HKEY key = nullptr;
     const std::wstring path = std::wstring(L"CLSID\\") + loader::kMainAddInText;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    if (!classes || RegOpenKeyExW(classes, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -203,15 +191,15 @@ void restoreMainAddInAutoConnect() {
     for (const std::wstring& release : userReleaseKeys()) restoreInRelease(release);
 }
 
-void disableMainAddInAutoConnectForMachine() {
-    if (HKEY key = openMainClass()) {
+void disableMainAddInAutoConnectInClasses(HKEY classes) {
+    if (HKEY key = openMainClass(classes)) {
         switchOff(key, 0);
         RegCloseKey(key);
     }
 }
 
-void restoreMainAddInAutoConnectForMachine() {
-    if (HKEY key = openMainClass()) {
+void restoreMainAddInAutoConnectInClasses(HKEY classes) {
+    if (HKEY key = openMainClass(classes)) {
         restoreSwitch(key);
         RegCloseKey(key);
     }
@@ -226,31 +214,32 @@ HRESULT loaderGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return loader::entryGuard("DllGetClassObject", [&] { return ATL::AtlGetClassObject(objectMap, 1, clsid, iid, out); });
 }
 
+// A registration writes the classes of its road (the machine's, or the
+// user's after DllInstall with "user"), where the main add-in's class is
+// switched off too: per user Windows shows the user's class over the
+// machine's.
 HRESULT loaderRegisterServer() {
     return loader::entryGuard("DllRegisterServer", [&]() -> HRESULT {
-        const bool perUser = ATL::AtlModule().perUser;
-        perUserClassesC classes(perUser);
-        if (FAILED(classes.status())) return classes.status();
-        HRESULT hr = registerModule(true, perUser);
+        const classesRootC classes(ATL::AtlModule().perUser);
+        HRESULT hr = registerModuleResources(thisModule(), kLibId, nullptr, true, classes);
         if (FAILED(hr)) return hr;
-        if (!canCreateCategoriesManager()) return S_OK;
-        registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, loader::kRegistryDescription, 0, nullptr, 10,
-                               seEnvironmentCategories, 1033, perUser);
+        hr = registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, loader::kRegistryDescription, 0, nullptr, 10,
+                                    seEnvironmentCategories, 1033, classes);
+        if (FAILED(hr)) return hr;
         disableMainAddInAutoConnect();
-        if (!perUser) disableMainAddInAutoConnectForMachine();
+        disableMainAddInAutoConnectInClasses(classes.get());
         return S_OK;
     });
 }
 
 HRESULT loaderUnregisterServer() {
     return loader::entryGuard("DllUnregisterServer", [&]() -> HRESULT {
-        const bool perUser = ATL::AtlModule().perUser;
-        perUserClassesC classes(perUser);
+        const classesRootC classes(ATL::AtlModule().perUser);
         if (FAILED(classes.status())) return classes.status();
-        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, perUser);
+        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, classes);
         restoreMainAddInAutoConnect();
-        if (!perUser) restoreMainAddInAutoConnectForMachine();
-        return registerModule(false, perUser);
+        restoreMainAddInAutoConnectInClasses(classes.get());
+        return registerModuleResources(thisModule(), kLibId, nullptr, false, classes);
     });
 }
 

@@ -24,11 +24,12 @@ void disableMainAddInAutoConnect();
 // keys: the former "AutoConnect" (or none), and the keys it made once they
 // are empty. A value changed since stays; the version 107 key is left.
 void restoreMainAddInAutoConnect();
-// Per machine: sets the main add-in's class value "AutoConnect" under
-// HKEY_CLASSES_ROOT\CLSID\{main add-in} to 0 when the class is registered,
-// so that no user of the machine connects it at start past the loader; a
-// note beside it keeps what was there. The class key is never made.
-void disableMainAddInAutoConnectForMachine();
-// Puts back the class value that disableMainAddInAutoConnectForMachine
-// found (or none); a value changed since stays.
-void restoreMainAddInAutoConnectForMachine();
+// Sets the main add-in's class value "AutoConnect" under CLSID\{main
+// add-in} of the classes (the road's: the machine's or the user's) to 0
+// when the class is registered there, so that Solid Edge does not connect
+// it at start past the loader; a note beside it keeps what was there. The
+// class key is never made.
+void disableMainAddInAutoConnectInClasses(HKEY classes);
+// Puts back the class value that disableMainAddInAutoConnectInClasses found
+// (or none); a value changed since stays.
+void restoreMainAddInAutoConnectInClasses(HKEY classes);

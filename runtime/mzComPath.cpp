@@ -32,10 +32,11 @@ mzPathH newHandleFromText(const mzComStringC& text) {
     return h;
 }
 
-// The runtime library's value of an environment variable; an empty value
-// counts as not set.
-const char* environmentValue(const char* name) {
-    const char* value = std::getenv(name);
+// The runtime library's value of an environment variable, read wide (a
+// folder name beyond the ANSI code page stays whole); an empty value counts
+// as not set.
+const wchar_t* environmentValue(const wchar_t* name) {
+    const wchar_t* value = _wgetenv(name);
     return (value && *value) ? value : nullptr;
 }
 
@@ -174,8 +175,8 @@ mzComPathC& mzComPathC::setToTempDirectory() {
         return *this;
     }
     *this = mzComPathC();
-    const char* dir = environmentValue("TMP");
-    if (!dir) dir = environmentValue("TEMP");
+    const wchar_t* dir = environmentValue(L"TMP");
+    if (!dir) dir = environmentValue(L"TEMP");
     if (dir) *this = mzComPathC(mzComStringC(dir));
     return *this;
 }

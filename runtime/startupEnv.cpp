@@ -44,35 +44,22 @@ std::wstring lowerCase(const std::wstring& text) {
     return out;
 }
 
-// 8-bit text to wide characters with the C runtime's multibyte conversion; a
-// byte that does not convert is taken as the character of the same code.
-std::wstring widenCrt(const char* text, size_t length) {
-    std::wstring out;
-    out.reserve(length);
-    std::mbstate_t state{};
-    size_t i = 0;
-    while (i < length) {
-        wchar_t c = 0;
-        size_t used = std::mbrtowc(&c, text + i, length - i, &state);
-        if (used == 0) {
-            out.push_back(L'\0');
-            ++i;
-        } else if (used == size_t(-1) || used == size_t(-2)) {
-            out.push_back(wchar_t(static_cast<unsigned char>(text[i])));
-            state = std::mbstate_t{};
-            ++i;
-        } else {
-            out.push_back(c);
-            i += used;
-        }
-    }
+// 8-bit text to wide characters as Windows reads it: in the ANSI code page
+// of the process (a byte that the code page does not define becomes that
+// page's default character).
+std::wstring widenAnsi(const char* text, size_t length) {
+    if (length == 0 || length > size_t(INT_MAX)) return std::wstring();
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, int(length), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, int(length), out.data(), n);
     return out;
 }
 
 std::wstring widenCut(const char* text) {
     if (!text) return std::wstring();
     size_t length = strnlen(text, 1023);
-    return widenCrt(text, length);
+    return widenAnsi(text, length);
 }
 
 bool isIdentifierChar(wchar_t c) {
@@ -167,9 +154,10 @@ void fillOsTable(mzSysTables* tables) {
 
 // The lines of a start.env file as the text it holds: a UTF-8 file (with
 // or without its byte-order mark, as Windows' editors save it) and a UTF-16
-// file with its mark are read as what they are; anything else is 8-bit text
-// converted with the C runtime's multibyte conversion, up to a Ctrl-Z as a
-// file read as text ends there. Each line holds at most 1023 characters
+// file with its mark are read as what they are (a malformed UTF-8 sequence
+// after the mark as U+FFFD, an odd last byte of UTF-16 dropped); anything
+// else is 8-bit text in the ANSI code page, as Windows' editors save it, up
+// to a Ctrl-Z as a file read as text ends there. Each line holds at most 1023 characters
 // (the rest of a longer line is the next line), without "\r".
 class startEnvLinesC {
 public:
@@ -211,7 +199,7 @@ private:
             splitLines(legacy, raw);
             for (const auto& line : raw) {
                 size_t end = line.find('\0');  // a line is read as a C string
-                lines_.push_back(widenCrt(line.data(), end == std::string::npos ? line.size() : end));
+                lines_.push_back(widenAnsi(line.data(), end == std::string::npos ? line.size() : end));
             }
         }
     }

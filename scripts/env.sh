@@ -34,11 +34,11 @@ velarix_install_missing() {
 
 velarix_build() {
   # A build directory made by another generator cannot be switched over:
-  # everything but the Wine prefix is removed and configured anew.
+  # everything but the Wine prefixes is removed and configured anew.
   if [ -f "$BUILD_DIR/CMakeCache.txt" ] &&
      ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$BUILD_DIR/CMakeCache.txt"; then
     echo "== the build directory was made by another generator: configuring it anew"
-    find "$BUILD_DIR" -mindepth 1 -maxdepth 1 ! -name wineprefix -exec rm -rf {} +
+    find "$BUILD_DIR" -mindepth 1 -maxdepth 1 ! -name 'wineprefix*' -exec rm -rf {} +
   fi
   # A configure that failed leaves a cache without a build file: configure again.
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ ! -f "$BUILD_DIR/build.ninja" ]; then

@@ -1,7 +1,9 @@
 // What the tests of the libraries' registration read: a library of the
 // build's bin folder by its Windows path, every key below a registry key
-// with its values as text, and whether a key exists; and a guard that takes
-// keys away for a case and puts them back as they were.
+// with its values as text, and whether a key exists; the keys that either
+// library writes into the classes of a road; a library's server entries;
+// and a guard that takes keys away for a case and puts them back as they
+// were.
 #pragma once
 
 #include <windows.h>
@@ -50,6 +52,88 @@ inline std::wstring dump(HKEY root, const std::wstring& path) {
     }
     RegCloseKey(key);
     return out;
+}
+
+// What either library, its type library or its category could write into
+// the classes of a road, relative to them.
+inline std::vector<std::wstring> libraryClassKeys() {
+    return {
+        L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}",
+        L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}",
+        L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}",
+        L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}",
+        L"AppID\\{ED5D5D50-C987-479F-AE1A-67C08C121E23}",
+        L"AppID\\velarix.DLL",
+        L"VelarixTesk.Addin",
+        L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}",
+    };
+}
+
+// The keys of the classes below root\prefix (a prefix ending in "\\").
+inline std::vector<std::wstring> libraryClassKeysBelow(const std::wstring& prefix) {
+    std::vector<std::wstring> paths;
+    for (const std::wstring& key : libraryClassKeys()) paths.push_back(prefix + key);
+    return paths;
+}
+
+// A library of the build's bin folder with its server entries, loaded for
+// the life of the object.
+struct serverS {
+    using installF = HRESULT(WINAPI*)(BOOL, LPCWSTR);
+    using entryF = HRESULT(WINAPI*)();
+    HMODULE module = nullptr;
+    installF install = nullptr;
+    entryF registerServer = nullptr;
+    entryF unregisterServer = nullptr;
+    explicit serverS(const wchar_t* file) {
+        module = LoadLibraryExW(binPath(file).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!module) return;
+        install = reinterpret_cast<installF>(reinterpret_cast<void*>(GetProcAddress(module, "DllInstall")));
+        registerServer = reinterpret_cast<entryF>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+        unregisterServer =
+            reinterpret_cast<entryF>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    }
+    ~serverS() {
+        if (module) FreeLibrary(module);
+    }
+    serverS(const serverS&) = delete;
+    serverS& operator=(const serverS&) = delete;
+    bool loaded() const { return install && registerServer && unregisterServer; }
+};
+
+// The main add-in's per-user settings that the loader's registration
+// switches (the older releases' key and the current releases' keys).
+inline std::vector<std::wstring> userAddInSettingKeys() {
+    return {L"SOFTWARE\\Unigraphics Solutions\\Solid Edge\\Version 107\\AddIns\\{B6EB5901-E978-11D0-B9E9-080136230602}",
+            L"SOFTWARE\\Siemens"};
+}
+
+// The key's own values, without its subkeys.
+inline std::wstring ownValues(HKEY root, const std::wstring& path) {
+    const std::wstring all = dump(root, path);
+    const size_t subkey = all.find(L"\n[");
+    return subkey == std::wstring::npos ? all : all.substr(0, subkey + 1);
+}
+
+// A string or 32-bit value of the key, the key made when missing; false
+// when the key cannot be made.
+inline bool writeText(HKEY root, const std::wstring& path, const wchar_t* name, const wchar_t* text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                          DWORD((lstrlenW(text) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+inline bool writeDword(HKEY root, const std::wstring& path, const wchar_t* name, DWORD value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS status = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
 }
 
 inline bool exists(HKEY root, const std::wstring& path) {

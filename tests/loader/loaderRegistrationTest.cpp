@@ -258,6 +258,7 @@ std::wstring mainClassValues() {
 // loader puts back what was there.
 TEST(LoaderRegistration, PerMachineSwitchesTheMainAddInsClassValueOffAndTheUnregistrationPutsItBack) {
     CoInitialize(nullptr);
+    registrytest::keysAwayC settings(HKEY_CURRENT_USER, registrytest::userAddInSettingKeys());
     libraryS library;
     HMODULE main = LoadLibraryExW(registrytest::binPath(L"velarix.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_TRUE(library.module && main);

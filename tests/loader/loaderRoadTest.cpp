@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "hostRunHelpers.h"
+#include "registryTestHelpers.h"
 #include "testSupport.h"
 
 namespace {
@@ -43,8 +44,9 @@ bool exists(HKEY root, const wchar_t* path) {
 TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsTheMainAddIn) {
     const std::string main = "AddIn " + testsupport::narrow(kMainId);
     const std::string loader = "AddIn " + testsupport::narrow(kLoaderId);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMainReleaseKey);
+    // None of the user's add-in settings, which the host reads over the
+    // classes' values; what the case writes there goes again.
+    registrytest::keysAwayC settings(HKEY_CURRENT_USER, registrytest::userAddInSettingKeys());
     regsvr32(L"velarixboot.dll", true);
     ASSERT_EQ(regsvr32(L"velarix.dll"), 0u);
 
@@ -94,8 +96,6 @@ TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsT
     RegGetValueW(HKEY_CURRENT_USER, kMainReleaseKey, L"AutoConnect", RRF_RT_REG_DWORD, nullptr, &value, &size);
     EXPECT_EQ(value, 1u);
     regsvr32(L"velarix.dll", true);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMainReleaseKey);
 }
 
 // The main add-in's placement manager in the host: at connection it
@@ -104,7 +104,7 @@ TEST(LoaderRoad, TheMainAddInConnectsFirstThenOnlyTheLoaderAndCommand42ConnectsT
 // to the first and resets the configuration.
 TEST(LoaderRoad, TheMainAddInConfiguresThePlaceManagerDialogAndItsDisconnectionWithdrawsTheStrategies) {
     const std::string main = "AddIn " + testsupport::narrow(kMainId);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
+    registrytest::keysAwayC settings(HKEY_CURRENT_USER, registrytest::userAddInSettingKeys());
     regsvr32(L"velarixboot.dll", true);
     ASSERT_EQ(regsvr32(L"velarix.dll"), 0u);
 
@@ -149,5 +149,4 @@ TEST(LoaderRoad, TheMainAddInConfiguresThePlaceManagerDialogAndItsDisconnectionW
     EXPECT_NE(configurations[1].find("NegativePartsHandlingMode=int:0"), std::string::npos) << configurations[1];
 
     regsvr32(L"velarix.dll", true);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kMainUserKey);
 }

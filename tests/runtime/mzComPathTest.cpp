@@ -161,13 +161,16 @@ TEST(ComPath, TemporaryDirectoryPrefersTmpToTemp) {
     struct rowS {
         const wchar_t* tmp;
         const wchar_t* temp;
-        const char* expected;
+        const wchar_t* expected;
     };
+    // A folder named beyond the ANSI code page stays whole ("Łódź 測試").
     const std::vector<rowS> rows = {
-        {L"C:\\tmp-dir", L"C:\\temp-dir", "C:\\tmp-dir"},
-        {nullptr, L"C:\\temp-dir", "C:\\temp-dir"},
-        {L"C:\\tmp-dir", nullptr, "C:\\tmp-dir"},
-        {nullptr, nullptr, ""},
+        {L"C:\\tmp-dir", L"C:\\temp-dir", L"C:\\tmp-dir"},
+        {nullptr, L"C:\\temp-dir", L"C:\\temp-dir"},
+        {L"C:\\tmp-dir", nullptr, L"C:\\tmp-dir"},
+        {nullptr, nullptr, L""},
+        {L"C:\\tmp-\u0141\u00f3d\u017a \u6e2c\u8a66", L"C:\\temp-dir", L"C:\\tmp-\u0141\u00f3d\u017a \u6e2c\u8a66"},
+        {nullptr, L"C:\\temp-\u0141\u00f3d\u017a", L"C:\\temp-\u0141\u00f3d\u017a"},
     };
     for (bool second : {true, false}) {
         secondPathInterfaceC offer(second);
@@ -176,7 +179,8 @@ TEST(ComPath, TemporaryDirectoryPrefersTmpToTemp) {
             envGuardC tmp(L"TMP", row.tmp);
             envGuardC temp(L"TEMP", row.temp);
             mzComPathC path{mzComStringC("C:\\before")};
-            EXPECT_EQ(text(path.setToTempDirectory().toString()), row.expected)
+            EXPECT_EQ(testsupport::narrow(path.setToTempDirectory().toString().toStdWString()),
+                      testsupport::narrow(row.expected))
                 << (second ? "second interface, " : "fallback, ") << "TMP " << (row.tmp ? "set" : "unset") << ", TEMP "
                 << (row.temp ? "set" : "unset");
         }

@@ -297,3 +297,91 @@ TEST_F(StartupLoader, StartEnvIsReadInTheEncodingItWasSavedIn) {
     EXPECT_TRUE(sameFile(loadedFrom(modulePath), beyond + L"\\bin\\x86\\64\\TeskCore.dll"))
         << narrow(loadedFrom(modulePath));
 }
+
+namespace {
+
+// Text to and from the bytes of the given code page, whatever the
+// process's own.
+std::string inCodePage(UINT codePage, const std::wstring& text) {
+    const int n = WideCharToMultiByte(codePage, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(codePage, 0, text.c_str(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring fromCodePage(UINT codePage, const std::string& bytes) {
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), out.data(), n);
+    return out;
+}
+
+}  // namespace
+
+// A start.env that Notepad saved as ANSI, and files whose encoding is
+// broken or empty. The case runs with the ANSI code page 1252 (its ctest
+// case sets LC_ALL=C.UTF-8, from which Wine takes the system's locale; a
+// locale the machine lacks would leave Wine no file names beyond ASCII): an
+// 8-bit file is read in that page, where the bytes 0x80 and 0x8A are "€"
+// and "Š", not the control characters U+0080 and U+008A of the same codes.
+// Each file lies in a folder of its own below one whose start.env defines
+// ABOVE, so that a row also shows whether the search ended at its file.
+TEST_F(StartupLoader, AnAnsiStartEnvIsReadInTheAnsiCodePageAndBrokenEncodingsHaveTheirOwnOutcome) {
+    ASSERT_EQ(GetACP(), 1252u) << "the case needs the ANSI code page 1252 (LC_ALL=C.UTF-8 under Wine)";
+    // A catalog below a folder named "Kat€log Šumava".
+    const std::wstring ansiFolder = catalogWith(L"loader-ansi\\Kat\u20aclog \u0160umava", {L"TeskCore.dll"});
+    const std::wstring parent = fixtureDir(L"loader-ansi");
+    ASSERT_TRUE(writeFile(parent + L"\\start.env", "[environs]\nABOVE=1\n"));
+    const std::string utf8 = narrow(ansiFolder);  // UTF-8 bytes of the path
+    const std::string broken = utf8 + "\xC5";  // and a first byte of a character without its second
+    struct resolvedS {
+        const wchar_t* text;
+        std::wstring expected;
+    };
+    struct rowS {
+        const char* name;
+        std::string bytes;
+        std::vector<resolvedS> resolved;  // each with the start-up source alone
+    };
+    const std::wstring unchanged = L"$TARVENN";
+    const rowS rows[] = {
+        {"ANSI text naming a folder beyond ASCII", "[environs]\r\nTARVENN=" + inCodePage(1252, ansiFolder) + "\r\n",
+         {{L"$TARVENN", ansiFolder}, {L"$ABOVE", L"$ABOVE"}}},
+        // Not UTF-8, so 8-bit text: each byte as code page 1252 reads it.
+        {"malformed UTF-8 without a mark", "[environs]\nTARVENN=" + broken + "\n",
+         {{L"$TARVENN", fromCodePage(1252, broken)}}},
+        // Marked as UTF-8: the broken sequence reads as U+FFFD, the rest as
+        // written.
+        {"malformed UTF-8 after its mark",
+         "\xEF\xBB\xBF[environs]\nBROKEN=a\xC3(b\nTARVENN=" + utf8 + "\n",
+         {{L"$BROKEN", L"a\uFFFD(b"}, {L"$TARVENN", ansiFolder}}},
+        // UTF-16 with an odd last byte: that byte cannot form a character and
+        // is dropped.
+        {"UTF-16 of odd length", utf16Of(L"[environs]\r\nTARVENN=" + ansiFolder + L"\r\n", false) + "\x41",
+         {{L"$TARVENN", ansiFolder}}},
+        // A mark alone is an empty file: it is the nearest start.env, so the
+        // search ends there, and it defines nothing.
+        {"a UTF-8 mark alone", "\xEF\xBB\xBF", {{L"$TARVENN", unchanged}, {L"$ABOVE", L"$ABOVE"}}},
+        {"a UTF-16 mark alone", "\xFF\xFE", {{L"$TARVENN", unchanged}, {L"$ABOVE", L"$ABOVE"}}},
+    };
+    envVarC readStartEnv(L"TARVENN_NOSTARTENV", nullptr);
+    for (const rowS& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::wstring dir = fixtureDir(L"loader-ansi\\" + testsupport::widen(row.name));
+        ASSERT_TRUE(writeFile(dir + L"\\start.env", row.bytes));
+        startupProbeC probe(dir);
+        ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+        EXPECT_EQ(narrow(probe.resolve(L"$DirOfThisFile", 0x10)), narrow(withSlashes(dir))) << "the file was not the one read";
+        for (const resolvedS& r : row.resolved)
+            EXPECT_EQ(narrow(probe.resolve(r.text, 0x10)), narrow(r.expected)) << narrow(r.text);
+    }
+
+    // The core library loads from the folder that the ANSI file names.
+    startupProbeC probe(fixtureDir(L"loader-ansi\\ANSI text naming a folder beyond ASCII"));
+    ASSERT_TRUE(probe.loaded()) << narrow(probe.path());
+    EXPECT_EQ(narrow(probe.libraryDirectory()), narrow(ansiFolder + L"/bin/x86/64"));
+    FARPROC modulePath = nullptr;
+    ASSERT_TRUE(probe.bindCoreExport("tcTestModulePath", &modulePath));
+    EXPECT_TRUE(sameFile(loadedFrom(modulePath), ansiFolder + L"\\bin\\x86\\64\\TeskCore.dll"))
+        << narrow(loadedFrom(modulePath));
+}

@@ -9,7 +9,11 @@
 // are never deleted (their named values are); every other key is deleted
 // with its subkeys at unregistration. %MODULE% and %APPID% (and any other
 // replacement given) are replaced in names and values. Names holding
-// braces (class ids) are written quoted. Header-only.
+// braces (class ids) are written quoted. SetClassesRoot names the key that
+// the scripts' HKCR blocks go to (HKEY_CLASSES_ROOT when none is given), so
+// that a registration writes the classes of its road and not the merged
+// view of HKEY_CLASSES_ROOT, where a key that the user's classes hold too
+// would get the write. Header-only.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +28,7 @@ namespace ATL {
 class CRegObject {
 public:
     void AddReplacement(const wchar_t* key, const wchar_t* item) { replacements_.emplace_back(key, item); }
+    void SetClassesRoot(HKEY classes) { classesRoot_ = classes ? classes : HKEY_CLASSES_ROOT; }
 
     HRESULT ResourceRegister(HMODULE module, UINT id, const wchar_t* type) { return run(module, id, type, true); }
     HRESULT ResourceUnregister(HMODULE module, UINT id, const wchar_t* type) { return run(module, id, type, false); }
@@ -102,7 +107,7 @@ private:
         tokenize(script);
         while (more()) {
             HKEY root = nullptr;
-            if (isWord(L"HKCR") || isWord(L"HKEY_CLASSES_ROOT")) root = HKEY_CLASSES_ROOT;
+            if (isWord(L"HKCR") || isWord(L"HKEY_CLASSES_ROOT")) root = classesRoot_;
             else if (isWord(L"HKLM") || isWord(L"HKEY_LOCAL_MACHINE")) root = HKEY_LOCAL_MACHINE;
             else if (isWord(L"HKCU") || isWord(L"HKEY_CURRENT_USER")) root = HKEY_CURRENT_USER;
             else return DISP_E_EXCEPTION;
@@ -209,6 +214,7 @@ private:
     }
 
     std::vector<std::pair<std::wstring, std::wstring>> replacements_;
+    HKEY classesRoot_ = HKEY_CLASSES_ROOT;
 };
 
 }  // namespace ATL

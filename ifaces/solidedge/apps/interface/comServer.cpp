@@ -1,5 +1,7 @@
-// The in-process COM server entry points of velarix.dll. Each entry point
-// first shows a fatal start-up message kept from the load.
+// The in-process COM server entry points of velarix.dll. DllGetClassObject
+// first shows a fatal start-up message kept from the load; the
+// registration's entries need no catalog and show none (the message stays
+// for the next DllGetClassObject): their failures are their results.
 #include <windows.h>
 #include <ole2.h>
 
@@ -15,17 +17,8 @@ HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     return velarixGetClassObject(clsid, iid, object);
 }
 
-HRESULT WINAPI DllRegisterServer() {
-    moduleEntryPointCalled();
-    return velarixRegisterServer();
-}
-HRESULT WINAPI DllUnregisterServer() {
-    moduleEntryPointCalled();
-    return velarixUnregisterServer();
-}
-HRESULT WINAPI DllInstall(BOOL install, LPCWSTR commandLine) {
-    moduleEntryPointCalled();
-    return velarixInstall(install, commandLine);
-}
+HRESULT WINAPI DllRegisterServer() { return velarixRegisterServer(); }
+HRESULT WINAPI DllUnregisterServer() { return velarixUnregisterServer(); }
+HRESULT WINAPI DllInstall(BOOL install, LPCWSTR commandLine) { return velarixInstall(install, commandLine); }
 
 }  // extern "C"

@@ -10,8 +10,9 @@
 #include "mzComString.h"
 #include "mzComVariant.h"
 
-// Every entry point of the library calls this first: it shows a fatal
-// start-up message that was raised while the library was being loaded.
+// The class-object entry point calls this first: it shows a fatal start-up
+// message that was raised while the library was being loaded (the
+// registration's entry points, which need no catalog, leave it kept).
 void moduleEntryPointCalled() noexcept;
 
 // The add-in shell's module-wide values, built at load and empty until the

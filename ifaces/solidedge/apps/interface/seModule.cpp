@@ -1,8 +1,8 @@
 #include "seModule.h"
 
+#include <cwchar>
 #include <string>
 
-#include "TeskCadComm.h"
 #include "atlcom.h"
 #include "seAddIn.h"
 #include "seAddInRegistration.h"
@@ -27,10 +27,12 @@ const ATL::atlObjectEntryS objectMap[] = {
 
 HMODULE thisModule() { return moduleOfAddress(reinterpret_cast<const void*>(&velarixCanUnloadNow)); }
 
-// The registry script, then the type library (or the reverse on the way
-// out).
-HRESULT registerModule(bool doRegister) {
-    return registerModuleResources(thisModule(), kLibId, kAppId, doRegister, ATL::AtlModule().perUser);
+// The add-in's description, made without the catalog's core library: a
+// registration needs no catalog.
+std::wstring addInDescription() {
+    wchar_t version[64] = {0};
+    std::swprintf(version, 64, L"%d.%d.%d Build %d", 11, 0, 0, 194809);
+    return std::wstring(L"Tarvenn Solid Edge Interface ") + version;
 }
 
 }  // namespace
@@ -49,29 +51,26 @@ HRESULT velarixGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     return solidEdgeEntry("DllGetClassObject", [&] { return ATL::AtlGetClassObject(objectMap, 1, clsid, iid, out); });
 }
 
+// A registration writes the classes of its road (the machine's, or the
+// user's after DllInstall with "user"): the registry script and the type
+// library first, then the Solid Edge entries (the reverse on the way out).
 HRESULT velarixRegisterServer() {
     return solidEdgeEntry("DllRegisterServer", [&]() -> HRESULT {
-        const bool perUser = ATL::AtlModule().perUser;
-        perUserClassesC classes(perUser);
-        if (FAILED(classes.status())) return classes.status();
-        HRESULT hr = registerModule(true);
+        const classesRootC classes(ATL::AtlModule().perUser);
+        const HRESULT hr = registerModuleResources(thisModule(), kLibId, kAppId, true, classes);
         if (FAILED(hr)) return hr;
-        if (!canCreateCategoriesManager()) return S_OK;
-        const std::wstring description =
-            L"Tarvenn Solid Edge Interface " + TeskCadComm::formatVersionText(11, 0, 0, 194809).toStdWString();
-        registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, description.c_str(), 0, nullptr, 10, seEnvironmentCategories, 0,
-                               perUser);
-        return S_OK;
+        const std::wstring description = addInDescription();
+        return registerSolidEdgeAddIn(CLSID_SEAddIn, 1, 1033, description.c_str(), 0, nullptr, 10,
+                                      seEnvironmentCategories, 0, classes);
     });
 }
 
 HRESULT velarixUnregisterServer() {
     return solidEdgeEntry("DllUnregisterServer", [&]() -> HRESULT {
-        const bool perUser = ATL::AtlModule().perUser;
-        perUserClassesC classes(perUser);
+        const classesRootC classes(ATL::AtlModule().perUser);
         if (FAILED(classes.status())) return classes.status();
-        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, perUser);
-        return registerModule(false);
+        unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, classes);
+        return registerModuleResources(thisModule(), kLibId, kAppId, false, classes);
     });
 }
 

@@ -1,33 +1,24 @@
 #include "seAddInRegistration.h"
 
-#include <comcat.h>
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "atlreg.h"
 
 namespace {
 
 // {26B1D2D1-2B03-11D2-B589-080036E8B802}
-const CATID kCatidAddIn = {0x26B1D2D1, 0x2B03, 0x11D2, {0xB5, 0x89, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
-// {0002E005-0000-0000-C000-000000000046}
-const CLSID kClsidCategoriesManager = {0x0002E005, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const GUID kCatidAddIn = {0x26B1D2D1, 0x2B03, 0x11D2, {0xB5, 0x89, 0x08, 0x00, 0x36, 0xE8, 0xB8, 0x02}};
 
 std::wstring registryForm(REFGUID id) {
     wchar_t text[40] = {0};
     StringFromGUID2(id, text, 40);
     return text;
-}
-
-HRESULT createManager(ICatRegister*& manager) {
-    manager = nullptr;
-    const HRESULT hr = CoCreateInstance(kClsidCategoriesManager, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
-                                        reinterpret_cast<void**>(&manager));
-    if (FAILED(hr)) manager = nullptr;
-    return hr;
 }
 
 }  // namespace
@@ -45,44 +36,33 @@ const CLSID seEnvironmentCategories[10] = {
     {0x9CBF2809, 0xFF80, 0x4DBC, {0x98, 0xF2, 0xB8, 0x2D, 0xAB, 0xF3, 0x53, 0x0F}},
 };
 
-bool canCreateCategoriesManager() {
-    ICatRegister* manager = nullptr;
-    if (FAILED(createManager(manager))) return false;
-    manager->Release();
-    return true;
+classesRootC::classesRootC(bool perUser) : perUser_(perUser) {
+    const wchar_t* classes = L"Software\\Classes";
+    const REGSAM access = KEY_READ | KEY_WRITE;
+    const LSTATUS status =
+        perUser ? RegCreateKeyExW(HKEY_CURRENT_USER, classes, 0, nullptr, 0, access, nullptr, &classes_, nullptr)
+                : RegOpenKeyExW(HKEY_LOCAL_MACHINE, classes, 0, access, &classes_);
+    if (status != ERROR_SUCCESS) {
+        classes_ = nullptr;
+        status_ = HRESULT_FROM_WIN32(status);
+    }
+}
+
+classesRootC::~classesRootC() {
+    if (classes_) RegCloseKey(classes_);
 }
 
 namespace {
 
-const wchar_t kUserClasses[] = L"Software\\Classes";
 const wchar_t kCategoryDescription[] = L"Solid Edge Add-in";
-
-// The classes the entries go to: HKEY_CLASSES_ROOT per machine, the user's
-// own classes per user (opened here, so that nothing depends on the
-// redirection of HKEY_CLASSES_ROOT).
-class classesRootC {
-public:
-    explicit classesRootC(bool perUser) {
-        if (!perUser) return;
-        const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kUserClasses, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                               &user_, nullptr);
-        if (status != ERROR_SUCCESS) {
-            user_ = nullptr;
-            status_ = HRESULT_FROM_WIN32(status);
-        }
-    }
-    ~classesRootC() {
-        if (user_) RegCloseKey(user_);
-    }
-    classesRootC(const classesRootC&) = delete;
-    classesRootC& operator=(const classesRootC&) = delete;
-
-    HKEY get() const { return user_ ? user_ : HKEY_CLASSES_ROOT; }
-    HRESULT status() const { return status_; }
-
-private:
-    HKEY user_ = nullptr;
-    HRESULT status_ = S_OK;
+// Per user, beside the category's values: what the registration made of
+// the category, a note per description it wrote (named by this text and the
+// description's LCID), so that the unregistration takes back that and no
+// more.
+const wchar_t kCategoryNote[] = L"velarix registration made ";
+enum categoryMadeE : DWORD {
+    madeCategoryKey = 1,          // the key with this description
+    madeCategoryDescription = 2,  // this description in a key that was there
 };
 
 HRESULT createEmptyKey(HKEY root, const std::wstring& path) {
@@ -95,45 +75,50 @@ HRESULT createEmptyKey(HKEY root, const std::wstring& path) {
 
 std::wstring categoryKey() { return L"Component Categories\\" + registryForm(kCatidAddIn); }
 
-// What the component categories manager writes for the machine, written
-// into the user's classes: the category with its description under the
-// LCID in hexadecimal, the class's "Implemented Categories\{category}" and
-// "Required Categories\{category}" keys. The result is that of the last
-// mark, as the manager's.
-HRESULT markCategoriesForUser(HKEY classes, REFCLSID classId, LCID categoryLcid, ULONG requiredCount,
-                              const GUID* required) {
+std::wstring lcidValueName(LCID lcid) {
+    wchar_t name[16] = {0};
+    wsprintfW(name, L"%lX", static_cast<unsigned long>(lcid));
+    return name;
+}
+
+bool hasValue(HKEY key, const wchar_t* name) {
+    return RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// The category with its description under the LCID in hexadecimal, as the
+// component categories manager writes it, and the class's "Implemented
+// Categories\{category}" and "Required Categories\{category}" keys, in the
+// road's classes. The result is that of the last mark, as the manager's.
+HRESULT markCategories(const classesRootC& classes, REFCLSID classId, LCID categoryLcid, ULONG requiredCount,
+                       const GUID* required) {
     HKEY category = nullptr;
-    if (RegCreateKeyExW(classes, categoryKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &category, nullptr) ==
-        ERROR_SUCCESS) {
-        wchar_t lcidName[16] = {0};
-        wsprintfW(lcidName, L"%lX", static_cast<unsigned long>(categoryLcid));
-        RegSetValueExW(category, lcidName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kCategoryDescription),
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(classes.get(), categoryKey().c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                        &category, &disposition) == ERROR_SUCCESS) {
+        const std::wstring lcidName = lcidValueName(categoryLcid);
+        const std::wstring note = kCategoryNote + lcidName;
+        const bool hadDescription = hasValue(category, lcidName.c_str());
+        RegSetValueExW(category, lcidName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kCategoryDescription),
                        DWORD(sizeof kCategoryDescription));
+        DWORD made = 0;
+        if (disposition == REG_CREATED_NEW_KEY)
+            made = madeCategoryKey;
+        else if (!hadDescription)
+            made = madeCategoryDescription;
+        if (classes.perUser() && made)
+            RegSetValueExW(category, note.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&made), sizeof made);
         RegCloseKey(category);
     }
     const std::wstring classKey = L"CLSID\\" + registryForm(classId);
-    HRESULT hr = createEmptyKey(classes, classKey + L"\\Implemented Categories\\" + registryForm(kCatidAddIn));
+    HRESULT hr = createEmptyKey(classes.get(), classKey + L"\\Implemented Categories\\" + registryForm(kCatidAddIn));
     if (requiredCount && required) {
         hr = S_OK;
         for (ULONG i = 0; i < requiredCount; ++i) {
-            const HRESULT one = createEmptyKey(classes, classKey + L"\\Required Categories\\" + registryForm(required[i]));
+            const HRESULT one =
+                createEmptyKey(classes.get(), classKey + L"\\Required Categories\\" + registryForm(required[i]));
             if (FAILED(one)) hr = one;
         }
     }
-    return hr;
-}
-
-HRESULT markCategoriesForMachine(ICatRegister* manager, REFCLSID classId, LCID categoryLcid, ULONG requiredCount,
-                                 const GUID* required) {
-    CATEGORYINFO info = {};
-    info.catid = kCatidAddIn;
-    info.lcid = categoryLcid;
-    lstrcpynW(info.szDescription, kCategoryDescription, 128);
-    manager->RegisterCategories(1, &info);
-    CATID implemented = kCatidAddIn;
-    HRESULT hr = manager->RegisterClassImplCategories(classId, 1, &implemented);
-    if (requiredCount && required)
-        hr = manager->RegisterClassReqCategories(classId, requiredCount, const_cast<GUID*>(required));
     return hr;
 }
 
@@ -159,24 +144,45 @@ bool someClassImplementsTheCategory(HKEY classes) {
     return found;
 }
 
+// Takes back what the per-user registration noted it made of the category:
+// each description it wrote, and the key once nothing else is in it.
+void takeBackCategory(HKEY classes) {
+    const std::wstring path = categoryKey();
+    HKEY category = nullptr;
+    if (RegOpenKeyExW(classes, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &category) != ERROR_SUCCESS) return;
+    std::vector<std::wstring> notes;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        const LSTATUS status = RegEnumValueW(category, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) break;
+        if (std::wstring(name).rfind(kCategoryNote, 0) == 0) notes.push_back(name);
+    }
+    bool madeKey = false;
+    for (const std::wstring& note : notes) {
+        DWORD made = 0;
+        if (!readRegistryDword(category, note.c_str(), made) || (made != madeCategoryKey && made != madeCategoryDescription))
+            continue;
+        madeKey = madeKey || made == madeCategoryKey;
+        RegDeleteValueW(category, note.substr(wcslen(kCategoryNote)).c_str());
+        RegDeleteValueW(category, note.c_str());
+    }
+    DWORD subkeys = 1, values = 1;
+    const LSTATUS status = RegQueryInfoKeyW(category, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                            nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(category);
+    if (madeKey && status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyW(classes, path.c_str());
+}
+
 }  // namespace
 
 HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, const wchar_t* description,
                                ULONG requiredCount, const GUID* required, ULONG environmentCount,
-                               const CLSID* environments, LCID categoryLcid, bool perUser) {
-    const classesRootC classes(perUser);
+                               const CLSID* environments, LCID categoryLcid, const classesRootC& classes) {
     if (FAILED(classes.status())) return classes.status();
     const LCID described = categoryLcid ? categoryLcid : GetSystemDefaultLCID();
-    HRESULT hr = S_OK;
-    if (perUser) {
-        hr = markCategoriesForUser(classes.get(), classId, described, requiredCount, required);
-    } else {
-        ICatRegister* manager = nullptr;
-        hr = createManager(manager);
-        if (FAILED(hr)) return hr;
-        hr = markCategoriesForMachine(manager, classId, described, requiredCount, required);
-        manager->Release();
-    }
+    const HRESULT hr = markCategories(classes, classId, described, requiredCount, required);
 
     const std::wstring classKey = L"CLSID\\" + registryForm(classId);
     HKEY key = nullptr;
@@ -206,8 +212,7 @@ HRESULT registerSolidEdgeAddIn(REFCLSID classId, DWORD autoConnect, LCID lcid, c
 }
 
 HRESULT unregisterSolidEdgeAddIn(REFCLSID classId, ULONG requiredCount, const GUID* required,
-                                 ULONG environmentCount, const CLSID* environments, bool perUser) {
-    const classesRootC classes(perUser);
+                                 ULONG environmentCount, const CLSID* environments, const classesRootC& classes) {
     if (FAILED(classes.status())) return S_OK;
     const HKEY root = classes.get();
     const std::wstring classKey = L"CLSID\\" + registryForm(classId);
@@ -218,27 +223,17 @@ HRESULT unregisterSolidEdgeAddIn(REFCLSID classId, ULONG requiredCount, const GU
         RegDeleteKeyW(root, (classKey + L"\\Environment Categories\\" + registryForm(environments[i])).c_str());
     for (const wchar_t* sub : {L"\\Required Categories", L"\\Implemented Categories", L"\\Environment Categories", L""})
         RegDeleteKeyW(root, (classKey + sub).c_str());
-    if (perUser && !someClassImplementsTheCategory(root)) RegDeleteKeyW(root, categoryKey().c_str());
+    if (classes.perUser() && !someClassImplementsTheCategory(root)) takeBackCategory(root);
     return S_OK;
 }
 
-perUserClassesC::perUserClassesC(bool perUser) {
-    if (!perUser) return;
-    LSTATUS status =
-        RegCreateKeyExW(HKEY_CURRENT_USER, kUserClasses, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classes_, nullptr);
-    if (status == ERROR_SUCCESS) {
-        status = RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_);
-        if (status == ERROR_SUCCESS) return;
-        RegCloseKey(classes_);
-    }
-    classes_ = nullptr;
-    status_ = HRESULT_FROM_WIN32(status);
-}
-
-perUserClassesC::~perUserClassesC() {
-    if (!classes_) return;
-    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-    RegCloseKey(classes_);
+bool readRegistryDword(HKEY key, const wchar_t* name, DWORD& out) {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return false;
+    out = value;
+    return true;
 }
 
 HMODULE moduleOfAddress(const void* address) {
@@ -304,32 +299,82 @@ std::wstring scriptWithoutMachineKeys(const std::wstring& script) {
     return out;
 }
 
-HRESULT registerModuleResources(HMODULE module, REFGUID libId, const wchar_t* appId, bool doRegister, bool perUser) {
-    wchar_t path[MAX_PATH] = {0};
-    GetModuleFileNameW(module, path, MAX_PATH);
-    ATL::CRegObject registrar;
-    registrar.AddReplacement(L"MODULE", path);
-    if (appId) registrar.AddReplacement(L"APPID", appId);
-    std::wstring userScript;
-    if (perUser) {
-        const HRESULT hr = moduleScript(module, 101, userScript);
-        if (FAILED(hr)) return hr;
-        userScript = scriptWithoutMachineKeys(userScript);
+namespace {
+
+// The library's path, of any length up to the longest path Windows knows.
+HRESULT modulePath(HMODULE module, std::wstring& path) {
+    const size_t longest = 32768;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD got = GetModuleFileNameW(module, buffer.data(), DWORD(buffer.size()));
+        if (got == 0) {
+            const DWORD error = GetLastError();
+            return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+        }
+        if (got < buffer.size()) {
+            path.assign(buffer.data(), got);
+            return S_OK;
+        }
+        if (buffer.size() >= longest) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+        buffer.resize(buffer.size() * 2 < longest ? buffer.size() * 2 : longest);
     }
-    const typeLibraryFunctionsS typeLibrary = typeLibraryFunctions(perUser);
+}
+
+// HKEY_CLASSES_ROOT redirected to the road's classes for the life of the
+// object: the system's type-library functions write there.
+class classesRedirectC {
+public:
+    explicit classesRedirectC(HKEY classes)
+        : status_(HRESULT_FROM_WIN32(RegOverridePredefKey(HKEY_CLASSES_ROOT, classes))) {}
+    ~classesRedirectC() {
+        if (SUCCEEDED(status_)) RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    }
+    classesRedirectC(const classesRedirectC&) = delete;
+    classesRedirectC& operator=(const classesRedirectC&) = delete;
+
+    HRESULT status() const { return status_; }
+
+private:
+    HRESULT status_;
+};
+
+}  // namespace
+
+HRESULT registerModuleResources(HMODULE module, REFGUID libId, const wchar_t* appId, bool doRegister,
+                                const classesRootC& classes) {
+    if (FAILED(classes.status())) return classes.status();
+    std::wstring path;
+    HRESULT hr = modulePath(module, path);
+    if (FAILED(hr)) return hr;
+    std::wstring script;
+    hr = moduleScript(module, 101, script);
+    if (FAILED(hr)) return hr;
+    if (classes.perUser()) script = scriptWithoutMachineKeys(script);
+    ATL::CRegObject registrar;
+    registrar.SetClassesRoot(classes.get());
+    registrar.AddReplacement(L"MODULE", path.c_str());
+    if (appId) registrar.AddReplacement(L"APPID", appId);
+    const typeLibraryFunctionsS typeLibrary = typeLibraryFunctions(classes.perUser());
     if (doRegister) {
-        HRESULT hr = perUser ? registrar.StringRegister(userScript.c_str())
-                             : registrar.ResourceRegister(module, 101, L"REGISTRY");
+        hr = registrar.StringRegister(script);
         if (FAILED(hr)) return hr;
         ITypeLib* library = nullptr;
-        hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
+        hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
         if (FAILED(hr)) return hr;
-        hr = typeLibrary.registerLibrary(library, path, nullptr);
+        {
+            const classesRedirectC redirect(classes.get());
+            hr = redirect.status();
+            if (SUCCEEDED(hr)) hr = typeLibrary.registerLibrary(library, path.data(), nullptr);
+        }
         library->Release();
         return hr;
     }
-    typeLibrary.unregisterLibrary(libId, 1, 0, 0x409, SYS_WIN64);
-    return perUser ? registrar.StringUnregister(userScript.c_str()) : registrar.ResourceUnregister(module, 101, L"REGISTRY");
+    hr = registrar.StringUnregister(script);
+    if (FAILED(hr)) return hr;
+    const classesRedirectC redirect(classes.get());
+    if (SUCCEEDED(redirect.status())) typeLibrary.unregisterLibrary(libId, 1, 0, 0x409, SYS_WIN64);
+    return hr;
 }
 
 bool isPerUserCommandLine(const wchar_t* commandLine) { return commandLine && lstrcmpiW(commandLine, L"user") == 0; }

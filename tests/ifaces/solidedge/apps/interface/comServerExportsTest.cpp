@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "hostRunHelpers.h"
+#include "registryTestHelpers.h"
 #include "testSupport.h"
 
 namespace {
@@ -63,6 +64,9 @@ TEST_P(ComServerLibrary, LoadsAndAnswersItsEntryPoints) {
 }
 
 TEST_P(ComServerLibrary, RegisteredClassMadeInProcessAnswersTheAddInInterfaceWithOneReferencePerQuery) {
+    // The loader's registration switches the user's add-in settings: they
+    // are put back as they were.
+    registrytest::keysAwayC settings(HKEY_CURRENT_USER, registrytest::userAddInSettingKeys());
     ASSERT_EQ(hosttest::regsvr32(GetParam()), 0u);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     IUnknown* addIn = nullptr;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "hostRunHelpers.h"
+#include "registryTestHelpers.h"
 #include "testSupport.h"
 
 namespace {
@@ -41,10 +42,17 @@ reportS runHost(const char* name, const std::vector<std::wstring>& switches,
     return hosttest::host(L"addin-host-road", name, options, steps);
 }
 
+// Each case starts from the registry state it relies on: the main add-in
+// registered, and none of the user's add-in settings, which the host reads
+// over the class's "AutoConnect" (a loader registered before in the prefix
+// leaves them at 0); what the case's host writes there goes again.
 class HostRoad : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(hosttest::regsvr32(L"velarix.dll"), 0u); }
     void TearDown() override { hosttest::regsvr32(L"velarix.dll", true); }
+
+private:
+    registrytest::keysAwayC userSettings_{HKEY_CURRENT_USER, registrytest::userAddInSettingKeys()};
 };
 
 TEST_F(HostRoad, TheHostConnectsTheAddInWhichWiresEverythingAndTakesItAllBackAtExit) {

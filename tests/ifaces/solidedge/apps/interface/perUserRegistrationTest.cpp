@@ -1,9 +1,10 @@
 // Both libraries installed for one user through DllInstall(..., "user"):
-// everything goes into the user's classes, HKEY_LOCAL_MACHINE stays as it
-// was, the unregistration takes the user's keys back; the per-user road
-// takes the user's type-library functions and leaves the scripts' machine
-// blocks out; a redirection of HKEY_CLASSES_ROOT that cannot be set up
-// fails the installation before anything is written.
+// everything goes into the user's classes, the loader's switch too,
+// HKEY_LOCAL_MACHINE stays as it was, the unregistration takes back what
+// the registration made; each road registers its type library with its own
+// pair of functions; the per-user road leaves the scripts' machine blocks
+// out; user's classes that cannot be made fail the installation before
+// anything is written.
 #include <windows.h>
 #include <ole2.h>
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "importPatchHelpers.h"
 #include "registryTestHelpers.h"
 #include "seAddInRegistration.h"
 #include "testSupport.h"
@@ -20,35 +22,28 @@ namespace {
 
 using registrytest::dump;
 using registrytest::exists;
+using registrytest::serverS;
+using registrytest::ownValues;
 
 const wchar_t kUserClasses[] = L"Software\\Classes\\";
 const wchar_t kMachineClasses[] = L"Software\\Classes\\";
-
-// What either library, its type library or its category could write for
-// the machine, relative to the machine's classes, and the scripts' own
-// machine key.
-const wchar_t* const kClassesOfTheLibraries[] = {
-    L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}",
-    L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}",
-    L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}",
-    L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}",
-    L"AppID\\{ED5D5D50-C987-479F-AE1A-67C08C121E23}",
-    L"AppID\\velarix.DLL",
-    L"VelarixTesk.Addin",
-    L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}",
-};
 const wchar_t kHelpKey[] = L"SOFTWARE\\Microsoft\\Windows\\Help";
 
+// What either library could write for the machine: its classes and the
+// scripts' own machine key.
 std::vector<std::wstring> machinePaths() {
-    std::vector<std::wstring> paths;
-    for (const wchar_t* path : kClassesOfTheLibraries) paths.push_back(kMachineClasses + std::wstring(path));
+    std::vector<std::wstring> paths = registrytest::libraryClassKeysBelow(kMachineClasses);
     paths.push_back(kHelpKey);
     return paths;
 }
 
-std::vector<std::wstring> userPaths() {
-    std::vector<std::wstring> paths;
-    for (const wchar_t* path : kClassesOfTheLibraries) paths.push_back(kUserClasses + std::wstring(path));
+std::vector<std::wstring> userPaths() { return registrytest::libraryClassKeysBelow(kUserClasses); }
+
+// The user's classes and the user's add-in settings, which the loader's
+// registration switches.
+std::vector<std::wstring> userPathsAndSettings() {
+    std::vector<std::wstring> paths = userPaths();
+    for (const std::wstring& key : registrytest::userAddInSettingKeys()) paths.push_back(key);
     return paths;
 }
 
@@ -59,49 +54,53 @@ std::wstring machineKeys() {
     return out;
 }
 
-using installF = HRESULT(WINAPI*)(BOOL, LPCWSTR);
-
-struct serverS {
-    HMODULE module = nullptr;
-    installF install = nullptr;
-    explicit serverS(const wchar_t* file) {
-        module = LoadLibraryExW(registrytest::binPath(file).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (module) install = reinterpret_cast<installF>(reinterpret_cast<void*>(GetProcAddress(module, "DllInstall")));
-    }
-    ~serverS() {
-        if (module) FreeLibrary(module);
-    }
-};
-
 std::wstring userKey(const wchar_t* path) { return kUserClasses + std::wstring(path); }
 
 }  // namespace
 
+// Per user Windows shows the user's classes over the machine's, so the
+// loader switches the main add-in's class value in the user's classes; its
+// unregistration puts it back. The category key is the user's own when it
+// was there before (here with a description of another LCID): only what
+// the registration made of it goes again.
 TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrationTakesThemBack) {
     CoInitialize(nullptr);
-    // The machine keys (the category and the scripts' key stay from other
-    // registrations) and the user's are taken away for the case.
-    registrytest::keysAwayC machine(HKEY_LOCAL_MACHINE, machinePaths());
-    registrytest::keysAwayC user(HKEY_CURRENT_USER, userPaths());
-    ASSERT_EQ(machineKeys(), L"");
-    {
+    const std::wstring mainClass = userKey(L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}");
+    const std::wstring loaderClass = userKey(L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}");
+    const std::wstring category = userKey(L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}");
+    const struct {
+        const char* name;
+        const wchar_t* otherDescription;  // the category's description of LCID 0x407 before, or none
+    } arrangements[] = {
+        {"no category of the user's", nullptr},
+        {"the user's category with a description of another LCID", L"Solid Edge-Zusatzprogramm"},
+    };
+    for (const auto& arrangement : arrangements) {
+        SCOPED_TRACE(arrangement.name);
+        // The machine keys (the category and the scripts' key stay from
+        // other registrations) and the user's are taken away for the case.
+        registrytest::keysAwayC machine(HKEY_LOCAL_MACHINE, machinePaths());
+        registrytest::keysAwayC user(HKEY_CURRENT_USER, userPathsAndSettings());
+        ASSERT_EQ(machineKeys(), L"");
+        if (arrangement.otherDescription)
+            ASSERT_TRUE(registrytest::writeText(HKEY_CURRENT_USER, category, L"407", arrangement.otherDescription));
+        const std::wstring categoryBefore = dump(HKEY_CURRENT_USER, category);
+
         serverS main(L"velarix.dll"), loader(L"velarixboot.dll");
-        ASSERT_TRUE(main.install && loader.install);
+        ASSERT_TRUE(main.loaded() && loader.loaded());
 
         ASSERT_EQ(main.install(TRUE, L"user"), S_OK);
+        const std::wstring mainAlone = ownValues(HKEY_CURRENT_USER, mainClass);
         ASSERT_EQ(loader.install(TRUE, L"user"), S_OK);
         EXPECT_EQ(machineKeys(), L"") << testsupport::narrow(machineKeys());
 
-        const std::wstring mainClass = userKey(L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}");
-        const std::wstring loaderClass = userKey(L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}");
-        const std::wstring category = userKey(L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}");
         const struct {
             std::wstring key;
             std::wstring content;
         } expected[] = {
             {mainClass, L"]\n=Tesk Addin Class\n"},
             {mainClass, L"409=Tarvenn Solid Edge Interface 11.0.0 Build 194809\n"},
-            {mainClass, L"AutoConnect=dword:1\n"},
+            {mainClass, L"\nAutoConnect=dword:0\n"},
             {mainClass, L"\\Implemented Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}]"},
             {mainClass, L"\\Environment Categories\\{9CBF2809-FF80-4DBC-98F2-B82DABF3530F}]"},
             {mainClass, L"\\InprocServer32]\n=" + registrytest::binPath(L"velarix.dll") + L"\nThreadingModel=Apartment\n"},
@@ -125,6 +124,10 @@ TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrat
             EXPECT_NE(keys.find(e.content), std::wstring::npos)
                 << testsupport::narrow(e.key) << ": " << testsupport::narrow(e.content) << "\n" << testsupport::narrow(keys);
         }
+        if (arrangement.otherDescription) {
+            EXPECT_NE(dump(HKEY_CURRENT_USER, category).find(std::wstring(L"407=") + arrangement.otherDescription),
+                      std::wstring::npos);
+        }
         size_t environments = 0;
         const std::wstring mainKeys = dump(HKEY_CURRENT_USER, mainClass);
         for (size_t at = mainKeys.find(L"\\Environment Categories\\"); at != std::wstring::npos;
@@ -132,28 +135,97 @@ TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrat
             ++environments;
         EXPECT_EQ(environments, 10u);
 
-        // The loader goes first; the category stays while the main add-in
-        // still implements it, and goes with it.
+        // The loader goes first: the main add-in's class has its own value
+        // back; the category stays while the main add-in still implements
+        // it, and what the registration made of it goes with it.
         ASSERT_EQ(loader.install(FALSE, L"user"), S_OK);
         EXPECT_FALSE(exists(HKEY_CURRENT_USER, loaderClass));
+        EXPECT_EQ(ownValues(HKEY_CURRENT_USER, mainClass), mainAlone) << testsupport::narrow(mainAlone);
+        EXPECT_NE(mainAlone.find(L"\nAutoConnect=dword:1\n"), std::wstring::npos) << testsupport::narrow(mainAlone);
         EXPECT_TRUE(exists(HKEY_CURRENT_USER, category));
         ASSERT_EQ(main.install(FALSE, L"user"), S_OK);
         for (const std::wstring& path : userPaths())
-            EXPECT_FALSE(exists(HKEY_CURRENT_USER, path)) << testsupport::narrow(path);
+            if (path != category) {
+                EXPECT_FALSE(exists(HKEY_CURRENT_USER, path)) << testsupport::narrow(path);
+            }
+        EXPECT_EQ(dump(HKEY_CURRENT_USER, category), categoryBefore) << testsupport::narrow(dump(HKEY_CURRENT_USER, category));
         EXPECT_TRUE(exists(HKEY_CURRENT_USER, userKey(L"CLSID")));
         EXPECT_EQ(machineKeys(), L"") << testsupport::narrow(machineKeys());
     }
     CoUninitialize();
 }
 
-TEST(PerUserRegistration, EachRoadTakesItsOwnPairOfTypeLibraryFunctions) {
-    const typeLibraryFunctionsS user = typeLibraryFunctions(true);
-    EXPECT_TRUE(user.registerLibrary == &RegisterTypeLibForUser);
-    EXPECT_TRUE(user.unregisterLibrary == &UnRegisterTypeLibForUser);
+namespace {
 
-    const typeLibraryFunctionsS machine = typeLibraryFunctions(false);
-    EXPECT_TRUE(machine.registerLibrary == &RegisterTypeLib);
-    EXPECT_TRUE(machine.unregisterLibrary == &UnRegisterTypeLib);
+// The calls of the type-library functions that a library makes, by name;
+// each is passed on to the system's function.
+std::vector<std::string> typeLibraryCalls;
+decltype(&RegisterTypeLib) systemRegisterTypeLib = nullptr;
+decltype(&UnRegisterTypeLib) systemUnRegisterTypeLib = nullptr;
+decltype(&RegisterTypeLibForUser) systemRegisterTypeLibForUser = nullptr;
+decltype(&UnRegisterTypeLibForUser) systemUnRegisterTypeLibForUser = nullptr;
+
+HRESULT WINAPI recordRegisterTypeLib(ITypeLib* library, OLECHAR* path, OLECHAR* help) {
+    typeLibraryCalls.push_back("RegisterTypeLib");
+    return systemRegisterTypeLib(library, path, help);
+}
+HRESULT WINAPI recordUnRegisterTypeLib(REFGUID id, WORD major, WORD minor, LCID lcid, SYSKIND kind) {
+    typeLibraryCalls.push_back("UnRegisterTypeLib");
+    return systemUnRegisterTypeLib(id, major, minor, lcid, kind);
+}
+HRESULT WINAPI recordRegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* help) {
+    typeLibraryCalls.push_back("RegisterTypeLibForUser");
+    return systemRegisterTypeLibForUser(library, path, help);
+}
+HRESULT WINAPI recordUnRegisterTypeLibForUser(REFGUID id, WORD major, WORD minor, LCID lcid, SYSKIND kind) {
+    typeLibraryCalls.push_back("UnRegisterTypeLibForUser");
+    return systemUnRegisterTypeLibForUser(id, major, minor, lcid, kind);
+}
+
+}  // namespace
+
+// A user without administrator rights can register a type library only
+// with the user's pair of functions (Wine's user pair does what the
+// machine's does, so only the calls tell them apart): each road of each
+// library calls its own pair and not the other.
+TEST(PerUserRegistration, EachRoadRegistersItsTypeLibraryWithItsOwnPairOfFunctions) {
+    CoInitialize(nullptr);
+    registrytest::keysAwayC machine(HKEY_LOCAL_MACHINE, machinePaths());
+    registrytest::keysAwayC user(HKEY_CURRENT_USER, userPathsAndSettings());
+    for (const wchar_t* file : {L"velarix.dll", L"velarixboot.dll"}) {
+        SCOPED_TRACE(testsupport::narrow(file));
+        serverS server(file);
+        ASSERT_TRUE(server.loaded());
+        using importpatch::importPatchC;
+        importPatchC registerMachine(server.module, "oleaut32.dll", "RegisterTypeLib",
+                                     reinterpret_cast<void*>(&recordRegisterTypeLib));
+        importPatchC unregisterMachine(server.module, "oleaut32.dll", "UnRegisterTypeLib",
+                                       reinterpret_cast<void*>(&recordUnRegisterTypeLib));
+        importPatchC registerUser(server.module, "oleaut32.dll", "RegisterTypeLibForUser",
+                                  reinterpret_cast<void*>(&recordRegisterTypeLibForUser));
+        importPatchC unregisterUser(server.module, "oleaut32.dll", "UnRegisterTypeLibForUser",
+                                    reinterpret_cast<void*>(&recordUnRegisterTypeLibForUser));
+        ASSERT_TRUE(registerMachine.original() && unregisterMachine.original() && registerUser.original() &&
+                    unregisterUser.original())
+            << "the library imports both pairs";
+        systemRegisterTypeLib = reinterpret_cast<decltype(systemRegisterTypeLib)>(registerMachine.original());
+        systemUnRegisterTypeLib = reinterpret_cast<decltype(systemUnRegisterTypeLib)>(unregisterMachine.original());
+        systemRegisterTypeLibForUser = reinterpret_cast<decltype(systemRegisterTypeLibForUser)>(registerUser.original());
+        systemUnRegisterTypeLibForUser =
+            reinterpret_cast<decltype(systemUnRegisterTypeLibForUser)>(unregisterUser.original());
+
+        // The machine's road first (DllInstall with "user" switches the
+        // library to the user's road for the rest of its life).
+        typeLibraryCalls.clear();
+        ASSERT_EQ(server.registerServer(), S_OK);
+        ASSERT_EQ(server.unregisterServer(), S_OK);
+        EXPECT_EQ(typeLibraryCalls, (std::vector<std::string>{"RegisterTypeLib", "UnRegisterTypeLib"}));
+        typeLibraryCalls.clear();
+        ASSERT_EQ(server.install(TRUE, L"user"), S_OK);
+        ASSERT_EQ(server.install(FALSE, L"user"), S_OK);
+        EXPECT_EQ(typeLibraryCalls, (std::vector<std::string>{"RegisterTypeLibForUser", "UnRegisterTypeLibForUser"}));
+    }
+    CoUninitialize();
 }
 
 TEST(PerUserRegistration, TheUsersScriptLosesItsMachineBlocksAndNothingElse) {
@@ -178,16 +250,16 @@ TEST(PerUserRegistration, TheUsersScriptLosesItsMachineBlocksAndNothingElse) {
 // The user's hive stands in for one in which the user's classes cannot be
 // made: HKEY_CURRENT_USER is redirected to a volatile key, below which no
 // lasting key may be created.
-TEST(PerUserRegistration, AClassesRedirectionThatCannotBeSetUpFailsTheInstallationAndWritesNothing) {
+TEST(PerUserRegistration, UsersClassesThatCannotBeMadeFailTheInstallationAndWriteNothing) {
     CoInitialize(nullptr);
     registrytest::keysAwayC machine(HKEY_LOCAL_MACHINE, machinePaths());
-    registrytest::keysAwayC user(HKEY_CURRENT_USER, userPaths());
+    registrytest::keysAwayC user(HKEY_CURRENT_USER, userPathsAndSettings());
     const wchar_t* volatileUser = L"Software\\velarix volatile user";
     RegDeleteTreeW(HKEY_CURRENT_USER, volatileUser);
     for (const wchar_t* file : {L"velarix.dll", L"velarixboot.dll"}) {
         SCOPED_TRACE(testsupport::narrow(file));
         serverS server(file);
-        ASSERT_TRUE(server.install);
+        ASSERT_TRUE(server.loaded());
         HKEY hive = nullptr;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, volatileUser, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
                                   nullptr, &hive, nullptr),
