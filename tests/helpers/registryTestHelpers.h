@@ -76,6 +76,7 @@ inline std::vector<std::wstring> libraryClassKeysBelow(const std::wstring& prefi
     return paths;
 }
 
+#ifdef VELARIX_BIN_UNIX_DIR
 // A library of the build's bin folder with its server entries, loaded for
 // the life of the object.
 struct serverS {
@@ -100,6 +101,7 @@ struct serverS {
     serverS& operator=(const serverS&) = delete;
     bool loaded() const { return install && registerServer && unregisterServer; }
 };
+#endif
 
 // The main add-in's per-user settings that the loader's registration
 // switches (the older releases' key and the current releases' keys).

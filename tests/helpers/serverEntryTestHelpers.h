@@ -104,8 +104,9 @@ struct watchedKeyS {
     HKEY root;
     std::wstring path;
     enum kindE { addInClass, addInCategory, other } kind;
-    // The user's class or category key, which an undone installation takes away.
-    bool undoneByInstall() const { return root == HKEY_CURRENT_USER && kind != other; }
+    // The user's class key, which an undone installation takes away; the
+    // user's category key stays, since the registration did not make it.
+    bool undoneByInstall() const { return root == HKEY_CURRENT_USER && kind == addInClass; }
 };
 
 // Every key of the library's registration, of the machine and of the user.
@@ -240,14 +241,14 @@ inline void checkEntriesWithFailingAllocations(const libraryS& library) {
     // they write anything, with a registration of the class in the registry
     // for the machine and for the user. The installation's registration is
     // an entry of its own, which records; the installation answers its
-    // failure and takes back the user's registration: the class, and the
-    // category, which no other class of the user implements (the module's
-    // own keys are left to its script, which the test program lacks).
+    // failure and takes back the user's registration: the class, but not
+    // the category, which was there before (the module's own keys are left
+    // to its script, which the test program lacks).
     struct registrationS {
         const char* entry;
         std::function<HRESULT()> call;
         const char* recorded;  // the entry its one record names
-        bool undone;           // the user's class and category keys are taken away
+        bool undone;           // the user's class key is taken away
     };
     const registrationS registrations[] = {
         {"DllRegisterServer", library.registerServer, "DllRegisterServer", false},
