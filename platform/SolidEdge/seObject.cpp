@@ -603,6 +603,7 @@ HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
     e.member = m ? m->name : L"#" + std::to_wstring(id);
     e.dispId = id;
     e.kind = callKindOfFlags(call.kind);
+    e.undeclared = m && !m->decl.declared;
 
     UINT named = params->cNamedArgs;
     UINT positional = params->cArgs - named;
