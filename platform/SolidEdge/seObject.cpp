@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 #include "seObject.h"
 
 #include <mutex>
@@ -252,7 +254,13 @@ seDeclS declare(const wchar_t* text) {
         }
         word.clear();
     };
-    for (const wchar_t* c = text ? text : L""; *c; ++c) {
+    const wchar_t* c = text ? text : L"";
+    static const wchar_t unconfirmed[] = L"unconfirmed:";
+    if (std::wcsncmp(c, unconfirmed, std::size(unconfirmed) - 1) == 0) {
+        d.confirmed = false;
+        c += std::size(unconfirmed) - 1;
+    }
+    for (; *c; ++c) {
         if (*c == L' ' || *c == L',') {
             flush();
         } else if (*c == L'=') {

@@ -145,6 +145,56 @@ TEST_F(DispatchDeclaration, CallsOffTheDeclarationAreRefusedWithTheErrorOfATypeL
     EXPECT_EQ(vt, VT_I4);
 }
 
+// A declaration resting on what the add-in passes alone says so in its
+// text and declares the same parameters as one seen published.
+TEST_F(DispatchDeclaration, TheDeclarationTextSaysWhichDeclarationsNoPublishedOneConfirms) {
+    const sestandin::seDeclS seen = sestandin::declare(L"i4, &r8[], r8?");
+    const sestandin::seDeclS unseen = sestandin::declare(L"unconfirmed: i4, &r8[], r8?");
+    EXPECT_TRUE(seen.confirmed);
+    EXPECT_FALSE(unseen.confirmed);
+    ASSERT_EQ(unseen.params.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(unseen.params[i].vt, seen.params[i].vt) << i;
+        EXPECT_EQ(unseen.params[i].optional, seen.params[i].optional) << i;
+    }
+    const sestandin::seDeclS none = sestandin::declare(L"unconfirmed:");
+    EXPECT_TRUE(none.declared);
+    EXPECT_FALSE(none.confirmed);
+    EXPECT_TRUE(none.params.empty());
+    const sestandin::seDeclS put = sestandin::declare(L"unconfirmed: = bool");
+    EXPECT_FALSE(put.confirmed);
+    EXPECT_TRUE(put.valueDeclared);
+    EXPECT_EQ(put.value.vt, VT_BOOL);
+
+    // A face's parameters are published; a body's faces along a ray are not.
+    seCom::dispatchPtrT part = plate(false);
+    seCom::dispatchPtrT face = itemOf(bodyFaces(part, 1), 1);
+    seCom::dispatchPtrT body = seCom::getObject(itemOf(seCom::getObject(part, did::partDocument::Models), 1), did::model::Body);
+    ASSERT_TRUE(face && body);
+    auto declOf = [](IDispatch* object, DISPID id) -> const sestandin::seDeclS& {
+        return sestandin::seObjectC::fromUnknown(object)->classInfo().byId(id)->decl;
+    };
+    EXPECT_TRUE(declOf(face, did::face::GetParamAtPoint).confirmed);
+    EXPECT_FALSE(declOf(body, did::body::FacesAlongRay).confirmed);
+    EXPECT_TRUE(declOf(body, did::body::FacesAlongRay).declared);
+}
+
+// An object of the test's own whose one member declares nothing (every
+// member the product calls has a declaration).
+class undeclaredNameC final : public sestandin::seObjectC {
+public:
+    undeclaredNameC() : seObjectC(classInfoOf()) {}
+    static const sestandin::seClassS& classInfoOf() {
+        static const sestandin::seClassS cls{L"UndeclaredName", GUID_NULL, {}, {
+            {L"Name", 1, sestandin::seGet, [](sestandin::seObjectC&, sestandin::seCallC& c) -> HRESULT {
+                 c.returnString(L"plain");
+                 return S_OK;
+             }},
+        }};
+        return cls;
+    }
+};
+
 TEST_F(DispatchDeclaration, AReferenceToAMemberThatDeclaresNoArgumentIsNotedAndTheCallRuns) {
     seCom::dispatchPtrT part = plate(false);
     double value = 7;
@@ -158,9 +208,9 @@ TEST_F(DispatchDeclaration, AReferenceToAMemberThatDeclaresNoArgumentIsNotedAndT
     value = 1;
     EXPECT_EQ(invokeWith(models, did::models::Item, DISPATCH_METHOD, {byRef}, argError), S_OK);
     EXPECT_EQ(lastOff(), L"");
-    // The name of a document declares nothing: the same reference there is
-    // noted.
-    EXPECT_EQ(invokeWith(part, did::document::Name, DISPATCH_PROPERTYGET, {byRef}, argError), S_OK);
+    // A name that declares nothing: the same reference there is noted.
+    auto undeclared = sestandin::seComPtrT<undeclaredNameC>::adopt(new undeclaredNameC());
+    EXPECT_EQ(invokeWith(undeclared->dispatch(), 1, DISPATCH_PROPERTYGET, {byRef}, argError), S_OK);
     EXPECT_EQ(lastOff(), L"by reference to a member that declares no argument");
 }
 
