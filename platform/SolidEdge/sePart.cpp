@@ -310,10 +310,10 @@ IDispatch* bodyObject(seDocumentC* d);
 
 // A face's and an edge's conversions between points and parameters: (count,
 // points or parameters, ...), the results in Double arrays by reference. The
-// point-to-parameter one has two optional arrays (guesses, distances) before
-// its parameters and optional Long flags last; the points and normals at
-// parameters write into an array of their own.
-const wchar_t* const paramAtPointDecl = L"i4, &r8[], &r8[]?, &r8[]?, &r8[], &i4[]?";
+// point-to-parameter one takes two more arrays (guesses, distances) before
+// its parameters and Long flags last, every one of the six required; the
+// points and normals at parameters write into an array of their own.
+const wchar_t* const paramAtPointDecl = L"i4, &r8[], &r8[], &r8[], &r8[], &i4[]";
 const wchar_t* const atParamsDecl = L"i4, &r8[], &r8[]";
 
 bool inBody(seDocumentC* d, int index, bool face) {
@@ -879,7 +879,7 @@ const seClassS& coordinateSystemsClass() {
              }
              m[12] = origin.x, m[13] = origin.y, m[14] = origin.z, m[15] = 1;
              return addCoordinateSystem(c, d, m);
-         }},
+         }, declare(L"disp, disp?, i4?, var?, var?, var?, var?, var?, var?")},
     }};
     return cls;
 }
@@ -1458,17 +1458,18 @@ HRESULT profilesArg(seCallC& c, seDocumentC* d, std::vector<int>& out) {
 
 // The 35 arguments of an extrusion: the number of profiles, the profiles
 // (an array of objects by reference), the profile side, the extent, side
-// and distance; a null object, a Long by reference, a null object, the
-// draft settings; the second extent, side and distance with the same
-// objects, reference and settings again.
+// and distance; an object, a Long by reference, an object, the draft
+// settings; the second extent, side and distance with the same objects,
+// reference and settings again. Every one is required: an object the
+// feature does without is passed as a null object, not left out.
 const wchar_t* const extrusionDecl =
-    L"i4, &disp[], i4, i4, i4, r8, disp?, &i4, disp?, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8, "
-    L"i4, i4, r8, disp?, &i4, disp?, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8";
-// The 14 arguments of a revolution: the number of profiles, the profiles,
-// the axis, the profile side, the extent, side and angle, a null object and
-// a Long by reference, the second extent, side and angle, a null object and
-// the same reference.
-const wchar_t* const revolutionDecl = L"i4, &disp[], disp, i4, i4, i4, r8, disp?, &i4, i4, i4, r8, disp?, &i4";
+    L"i4, &disp[], i4, i4, i4, r8, disp, &i4, disp, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8, "
+    L"i4, i4, r8, disp, &i4, disp, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8";
+// The 14 arguments of a revolution, all required: the number of profiles,
+// the profiles, the axis, the profile side, the extent, side and angle, an
+// object and a Long by reference, the second extent, side and angle, an
+// object and the same reference.
+const wchar_t* const revolutionDecl = L"i4, &disp[], disp, i4, i4, i4, r8, disp, &i4, i4, i4, r8, disp, &i4";
 
 // Arguments of the 35-argument extrusion: 4-6 extent, side, distance; 14
 // draft angle; 20-22 the second extent, side and distance.

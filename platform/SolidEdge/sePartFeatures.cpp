@@ -222,11 +222,12 @@ seMemberS stateFlagMember(const wchar_t* name, DISPID id, bool& (*field)(sePartM
 // --- swept features ------------------------------------------------------------------------
 
 // The 18 arguments of a sweep: the number of sketches, the profiles, their
-// types and the sketches' origins (arrays by value), an optional array, the
-// sweep's settings (Longs, Doubles and two optional objects) and two
+// types and the sketches' origins (arrays by value), a required VARIANT of
+// any value (an empty one included; only a left-out one is refused), the
+// sweep's settings (Longs, Doubles and two objects, all required) and two
 // optional arguments.
 const wchar_t* const sweepDecl =
-    L"i4, arr, arr, arr, arr?, i4, i4, r8, disp?, i4, r8, disp?, i4, r8, i4, r8, var?, var?";
+    L"i4, arr, arr, arr, var, i4, i4, r8, disp, i4, r8, disp, i4, r8, i4, r8, var?, var?";
 
 // The 18 arguments of a sweep into a feature of the kind.
 HRESULT sweepArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {

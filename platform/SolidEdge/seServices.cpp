@@ -883,7 +883,7 @@ std::vector<seMemberS> viewServiceMembers() {
                  if (FAILED(c.doubleArg(i + 1, camera.d[i]))) return DISP_E_TYPEMISMATCH;
              state(o).camera = camera;
              return S_OK;
-         }},
+         }, declare(L"i4, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8")},
         {L"ApplyNamedView", did::view::ApplyNamedView, seMethod, [state](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              std::wstring name;

@@ -121,8 +121,9 @@ void meta3dComFeatSweepC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             seCom::check(SafeArrayPutElement(types, &i, &type));
         }
 
-        // The fifth argument, an optional array, is left out.
-        seCom::argsT args = {seCom::i4(n), profilesVariant, typesVariant, originsVariant, seCom::missing(), seCom::i4(1),
+        // The fifth argument is required: an empty VARIANT is a value given,
+        // not an argument left out.
+        seCom::argsT args = {seCom::i4(n), profilesVariant, typesVariant, originsVariant, _variant_t(), seCom::i4(1),
                              seCom::i4(44), seCom::r8(0.0), seCom::disp(nullptr), seCom::i4(44), seCom::r8(0.0),
                              seCom::disp(nullptr), seCom::i4(50), seCom::r8(0.0), seCom::i4(50), seCom::r8(0.0),
                              seCom::missing(), seCom::missing()};
