@@ -528,10 +528,11 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.kind = kindE::tangent;
              r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
-             long flag = 0;
-             if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.longArg(5, flag))) return E_INVALIDARG;
+             bool halfSpacePositive = false;
+             if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.boolArg(5, halfSpacePositive)))
+                 return E_INVALIDARG;
              return self(o).add(c, r);
-         }, declare(L"disp, disp, r8[], r8[], r8, i2")},
+         }, declare(L"disp, disp, &r8[], &r8[], r8, bool")},
         {L"AddPoint", 1094, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
              relationS r;

@@ -598,7 +598,8 @@ inline constexpr DISPID AddGround = 4;     // (occurrence)
 inline constexpr DISPID AddPlanar = 5;     // (reference, reference, VARIANT_BOOL aligned, two arrays of three)
 inline constexpr DISPID AddAxial = 6;      // (reference, reference, VARIANT_BOOL)
 inline constexpr DISPID AddAngular = 8;    // (reference, reference, two VARIANT_BOOL, two references, angle, three VARIANT_BOOL)
-inline constexpr DISPID AddTangent = 1090;  // stand-in's own: (reference, reference, two arrays, double, 16-bit int), called by name
+// stand-in's own: (reference, reference, two arrays by reference, double, Boolean), called by name
+inline constexpr DISPID AddTangent = 1090;
 inline constexpr DISPID AddPoint = 1094;  // stand-in's own: (reference, point kind, reference), called by name
 }  // namespace relations3d
 namespace relation3d {
