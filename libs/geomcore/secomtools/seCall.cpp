@@ -314,9 +314,10 @@ dispatchPtrT arrayObject(SAFEARRAY* array, LONG index) {
     IUnknown* element = nullptr;
     check(SafeArrayGetElement(array, &index, &element));
     if (vt == VT_DISPATCH) return dispatchPtrT(static_cast<IDispatch*>(element), false);
-    dispatchPtrT out = queryDispatch(element, IID_IDispatch);
-    if (element) element->Release();
-    return out;
+    // The element's reference is held before it is asked for its dispatch,
+    // which may throw.
+    _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> held(element, false);
+    return queryDispatch(held, IID_IDispatch);
 }
 
 std::vector<dispatchPtrT> arrayObjects(SAFEARRAY* array) {
