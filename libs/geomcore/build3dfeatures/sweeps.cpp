@@ -61,7 +61,7 @@ _variant_t originOf(seSketchDataC& sketch) {
     double matrix[16];
     sketch.getMatrix(matrix);
     double point[2] = {start.x, start.y};
-    dispatchPtrT first = seCom::callObject(sketch.profiles, did::profiles::Item, {seCom::i4(1)});
+    dispatchPtrT first = seCom::item(sketch.profiles, 1);
     seCom::needObject(first.GetInterfacePtr());
     toProfileCoordinates(first, matrix, point);
     SAFEARRAY* xy = nullptr;

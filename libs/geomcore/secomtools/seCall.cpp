@@ -412,7 +412,12 @@ long count(IDispatch* collection) {
     return getLong(collection, L"Count", n) ? n : 0;
 }
 
-dispatchPtrT item(IDispatch* collection, long index) { return callObject(collection, L"Item", {i4(index)}); }
+dispatchPtrT item(IDispatch* collection, long index) { return item(collection, i4(index)); }
+
+dispatchPtrT item(IDispatch* collection, const _variant_t& index) {
+    _variant_t r;
+    return invoke(collection, L"Item", itemKind, {index}, &r) == S_OK ? objectOf(r) : dispatchPtrT();
+}
 
 bool flag(IDispatch* object, const wchar_t* name) {
     _variant_t r;

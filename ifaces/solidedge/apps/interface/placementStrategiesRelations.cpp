@@ -281,7 +281,7 @@ unsigned ConstrainByCylinderStrategy::addEdgesToSelection(IDispatch* currentEdge
         const vectorC3d<double> normal = geometryVector(selectedCircle, did::geometry::CircleNormal);
         seCom::needObject(currentEdges);
         for (long i = 1; i <= seCom::toLong(seCom::get(currentEdges, did::topologyCollection::Count)); ++i) {
-            dispatchT item = seCom::itemAt(currentEdges, did::topologyCollection::Item, {seCom::i4(i)});
+            dispatchT item = seCom::item(currentEdges, i);
             dispatchT circle = edgeCircle(item);
             if (!circle) continue;
             const vectorC3d<double> itemCentre = geometryVector(circle, did::geometry::CircleCenter);
