@@ -90,7 +90,7 @@ const seClassS& seEnvironmentC::classInfoOf() {
                               {},
                               {
                                   memberOf<E>(L"Application", did::environment::Application, seGet, &E::getApplication),
-                                  memberOf<E>(L"Name", did::environment::Name, seGet, &E::getName),
+                                  memberOf<E>(L"Name", did::environment::Name, seGet, &E::getName, declare(L"unconfirmed:")),
                                   memberOf<E>(L"CATID", did::environment::CATID, seGet, &E::getCatid),
                               }};
     return cls;
@@ -129,7 +129,7 @@ const seClassS& seButtonC::classInfoOf() {
             stringField<B>(L"Caption", did::commandBarButton::Caption, &B::commandBar_, false),
             longField<B>(L"CommandId", did::commandBarButton::CommandId, &B::commandId_, false),
             longField<B>(L"Style", did::commandBarButton::Style, &B::style_),
-            memberOf<B>(L"SetImageFile", did::commandBarButton::SetImageFile, seMethod, &B::setImageFile),
+            memberOf<B>(L"SetImageFile", did::commandBarButton::SetImageFile, seMethod, &B::setImageFile, declare(L"unconfirmed: bstr")),
         }};
     return cls;
 }
@@ -166,9 +166,10 @@ const seClassS& seAddInC::classInfoOf() {
                               {},
                               {
                                   memberOf<A>(L"Application", did::addIn::Application, seGet, &A::getApplication),
-                                  memberOf<A>(L"Connect", did::addIn::Connect, seGetPut, &A::connectMember),
+                                  memberOf<A>(L"Connect", did::addIn::Connect, seGetPut, &A::connectMember,
+                                      declare(L"unconfirmed: = bool")),
                                   stringField<A>(L"Description", did::addIn::Description, &A::description_),
-                                  memberOf<A>(L"GUID", did::addIn::GUID, seGet, &A::getGuid),
+                                  memberOf<A>(L"GUID", did::addIn::GUID, seGet, &A::getGuid, declare(L"unconfirmed:")),
                                   longField<A>(L"GuiVersion", did::addIn::GuiVersion, &A::guiVersion_),
                                   memberOf<A>(L"ProgID", did::addIn::ProgID, seGet, &A::getProgId),
                                   boolField<A>(L"Visible", did::addIn::Visible, &A::visible_),

@@ -30,7 +30,7 @@ const seClassS& seAssemblyPatternC::classInfoOf() {
         {L"Name", 1042, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnString(static_cast<seAssemblyPatternC&>(o).record().name);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         // The occurrences the pattern added.
         {L"Count", 2, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(long(static_cast<seAssemblyPatternC&>(o).record().members.size()));
@@ -192,7 +192,7 @@ const seClassS& seAssemblyPatternListC::classInfoOf() {
             {L"CreateFromFeaturePattern", solidedge::dispid::assemblyPatterns::CreateFromFeaturePattern, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  return createPattern(static_cast<seAssemblyPatternListC&>(o).doc, c);
-             }},
+             }, declare(L"unconfirmed: bstr, disp[], disp, disp")},
         }};
     return cls;
 }
@@ -208,7 +208,7 @@ std::vector<seMemberS> assemblyPatternDocumentMembers() {
                      return seComPtrT<seObjectC>::adopt(new seAssemblyPatternListC(doc));
                  }));
                  return S_OK;
-             }}};
+             }, declare(L"unconfirmed:")}};
 }
 
 void assemblyPatternsOccurrenceRemoved(seDocumentC* owner, size_t index) {

@@ -29,12 +29,12 @@ bool hasPartBody(const seDocumentC& d) {
 
 // A member of one kind of document; DISP_E_MEMBERNOTFOUND for the others.
 seMemberS buildKindMember(const wchar_t* name, DISPID id, WORD kinds, bool (*fits)(const seDocumentC&),
-                     std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+                     std::function<HRESULT(seDocumentC&, seCallC&)> fn, seDeclS decl = {}) {
     return {name, id, kinds, [fits, fn](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC& d = docOf(o);
                 if (!fits(d)) return DISP_E_MEMBERNOTFOUND;
                 return fn(d, c);
-            }};
+            }, std::move(decl)};
 }
 
 // The reference planes of an assembly: the default frames until it has
@@ -66,7 +66,7 @@ public:
                      return S_OK;
                  }
                  return c.boolValue(p.visible);
-             }},
+             }, declare(L"unconfirmed: = bool")},
         }};
         return cls;
     }
@@ -90,7 +90,8 @@ public:
         static const seClassS cls{L"AsmRefPlanes", GUID_NULL, {}, {
             S::itemMember(0),
             S::countMember(2),
-            memberOf<S>(L"AddParallelByDistance", did::asmRefPlanes::AddParallelByDistance, seMethod, &S::addParallel),
+            memberOf<S>(L"AddParallelByDistance", did::asmRefPlanes::AddParallelByDistance, seMethod, &S::addParallel,
+                declare(L"unconfirmed: disp, r8, var?, var?, var?, var?")),
         }};
         return cls;
     }
@@ -135,21 +136,21 @@ std::vector<seMemberS> buildDocumentMembers() {
                 return S_OK;
             }
             return c.longValue(d.services.build.modelingMode);
-        }),
+        }, declare(L"unconfirmed: = i4")),
         buildKindMember(L"SectionViewFlag", did::partDocument::SectionViewFlag, seGetPut, hasPartBody, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (c.kind == seGet) {
                 c.returnBool(d.services.build.sectionView);
                 return S_OK;
             }
             return c.boolValue(d.services.build.sectionView);
-        }),
-        buildKindMember(L"ActivateAll", did::assemblyDocument::ActivateAll, seMethod, isAssembly, recorded),
+        }, declare(L"unconfirmed: = bool")),
+        buildKindMember(L"ActivateAll", did::assemblyDocument::ActivateAll, seMethod, isAssembly, recorded, declare(L"unconfirmed:")),
         buildKindMember(L"AsmRefPlanes", did::assemblyDocument::AsmRefPlanes, seGet, isAssembly, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(d.cached(L"asmrefplanes", [&]() -> seComPtrT<seObjectC> {
                 return seComPtrT<seObjectC>::adopt(new seAsmRefPlanesC(&d));
             }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
     }, pmiDimensionDocumentMembers());
 }
 

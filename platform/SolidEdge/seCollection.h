@@ -73,24 +73,24 @@ public:
         return {L"Count", id, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                     c.returnLong(long(static_cast<Derived&>(o).count()));
                     return S_OK;
-                }};
+                }, declare(L"unconfirmed:")};
     }
     static seMemberS applicationMember(DISPID id) {
         return {L"Application", id, seGet, [](seObjectC& o, seCallC& c) {
                     return returnOwner(c, static_cast<Derived&>(o).applicationObject());
-                }};
+                }, declare(L"unconfirmed:")};
     }
     static seMemberS parentMember(DISPID id) {
         return {L"Parent", id, seGet, [](seObjectC& o, seCallC& c) {
                     return returnOwner(c, static_cast<Derived&>(o).parentObject());
-                }};
+                }, declare(L"unconfirmed:")};
     }
     // _NewEnum: an IEnumVARIANT with every item as an object; a property
     // read, as Automation declares it.
     static seMemberS newEnumMember(DISPID id = DISPID_NEWENUM) {
         return {L"_NewEnum", id, seGet, [](seObjectC& o, seCallC& c) {
                     return static_cast<Derived&>(o).answerNewEnum(c);
-                }};
+                }, declare(L"unconfirmed:")};
     }
 
 protected:

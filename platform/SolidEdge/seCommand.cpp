@@ -347,7 +347,7 @@ std::vector<seMemberS> applicationCommandMembers() {
              ++commandsByApp()[app].made;
              c.returnObject(command->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
     };
 }
 
@@ -364,17 +364,17 @@ const seClassS& seHighlightSetC::classInfoOf() {
              if (V_VT(&v) != VT_DISPATCH || !V_DISPATCH(&v)) return E_INVALIDARG;
              static_cast<H&>(o).items.emplace_back(V_DISPATCH(&v));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
         longField<H>(L"Color", did::highlightSet::Color, &H::color),
         {L"Draw", did::highlightSet::Draw, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              ++static_cast<H&>(o).draws;
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Delete", did::highlightSet::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              auto& self = static_cast<H&>(o);
              if (self.owner) self.owner->remove(&self);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -396,7 +396,7 @@ const seClassS& seHighlightSetsC::classInfoOf() {
              self.sets.push_back(set);
              c.returnObject(set->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -427,7 +427,7 @@ std::vector<seMemberS> highlightDocumentMembers() {
                  return DISP_E_MEMBERNOTFOUND;
              c.returnObject(highlightSetsOf(&d)->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 

@@ -31,7 +31,8 @@ public:
             {},
             {
                 {L"CheckInDocumentsToTeamCenterServer", did::documentServer::CheckInDocuments,
-                 seMethod, [](seObjectC& o, seCallC& c) { return static_cast<seDocumentServerC&>(o).checkIn(c); }, declare(L"&var[], bool")},
+                 seMethod, [](seObjectC& o, seCallC& c) { return static_cast<seDocumentServerC&>(o).checkIn(c); },
+                     declare(L"unconfirmed: &var[], bool")},
             }};
         return cls;
     }
@@ -84,7 +85,7 @@ std::vector<seMemberS> applicationDocumentServerMembers() {
              auto server = makeObject<seDocumentServerC>(&static_cast<seApplicationC&>(o));
              c.returnObject(server->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 

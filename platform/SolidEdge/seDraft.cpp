@@ -34,6 +34,14 @@ const elementKindS elementKinds[] = {
 
 seDraftS& draftOf(const seComPtrT<seDocumentC>& doc) { return doc->state().draft; }
 
+// What a kind's Add declares: its doubles, the orientation a Long.
+seDeclS addDeclaration(const elementKindS& kind) {
+    std::wstring text = L"unconfirmed:";
+    for (size_t i = 0; i < kind.arguments; ++i)
+        text += std::wstring(i ? L"," : L"") + (int(i) == kind.orientationAt ? L" i4" : L" r8");
+    return declare(text.c_str());
+}
+
 // The line style of one element: 10 its name.
 class seStyleC final : public seObjectC {
 public:
@@ -48,7 +56,7 @@ public:
                      return S_OK;
                  }
                  return c.stringValue(style);
-             }},
+             }, declare(L"unconfirmed: = bstr")},
         }};
         return cls;
     }
@@ -69,7 +77,7 @@ public:
                  seComPtrT<seStyleC> style = makeObject<seStyleC>(e.doc_.get(), e.element_);
                  c.returnObject(style->dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }};
         return cls;
     }
@@ -92,7 +100,8 @@ public:
             std::vector<seClassS> all;
             for (size_t k = 0; k < sizeof elementKinds / sizeof elementKinds[0]; ++k)
                 all.push_back(seClassS{elementKinds[k].collection, GUID_NULL, {}, {
-                    {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) { return as<seDraftElementsC>(o).add(c); }},
+                    {L"Add", did::elements2d::Add, seMethod, [](seObjectC& o, seCallC& c) { return as<seDraftElementsC>(o).add(c); },
+                     addDeclaration(elementKinds[k])},
                     {L"Count", did::groups::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                          auto& list = as<seDraftElementsC>(o);
                          long n = 0;
@@ -100,7 +109,7 @@ public:
                              if (e.group == list.group_ && e.kind == elementKinds[list.kind_].kind) ++n;
                          c.returnLong(n);
                          return S_OK;
-                     }},
+                     }, declare(L"unconfirmed:")},
                 }});
             return all;
         }();
@@ -151,7 +160,7 @@ std::vector<seMemberS> elementCollectionMembers(bool ofGroup) {
                                seComPtrT<seDraftElementsC> list = makeObject<seDraftElementsC>(h.doc.get(), k, h.group());
                                c.returnObject(list->dispatch());
                                return S_OK;
-                           }});
+                           }, declare(L"unconfirmed:")});
     return members;
 }
 
@@ -186,7 +195,7 @@ public:
                  seComPtrT<seGroupC> group = makeObject<seGroupC>(g.doc_.get(), long(draft.groups.size() - 1));
                  c.returnObject(group->dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: bstr")},
             {L"Count", did::groups::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnLong(long(draftOf(as<seGroupsC>(o).doc_).groups.size()));
                  return S_OK;
@@ -204,7 +213,7 @@ class seSheetSetupC final : public seObjectC {
 public:
     explicit seSheetSetupC(seDocumentC* doc) : seObjectC(classInfoOf()), doc_(doc) {}
     static const seClassS& classInfoOf() {
-        auto extent = [](const wchar_t* name, DISPID id, double seDraftS::*field) {
+        auto extent = [](const wchar_t* name, DISPID id, double seDraftS::*field, seDeclS decl = {}) {
             return seMemberS{name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
                                  seDraftS& draft = draftOf(as<seSheetSetupC>(o).doc_);
                                  if (c.kind == seGet) {
@@ -212,11 +221,11 @@ public:
                                      return S_OK;
                                  }
                                  return c.doubleValue(draft.*field);
-                             }};
+                             }, std::move(decl)};
         };
         static const seClassS cls{L"SheetSetup", GUID_NULL, {}, {
-            extent(L"SheetWidth", did::sheetSetup::SheetWidth, &seDraftS::sheetWidth),
-            extent(L"SheetHeight", did::sheetSetup::SheetHeight, &seDraftS::sheetHeight),
+            extent(L"SheetWidth", did::sheetSetup::SheetWidth, &seDraftS::sheetWidth, declare(L"unconfirmed:")),
+            extent(L"SheetHeight", did::sheetSetup::SheetHeight, &seDraftS::sheetHeight, declare(L"unconfirmed:")),
         }};
         return cls;
     }
@@ -234,12 +243,12 @@ public:
                  seComPtrT<seSheetSetupC> setup = makeObject<seSheetSetupC>(as<seSheetC>(o).doc.get());
                  c.returnObject(setup->dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Groups", did::sheet::Groups, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  seComPtrT<seGroupsC> groups = makeObject<seGroupsC>(as<seSheetC>(o).doc.get());
                  c.returnObject(groups->dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }, elementCollectionMembers<seSheetC>(false))};
         return cls;
     }
@@ -335,7 +344,7 @@ std::vector<seMemberS> draftDocumentMembers() {
              seComPtrT<seSheetC> sheet = makeObject<seSheetC>(&doc);
              c.returnObject(sheet->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 

@@ -139,7 +139,7 @@ HRESULT seInterpartListC::add(seCallC& c) {
 const seClassS& seInterpartListC::classInfoOf() {
     using S = seInterpartListC;
     static const seClassS cls{L"InterpartConstructions", GUID_NULL, {}, {
-        S::countMember(5), S::itemMember(0), memberOf<S>(L"Add2", kAdd2, seMethod, &S::add)}};
+        S::countMember(5), S::itemMember(0), memberOf<S>(L"Add2", kAdd2, seMethod, &S::add, declare(L"unconfirmed: disp, disp"))}};
     return cls;
 }
 
@@ -185,7 +185,7 @@ const seClassS& seInterpartC::classInfoOf() {
                          return i == 1 ? standaloneFaceObject(d, key + L":face", face, key + L" face") : nullptr;
                      }));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: i4")},
             {L"Edges", did::interpartConstruction::Edges, seGet,
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& ip = static_cast<seInterpartC&>(o);
@@ -202,17 +202,17 @@ const seClassS& seInterpartC::classInfoOf() {
                                                      name);
                      }));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: i4")},
             {L"Delete", kDelete, seMethod,
              [](seObjectC& o, seCallC&) -> HRESULT {
                  static_cast<seInterpartC&>(o).state().deleted = true;
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"BreakLinks", kBreakLinks, seMethod,
              [](seObjectC& o, seCallC&) -> HRESULT {
                  static_cast<seInterpartC&>(o).state().linked = false;
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }};
     return cls;
 }
@@ -225,7 +225,7 @@ public:
             {L"InterpartConstructions", kInterpartConstructions, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(interpartList(static_cast<seConstructionsC&>(o).doc)->dispatch());
                  return S_OK;
-             }}}};
+             }, declare(L"unconfirmed:")}}};
         return cls;
     }
     seDocumentC* doc;
@@ -243,13 +243,13 @@ std::vector<seMemberS> interpartDocumentMembers() {
                  return seComPtrT<seObjectC>::adopt(new seConstructionsC(p));
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"GetModelingMode", kGetModelingMode, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = static_cast<seDocumentC&>(o);
              if (!isPart(d)) return DISP_E_MEMBERNOTFOUND;
              c.returnLong(d.services.build.modelingMode);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 
@@ -264,7 +264,7 @@ std::vector<seMemberS> coordinateSystemTieMembers() {
                      return E_INVALIDARG;
                  cs.doc->state().model.coordinateSystems[size_t(cs.index)].tiedTo = edge->label();
                  return S_OK;
-             }}};
+             }, declare(L"unconfirmed: bool, disp, disp, i4, var?, var?, var?, var?, var?, var?")}};
 }
 
 std::vector<seMemberS> interpartOccurrenceMembers() {
@@ -274,7 +274,7 @@ std::vector<seMemberS> interpartOccurrenceMembers() {
                  if (!occurrenceOf(&o, owner, index)) return E_UNEXPECTED;
                  c.returnObject(owner->dispatch());
                  return S_OK;
-             }}};
+             }, declare(L"unconfirmed:")}};
 }
 
 void setInterpartAddAnswersCollection(bool collection) { addAnswersCollection = collection; }

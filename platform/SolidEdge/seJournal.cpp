@@ -64,8 +64,9 @@ private:
 // With VELARIX_STANDIN_SHAPES naming a folder, every shape in which a member
 // was called through IDispatch (".shapes"): one line the first time the
 // program calls it so, "<class>\t<member>\t<shape>\t<verdict>", the verdict
-// "ok" or what of the call is off the member's declaration. Shape probes are
-// left out. The test run's check of call shapes reads these files.
+// "ok", "undeclared" for a member without a declaration (nothing checked
+// the call), or what of the call is off the member's declaration. Shape
+// probes are left out. The test run's check of call shapes reads these files.
 class journalDumpC {
 public:
     static journalDumpC& instance() {
@@ -80,8 +81,10 @@ public:
             journal_.append(std::move(line));
         }
         if (shapes_.open() && !entry.probe && isDispatchCall(entry.kind)) {
-            std::wstring line = entry.objectClass + L"\t" + entry.member + L"\t" + callShapeText(entry) + L"\t" +
-                                (entry.offDeclaration.empty() ? std::wstring(L"ok") : entry.offDeclaration);
+            std::wstring verdict = !entry.offDeclaration.empty() ? entry.offDeclaration
+                                   : entry.undeclared                ? std::wstring(L"undeclared")
+                                                                     : std::wstring(L"ok");
+            std::wstring line = entry.objectClass + L"\t" + entry.member + L"\t" + callShapeText(entry) + L"\t" + verdict;
             if (seen_.insert(line).second) shapes_.append(std::move(line));
         }
     }

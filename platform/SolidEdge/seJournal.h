@@ -66,6 +66,8 @@ struct seJournalEntryS {
     // refused it, or it passed an argument by reference to a member that
     // declares none), else empty.
     std::wstring offDeclaration;
+    // The member called has no declaration: nothing checked the call.
+    bool undeclared = false;
     bool probe = false;        // made while a shape probe ran (seShapeProbeC)
 
     // One line: "<seq> <object>.<member>[#id] <kind>(<vt> <value>, ...) -> <hr> [= value]"

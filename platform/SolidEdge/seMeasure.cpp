@@ -205,9 +205,11 @@ std::vector<seMemberS> documentMeasureMembers() {
         {L"NormalDistance", did::assemblyDocument::NormalDistance, seMethod,
          [](seObjectC& o, seCallC& c) { return measureMember(o, c, true, true); }, declare(L"disp, disp, &r8, &r8, &r8, &r8, &r8, var?")},
         {L"PartDistance", did::partDocument::PartDistance, seMethod,
-         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); }, declare(L"disp, disp, &r8, &r8[], &r8[]")},
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, false); },
+             declare(L"unconfirmed: disp, disp, &r8, &r8[], &r8[]")},
         {L"PartNormalDistance", did::partDocument::PartNormalDistance, seMethod,
-         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); }, declare(L"disp, disp, &r8, &r8, &r8, &r8, &r8, var?")},
+         [](seObjectC& o, seCallC& c) { return measureMember(o, c, false, true); },
+             declare(L"unconfirmed: disp, disp, &r8, &r8, &r8, &r8, &r8, var?")},
         {L"MeasureDistance", did::assemblyDocument::MeasureDistance, seMethod, measureDistanceMember, declare(L"disp, disp, i4, &r8, &r8, &r8, &r8, &r8[], &r8[]")},
     };
 }

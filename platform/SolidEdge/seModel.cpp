@@ -160,24 +160,25 @@ const seClassS& seApplicationC::classInfoOf() {
         fw::IID_Application,
         {},
         joinMembers({
-            memberOf<A>(L"ActiveDocument", did::application::ActiveDocument, seGet, &A::getActiveDocument),
-            memberOf<A>(L"Name", did::application::Name, seGet, &A::getName),
-            memberOf<A>(L"AddIns", did::application::AddIns, seGet, &A::getAddIns),
+            memberOf<A>(L"ActiveDocument", did::application::ActiveDocument, seGet, &A::getActiveDocument, declare(L"unconfirmed:")),
+            memberOf<A>(L"Name", did::application::Name, seGet, &A::getName, declare(L"unconfirmed:")),
+            memberOf<A>(L"AddIns", did::application::AddIns, seGet, &A::getAddIns, declare(L"unconfirmed:")),
             boolField<A>(L"DisplayAlerts", did::application::DisplayAlerts, &A::displayAlerts_),
-            memberOf<A>(L"Documents", did::application::Documents, seGet, &A::getDocuments),
-            memberOf<A>(L"hWnd", did::application::hWnd, seGet, &A::getHwnd),
+            memberOf<A>(L"Documents", did::application::Documents, seGet, &A::getDocuments, declare(L"unconfirmed:")),
+            memberOf<A>(L"hWnd", did::application::hWnd, seGet, &A::getHwnd, declare(L"unconfirmed:")),
             boolField<A>(L"Interactive", did::application::Interactive, &A::interactive_),
             boolField<A>(L"ScreenUpdating", did::application::ScreenUpdating, &A::screenUpdating_),
             stringField<A>(L"StatusBar", did::application::StatusBar, &A::statusBar_),
-            memberOf<A>(L"Windows", did::application::Windows, seGet, &A::getWindows),
-            memberOf<A>(L"GeometricVersion", did::application::GeometricVersion, seGet, &A::getGeometricVersion),
-            memberOf<A>(L"StartCommand", did::application::StartCommand, seMethod, &A::startCommand),
+            memberOf<A>(L"Windows", did::application::Windows, seGet, &A::getWindows, declare(L"unconfirmed:")),
+            memberOf<A>(L"GeometricVersion", did::application::GeometricVersion, seGet, &A::getGeometricVersion, declare(L"unconfirmed:")),
+            memberOf<A>(L"StartCommand", did::application::StartCommand, seMethod, &A::startCommand, declare(L"unconfirmed: i4")),
             memberOf<A>(L"GetGlobalParameter", did::application::GetGlobalParameter, seMethod, &A::getGlobalParameter,
                         declare(L"i4, &var")),
-            memberOf<A>(L"SetGlobalParameter", did::application::SetGlobalParameter, seMethod, &A::setGlobalParameter),
-            memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle),
-            memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit),
-            memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember),
+            memberOf<A>(L"SetGlobalParameter", did::application::SetGlobalParameter, seMethod, &A::setGlobalParameter,
+                declare(L"unconfirmed: i4, var")),
+            memberOf<A>(L"DoIdle", did::application::DoIdle, seMethod, &A::doIdle, declare(L"unconfirmed:")),
+            memberOf<A>(L"Quit", did::application::Quit, seMethod, &A::quit, declare(L"unconfirmed:")),
+            memberOf<A>(L"Visible", did::application::Visible, seGetPut, &A::visibleMember, declare(L"unconfirmed: = bool")),
         }, joinMembers(applicationServiceMembers(), joinMembers(applicationCommandMembers(), applicationDocumentServerMembers())))};
     return cls;
 }
@@ -624,9 +625,10 @@ const seClassS& seDocumentsC::classInfoOf() {
                               joinMembers({
                                   D::itemMember(did::documents::Item, &D::hasKey),
                                   D::applicationMember(did::documents::Application),
-                                  memberOf<D>(L"Add", did::documents::Add, seMethod, &D::addMember),
+                                  memberOf<D>(L"Add", did::documents::Add, seMethod, &D::addMember, declare(L"unconfirmed: bstr, var?")),
                                   D::countMember(did::documents::Count),
-                                  memberOf<D>(L"Open", did::documents::Open, seMethod, &D::openMember),
+                                  memberOf<D>(L"Open", did::documents::Open, seMethod, &D::openMember,
+                                      declare(L"unconfirmed: bstr, var?, var?, var?, var?, var?")),
                                   D::newEnumMember(),
                               }, documentsServiceMembers())};
     return cls;
@@ -757,21 +759,22 @@ HRESULT seDocumentsC::openMember(seCallC& c) {
 std::vector<seMemberS> seDocumentC::documentMembers() {
     using D = seDocumentC;
     std::vector<seMemberS> members = {
-        memberOf<D>(L"Type", did::Type, seGet, &D::getType),
-        memberOf<D>(L"Name", did::document::Name, seGet, &D::getName),
-        memberOf<D>(L"FullName", did::document::FullName, seGet, &D::getFullName),
-        memberOf<D>(L"Application", did::document::Application, seGet, &D::getApplication),
-        memberOf<D>(L"Parent", did::document::Parent, seGet, &D::getApplication),
-        memberOf<D>(L"Close", did::document::Close, seMethod, &D::closeMember),
-        memberOf<D>(L"Save", did::document::Save, seMethod, &D::saveMember),
-        memberOf<D>(L"SaveAs", did::document::SaveAs, seMethod, &D::saveAsMember),
-        memberOf<D>(L"SaveCopyAs", did::document::SaveCopyAs, seMethod, &D::saveCopyAsMember),
-        memberOf<D>(L"PropertySets", did::document::PropertySets, seGet, &D::getPropertySets),
-        memberOf<D>(L"Status", did::document::Status, seGetPut, &D::statusMember),
-        memberOf<D>(L"UnitsOfMeasure", did::document::UnitsOfMeasure, seGet, &D::getUnits),
-        memberOf<D>(L"GeometricVersion", did::document::GeometricVersion, seGet, &D::getGeometricVersion),
-        memberOf<D>(L"ReadOnly", did::document::ReadOnly, seGetPut, &D::readOnlyMember),
-        memberOf<D>(L"Activate", did::Activate, seMethod, &D::activateMember),
+        memberOf<D>(L"Type", did::Type, seGet, &D::getType, declare(L"unconfirmed:")),
+        memberOf<D>(L"Name", did::document::Name, seGet, &D::getName, declare(L"unconfirmed:")),
+        memberOf<D>(L"FullName", did::document::FullName, seGet, &D::getFullName, declare(L"unconfirmed:")),
+        memberOf<D>(L"Application", did::document::Application, seGet, &D::getApplication, declare(L"unconfirmed:")),
+        memberOf<D>(L"Parent", did::document::Parent, seGet, &D::getApplication, declare(L"unconfirmed:")),
+        memberOf<D>(L"Close", did::document::Close, seMethod, &D::closeMember, declare(L"unconfirmed: var?, var?, var?")),
+        memberOf<D>(L"Save", did::document::Save, seMethod, &D::saveMember, declare(L"unconfirmed:")),
+        memberOf<D>(L"SaveAs", did::document::SaveAs, seMethod, &D::saveAsMember,
+            declare(L"unconfirmed: bstr, var?, var?, var?, var?, var?, var?, var?, var?")),
+        memberOf<D>(L"SaveCopyAs", did::document::SaveCopyAs, seMethod, &D::saveCopyAsMember, declare(L"unconfirmed: bstr")),
+        memberOf<D>(L"PropertySets", did::document::PropertySets, seGet, &D::getPropertySets, declare(L"unconfirmed:")),
+        memberOf<D>(L"Status", did::document::Status, seGetPut, &D::statusMember, declare(L"unconfirmed: = i4")),
+        memberOf<D>(L"UnitsOfMeasure", did::document::UnitsOfMeasure, seGet, &D::getUnits, declare(L"unconfirmed:")),
+        memberOf<D>(L"GeometricVersion", did::document::GeometricVersion, seGet, &D::getGeometricVersion, declare(L"unconfirmed:")),
+        memberOf<D>(L"ReadOnly", did::document::ReadOnly, seGetPut, &D::readOnlyMember, declare(L"unconfirmed: = bool")),
+        memberOf<D>(L"Activate", did::Activate, seMethod, &D::activateMember, declare(L"unconfirmed:")),
     };
     for (auto& m : modelDocumentMembers()) members.push_back(std::move(m));
     for (auto& m : occurrenceDocumentMembers()) members.push_back(std::move(m));
@@ -986,7 +989,7 @@ const seClassS& sePropertySetsC::classInfoOf() {
                               {
                                   P::itemMember(did::propertySets::Item, &P::hasKey),
                                   P::countMember(did::propertySets::Count),
-                                  memberOf<P>(L"Save", did::propertySets::Save, seMethod, &P::saveMember),
+                                  memberOf<P>(L"Save", did::propertySets::Save, seMethod, &P::saveMember, declare(L"unconfirmed:")),
                                   P::newEnumMember(),
                               }};
     return cls;
@@ -1020,8 +1023,8 @@ const seClassS& sePropertySetC::classInfoOf() {
                               {
                                   P::itemMember(did::propertySet::Item, &P::hasKey),
                                   P::countMember(did::propertySet::Count),
-                                  memberOf<P>(L"Name", did::propertySet::Name, seGet, &P::getName),
-                                  memberOf<P>(L"Add", did::propertySet::Add, seMethod, &P::addMember),
+                                  memberOf<P>(L"Name", did::propertySet::Name, seGet, &P::getName, declare(L"unconfirmed:")),
+                                  memberOf<P>(L"Add", did::propertySet::Add, seMethod, &P::addMember, declare(L"unconfirmed: var, var")),
                                   P::newEnumMember(),
                               }};
     return cls;
@@ -1069,7 +1072,7 @@ const seClassS& sePropertyC::classInfoOf() {
                               fw::IID_Property,
                               {},
                               {
-                                  memberOf<P>(L"Name", did::property::Name, seGet, &P::getName),
+                                  memberOf<P>(L"Name", did::property::Name, seGet, &P::getName, declare(L"unconfirmed:")),
                                   // Its value written as a variant by reference.
                                   memberOf<P>(L"Value", did::property::Value, seGetPut, &P::valueMember,
                                               declare(L"= &var")),
@@ -1128,8 +1131,9 @@ const seClassS& seUnitC::classInfoOf() {
                               fw::IID_UnitOfMeasure,
                               {},
                               {
-                                  memberOf<U>(L"Type", did::unitOfMeasure::Type, seGet, &U::getType),
-                                  memberOf<U>(L"Value", did::unitOfMeasure::Value, seGetPut, &U::valueMember),
+                                  memberOf<U>(L"Type", did::unitOfMeasure::Type, seGet, &U::getType, declare(L"unconfirmed:")),
+                                  memberOf<U>(L"Value", did::unitOfMeasure::Value, seGetPut, &U::valueMember,
+                                      declare(L"unconfirmed: = i4")),
                               }};
     return cls;
 }
@@ -1160,7 +1164,7 @@ const seClassS& seViewC::classInfoOf() {
                               fw::IID_View,
                               {},
                               joinMembers({
-                                  memberOf<V>(L"hWnd", did::view::hWnd, seGet, &V::getHwnd),
+                                  memberOf<V>(L"hWnd", did::view::hWnd, seGet, &V::getHwnd, declare(L"unconfirmed:")),
                               }, viewServiceMembers())};
     return cls;
 }
@@ -1180,7 +1184,7 @@ const seClassS& seLocatedObjectC::classInfoOf() {
         {L"Type", did::Type, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(static_cast<seLocatedObjectC&>(o).type());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -1191,13 +1195,15 @@ const seClassS& seWindowC::classInfoOf() {
                               fw::IID_Window,
                               {},
                               {
-                                  memberOf<W>(L"View", did::window::View, seGet, &W::getView),
-                                  memberOf<W>(L"hWnd", did::window::hWnd, seGet, &W::getHwnd),
-                                  memberOf<W>(L"Visible", did::window::Visible, seGetPut, &W::visibleMember),
-                                  memberOf<W>(L"WindowState", did::window::WindowState, seGetPut, &W::stateMember),
-                                  memberOf<W>(L"Document", did::window::Document, seGet, &W::getDocument),
-                                  memberOf<W>(L"Caption", did::window::Caption, seGet, &W::getCaption),
-                                  memberOf<W>(L"Activate", did::Activate, seMethod, &W::activateMember),
+                                  memberOf<W>(L"View", did::window::View, seGet, &W::getView, declare(L"unconfirmed:")),
+                                  memberOf<W>(L"hWnd", did::window::hWnd, seGet, &W::getHwnd, declare(L"unconfirmed:")),
+                                  memberOf<W>(L"Visible", did::window::Visible, seGetPut, &W::visibleMember,
+                                      declare(L"unconfirmed: = bool")),
+                                  memberOf<W>(L"WindowState", did::window::WindowState, seGetPut, &W::stateMember,
+                                      declare(L"unconfirmed: = i4")),
+                                  memberOf<W>(L"Document", did::window::Document, seGet, &W::getDocument, declare(L"unconfirmed:")),
+                                  memberOf<W>(L"Caption", did::window::Caption, seGet, &W::getCaption, declare(L"unconfirmed:")),
+                                  memberOf<W>(L"Activate", did::Activate, seMethod, &W::activateMember, declare(L"unconfirmed:")),
                               }};
     return cls;
 }

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 #include "seObject.h"
 
 #include <mutex>
@@ -252,7 +254,13 @@ seDeclS declare(const wchar_t* text) {
         }
         word.clear();
     };
-    for (const wchar_t* c = text ? text : L""; *c; ++c) {
+    const wchar_t* c = text ? text : L"";
+    static const wchar_t unconfirmed[] = L"unconfirmed:";
+    if (std::wcsncmp(c, unconfirmed, std::size(unconfirmed) - 1) == 0) {
+        d.confirmed = false;
+        c += std::size(unconfirmed) - 1;
+    }
+    for (; *c; ++c) {
         if (*c == L' ' || *c == L',') {
             flush();
         } else if (*c == L'=') {
@@ -603,6 +611,7 @@ HRESULT seObjectC::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
     e.member = m ? m->name : L"#" + std::to_wstring(id);
     e.dispId = id;
     e.kind = callKindOfFlags(call.kind);
+    e.undeclared = m && !m->decl.declared;
 
     UINT named = params->cNamedArgs;
     UINT positional = params->cArgs - named;

@@ -96,6 +96,10 @@ struct seDeclS {
     std::vector<seParamS> params;
     bool valueDeclared = false;
     seParamS value;
+    // False for a declaration no published declaration of the CAD system's
+    // member has been seen for: its parameters are what the add-in is known
+    // to pass, and a real CAD system may declare them otherwise.
+    bool confirmed = true;
 };
 
 // A declaration from its text, one word a parameter: var (a VARIANT), i2,
@@ -103,8 +107,12 @@ struct seDeclS {
 // type), r8[], i4[], var[], disp[], bstr[]; "&" before the type for one
 // passed by reference, "?" after it for one a call may leave out. The value
 // of a put follows "=": "i4 = &var" is a property with a Long index whose
-// value passes by reference. "" declares a member without arguments. A
-// malformed text stops the program: it is the stand-in's own mistake.
+// value passes by reference. "" declares a member without arguments. The
+// text begins with "unconfirmed:" when no published declaration of the
+// member has been seen (check those first against a real CAD system):
+// "unconfirmed: i4, r8" (and "unconfirmed:" alone, a member without
+// arguments). A malformed text stops the program: it is the stand-in's own
+// mistake.
 seDeclS declare(const wchar_t* text);
 
 struct seMemberS {
@@ -152,7 +160,7 @@ seMemberS boolField(const wchar_t* name, DISPID id, bool T::*field, bool writabl
                     return S_OK;
                 }
                 return c.boolValue(self.*field);
-            }};
+            }, declare(writable ? L"unconfirmed: = bool" : L"unconfirmed:")};
 }
 template <class T>
 seMemberS longField(const wchar_t* name, DISPID id, long T::*field, bool writable = true) {
@@ -163,7 +171,7 @@ seMemberS longField(const wchar_t* name, DISPID id, long T::*field, bool writabl
                     return S_OK;
                 }
                 return c.longValue(self.*field);
-            }};
+            }, declare(writable ? L"unconfirmed: = i4" : L"unconfirmed:")};
 }
 template <class T>
 seMemberS stringField(const wchar_t* name, DISPID id, std::wstring T::*field, bool writable = true) {
@@ -174,7 +182,7 @@ seMemberS stringField(const wchar_t* name, DISPID id, std::wstring T::*field, bo
                     return S_OK;
                 }
                 return c.stringValue(self.*field);
-            }};
+            }, declare(writable ? L"unconfirmed: = bstr" : L"unconfirmed:")};
 }
 
 class seConnectionPointC;

@@ -129,7 +129,7 @@ const seClassS& occurrencesClass() {
         {L"Type", did::Type, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(kOccurrencesType);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"AddWithMatrix", did::occurrences::AddWithMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seOccurrenceListC>(o).doc;
              std::wstring file;
@@ -162,7 +162,7 @@ const seClassS& occurrencesClass() {
              addInsertionGroundRelations(d, records.size() - 1);
              c.returnObject(occurrenceObject(d, records.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr")},
     }};
     return cls;
 }
@@ -248,27 +248,27 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
             {L"Type", did::Type, seGet, [type](seObjectC&, seCallC& c) -> HRESULT {
                  c.returnLong(type == kAssemblyOccurrenceType && subAssembliesAnswerPartType ? kPartOccurrenceType : type);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Name", 1051, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnString(as<seOccurrenceC>(o).name());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Application", 1052, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(as<seOccurrenceC>(o).owner->application());
                  return S_OK;
-             }},
-            {L"OccurrenceDocument", did::occurrence::OccurrenceDocument, seGet, document},
+             }, declare(L"unconfirmed:")},
+            {L"OccurrenceDocument", did::occurrence::OccurrenceDocument, seGet, document, declare(L"unconfirmed:")},
             {L"PartDocument", did::occurrence::PartDocument, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& occ = as<seOccurrenceC>(o);
                  c.returnObject(occ.subassembly() ? nullptr : occ.record().document.get());
                  return S_OK;
-             }},
-            {L"OccurrenceFileName", did::occurrence::OccurrenceFileName, seGet, fileName},
-            {L"Subassembly", did::occurrence::Subassembly, seGet, subassembly},
+             }, declare(L"unconfirmed:")},
+            {L"OccurrenceFileName", did::occurrence::OccurrenceFileName, seGet, fileName, declare(L"unconfirmed:")},
+            {L"Subassembly", did::occurrence::Subassembly, seGet, subassembly, declare(L"unconfirmed:")},
             {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(occurrencesObject(as<seOccurrenceC>(o).owner));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"GetMatrix", did::occurrence::GetMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  return writeMatrix(c, 0, as<seOccurrenceC>(o).record().matrix);
              }, declare(L"&r8[]")},
@@ -283,7 +283,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                  if (occ.subassembly()) return E_FAIL;
                  occ.record().madeAdjustable = true;
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Adjustable", 1054, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& occ = as<seOccurrenceC>(o);
                  if (c.kind == seGet) {
@@ -291,7 +291,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                      return S_OK;
                  }
                  return c.boolValue(occ.record().adjustable);
-             }},
+             }, declare(L"unconfirmed: = bool")},
         };
         // The flags the assembly builder sets.
         auto flag = [](const wchar_t* name, DISPID id, bool seDocumentC::occurrenceS::*field) {
@@ -302,12 +302,12 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                                      return S_OK;
                                  }
                                  return c.boolValue(rec.*field);
-                             }};
+                             }, declare(L"unconfirmed: = bool")};
         };
         list.push_back({L"Delete", 1094, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
                             removeOccurrence(as<seOccurrenceC>(o));
                             return S_OK;
-                        }});
+                        }, declare(L"unconfirmed:")});
         list.push_back({L"GetTransform", did::occurrence::GetTransform, seMethod, occurrenceTransform, declare(L"&r8, &r8, &r8, &r8, &r8, &r8")});
         list.push_back(flag(L"IncludeInBom", did::occurrence::IncludeInBom, &seDocumentC::occurrenceS::includeInBom));
         list.push_back(flag(L"Displayed", did::occurrence::Displayed, &seDocumentC::occurrenceS::displayed));
@@ -315,7 +315,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                             auto& occ = as<seOccurrenceC>(o);
                             c.returnObject(occurrenceRelationsObject(occ.owner, occ.index));
                             return S_OK;
-                        }});
+                        }, declare(L"unconfirmed:")});
         if (assemblyFile)
             list.push_back({L"SubOccurrences", 1055, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                                 auto& occ = as<seOccurrenceC>(o);
@@ -324,7 +324,7 @@ const seClassS& seOccurrenceC::classOf(bool assemblyFile) {
                                     return seComPtrT<seObjectC>::adopt(new seOccurrenceListC(subOccurrencesClass(), occ.owner, p));
                                 }));
                                 return S_OK;
-                            }});
+                            }, declare(L"unconfirmed:")});
         return list;
     };
     static const seClassS partFile{L"Occurrence", SolidEdgeAssembly::IID_Occurrence, {},
@@ -339,17 +339,17 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
         {L"Type", did::Type, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(kSubOccurrenceType);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"ThisAsOccurrence", 1056, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& s = as<seSubOccurrenceC>(o);
              seDocumentC* sub = s.parent->record().document.get();
              c.returnObject(sub ? occurrenceObject(sub, s.index) : nullptr);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnObject(as<seSubOccurrenceC>(o).parent);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         // The document of the occurrence it stands for.
         {L"SubOccurrenceDocument", 1095, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& s = as<seSubOccurrenceC>(o);
@@ -360,7 +360,7 @@ const seClassS& seSubOccurrenceC::classInfoOf() {
              }
              c.returnObject(sub->occurrenceRecords()[s.index].document.get());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -383,7 +383,7 @@ std::vector<seMemberS> occurrenceDocumentMembers() {
                  if (!isAssemblyType(d.type())) return DISP_E_MEMBERNOTFOUND;
                  c.returnObject(occurrencesObject(&d));
                  return S_OK;
-             }}};
+             }, declare(L"unconfirmed:")}};
 }
 
 std::vector<seDocumentC::occurrenceS>& seDocumentC::occurrenceRecords() {

@@ -144,7 +144,7 @@ public:
         return {L"Type", did::Type, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                     c.returnLong(static_cast<seListC&>(o).type_);
                     return S_OK;
-                }};
+                }, declare(L"unconfirmed:")};
     }
 
     // Items made anew at every access, in place of the item function's: the
@@ -195,7 +195,7 @@ const seClassS& seGeometryC::classOf(kindE kind) {
                              long forced = static_cast<seGeometryC&>(o).typeOverride;
                              c.returnLong(forced ? forced : typeOfGuid(g));
                              return S_OK;
-                         }};
+                         }, declare(L"unconfirmed:")};
     };
     auto arrayMember = [](const wchar_t* name, DISPID id, seVec3 seFrameS::*field, bool useNormal) {
         return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
@@ -217,7 +217,7 @@ const seClassS& seGeometryC::classOf(kindE kind) {
         return seMemberS{name, id, seGet, [of](seObjectC& o, seCallC& c) -> HRESULT {
                              c.returnDouble(of(as<seGeometryC>(o)));
                              return S_OK;
-                         }};
+                         }, declare(L"")};
     };
     auto axisOf = [](const seGeometryC& g) { return g.frame.n; };
     auto originOf = [](const seGeometryC& g) { return g.frame.o; };
@@ -310,10 +310,10 @@ IDispatch* bodyObject(seDocumentC* d);
 
 // A face's and an edge's conversions between points and parameters: (count,
 // points or parameters, ...), the results in Double arrays by reference. The
-// point-to-parameter one has two optional arrays (guesses, distances) before
-// its parameters and optional Long flags last; the points and normals at
-// parameters write into an array of their own.
-const wchar_t* const paramAtPointDecl = L"i4, &r8[], &r8[]?, &r8[]?, &r8[], &i4[]?";
+// point-to-parameter one takes two more arrays (guesses, distances) before
+// its parameters and Long flags last, every one of the six required; the
+// points and normals at parameters write into an array of their own.
+const wchar_t* const paramAtPointDecl = L"i4, &r8[], &r8[], &r8[], &r8[], &i4[]";
 const wchar_t* const atParamsDecl = L"i4, &r8[], &r8[]";
 
 bool inBody(seDocumentC* d, int index, bool face) {
@@ -396,23 +396,23 @@ const seClassS& seEdgeC::classInfoOf() {
         c.returnObject(g);
         return S_OK;
     };
-    auto vertexMember = [](const wchar_t* name, DISPID id, bool start) {
+    auto vertexMember = [](const wchar_t* name, DISPID id, bool start, seDeclS decl = {}) {
         return seMemberS{name, id, seGet, [start](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& e = as<seEdgeC>(o);
                              seVec3 p = start ? e.data.startPoint() : e.data.endPoint();
                              c.returnObject(vertexObject(e.doc, e.label() + (start ? L":start" : L":end"), p));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
     static const seClassS cls{
         L"Edge",
         geo::IID_Edge,
         {},
         {
-            {L"Geometry", did::edge::Geometry, seGet, geometry},
-            {L"Curve", did::edge::Curve, seGet, geometry},
-            vertexMember(L"StartVertex", did::edge::StartVertex, true),
-            vertexMember(L"EndVertex", did::edge::EndVertex, false),
+            {L"Geometry", did::edge::Geometry, seGet, geometry, declare(L"unconfirmed:")},
+            {L"Curve", did::edge::Curve, seGet, geometry, declare(L"unconfirmed:")},
+            vertexMember(L"StartVertex", did::edge::StartVertex, true, declare(L"unconfirmed:")),
+            vertexMember(L"EndVertex", did::edge::EndVertex, false, declare(L"unconfirmed:")),
             // (out count, out array of dispatches): the faces of the body that
             // hold the edge, in body order.
             {L"GetFaces", did::edge::GetFaces, seMethod,
@@ -443,12 +443,12 @@ const seClassS& seEdgeC::classInfoOf() {
                  if (e.index < 0) return E_UNEXPECTED;
                  c.returnLong(e.index + 1);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"CurveKind", did::edge::CurveKind, seGet,
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnLong(as<seEdgeC>(o).data.kind == seEdgeS::kindE::circular ? 2 : 1);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"GetEndPoints", did::edge::GetEndPoints, seMethod,
              [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& e = as<seEdgeC>(o);
@@ -524,13 +524,13 @@ const seClassS& seFaceC::classInfoOf() {
              c.returnObject(geometryOf(f.doc, f.label() + L":geometry", geometryKind(f.data.surface), frame, f.data.radius,
                                       std::atan(std::fabs(f.data.slope))));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         // A new object for an edge at every Item.
         {L"Edges", did::face::Edges, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<seFaceC>(o);
              c.returnObject(topologyList(f.doc, f.label() + L":edges", false, f.data.edges, true));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         faceVectorsMember(L"GetNormal", did::face::GetNormal, &seFaceS::normalAt),
         faceVectorsMember(L"GetPointAtParam", did::face::GetPointAtParam, &seFaceS::pointAt),
         {L"GetParamAtPoint", did::face::GetParamAtPoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -552,7 +552,7 @@ const seClassS& seFaceC::classInfoOf() {
         {L"ID", did::face::ID, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(as<seFaceC>(o).data.id);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Parent", 1030, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<seFaceC>(o);
              c.returnObject(f.index >= 0 ? bodyObject(f.doc) : nullptr);
@@ -610,7 +610,7 @@ public:
                  if (HRESULT hr = c.longArg(0, query); FAILED(hr)) return hr;
                  c.returnObject(topologyList(b.doc, L"body:faces:" + std::to_wstring(query), true, facesOfType(b.doc->body(), query)));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: i4")},
             {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& b = as<seBodyC>(o);
                  long query = 0;
@@ -620,11 +620,11 @@ public:
                      for (size_t i = 0; i < b.doc->body().edges.size(); ++i) all.push_back(int(i));
                  c.returnObject(topologyList(b.doc, L"body:edges:" + std::to_wstring(query), false, all));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: i4")},
             {L"Volume", did::body::Volume, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnDouble(as<seBodyC>(o).doc->body().volume);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"FacesAlongRay", did::body::FacesAlongRay, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& b = as<seBodyC>(o);
                  double a[6];
@@ -634,7 +634,7 @@ public:
                  for (double v : a) key += L":" + std::to_wstring(v);
                  c.returnObject(topologyList(b.doc, key, true, facesAlongRay(b.doc->body(), {a[0], a[1], a[2]}, {a[3], a[4], a[5]})));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: r8, r8, r8, r8, r8, r8")},
         }, bodyStyleMembers())};
         return cls;
     }
@@ -675,7 +675,7 @@ const seClassS& seRefPlaneC::classInfoOf() {
                  return S_OK;
              }
              return c.boolValue(p.visible);
-         }},
+         }, declare(L"unconfirmed: = bool")},
         {L"Name", did::refPlane::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              seRefPlaneS& p = as<seRefPlaneC>(o).plane();
              if (c.kind == seGet) {
@@ -683,7 +683,7 @@ const seClassS& seRefPlaneC::classInfoOf() {
                  return S_OK;
              }
              return c.stringValue(p.name);
-         }},
+         }, declare(L"unconfirmed: = bstr")},
     }};
     return cls;
 }
@@ -747,7 +747,7 @@ public:
 };
 
 const seClassS& seCoordinateSystemC::classInfoOf() {
-    auto axisMember = [](const wchar_t* name, DISPID id) {
+    auto axisMember = [](const wchar_t* name, DISPID id, seDeclS decl = {}) {
         return seMemberS{name, id, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& cs = as<seCoordinateSystemC>(o);
                              long k = 0;
@@ -761,7 +761,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
                                  return seComPtrT<seObjectC>::adopt(new seEdgeC(cs.doc, -1, e, cs.label() + L" axis" + std::to_wstring(k)));
                              }));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
     static const seClassS cls{L"CoordinateSystem", GUID_NULL, {}, joinMembers({
         {L"Name", did::coordinateSystem::Name, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -775,7 +775,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
              if (HRESULT hr = c.stringValue(s.name); FAILED(hr)) return hr;
              nameCoordinateSystemVariables(cs.doc, old, s.name, s.m);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: = bstr")},
         {L"Visible", did::coordinateSystem::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& s = as<seCoordinateSystemC>(o).system();
              if (c.kind == seGet) {
@@ -783,8 +783,8 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
                  return S_OK;
              }
              return c.boolValue(s.visible);
-         }},
-        axisMember(L"Axis", did::coordinateSystem::Axis),
+         }, declare(L"unconfirmed: = bool")},
+        axisMember(L"Axis", did::coordinateSystem::Axis, declare(L"unconfirmed: i4")),
         {L"Plane", did::coordinateSystem::Plane, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& cs = as<seCoordinateSystemC>(o);
              long k = 0;
@@ -801,7 +801,7 @@ const seClassS& seCoordinateSystemC::classInfoOf() {
                  return seComPtrT<seObjectC>::adopt(new seFaceC(cs.doc, -1, f, cs.label() + L" plane" + std::to_wstring(k)));
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
     }, coordinateSystemTieMembers())};
     return cls;
 }
@@ -848,13 +848,16 @@ const seClassS& coordinateSystemsClass() {
         {L"Application", did::coordinateSystems::Application, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnObject(as<seListC>(o).doc->application());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"AddByMatrix", did::coordinateSystems::AddByMatrix, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              std::vector<double> m;
              if (HRESULT hr = geometryArray(c, 0, m, E_INVALIDARG); FAILED(hr)) return hr;
              if (m.size() < 16) return E_INVALIDARG;
              return addCoordinateSystem(c, as<seListC>(o).doc, m.data());
          }, declare(L"&r8[]")},
+        // A coordinate system relative to a base one: the base, an object,
+        // a key point (a Long), the offsets x, y, z and three turns, each a
+        // VARIANT; only the base is required.
         {L"Add", did::coordinateSystems::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seListC>(o).doc;
              if (HRESULT hr = c.needArgs(6, 9); FAILED(hr)) return hr;
@@ -876,7 +879,7 @@ const seClassS& coordinateSystemsClass() {
              }
              m[12] = origin.x, m[13] = origin.y, m[14] = origin.z, m[15] = 1;
              return addCoordinateSystem(c, d, m);
-         }},
+         }, declare(L"disp, disp?, i4?, var?, var?, var?, var?, var?, var?")},
     }};
     return cls;
 }
@@ -895,7 +898,7 @@ const seClassS& refPlanesClass() {
              seFrameS f = parent;
              f.o = parent.o + ((side == 1 ? -1.0 : 1.0) * distance) * parent.n;
              return addRefPlane(c, d, f);
-         }},
+         }, declare(L"unconfirmed: disp, r8, i4, var?, var?, i4, var?")},
         {L"AddNormalToCurve", did::refPlanes::AddNormalToCurve, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seListC>(o).doc;
              auto* edge = dynamic_cast<seEdgeC*>(objectArg(c, 0));
@@ -914,7 +917,7 @@ const seClassS& refPlanesClass() {
                  perpendicular = u - dot(u, n) * n;
              }
              return addRefPlane(c, d, seFrameS::of(start, n, perpendicular));
-         }},
+         }, declare(L"unconfirmed: disp, i4, disp, i4, i4, var?")},
     }};
     return cls;
 }
@@ -986,7 +989,7 @@ long profileStatus(const seProfileS& p) {
 // The element lists of a profile: 100 adds a line, an arc by three points
 // or a circle.
 const seClassS& elementsClass(int kind) {
-    auto addMember = [](int kind) {
+    auto addMember = [](int kind, seDeclS decl = {}) {
         return seMemberS{L"Add", did::elements2d::Add, seMethod, [kind](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& list = as<seListC>(o);
                              size_t profile = size_t(list.tag);
@@ -1011,11 +1014,12 @@ const seClassS& elementsClass(int kind) {
                                  e.x1 = e.x2 = a[0] + a[2], e.y1 = e.y2 = a[1];
                              }
                              return addProfileElement(c, list.doc, profile, e);
-                         }};
+                         }, std::move(decl)};
     };
-    static const seClassS lines{L"Lines2d", GUID_NULL, {}, {addMember(0)}};
-    static const seClassS arcs{L"Arcs2d", GUID_NULL, {}, joinMembers({addMember(1)}, arcFamilyMembers())};
-    static const seClassS circles{L"Circles2d", GUID_NULL, {}, {addMember(2)}};
+    static const seClassS lines{L"Lines2d", GUID_NULL, {}, {addMember(0, declare(L"unconfirmed: r8, r8, r8, r8"))}};
+    static const seClassS arcs{L"Arcs2d", GUID_NULL, {}, joinMembers({addMember(1,
+        declare(L"unconfirmed: r8, r8, r8, r8, r8, r8"))}, arcFamilyMembers())};
+    static const seClassS circles{L"Circles2d", GUID_NULL, {}, {addMember(2, declare(L"unconfirmed: r8, r8, r8"))}};
     return kind == 0 ? lines : kind == 1 ? arcs : circles;
 }
 
@@ -1032,7 +1036,7 @@ const seClassS& holePointsClass() {
              list.doc->modelChanged();
              c.returnObject(nullptr);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: r8, r8")},
     }};
     return cls;
 }
@@ -1058,7 +1062,7 @@ public:
                  if (!e || e->profile != r.profile) return E_INVALIDARG;
                  r.doc->state().model.profiles[r.profile].fixed.push_back(e->element);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: disp, i2?")},
             {L"AddKeypoint", did::relations2d::AddKeypoint, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& r = as<seRelations2dC>(o);
                  auto* a = dynamic_cast<seElement2dC*>(objectArg(c, 0));
@@ -1071,7 +1075,7 @@ public:
                  relation.element2 = b->element;
                  r.doc->state().model.profiles[r.profile].relations.push_back(relation);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: disp, i4, disp, i4, i2")},
         }, relationFamilyMembers())};
         return cls;
     }
@@ -1080,14 +1084,14 @@ public:
 };
 
 const seClassS& seProfileC::classInfoOf() {
-    auto listMember = [](const wchar_t* name, DISPID id, int kind) {
+    auto listMember = [](const wchar_t* name, DISPID id, int kind, seDeclS decl = {}) {
         return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& p = as<seProfileC>(o);
                              c.returnObject(cachedList(p.doc, p.label() + L":elements" + std::to_wstring(kind), elementsClass(kind),
                                                        []() { return 0L; }, [](long) -> IDispatch* { return nullptr; }, 0,
                                                        nullptr, long(p.index)));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
     static const seClassS cls{L"Profile", SolidEdgePart::IID_Profile, {}, joinMembers({
         {L"Visible", did::profile::Visible, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -1097,10 +1101,10 @@ const seClassS& seProfileC::classInfoOf() {
                  return S_OK;
              }
              return c.boolValue(p.visible);
-         }},
-        listMember(L"Lines2d", did::profile::Lines2d, 0),
-        listMember(L"Arcs2d", did::profile::Arcs2d, 1),
-        listMember(L"Circles2d", did::profile::Circles2d, 2),
+         }, declare(L"unconfirmed: = bool")},
+        listMember(L"Lines2d", did::profile::Lines2d, 0, declare(L"unconfirmed:")),
+        listMember(L"Arcs2d", did::profile::Arcs2d, 1, declare(L"unconfirmed:")),
+        listMember(L"Circles2d", did::profile::Circles2d, 2, declare(L"unconfirmed:")),
         {L"Convert3DCoordinate", did::profile::Convert3DCoordinate, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seProfileS& p = as<seProfileC>(o).profile();
              double x = 0, y = 0, z = 0;
@@ -1128,24 +1132,24 @@ const seClassS& seProfileC::classInfoOf() {
              po.doc->modelChanged();
              c.returnObject(line);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
         {L"End", did::profile::End, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(profileStatus(as<seProfileC>(o).profile()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
         {L"HolePoints", did::profile::HolePoints, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = as<seProfileC>(o);
              c.returnObject(cachedList(p.doc, p.label() + L":holepoints", holePointsClass(), []() { return 0L; },
                                        [](long) -> IDispatch* { return nullptr; }, 0, nullptr, long(p.index)));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Relations2d", did::profile::Relations2d, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = as<seProfileC>(o);
              c.returnObject(p.doc->cached(p.label() + L":relations", [&]() -> seComPtrT<seObjectC> {
                  return seComPtrT<seObjectC>::adopt(new seRelations2dC(p.doc, p.index));
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }, joinMembers(profileFamilyMembers(), profilePatternMembers()))};
     return cls;
 }
@@ -1181,7 +1185,7 @@ const seClassS& profilesClass() {
              profiles.push_back(p);
              c.returnObject(profileObject(list.doc, profiles.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
     }};
     return cls;
 }
@@ -1201,13 +1205,13 @@ const seClassS& seProfileSetC::classInfoOf() {
                  },
                  0, nullptr, set));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
 
 const seClassS& profileSetsClass(bool sketches) {
-    auto addMember = [](bool sketches) {
+    auto addMember = [](bool sketches, seDeclS decl = {}) {
         return seMemberS{L"Add", did::profileSets::Add, seMethod, [sketches](seObjectC& o, seCallC& c) -> HRESULT {
                              seDocumentC* d = as<seListC>(o).doc;
                              auto& m = d->state().model;
@@ -1218,10 +1222,10 @@ const seClassS& profileSetsClass(bool sketches) {
                                  return seComPtrT<seObjectC>::adopt(new seProfileSetC(d, set));
                              }));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
-    static const seClassS sets{L"ProfileSets", GUID_NULL, {}, {addMember(false)}};
-    static const seClassS sketchList{L"Sketches", GUID_NULL, {}, {addMember(true)}};
+    static const seClassS sets{L"ProfileSets", GUID_NULL, {}, {addMember(false, declare(L"unconfirmed:"))}};
+    static const seClassS sketchList{L"Sketches", GUID_NULL, {}, {addMember(true, declare(L"unconfirmed:"))}};
     return sketches ? sketchList : sets;
 }
 
@@ -1293,7 +1297,7 @@ public:
                  }
                  d.named = true;
                  return c.stringValue(d.name);
-             }},
+             }, declare(L"unconfirmed: = bstr")},
             boolField<seDimensionC>(L"DisplayDimension", did::dimension::Display, &seDimensionC::displayed),
             {L"Value", did::dimension::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& d = as<seDimensionC>(o);
@@ -1313,7 +1317,7 @@ public:
                  }
                  d.value = value;
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: = r8")},
             {L"Variable", did::dimension::Variable, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& dim = as<seDimensionC>(o);
                  std::vector<std::wstring>& bound = dim.doc->state().model.features[dim.feature].boundVariables;
@@ -1326,13 +1330,13 @@ public:
                  if (bound.size() <= dim.slot) bound.resize(dim.slot + 1);
                  bound[dim.slot] = v;
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: = bstr")},
             {L"Text", did::dimension::Text, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  wchar_t text[40];
                  swprintf(text, 40, L"%.12g", as<seDimensionC>(o).value);
                  c.returnString(text);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }};
         return cls;
     }
@@ -1360,17 +1364,17 @@ const seClassS& seFeatureC::classInfoOf() {
         return S_OK;
     };
     static const seClassS cls{L"Feature", SolidEdgePart::IID_Feature, {}, {
-        {L"Status", did::feature::Status, seGet, status},
+        {L"Status", did::feature::Status, seGet, status, declare(L"unconfirmed: var?")},
         {L"Faces", 1040, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<seFeatureC>(o);
              c.returnObject(topologyList(f.doc, f.cacheKey() + L":faces", true, featureFaces(f.doc, f.index)));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
         {L"Edges", 1041, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<seFeatureC>(o);
              c.returnObject(topologyList(f.doc, f.cacheKey() + L":edges", false, featureEdges(f.doc, f.index)));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
         {L"GetDimensions", did::feature::Dimensions, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& fo = as<seFeatureC>(o);
              const seFeatureS& f = fo.feature();
@@ -1402,10 +1406,10 @@ const seClassS& seFeatureC::classInfoOf() {
              *V_I4REF(c.args[0]) = long(kinds.size());
              return S_OK;
          }, declare(L"&i4, &disp[]")},
-        {L"Undo", did::feature::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+        {L"Undo", did::feature::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }, declare(L"unconfirmed:")},
         {L"FeatureName", did::feature::Name, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
              return c.stringValue(as<seFeatureC>(o).feature().name);
-         }},
+         }, declare(L"unconfirmed: = bstr")},
         {L"Name", 1042, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              seFeatureS& f = as<seFeatureC>(o).feature();
              if (c.kind == seGet) {
@@ -1413,7 +1417,7 @@ const seClassS& seFeatureC::classInfoOf() {
                  return S_OK;
              }
              return c.stringValue(f.name);
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -1454,17 +1458,18 @@ HRESULT profilesArg(seCallC& c, seDocumentC* d, std::vector<int>& out) {
 
 // The 35 arguments of an extrusion: the number of profiles, the profiles
 // (an array of objects by reference), the profile side, the extent, side
-// and distance; a null object, a Long by reference, a null object, the
-// draft settings; the second extent, side and distance with the same
-// objects, reference and settings again.
+// and distance; an object, a Long by reference, an object, the draft
+// settings; the second extent, side and distance with the same objects,
+// reference and settings again. Every one is required: an object the
+// feature does without is passed as a null object, not left out.
 const wchar_t* const extrusionDecl =
-    L"i4, &disp[], i4, i4, i4, r8, disp?, &i4, disp?, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8, "
-    L"i4, i4, r8, disp?, &i4, disp?, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8";
-// The 14 arguments of a revolution: the number of profiles, the profiles,
-// the axis, the profile side, the extent, side and angle, a null object and
-// a Long by reference, the second extent, side and angle, a null object and
-// the same reference.
-const wchar_t* const revolutionDecl = L"i4, &disp[], disp, i4, i4, i4, r8, disp?, &i4, i4, i4, r8, disp?, &i4";
+    L"i4, &disp[], i4, i4, i4, r8, disp, &i4, disp, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8, "
+    L"i4, i4, r8, disp, &i4, disp, i4, r8, i4, i4, r8, i4, i4, i4, r8, r8";
+// The 14 arguments of a revolution, all required: the number of profiles,
+// the profiles, the axis, the profile side, the extent, side and angle, an
+// object and a Long by reference, the second extent, side and angle, an
+// object and the same reference.
+const wchar_t* const revolutionDecl = L"i4, &disp[], disp, i4, i4, i4, r8, disp, &i4, i4, i4, r8, disp, &i4";
 
 // Arguments of the 35-argument extrusion: 4-6 extent, side, distance; 14
 // draft angle; 20-22 the second extent, side and distance.
@@ -1571,7 +1576,7 @@ public:
                      return S_OK;
                  }
                  return c.stringValue(t.text);
-             }},
+             }, declare(L"unconfirmed: = bstr")},
         }};
         return cls;
     }
@@ -1584,18 +1589,18 @@ const seClassS& seThreadC::classInfoOf() {
              const seThreadS& t = as<seThreadC>(o).thread();
              c.returnLong(t.cylindrical && !t.removed ? seFeatureBuilt : seFeatureFailed);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: var?")},
         {L"Delete", did::thread::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              as<seThreadC>(o).thread().removed = true;
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"ThreadInfo", did::thread::Info, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& t = as<seThreadC>(o);
              c.returnObject(t.doc->cached(t.label() + L":info", [&]() -> seComPtrT<seObjectC> {
                  return seComPtrT<seObjectC>::adopt(new seThreadInfoC(&t));
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -1635,7 +1640,7 @@ const seClassS& holesClass() {
              if (HRESULT hr = addFeature(c, d, f, index); FAILED(hr)) return hr;
              c.returnObject(featureObject(d, index));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp, i4, r8, disp")},
     }};
     return cls;
 }
@@ -1657,7 +1662,7 @@ const seClassS& threadsClass() {
                  return seComPtrT<seObjectC>::adopt(new seThreadC(d, index));
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp, i4, disp[], i4[], disp[], var?")},
     }};
     return cls;
 }
@@ -1670,7 +1675,7 @@ public:
         addConnectionPoint(SolidEdgeFramework::IID_ISEModelRecomputeEvents, L"ISEModelRecomputeEvents");
     }
     static const seClassS& classInfoOf() {
-        auto listMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind) {
+        auto listMember = [](const wchar_t* name, DISPID id, seFeatureS::kindE kind, seDeclS decl = {}) {
             return seMemberS{name, id, seGet, [kind](seObjectC& o, seCallC& c) -> HRESULT {
                                  seDocumentC* d = as<seModelC>(o).doc;
                                  c.returnObject(cachedList(
@@ -1682,25 +1687,27 @@ public:
                                          return featureObject(d, list[size_t(i - 1)]);
                                      }));
                                  return S_OK;
-                             }};
+                             }, std::move(decl)};
         };
         static const seClassS cls{L"Model", SolidEdgePart::IID_Model, {}, joinMembers({
-            listMember(L"ExtrudedProtrusions", did::model::ExtrudedProtrusions, seFeatureS::kindE::extrudedProtrusion),
-            listMember(L"RevolvedProtrusions", did::model::RevolvedProtrusions, seFeatureS::kindE::revolvedProtrusion),
-            listMember(L"ExtrudedCutouts", did::model::ExtrudedCutouts, seFeatureS::kindE::extrudedCutout),
-            listMember(L"RevolvedCutouts", did::model::RevolvedCutouts, seFeatureS::kindE::revolvedCutout),
+            listMember(L"ExtrudedProtrusions", did::model::ExtrudedProtrusions, seFeatureS::kindE::extrudedProtrusion,
+                declare(L"unconfirmed:")),
+            listMember(L"RevolvedProtrusions", did::model::RevolvedProtrusions, seFeatureS::kindE::revolvedProtrusion,
+                declare(L"unconfirmed:")),
+            listMember(L"ExtrudedCutouts", did::model::ExtrudedCutouts, seFeatureS::kindE::extrudedCutout, declare(L"unconfirmed:")),
+            listMember(L"RevolvedCutouts", did::model::RevolvedCutouts, seFeatureS::kindE::revolvedCutout, declare(L"unconfirmed:")),
             {L"Document", did::model::Document, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(as<seModelC>(o).doc);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Body", did::model::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(bodyObject(as<seModelC>(o).doc));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"EventSource", did::model::EventSource, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(o.dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Holes", did::model::Holes, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  seDocumentC* d = as<seModelC>(o).doc;
                  c.returnObject(cachedList(
@@ -1711,13 +1718,13 @@ public:
                          return featureObject(d, list[size_t(i - 1)]);
                      }));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Threads", did::model::Threads, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  seDocumentC* d = as<seModelC>(o).doc;
                  c.returnObject(cachedList(d, L"threads", threadsClass(), [d]() { return long(d->state().model.threads.size()); },
                                            [](long) -> IDispatch* { return nullptr; }));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }, joinMembers(modelServiceMembers(), joinMembers(modelFamilyMembers(), modelFeatureMembers())))};
         return cls;
     }
@@ -1794,11 +1801,11 @@ const seClassS& modelsClass() {
 
 // --- document members ----------------------------------------------------------------
 
-seMemberS partMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+seMemberS partMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn, seDeclS decl = {}) {
     return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
                 if (!isPart(docOf(o))) return DISP_E_MEMBERNOTFOUND;
                 return fn(docOf(o), c);
-            }};
+            }, std::move(decl)};
 }
 
 }  // namespace
@@ -1903,16 +1910,16 @@ std::vector<seMemberS> modelDocumentMembers() {
                                           return refPlaneObject(p, size_t(i - 1));
                                       }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         partMember(L"CoordinateSystems", did::partDocument::CoordinateSystems, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(coordinateSystemsObject(&d));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         partMember(L"ProfileSets", did::partDocument::ProfileSets, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(cachedList(&d, L"profilesets", profileSetsClass(false), []() { return 0L; },
                                       [](long) -> IDispatch* { return nullptr; }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         partMember(L"Sketches", did::partDocument::Sketches, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(cachedList(&d, L"sketches", profileSetsClass(true), []() { return 0L; },
                                       [](long) -> IDispatch* { return nullptr; }));
@@ -1925,20 +1932,20 @@ std::vector<seMemberS> modelDocumentMembers() {
                                           return i == 1 && p->state().model.hasModel ? modelObject(p) : nullptr;
                                       }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         {L"UpdateDocument", did::document::UpdateDocument, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              return isPart(docOf(o)) || isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
-         }},
+         }, declare(L"unconfirmed:")},
         partMember(L"Recompute", did::partDocument::Recompute, seMethod, [](seDocumentC& d, seCallC&) -> HRESULT {
             seFireResultS fired;
             fireModelRecomputeEvent(&d, L"BeforeRecompute", 0, fired);
             d.modelChanged();
             fireModelRecomputeEvent(&d, L"AfterRecompute", 0, fired);
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         {L"UpdateAll", did::assemblyDocument::UpdateAll, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              return isAssembly(docOf(o)) ? S_OK : DISP_E_MEMBERNOTFOUND;
-         }},
+         }, declare(L"unconfirmed:")},
     }, joinMembers(partFamilyDocumentMembers(), interpartDocumentMembers()));
 }
 

@@ -84,7 +84,7 @@ const seClassS& seFamilyDimensionC::classInfoOf() {
              }
              if (!c.value || V_VT(c.value) != VT_BSTR) return DISP_E_TYPEMISMATCH;
              return c.stringValue(d.name);
-         }},
+         }, declare(L"unconfirmed: = bstr")},
         {L"DisplayDimension", did::dimension::Display, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = as<seFamilyDimensionC>(o).dimension();
              if (c.kind == seGet) {
@@ -93,7 +93,7 @@ const seClassS& seFamilyDimensionC::classInfoOf() {
              }
              if (!c.value || V_VT(c.value) != VT_BOOL) return DISP_E_TYPEMISMATCH;
              return c.boolValue(d.displayed);
-         }},
+         }, declare(L"unconfirmed: = bool")},
         {L"DimensionType", did::dimension::Type, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = as<seFamilyDimensionC>(o).dimension();
              if (c.kind == seGet) {
@@ -101,7 +101,7 @@ const seClassS& seFamilyDimensionC::classInfoOf() {
                  return S_OK;
              }
              return c.longValue(d.type);
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Value", did::dimension::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& d = as<seFamilyDimensionC>(o).dimension();
              if (c.kind == seGet) {
@@ -110,7 +110,7 @@ const seClassS& seFamilyDimensionC::classInfoOf() {
              }
              if (!c.value || V_VT(c.value) != VT_R8) return DISP_E_TYPEMISMATCH;
              return c.doubleValue(d.value);
-         }},
+         }, declare(L"unconfirmed: = r8")},
     }};
     return cls;
 }
@@ -181,7 +181,7 @@ const seClassS& dimensionsClass() {
              dims.push_back(d);
              c.returnObject(familyDimensionObject(list.doc, dims.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
         {L"AddDistanceBetween", did::dimensions::AddDistanceBetween, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& list = as<seProfilePartC>(o);
              if (HRESULT hr = c.needArgs(10, 10); FAILED(hr)) return hr;
@@ -209,7 +209,7 @@ const seClassS& dimensionsClass() {
              dims.push_back(d);
              c.returnObject(familyDimensionObject(list.doc, dims.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp, r8, r8, r8, bool, disp, r8, r8, r8, bool")},
     }};
     return cls;
 }
@@ -233,12 +233,12 @@ const seClassS& pointsClass() {
                                           return seComPtrT<seObjectC>::adopt(new sePoint2dC(d, profile, index));
                                       }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: r8, r8")},
     }};
     return cls;
 }
 
-seMemberS profilePartMember(const wchar_t* name, DISPID id, const seClassS& (*cls)(), const wchar_t* key) {
+seMemberS profilePartMember(const wchar_t* name, DISPID id, const seClassS& (*cls)(), const wchar_t* key, seDeclS decl = {}) {
     return {name, id, seGet, [cls, key](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC* d = nullptr;
                 size_t profile = 0;
@@ -248,12 +248,12 @@ seMemberS profilePartMember(const wchar_t* name, DISPID id, const seClassS& (*cl
                     return seComPtrT<seObjectC>::adopt(new seProfilePartC(cls(), d, profile));
                 }));
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 // 708/709 (element, key point, element, key point, -) and 715/721
 // (element, element, -), kept as their texts.
-seMemberS relationMember(const wchar_t* name, DISPID id, bool withKeyPoints) {
+seMemberS relationMember(const wchar_t* name, DISPID id, bool withKeyPoints, seDeclS decl = {}) {
     return {name, id, seMethod, [id, withKeyPoints](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC* d = nullptr;
                 size_t profile = 0;
@@ -271,7 +271,7 @@ seMemberS relationMember(const wchar_t* name, DISPID id, bool withKeyPoints) {
                 }
                 d->state().model.profiles[profile].moreRelations.push_back({long(id), a + L", " + b});
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 // --- features of a model ---------------------------------------------------------------
@@ -364,16 +364,16 @@ const seClassS& seFamilyMemberC::classInfoOf() {
         {L"Document", did::familyMember::Document, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnObject(as<seFamilyMemberC>(o).doc);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Name", did::familyMember::Name, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnString(as<seFamilyMemberC>(o).member().name);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"VariableCount", did::familyMember::VariableCount, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
              c.returnLong(long(as<seFamilyMemberC>(o).variables().size()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Variable", did::familyMember::Variable, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              long i = 0;
@@ -382,7 +382,7 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              if (i < 1 || size_t(i) > list.size()) return DISP_E_BADINDEX;
              c.returnObject(list[size_t(i - 1)]);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
         {L"VariableValue", did::familyMember::VariableValue, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& m = as<seFamilyMemberC>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
@@ -395,12 +395,12 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              if (values.size() < columns) values.resize(columns, {false, 0.0});
              values[size_t(j - 1)] = {true, V_R8(c.value)};
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4 = r8")},
         {L"Apply", did::familyMember::Apply, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
              auto& m = as<seFamilyMemberC>(o);
              return changePartModel(c, m.doc, [&](sePartModelS&) { m.apply(); });
-         }},
+         }, declare(L"unconfirmed:")},
         {L"AddSuppressedFeature", did::familyMember::AddSuppressedFeature, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& m = as<seFamilyMemberC>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
@@ -409,7 +409,7 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              if (feature < 0) return E_INVALIDARG;
              m.member().suppressed.push_back(feature);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
         {L"FileName", did::familyMember::FileName, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& m = as<seFamilyMemberC>(o).member();
              if (c.kind == seGet) {
@@ -418,7 +418,7 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              }
              if (!c.value || V_VT(c.value) != VT_BSTR) return DISP_E_TYPEMISMATCH;
              return c.stringValue(m.fileName);
-         }},
+         }, declare(L"unconfirmed: = bstr")},
         {L"Populate", did::familyMember::Populate, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& m = as<seFamilyMemberC>(o);
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
@@ -429,7 +429,7 @@ const seClassS& seFamilyMemberC::classInfoOf() {
              if (HRESULT hr = saveDocumentFile(file, m.doc->state(), &why); FAILED(hr)) return why.empty() ? hr : c.refuse(hr, why);
              m.member().writtenFiles.push_back(file);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -475,7 +475,7 @@ const seClassS& seFamilyMembersC::classInfoOf() {
              members.push_back(m);
              c.returnObject(familyMemberObject(f.doc, members.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr")},
         {L"AddFamilyVariable", did::familyMembers::AddFamilyVariable, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<S>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
@@ -495,12 +495,12 @@ const seClassS& seFamilyMembersC::classInfoOf() {
              column.index = index;
              familyOf(f.doc).columns.push_back(column);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
         {L"VariableCount", did::familyMembers::VariableCount, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
              c.returnLong(long(familyOf(as<S>(o).doc).columns.size()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Variable", did::familyMembers::Variable, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& f = as<S>(o);
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
@@ -510,17 +510,18 @@ const seClassS& seFamilyMembersC::classInfoOf() {
              if (j < 1 || size_t(j) > columns.size()) return DISP_E_BADINDEX;
              c.returnObject(columnObject(f.doc, columns[size_t(j - 1)]));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4")},
     }};
     return cls;
 }
 
-seMemberS partDocumentMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+seMemberS partDocumentMember(const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn,
+                             seDeclS decl = {}) {
     return {name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
                 if (!keepsPartModel(d)) return DISP_E_MEMBERNOTFOUND;
                 return fn(d, c);
-            }};
+            }, std::move(decl)};
 }
 
 }  // namespace
@@ -534,8 +535,8 @@ bool profilePointOf(IUnknown* object, const seDocumentC* doc, size_t profile, si
 
 std::vector<seMemberS> profileFamilyMembers() {
     return {
-        profilePartMember(L"Dimensions", did::profile::Dimensions, dimensionsClass, L"profiledimensions:"),
-        profilePartMember(L"Points2d", did::profile::Points2d, pointsClass, L"profilepoints:"),
+        profilePartMember(L"Dimensions", did::profile::Dimensions, dimensionsClass, L"profiledimensions:", declare(L"unconfirmed:")),
+        profilePartMember(L"Points2d", did::profile::Points2d, pointsClass, L"profilepoints:", declare(L"unconfirmed:")),
     };
 }
 
@@ -564,16 +565,16 @@ std::vector<seMemberS> arcFamilyMembers() {
              seElement2dS e;
              if (!makeArc3(a[2], a[3], a[0] + r * std::cos(mid), a[1] + r * std::sin(mid), a[4], a[5], e)) return E_INVALIDARG;
              return addProfileElement(c, d, profile, e);
-         }},
+         }, declare(L"unconfirmed: r8, r8, r8, r8, r8, r8")},
     };
 }
 
 std::vector<seMemberS> relationFamilyMembers() {
     return {
-        relationMember(L"AddHorizontal", did::relations2d::AddHorizontal, true),
-        relationMember(L"AddVertical", did::relations2d::AddVertical, true),
-        relationMember(L"AddPerpendicular", did::relations2d::AddPerpendicular, false),
-        relationMember(L"AddColinear", did::relations2d::AddColinear, false),
+        relationMember(L"AddHorizontal", did::relations2d::AddHorizontal, true, declare(L"unconfirmed: disp, i4, disp, i4, var?")),
+        relationMember(L"AddVertical", did::relations2d::AddVertical, true, declare(L"unconfirmed: disp, i4, disp, i4, var?")),
+        relationMember(L"AddPerpendicular", did::relations2d::AddPerpendicular, false, declare(L"unconfirmed: disp, disp, var?")),
+        relationMember(L"AddColinear", did::relations2d::AddColinear, false, declare(L"unconfirmed: disp, disp, var?")),
     };
 }
 
@@ -586,12 +587,12 @@ std::vector<seMemberS> modelFamilyMembers() {
                  return seComPtrT<seObjectC>::adopt(new seAllFeaturesC(d));
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Update", did::model::Update, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 1); FAILED(hr)) return hr;
              if (seDocumentC* d = modelDocumentOf(o)) d->modelChanged();
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: var?")},
     };
 }
 
@@ -604,12 +605,12 @@ std::vector<seMemberS> partFamilyDocumentMembers() {
                 return seComPtrT<seObjectC>::adopt(new seFamilyMembersC(p));
             }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         partDocumentMember(L"UpdateFamily", did::partDocument::UpdateFamily, seMethod, [](seDocumentC& d, seCallC& c) -> HRESULT {
             if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
             d.modelChanged();
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
     };
 }
 

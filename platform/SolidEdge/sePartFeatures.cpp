@@ -205,7 +205,7 @@ seMemberS stateTextMember(const wchar_t* name, DISPID id, std::wstring& (*field)
                     return S_OK;
                 }
                 return c.stringValue(text);
-            }};
+            }, declare(L"unconfirmed: = bstr")};
 }
 seMemberS stateFlagMember(const wchar_t* name, DISPID id, bool& (*field)(sePartModelS&, size_t)) {
     return {name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
@@ -216,17 +216,18 @@ seMemberS stateFlagMember(const wchar_t* name, DISPID id, bool& (*field)(sePartM
                     return S_OK;
                 }
                 return c.boolValue(flag);
-            }};
+            }, declare(L"unconfirmed: = bool")};
 }
 
 // --- swept features ------------------------------------------------------------------------
 
 // The 18 arguments of a sweep: the number of sketches, the profiles, their
-// types and the sketches' origins (arrays by value), an optional array, the
-// sweep's settings (Longs, Doubles and two optional objects) and two
+// types and the sketches' origins (arrays by value), a required VARIANT of
+// any value (an empty one included; only a left-out one is refused), the
+// sweep's settings (Longs, Doubles and two objects, all required) and two
 // optional arguments.
 const wchar_t* const sweepDecl =
-    L"i4, arr, arr, arr, arr?, i4, i4, r8, disp?, i4, r8, disp?, i4, r8, i4, r8, var?, var?";
+    L"i4, arr, arr, arr, var, i4, i4, r8, disp, i4, r8, disp, i4, r8, i4, r8, var?, var?";
 
 // The 18 arguments of a sweep into a feature of the kind.
 HRESULT sweepArgs(seCallC& c, seDocumentC* d, seFeatureS& f) {
@@ -295,13 +296,13 @@ const seClassS& patternClass() {
              p.doc->body();
              c.returnLong(p.model().features[p.index].status);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: var?")},
         {L"Delete", did::pattern::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              auto& p = stateOf(o);
              p.model().features[p.index].deleted = true;
              p.doc->modelChanged();
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Name", 1042, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              c.returnString(p.model().features[p.index].name);
@@ -344,7 +345,7 @@ const seClassS& patternsClass() {
              if (HRESULT hr = partAddFeature(c, d, f, index); FAILED(hr)) return hr;
              c.returnObject(patternObject(d, index));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4, disp[], disp, i4")},
     }};
     return cls;
 }
@@ -404,15 +405,15 @@ const seClassS& rectangularPatternClass() {
         {L"Count1", did::rectangularPattern::Count1, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(patternOf(stateOf(o)).count1);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Count2", did::rectangularPattern::Count2, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(patternOf(stateOf(o)).count2);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Suppress", did::rectangularPattern::Suppress, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
              const seProfilePatternS& pt = patternOf(stateOf(o));
              return suppress(o, c, 1, pt.count1 * pt.count2);
-         }},
+         }, declare(L"unconfirmed: i4 = bool")},
         // Its four defining lines as an array of variants that starts at 1,
         // as the CAD system's arrays may.
         {L"Lines", did::rectangularPattern::Lines, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -434,7 +435,7 @@ const seClassS& rectangularPatternClass() {
              c.returnVariant(v);
              SafeArrayDestroy(a);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -444,15 +445,15 @@ const seClassS& circularPatternClass() {
         {L"Copies", did::circularPattern::Copies, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(patternOf(stateOf(o)).count - 1);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Suppress", did::circularPattern::Suppress, sePut, [](seObjectC& o, seCallC& c) -> HRESULT {
              return suppress(o, c, 1, patternOf(stateOf(o)).count - 1);
-         }},
+         }, declare(L"unconfirmed: i4 = bool")},
         {L"Circle", did::circularPattern::Circle, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& p = stateOf(o);
              c.returnObject(partProfileElement(p.doc, p.index, patternElements(p).front()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -478,7 +479,7 @@ const seClassS& profilePatternsClass(bool circular) {
              c.returnObject(stateObject(list.doc, L"rectpattern:" + std::to_wstring(list.index), rectangularPatternClass(),
                                         list.index, L"RectangularPattern " + std::to_wstring(list.index + 1)));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: r8, r8, r8, r8, r8, i4, i4, i4, r8, r8, var?, var?, var?, var?")},
     }};
     static const seClassS circularList{L"CircularPatterns", GUID_NULL, {}, {
         {L"Add", did::profilePatterns::AddCircular, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -497,7 +498,7 @@ const seClassS& profilePatternsClass(bool circular) {
              c.returnObject(stateObject(list.doc, L"circpattern:" + std::to_wstring(list.index), circularPatternClass(),
                                         list.index, L"CircularPattern " + std::to_wstring(list.index + 1)));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: r8, r8, r8, r8, i4, i4, i4, r8")},
     }};
     return circular ? circularList : rectangular;
 }
@@ -550,7 +551,7 @@ const seClassS& roundsClass() {
              if (b.values.size() != b.edges.size()) return E_INVALIDARG;
              c.returnObject(addBlend(d, b));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4, disp[], r8[], var?, var?, var?, var?")},
     }};
     return cls;
 }
@@ -569,7 +570,7 @@ const seClassS& chamfersClass() {
              b.values = {setback};
              c.returnObject(addBlend(d, b));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4, disp[], r8")},
         {L"AddUnequalSetback", did::partFeatures::AddUnequalChamfer, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seStateListC>(o).doc;
              if (HRESULT hr = c.needArgs(5, 5); FAILED(hr)) return hr;
@@ -584,7 +585,7 @@ const seClassS& chamfersClass() {
              b.values = {s1, s2};
              c.returnObject(addBlend(d, b));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp, i4, disp[], r8, r8")},
     }};
     return cls;
 }
@@ -640,7 +641,7 @@ const seClassS& groupsClass() {
              groups.push_back(g);
              c.returnObject(groupObject(d, groups.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp, disp")},
     }};
     return cls;
 }
@@ -656,7 +657,7 @@ const seClassS& faceStyleClass() {
                              if (FAILED(hr)) return hr;
                              s.model().faceStyles[s.index].colours.push_back({long(id), rgb});
                              return S_OK;
-                         }};
+                         }, declare(L"unconfirmed: r4, r4, r4")};
     };
     static const seClassS cls{L"FaceStyle", SolidEdgePart::IID_FaceStyle, {}, {
         stateTextMember(L"Name", did::faceStyle::Name,
@@ -726,7 +727,7 @@ const seClassS& faceStylesClass() {
              m.faceStyles.push_back(style);
              c.returnObject(faceStyleObject(d, long(m.faceStyles.size() - 1)));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr, bstr")},
     }};
     return cls;
 }
@@ -775,18 +776,18 @@ const seClassS& pmiWorkClass() {
              if (plane.kind != sePartObjectS::kindE::refPlane || plane.doc != w.doc) return E_INVALIDARG;
              w.model().pmiWork.plane = int(plane.index);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
         {L"Reset", did::pmi::Reset, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              stateOf(o).model().pmiWork = sePmiWorkS();
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"AddAttach", did::pmi::AddAttach, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              HRESULT hr = S_OK;
              sePmiAttachS a = callAttachOf(c, hr);
              if (FAILED(hr)) return hr;
              stateOf(o).model().pmiWork.attach.push_back(a);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp, bool, r8, r8, r8")},
     }};
     return cls;
 }
@@ -807,11 +808,11 @@ const seClassS& pmiTextClass() {
              sePmiTextS& text = t.model().pmiTexts[t.index];
              if (FAILED(c.longArg(0, text.positionKind))) return DISP_E_TYPEMISMATCH;
              return doubles(c, 1, text.position);
-         }},
+         }, declare(L"unconfirmed: i4, r8, r8, r8")},
         {L"SetOffset", did::pmi::TextOffset, seMethod, [doubles](seObjectC& o, seCallC& c) -> HRESULT {
              auto& t = stateOf(o);
              return doubles(c, 0, t.model().pmiTexts[t.index].offset);
-         }},
+         }, declare(L"unconfirmed: r8, r8, r8")},
         stateFlagMember(L"Shown", did::pmi::TextShown,
                         [](sePartModelS& m, size_t i) -> bool& { return m.pmiTexts[i].shown; }),
         stateTextMember(L"Text", did::pmi::Text,
@@ -831,7 +832,7 @@ const seClassS& pmiTextsClass() {
              seDocumentC* d = as<seStateListC>(o).doc;
              c.returnObject(stateObject(d, L"pmiwork", pmiWorkClass(), 0, L"PMIWork"));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Add", did::pmi::AddText, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* d = as<seStateListC>(o).doc;
              seObjectC* work = c.has(0) && V_VT(&c.arg(0)) == VT_DISPATCH ? seObjectC::fromUnknown(V_DISPATCH(&c.arg(0))) : nullptr;
@@ -843,7 +844,7 @@ const seClassS& pmiTextsClass() {
              m.pmiTexts.push_back(text);
              c.returnObject(pmiTextObject(d, m.pmiTexts.size() - 1));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
     }};
     return cls;
 }
@@ -860,7 +861,7 @@ const seClassS& pmiClass() {
                                           return pmiTextObject(d, size_t(i - 1));
                                       }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }, pmiDimensionMembers(&pmiDocument))};
     return cls;
 }
@@ -877,47 +878,47 @@ seMemberS partOnly(const wchar_t* name, DISPID id, WORD kinds, std::function<HRE
 }  // namespace
 
 std::vector<seMemberS> modelFeatureMembers() {
-    auto list = [](const wchar_t* name, DISPID id, std::function<IDispatch*(seDocumentC*)> make) {
+    auto list = [](const wchar_t* name, DISPID id, std::function<IDispatch*(seDocumentC*)> make, seDeclS decl = {}) {
         return seMemberS{name, id, seGet, [make](seObjectC& o, seCallC& c) -> HRESULT {
                              seDocumentC* d = modelDocumentOf(o);
                              if (!d) return E_UNEXPECTED;
                              c.returnObject(make(d));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
     return {
         list(L"SweptProtrusions", did::partFeatures::SweptProtrusions, [](seDocumentC* d) {
             return featureKindList(d, L"features:SweptProtrusion", sweptListClass(false), seFeatureS::kindE::sweptProtrusion,
                                    partFeatureObject);
-        }),
+        }, declare(L"unconfirmed:")),
         list(L"SweptCutouts", did::partFeatures::SweptCutouts, [](seDocumentC* d) {
             return featureKindList(d, L"features:SweptCutout", sweptListClass(true), seFeatureS::kindE::sweptCutout,
                                    partFeatureObject);
-        }),
+        }, declare(L"unconfirmed:")),
         list(L"Patterns", did::partFeatures::Patterns, [](seDocumentC* d) {
             return featureKindList(d, L"features:Pattern", patternsClass(), seFeatureS::kindE::pattern, patternObject);
-        }),
+        }, declare(L"unconfirmed:")),
         list(L"Rounds", did::partFeatures::Rounds, [](seDocumentC* d) {
             return stateList(d, L"rounds", roundsClass(), [d]() { return long(d->state().model.blends.size()); },
                              [d](long i) -> IDispatch* {
                                  if (i < 1 || size_t(i) > d->state().model.blends.size()) return nullptr;
                                  return blendObject(d, size_t(i - 1));
                              });
-        }),
+        }, declare(L"unconfirmed:")),
         list(L"Chamfers", did::partFeatures::Chamfers, [](seDocumentC* d) {
             return stateList(d, L"chamfers", chamfersClass(), [d]() { return long(d->state().model.blends.size()); },
                              [d](long i) -> IDispatch* {
                                  if (i < 1 || size_t(i) > d->state().model.blends.size()) return nullptr;
                                  return blendObject(d, size_t(i - 1));
                              });
-        }),
+        }, declare(L"unconfirmed:")),
         list(L"Groups", did::partFeatures::Groups, [](seDocumentC* d) {
             return stateList(d, L"groups", groupsClass(), [d]() { return long(d->state().model.groups.size()); },
                              [d](long i) -> IDispatch* {
                                  if (i < 1 || size_t(i) > d->state().model.groups.size()) return nullptr;
                                  return groupObject(d, size_t(i - 1));
                              });
-        }),
+        }, declare(L"unconfirmed:")),
     };
 }
 
@@ -938,7 +939,7 @@ std::vector<seMemberS> modelsFeatureMembers() {
 }
 
 std::vector<seMemberS> profilePatternMembers() {
-    auto list = [](const wchar_t* name, DISPID id, bool circular) {
+    auto list = [](const wchar_t* name, DISPID id, bool circular, seDeclS decl = {}) {
         return seMemberS{name, id, seGet, [circular](seObjectC& o, seCallC& c) -> HRESULT {
                              sePartObjectS p = partObjectOf(o.dispatch());
                              if (p.kind != sePartObjectS::kindE::profile) return E_UNEXPECTED;
@@ -947,10 +948,10 @@ std::vector<seMemberS> profilePatternMembers() {
                                                         (circular ? L"CircularPatterns " : L"RectangularPatterns ") +
                                                             std::to_wstring(p.index + 1)));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
-    return {list(L"RectangularPatterns", did::profilePatterns::Rectangular, false),
-            list(L"CircularPatterns", did::profilePatterns::Circular, true)};
+    return {list(L"RectangularPatterns", did::profilePatterns::Rectangular, false, declare(L"unconfirmed:")),
+            list(L"CircularPatterns", did::profilePatterns::Circular, true, declare(L"unconfirmed:"))};
 }
 
 std::vector<seMemberS> faceStyleMembers() {
@@ -969,7 +970,7 @@ std::vector<seMemberS> faceStyleMembers() {
              if (style < 0) return E_INVALIDARG;
              m.setStyleOfFace(f.faceId, style);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: = disp")},
     };
 }
 
@@ -993,7 +994,7 @@ std::vector<seMemberS> bodyStyleMembers() {
              if (style < 0) return E_INVALIDARG;
              for (long id : ids) styledModel(d).setStyleOfFace(id, style);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4, disp[], disp")},
     };
 }
 
@@ -1006,7 +1007,7 @@ std::vector<seMemberS> featureDocumentMembers() {
             c.returnObject(stateList(d, L"facestyles", faceStylesClass(), [d]() { return long(styledModel(d).faceStyles.size()); },
                                      [d](long i) -> IDispatch* { return faceStyleObject(d, i - 1); }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         partOnly(L"GetFaceStyle", did::partStyles::GetStyle, seMethod, [](seDocumentC& doc, seCallC& c) -> HRESULT {
             long kind = 0;
             if (HRESULT hr = c.needArgs(2, 2); FAILED(hr)) return hr;
@@ -1014,11 +1015,11 @@ std::vector<seMemberS> featureDocumentMembers() {
             if (kind != 0 && kind != 1) return E_INVALIDARG;
             sePartModelS& m = styledModel(&doc);
             return writeObjectArg(c, 1, faceStyleObject(&doc, kind == 0 ? m.bodyStyle : m.defaultStyle));
-        }, declare(L"i4, &disp")),
+        }, declare(L"unconfirmed: i4, &disp")),
         partOnly(L"PMI", did::partStyles::PMI, seGet, [](seDocumentC& doc, seCallC& c) -> HRESULT {
             c.returnObject(documentPmiObject(&doc));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
     };
 }
 

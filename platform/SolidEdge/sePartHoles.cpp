@@ -51,7 +51,7 @@ seMemberS numberMember(DISPID id) {
                         }
                     d.numbers.push_back({id, v});
                 });
-            }};
+            }, declare(L"unconfirmed: = var")};
 }
 
 seMemberS textMember(DISPID id) {
@@ -75,7 +75,7 @@ seMemberS textMember(DISPID id) {
                     }
                 d.texts.push_back({id, v});
                 return S_OK;
-            }};
+            }, declare(L"unconfirmed: = bstr")};
 }
 
 void setNamed(seHoleDataS& d, const std::wstring& name, const std::wstring& value) {
@@ -87,7 +87,7 @@ void setNamed(seHoleDataS& d, const std::wstring& name, const std::wstring& valu
     d.named.push_back({name, value});
 }
 
-seMemberS namedMember(const wchar_t* name, DISPID id) {
+seMemberS namedMember(const wchar_t* name, DISPID id, seDeclS decl = {}) {
     std::wstring key = name;
     return {name, id, seGetPut, [key](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& h = static_cast<seHoleDataC&>(o);
@@ -100,11 +100,11 @@ seMemberS namedMember(const wchar_t* name, DISPID id) {
                 setNamed(h.data(), key, v);
                 h.doc->modelChanged();
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 // (flag, double, double): flag 0 clears the chamfer; kept as "flag a b".
-seMemberS chamferMember(const wchar_t* name, DISPID id) {
+seMemberS chamferMember(const wchar_t* name, DISPID id, seDeclS decl = {}) {
     std::wstring key = name;
     return {name, id, seMethod, [key](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& h = static_cast<seHoleDataC&>(o);
@@ -118,7 +118,7 @@ seMemberS chamferMember(const wchar_t* name, DISPID id) {
                 if (HRESULT hr = geometryArgs(c, {{1, &a}, {2, &b}}); FAILED(hr)) return hr;
                 setNamed(h.data(), key, L"1 " + numberText(a) + L" " + numberText(b));
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 const seClassS& seHoleDataC::classInfoOf() {
@@ -131,14 +131,14 @@ const seClassS& seHoleDataC::classInfoOf() {
         for (DISPID id : {hd::SizeText, hd::ThreadText, hd::SecondText, hd::ThirdText}) c.members.push_back(textMember(id));
         // Integers kept as numbers.
         for (DISPID id : {hd::FullLength, hd::ThreadStandard, hd::ThreadKind}) c.members.push_back(numberMember(id));
-        c.members.push_back(chamferMember(L"SetStartChamfer", 1101));
-        c.members.push_back(chamferMember(L"SetEndChamfer", 1102));
-        c.members.push_back(chamferMember(L"SetNeckChamfer", 1103));
-        c.members.push_back(namedMember(L"ThreadDiameterOption", 1104));
-        c.members.push_back(namedMember(L"VBottomDimType", 1105));
-        c.members.push_back(namedMember(L"BottomAngle", 1106));
+        c.members.push_back(chamferMember(L"SetStartChamfer", 1101, declare(L"unconfirmed: i4, r8?, r8?")));
+        c.members.push_back(chamferMember(L"SetEndChamfer", 1102, declare(L"unconfirmed: i4, r8?, r8?")));
+        c.members.push_back(chamferMember(L"SetNeckChamfer", 1103, declare(L"unconfirmed: i4, r8?, r8?")));
+        c.members.push_back(namedMember(L"ThreadDiameterOption", 1104, declare(L"unconfirmed: = i4")));
+        c.members.push_back(namedMember(L"VBottomDimType", 1105, declare(L"unconfirmed: = i4")));
+        c.members.push_back(namedMember(L"BottomAngle", 1106, declare(L"unconfirmed: = r8")));
         c.members.push_back(namedMember(L"TreatmentType", 1107));
-        c.members.push_back(namedMember(L"Size", 1108));
+        c.members.push_back(namedMember(L"Size", 1108, declare(L"unconfirmed: = bstr")));
         return c;
     }();
     return cls;
@@ -172,7 +172,9 @@ const seClassS& holeDataCollectionClass() {
                  return seComPtrT<seObjectC>::adopt(new seHoleDataC(d, index));
              }));
              return S_OK;
-         }},
+         },
+             declare(L"unconfirmed: i4, r8, var?, var?, var?, var?, var?, var?, var?, var?, var?, var?, var?, var?, var?, var?, "
+                     L"var?, var?, var?, var?, i2")},
     }};
     return cls;
 }
@@ -187,8 +189,8 @@ HRESULT returnVariableName(seObjectC& o, seCallC& c) {
 
 const seClassS& variableClass() {
     static const seClassS cls{L"Variable", SolidEdgePart::IID_Variable, {}, {
-        {L"Name", did::variable::Name, seGet, returnVariableName},
-        {L"DisplayName", did::variable::DisplayName, seGet, returnVariableName},
+        {L"Name", did::variable::Name, seGet, returnVariableName, declare(L"unconfirmed:")},
+        {L"DisplayName", did::variable::DisplayName, seGet, returnVariableName, declare(L"unconfirmed:")},
         // The value as text, read with the user locale's conversion.
         {L"SetValueText", did::variable::SetValueText, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& v = static_cast<seSingleC&>(o);
@@ -200,7 +202,7 @@ const seClassS& variableClass() {
              for (auto& entry : v.doc->state().model.variables)
                  if (entry.first == v.name) entry.second = V_R8(&number);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr")},
         {L"Value", did::variable::Value, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& v = static_cast<seSingleC&>(o);
              for (auto& entry : v.doc->state().model.variables)
@@ -212,7 +214,7 @@ const seClassS& variableClass() {
                      return c.doubleValue(entry.second);
                  }
              return E_UNEXPECTED;
-         }},
+         }, declare(L"unconfirmed: = r8")},
     }};
     return cls;
 }
@@ -229,7 +231,7 @@ const seClassS& variableListClass() {
              for (const auto& v : l.doc->state().model.variables) n += v.first == l.name;
              c.returnLong(n);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Item", 0, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              auto& l = static_cast<seSingleC&>(o);
              for (const auto& v : l.doc->state().model.variables)
@@ -252,12 +254,12 @@ const seClassS& variablesClass() {
              auto list = seComPtrT<seObjectC>::adopt(new seSingleC(variableListClass(), singleDocOf(o), name));
              c.returnObject(list->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr, var?, var?, var?")},
         {L"Count", did::variables::Count, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(0, 0); FAILED(hr)) return hr;
              c.returnLong(long(singleDocOf(o)->state().model.variables.size()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Item", did::variables::Item, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              if (V_VT(&c.arg(0)) != VT_I4 && V_VT(&c.arg(0)) != VT_INT) return DISP_E_TYPEMISMATCH;
@@ -282,7 +284,7 @@ const seClassS& variablesClass() {
              d->state().model.variables.push_back({name, value});
              c.returnObject(variableObject(d, name));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr, bstr, var?")},
     }};
     return cls;
 }
@@ -355,8 +357,9 @@ const seClassS& dimensionVariablesClass() {
              for (size_t i = 0; i < size_t(n); ++i) kept.push_back({names[i], texts[i]});
              c.returnLong(0);
              return S_OK;
-         }, declare(L"i4, &disp[], &bstr[]")},
-        {L"Rollback", did::dimensionVariables::Rollback, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+         }, declare(L"unconfirmed: i4, &disp[], &bstr[]")},
+        {L"Rollback", did::dimensionVariables::Rollback, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; },
+            declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -366,8 +369,8 @@ const seClassS& faceRemovalClass() {
         {L"Status", did::faceRemoval::Status, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(seFeatureBuilt);
              return S_OK;
-         }},
-        {L"Undo", did::faceRemoval::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+         }, declare(L"unconfirmed: var?")},
+        {L"Undo", did::faceRemoval::Undo, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -378,7 +381,7 @@ const seClassS& simplifiedBodyClass() {
              if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
              c.returnObject(single(singleDocOf(o), L"simplified:removal", faceRemovalClass()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
     }};
     return cls;
 }
@@ -388,8 +391,8 @@ const seClassS& simplifiedModelClass() {
         {L"Body", did::simplifiedModel::Body, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnObject(single(singleDocOf(o), L"simplified:body", simplifiedBodyClass()));
              return S_OK;
-         }},
-        {L"Finish", did::simplifiedModel::Finish, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }},
+         }, declare(L"unconfirmed:")},
+        {L"Finish", did::simplifiedModel::Finish, seMethod, [](seObjectC&, seCallC&) -> HRESULT { return S_OK; }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -400,18 +403,18 @@ const seClassS& simplifiedModelsClass() {
              if (c.count() < 1 || V_VT(&c.arg(0)) != VT_DISPATCH || !V_DISPATCH(&c.arg(0))) return E_INVALIDARG;
              c.returnObject(single(singleDocOf(o), L"simplified:model", simplifiedModelClass()));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: disp")},
     }};
     return cls;
 }
 
-seMemberS documentSingle(const wchar_t* name, DISPID id, const seClassS& (*cls)()) {
+seMemberS documentSingle(const wchar_t* name, DISPID id, const seClassS& (*cls)(), seDeclS decl = {}) {
     return {name, id, seGet, [name, cls](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
                 if (!isPart(d)) return DISP_E_MEMBERNOTFOUND;
                 c.returnObject(single(&d, name, cls()));
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 }  // namespace
@@ -432,10 +435,10 @@ int holeDataIndex(seObjectC* object, const seDocumentC* doc) {
 
 std::vector<seMemberS> holeDocumentMembers() {
     return {
-        documentSingle(L"HoleDataCollection", did::partDocument::HoleDataCollection, holeDataCollectionClass),
-        documentSingle(L"Variables", did::partDocument::Variables, variablesClass),
-        documentSingle(L"DimensionVariables", did::partDocument::DimensionVariables, dimensionVariablesClass),
-        documentSingle(L"SimplifiedModels", did::partDocument::SimplifiedModels, simplifiedModelsClass),
+        documentSingle(L"HoleDataCollection", did::partDocument::HoleDataCollection, holeDataCollectionClass, declare(L"unconfirmed:")),
+        documentSingle(L"Variables", did::partDocument::Variables, variablesClass, declare(L"unconfirmed:")),
+        documentSingle(L"DimensionVariables", did::partDocument::DimensionVariables, dimensionVariablesClass, declare(L"unconfirmed:")),
+        documentSingle(L"SimplifiedModels", did::partDocument::SimplifiedModels, simplifiedModelsClass, declare(L"unconfirmed:")),
     };
 }
 

@@ -73,8 +73,8 @@ public:
             };
         };
         static const seClassS cls{L"PatternCopyFeature", SolidEdgePart::IID_Feature, {}, {
-            {L"Faces", 1040, seGet, elements(true)},
-            {L"Edges", 1041, seGet, elements(false)},
+            {L"Faces", 1040, seGet, elements(true), declare(L"unconfirmed: i4")},
+            {L"Edges", 1041, seGet, elements(false), declare(L"unconfirmed: i4")},
         }};
         return cls;
     }
@@ -92,7 +92,7 @@ public:
 
 // 7 and 8: the edges (faces) the pattern's copies added to the body, a new
 // object for an element at every Item.
-seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
+seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces, seDeclS decl = {}) {
     return {name, id, seGet, [faces](seObjectC& o, seCallC& c) -> HRESULT {
                 seDocumentC* doc = nullptr;
                 size_t index = 0;
@@ -105,7 +105,7 @@ seMemberS patternElementsMember(const wchar_t* name, DISPID id, bool faces) {
                 c.returnObject(partTopologyList(doc, L"pattern:" + std::to_wstring(index) + (faces ? L":faces" : L":edges"),
                                                 faces, indices, true));
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ std::vector<std::vector<double>> patternOccurrenceMatrices(seDocumentC* doc, siz
 
 std::vector<seMemberS> patternOccurrenceMembers() {
     return {
-        patternElementsMember(L"PatternEdges", did::pattern::PatternEdges, false),
-        patternElementsMember(L"PatternFaces", did::pattern::PatternFaces, true),
+        patternElementsMember(L"PatternEdges", did::pattern::PatternEdges, false, declare(L"unconfirmed: i4")),
+        patternElementsMember(L"PatternFaces", did::pattern::PatternFaces, true, declare(L"unconfirmed: i4")),
         {L"GetParentFeatures", did::pattern::GetParentFeatures, seMethod,
          [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;
@@ -158,7 +158,7 @@ std::vector<seMemberS> patternOccurrenceMembers() {
              if (!occurrencePatternOf(o, doc, index)) return DISP_E_MEMBERNOTFOUND;
              c.returnLong(occurrenceCount(doc, doc->state().model.features[index]));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"GetOccurrenceFeatures", 5, seMethod,
          [](seObjectC& o, seCallC& c) -> HRESULT {
              seDocumentC* doc = nullptr;

@@ -30,7 +30,7 @@ std::vector<seMemberS> placementDocumentMembers() {
              d.readOnlyFlag() = false;
              c.returnBool(true);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i2")},
     };
 }
 

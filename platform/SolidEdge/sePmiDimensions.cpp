@@ -55,7 +55,7 @@ public:
     std::map<DISPID, seVariantC> values;
 
     // A member that keeps a put value and answers it (or the initial value).
-    static seMemberS kept(const wchar_t* name, DISPID id, seVariantC initial) {
+    static seMemberS kept(const wchar_t* name, DISPID id, seVariantC initial, seDeclS decl = {}) {
         return {name, id, seGetPut, [id, initial](seObjectC& o, seCallC& c) -> HRESULT {
                     auto& self = static_cast<seKeptValuesC&>(o);
                     if (HRESULT hr = self.usable(); FAILED(hr)) return hr;
@@ -67,15 +67,15 @@ public:
                     if (!c.value) return DISP_E_PARAMNOTFOUND;
                     self.values[id] = seVariantC(derefVariant(*c.value));
                     return S_OK;
-                }};
+                }, std::move(decl)};
     }
     virtual HRESULT usable() const { return S_OK; }
 };
 
 const seClassS& formatClass() {
     static const seClassS cls{L"PMIDimensionFormat", GUID_NULL, {}, {
-        seKeptValuesC::kept(L"Offset", did::pmiDimensionFormat::Offset, seVariantC::ofDouble(0)),
-        seKeptValuesC::kept(L"Orientation", did::pmiDimensionFormat::Orientation, seVariantC::ofLong(0)),
+        seKeptValuesC::kept(L"Offset", did::pmiDimensionFormat::Offset, seVariantC::ofDouble(0), declare(L"unconfirmed: = r8")),
+        seKeptValuesC::kept(L"Orientation", did::pmiDimensionFormat::Orientation, seVariantC::ofLong(0), declare(L"unconfirmed: = i4")),
     }};
     return cls;
 }
@@ -85,7 +85,7 @@ const seClassS& displayDataClass() {
         {L"Kind", did::pmiDimensionDisplay::Kind, seMethod, [](seObjectC&, seCallC& c) -> HRESULT {
              c.returnLong(0);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -120,14 +120,14 @@ public:
 
 const seClassS& sePmiDimensionC::classInfoOf() {
     using D = sePmiDimensionC;
-    auto object = [](const wchar_t* name, DISPID id, WORD kinds, std::function<seObjectC*(D&)> pick) {
+    auto object = [](const wchar_t* name, DISPID id, WORD kinds, std::function<seObjectC*(D&)> pick, seDeclS decl = {}) {
         return seMemberS{name, id, kinds, [pick](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& d = static_cast<D&>(o);
                              if (HRESULT hr = d.usable(); FAILED(hr)) return hr;
                              seObjectC* p = pick(d);
                              c.returnObject(p ? p->dispatch() : nullptr);
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
     static const seClassS cls{L"PMIDimension", GUID_NULL, {}, {
         {L"Value", did::pmiDimension::Value, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -135,31 +135,31 @@ const seClassS& sePmiDimensionC::classInfoOf() {
              if (HRESULT hr = d.usable(); FAILED(hr)) return hr;
              c.returnDouble(d.value());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Delete", did::pmiDimension::Delete, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              auto& d = static_cast<D&>(o);
              if (HRESULT hr = d.usable(); FAILED(hr)) return hr;
              d.deleted = true;
              return S_OK;
-         }},
-        object(L"Edge", did::pmiDimension::Edge, seGet, [](D& d) { return d.setup.edge.get(); }),
-        object(L"PMIPlane", did::pmiDimension::PMIPlane, seGet, [](D& d) { return d.setup.plane.get(); }),
-        object(L"DisplayData", did::pmiDimension::DisplayData, seMethod, [](D& d) { return d.display.get(); }),
-        object(L"Format", did::pmiDimension::Format, seGet, [](D& d) { return d.format.get(); }),
+         }, declare(L"unconfirmed:")},
+        object(L"Edge", did::pmiDimension::Edge, seGet, [](D& d) { return d.setup.edge.get(); }, declare(L"unconfirmed:")),
+        object(L"PMIPlane", did::pmiDimension::PMIPlane, seGet, [](D& d) { return d.setup.plane.get(); }, declare(L"unconfirmed:")),
+        object(L"DisplayData", did::pmiDimension::DisplayData, seMethod, [](D& d) { return d.display.get(); }, declare(L"unconfirmed:")),
+        object(L"Format", did::pmiDimension::Format, seGet, [](D& d) { return d.format.get(); }, declare(L"unconfirmed:")),
         {L"DisplayKind", did::pmiDimension::DisplayKind, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = static_cast<D&>(o).usable(); FAILED(hr)) return hr;
              c.returnLong(0);
              return S_OK;
-         }},
-        kept(L"TextScale", did::pmiDimension::TextScale, seVariantC::ofDouble(1.0)),
-        kept(L"BreakPosition", did::pmiDimension::BreakPosition, seVariantC::ofLong(0)),
-        kept(L"BreakDistance", did::pmiDimension::BreakDistance, seVariantC::ofDouble(0)),
-        kept(L"Shown", did::pmiDimension::Shown, seVariantC::ofBool(false)),
-        kept(L"TrackDistanceFlag", did::pmiDimension::TrackDistanceFlag, seVariantC::ofBool(true)),
-        kept(L"TrackDistance", did::pmiDimension::TrackDistance, seVariantC::ofDouble(0)),
-        kept(L"PrefixString", did::pmiDimension::PrefixString, seVariantC::ofString(L"")),
-        kept(L"OverrideString", did::pmiDimension::OverrideString, seVariantC::ofString(L"")),
-        kept(L"DisplayType", did::pmiDimension::DisplayType, seVariantC::ofLong(0)),
+         }, declare(L"unconfirmed:")},
+        kept(L"TextScale", did::pmiDimension::TextScale, seVariantC::ofDouble(1.0), declare(L"unconfirmed: = r8")),
+        kept(L"BreakPosition", did::pmiDimension::BreakPosition, seVariantC::ofLong(0), declare(L"unconfirmed: = i4")),
+        kept(L"BreakDistance", did::pmiDimension::BreakDistance, seVariantC::ofDouble(0), declare(L"unconfirmed: = r8")),
+        kept(L"Shown", did::pmiDimension::Shown, seVariantC::ofBool(false), declare(L"unconfirmed: = bool")),
+        kept(L"TrackDistanceFlag", did::pmiDimension::TrackDistanceFlag, seVariantC::ofBool(true), declare(L"unconfirmed: = bool")),
+        kept(L"TrackDistance", did::pmiDimension::TrackDistance, seVariantC::ofDouble(0), declare(L"unconfirmed: = r8")),
+        kept(L"PrefixString", did::pmiDimension::PrefixString, seVariantC::ofString(L""), declare(L"unconfirmed: = bstr")),
+        kept(L"OverrideString", did::pmiDimension::OverrideString, seVariantC::ofString(L""), declare(L"unconfirmed: = bstr")),
+        kept(L"DisplayType", did::pmiDimension::DisplayType, seVariantC::ofLong(0), declare(L"unconfirmed: = i4")),
     }};
     return cls;
 }
@@ -173,37 +173,37 @@ public:
 
 const seClassS& sePmiSetupC::classInfoOf() {
     using S = sePmiSetupC;
-    auto kind = [](const wchar_t* name, DISPID id) {
+    auto kind = [](const wchar_t* name, DISPID id, seDeclS decl = {}) {
         return seMemberS{name, id, seMethod, [id](seObjectC& o, seCallC& c) -> HRESULT {
                              long v = 0;
                              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
                              if (HRESULT hr = c.longArg(0, v); FAILED(hr)) return hr;
                              static_cast<S&>(o).setup.kinds[id] = v;
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
-    auto objectKept = [](const wchar_t* name, DISPID id, seComPtrT<seObjectC> setupS::*field) {
+    auto objectKept = [](const wchar_t* name, DISPID id, seComPtrT<seObjectC> setupS::*field, seDeclS decl = {}) {
         return seMemberS{name, id, seMethod, [field](seObjectC& o, seCallC& c) -> HRESULT {
                              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
                              // A null object clears it.
                              static_cast<S&>(o).setup.*field = seComPtrT<seObjectC>(objectOfArg(c, 0));
                              return S_OK;
-                         }};
+                         }, std::move(decl)};
     };
     static const seClassS cls{L"PMIDimensionSetup", GUID_NULL, {}, {
         {L"Reset", did::pmiDimensionSetup::Reset, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
              static_cast<S&>(o).setup = setupS();
              return S_OK;
-         }},
-        kind(L"SetDimensionType", did::pmiDimensionSetup::SetDimensionType),
-        kind(L"SetMeasureType", did::pmiDimensionSetup::SetMeasureType),
-        kind(L"SetOrientationType", did::pmiDimensionSetup::SetOrientationType),
-        objectKept(L"SetPlane", did::pmiDimensionSetup::SetPlane, &setupS::plane),
-        objectKept(L"SetAxis", did::pmiDimensionSetup::SetAxis, &setupS::edge),
+         }, declare(L"unconfirmed:")},
+        kind(L"SetDimensionType", did::pmiDimensionSetup::SetDimensionType, declare(L"unconfirmed: i4")),
+        kind(L"SetMeasureType", did::pmiDimensionSetup::SetMeasureType, declare(L"unconfirmed: i4")),
+        kind(L"SetOrientationType", did::pmiDimensionSetup::SetOrientationType, declare(L"unconfirmed: i4")),
+        objectKept(L"SetPlane", did::pmiDimensionSetup::SetPlane, &setupS::plane, declare(L"unconfirmed: disp")),
+        objectKept(L"SetAxis", did::pmiDimensionSetup::SetAxis, &setupS::edge, declare(L"unconfirmed: disp")),
         {L"SetProjected", did::pmiDimensionSetup::SetProjected, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              return c.boolArg(0, static_cast<S&>(o).setup.flag12);
-         }},
+         }, declare(L"unconfirmed: bool")},
         {L"SetElement", did::pmiDimensionSetup::SetElement, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(9, 9); FAILED(hr)) return hr;
              long index = 0;
@@ -221,7 +221,7 @@ const seClassS& sePmiSetupC::classInfoOf() {
              }
              static_cast<S&>(o).setup.measured[index] = seComPtrT<seObjectC>(element);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: i4, disp, bool, bool, bool, bool, r8, r8, r8")},
     }};
     return cls;
 }
@@ -235,7 +235,7 @@ public:
             {L"Setup", did::pmiDimensions::Setup, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(static_cast<S&>(o).setupObject->dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Add", did::pmiDimensions::Add, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& self = static_cast<S&>(o);
                  if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
@@ -244,7 +244,7 @@ public:
                  self.dimensions.push_back(seComPtrT<sePmiDimensionC>::adopt(new sePmiDimensionC(setup->setup, self.dimensions.size() + 1)));
                  c.returnObject(self.dimensions.back()->dispatch());
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: disp")},
         }};
         return cls;
     }
@@ -252,13 +252,13 @@ public:
     std::vector<seComPtrT<sePmiDimensionC>> dimensions;
 };
 
-seMemberS assemblyOnly(const wchar_t* name, DISPID id, IDispatch* (*make)(seDocumentC*)) {
+seMemberS assemblyOnly(const wchar_t* name, DISPID id, IDispatch* (*make)(seDocumentC*), seDeclS decl = {}) {
     return {name, id, seGet, [make](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& d = static_cast<seDocumentC&>(o);
                 if (!isAssembly(d)) return DISP_E_MEMBERNOTFOUND;
                 c.returnObject(make(&d));
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 
 }  // namespace
@@ -272,14 +272,14 @@ std::vector<seMemberS> pmiDimensionMembers(seDocumentC* (*docOf)(seObjectC&)) {
                  return seComPtrT<seObjectC>::adopt(new sePmiDimensionsC());
              }));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 
 std::vector<seMemberS> pmiDimensionDocumentMembers() {
     return {
-        assemblyOnly(L"PMI", did::assemblyDocument::PMI, &documentPmiObject),
-        assemblyOnly(L"CoordinateSystems", did::assemblyDocument::CoordinateSystems, &coordinateSystemsObject),
+        assemblyOnly(L"PMI", did::assemblyDocument::PMI, &documentPmiObject, declare(L"unconfirmed:")),
+        assemblyOnly(L"CoordinateSystems", did::assemblyDocument::CoordinateSystems, &coordinateSystemsObject, declare(L"unconfirmed:")),
     };
 }
 

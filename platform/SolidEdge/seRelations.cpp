@@ -78,14 +78,14 @@ public:
             {L"Type", solidedge::dispid::Type, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnLong(static_cast<seReference3dC&>(o).type);
                  return S_OK;
-             }},
-            {L"Object", solidedge::dispid::reference::Object, seGet, target},
+             }, declare(L"unconfirmed:")},
+            {L"Object", solidedge::dispid::reference::Object, seGet, target, declare(L"unconfirmed:")},
             // The occurrence the reference sees through.
             {L"Parent", solidedge::dispid::reference::Parent, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  auto& r = static_cast<seReference3dC&>(o);
                  c.returnObject(r.occurrence ? r.occurrence->dispatch() : nullptr);
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }};
         return cls;
     }
@@ -501,7 +501,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.kind = kindE::ground;
              r.grounded = long(index);
              return self(o).add(c, r);
-         }},
+         }, declare(L"unconfirmed: disp")},
         {L"AddPlanar", solidedge::dispid::relations3d::AddPlanar, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(5, 5); FAILED(hr)) return hr;
              relationS r;
@@ -519,17 +519,20 @@ const seClassS& seRelations3dC::classInfoOf() {
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
              if (!r.ref1 || !r.ref2 || FAILED(c.boolArg(2, r.aligned))) return E_INVALIDARG;
              return self(o).add(c, r);
-         }},
+         }, declare(L"unconfirmed: disp, disp, bool")},
+        // The two constraining points by reference, as the planar
+        // relation's; the offset, then a Boolean.
         {L"AddTangent", 1090, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(6, 6); FAILED(hr)) return hr;
              relationS r;
              r.kind = kindE::tangent;
              r.ref1 = seComPtrT<seObjectC>(refArg(c, 0));
              r.ref2 = seComPtrT<seObjectC>(refArg(c, 1));
-             long flag = 0;
-             if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.longArg(5, flag))) return E_INVALIDARG;
+             bool halfSpacePositive = false;
+             if (!r.ref1 || !r.ref2 || FAILED(c.doubleArg(4, r.offset)) || FAILED(c.boolArg(5, halfSpacePositive)))
+                 return E_INVALIDARG;
              return self(o).add(c, r);
-         }, declare(L"disp, disp, r8[], r8[], r8, i2")},
+         }, declare(L"disp, disp, &r8[], &r8[], r8, bool")},
         {L"AddPoint", 1094, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(3, 3); FAILED(hr)) return hr;
              relationS r;
@@ -540,7 +543,7 @@ const seClassS& seRelations3dC::classInfoOf() {
              if (!r.ref1 || !r.ref2 || FAILED(c.longArg(1, pointKind))) return E_INVALIDARG;
              r.orientation = pointKind;
              return self(o).add(c, r);
-         }},
+         }, declare(L"unconfirmed: disp, i4, disp")},
         {L"AddAngular", solidedge::dispid::relations3d::AddAngular, seMethod, [self](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(10, 10); FAILED(hr)) return hr;
              relationS r;
@@ -553,19 +556,19 @@ const seClassS& seRelations3dC::classInfoOf() {
                  FAILED(c.boolArg(7, r.range)) || FAILED(c.boolArg(8, r.flag3)) || FAILED(c.boolArg(9, r.flag4)))
                  return DISP_E_TYPEMISMATCH;
              return self(o).add(c, r);
-         }},
+         }, declare(L"unconfirmed: disp, disp, bool, bool, disp, disp, r8, bool, bool, bool")},
     }};
     return cls;
 }
 
-seMemberS deleteMember(const wchar_t* name, DISPID id) {
+seMemberS deleteMember(const wchar_t* name, DISPID id, seDeclS decl = {}) {
     return {name, id, seMethod, [](seObjectC& o, seCallC&) -> HRESULT {
                 static_cast<seRelation3dC&>(o).data().deleted = true;
                 return S_OK;
-            }};
+            }, std::move(decl)};
 }
 template <class T>
-seMemberS valueMember(const wchar_t* name, DISPID id, T relationS::*field) {
+seMemberS valueMember(const wchar_t* name, DISPID id, T relationS::*field, seDeclS decl = {}) {
     return {name, id, seGetPut, [field](seObjectC& o, seCallC& c) -> HRESULT {
                 auto& rel = static_cast<seRelation3dC&>(o);
                 relationS& r = rel.data();
@@ -583,19 +586,20 @@ seMemberS valueMember(const wchar_t* name, DISPID id, T relationS::*field) {
                     hr = c.doubleValue(r.*field);
                 if (SUCCEEDED(hr)) rel.changed();
                 return hr;
-            }};
+            }, std::move(decl)};
 }
 
 const seClassS& seRelation3dC::classOf(kindE kind) {
     static const seClassS ground{L"GroundRelation3d", kGroundRelationIid, {}, {
-        deleteMember(L"Delete", 1070), deleteMember(L"Remove", solidedge::dispid::groundRelation3d::Remove)}};
+        deleteMember(L"Delete", 1070, declare(L"unconfirmed:")),
+        deleteMember(L"Remove", solidedge::dispid::groundRelation3d::Remove, declare(L"unconfirmed:"))}};
     static const seClassS planar{L"PlanarRelation3d", kPlanarRelationIid, {}, {
-        deleteMember(L"Delete", 1070),
-        valueMember(L"Offset", solidedge::dispid::relation3d::Offset, &relationS::offset),
-        valueMember(L"FixedOffset", solidedge::dispid::relation3d::FixedOffset, &relationS::fixed),
-        valueMember(L"RangedOffset", solidedge::dispid::planarRelation3d::RangedOffset, &relationS::range),
-        valueMember(L"MinimumOffset", solidedge::dispid::planarRelation3d::MinimumOffset, &relationS::low),
-        valueMember(L"MaximumOffset", solidedge::dispid::planarRelation3d::MaximumOffset, &relationS::high),
+        deleteMember(L"Delete", 1070, declare(L"unconfirmed:")),
+        valueMember(L"Offset", solidedge::dispid::relation3d::Offset, &relationS::offset, declare(L"unconfirmed: = r8")),
+        valueMember(L"FixedOffset", solidedge::dispid::relation3d::FixedOffset, &relationS::fixed, declare(L"unconfirmed: = bool")),
+        valueMember(L"RangedOffset", solidedge::dispid::planarRelation3d::RangedOffset, &relationS::range, declare(L"unconfirmed: = bool")),
+        valueMember(L"MinimumOffset", solidedge::dispid::planarRelation3d::MinimumOffset, &relationS::low, declare(L"unconfirmed: = r8")),
+        valueMember(L"MaximumOffset", solidedge::dispid::planarRelation3d::MaximumOffset, &relationS::high, declare(L"unconfirmed: = r8")),
     }};
     static const seClassS axial{L"AxialRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
@@ -607,13 +611,13 @@ const seClassS& seRelation3dC::classOf(kindE kind) {
                  return S_OK;
              }
              return c.longValue(r.orientation);
-         }},
+         }, declare(L"unconfirmed: = i4")},
     }};
     static const seClassS tangent{L"TangentRelation3d", GUID_NULL, {}, {deleteMember(L"Delete", 1070)}};
     static const seClassS point{L"PointRelation3d", GUID_NULL, {}, {deleteMember(L"Delete", 1070)}};
     static const seClassS angular{L"AngularRelation3d", GUID_NULL, {}, {
         deleteMember(L"Delete", 1070),
-        valueMember(L"Angle", solidedge::dispid::angularRelation3d::Angle, &relationS::angle),
+        valueMember(L"Angle", solidedge::dispid::angularRelation3d::Angle, &relationS::angle, declare(L"unconfirmed: = r8")),
         valueMember(L"RangedAngle", solidedge::dispid::angularRelation3d::RangedAngle, &relationS::range),
         valueMember(L"MinimumAngle", solidedge::dispid::angularRelation3d::MinimumAngle, &relationS::low),
         valueMember(L"MaximumAngle", solidedge::dispid::angularRelation3d::MaximumAngle, &relationS::high),
@@ -716,22 +720,25 @@ IDispatch* occurrenceRelationsObject(seDocumentC* owner, size_t index) {
 }
 
 std::vector<seMemberS> relationDocumentMembers() {
-    auto assemblyOnly = [](const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn) {
+    auto assemblyOnly = [](const wchar_t* name, DISPID id, WORD kinds, std::function<HRESULT(seDocumentC&, seCallC&)> fn,
+                           seDeclS decl = {}) {
         return seMemberS{name, id, kinds, [fn](seObjectC& o, seCallC& c) -> HRESULT {
                              auto& d = static_cast<seDocumentC&>(o);
                              if (!isAssembly(d)) return DISP_E_MEMBERNOTFOUND;
                              return fn(d, c);
-                         }};
+                         }, std::move(decl)};
     };
     return {
         assemblyOnly(L"Relations3d", solidedge::dispid::assemblyDocument::Relations3d, seGet, [](seDocumentC& d, seCallC& c) -> HRESULT {
             c.returnObject(relationsOf(&d)->dispatch());
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         assemblyOnly(L"CreateReference3d", solidedge::dispid::assemblyDocument::CreateReference3d, seMethod,
-                     [](seDocumentC&, seCallC& c) { return makeReference(c, kDocumentReferenceType); }),
+                     [](seDocumentC&, seCallC& c) { return makeReference(c, kDocumentReferenceType); },
+                         declare(L"unconfirmed: disp, disp")),
         assemblyOnly(L"CreateReference", solidedge::dispid::assemblyDocument::CreateReference, seMethod,
-                     [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); }),
+                     [](seDocumentC&, seCallC& c) { return makeReference(c, kOccurrenceReferenceType); },
+                         declare(L"unconfirmed: disp, disp")),
     };
 }
 

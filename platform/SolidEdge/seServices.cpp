@@ -211,8 +211,8 @@ public:
             {L"Type", did::Type, seGet, [](seObjectC&, seCallC& c) -> HRESULT {
                  c.returnLong(kReferenceType);
                  return S_OK;
-             }},
-            {L"Object", did::reference::Object, seGet, object},
+             }, declare(L"unconfirmed:")},
+            {L"Object", did::reference::Object, seGet, object, declare(L"unconfirmed:")},
         }};
         return cls;
     }
@@ -255,7 +255,7 @@ public:
                                      return S_OK;
                                  }
                                  return c.boolValue(s.*field);
-                             }};
+                             }, declare(L"unconfirmed: = bool")};
         };
         static const seClassS cls{L"Query", GUID_NULL, {}, {
             {L"Scope", did::query::Scope, seGetPut, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -265,7 +265,7 @@ public:
                      return S_OK;
                  }
                  return c.longValue(s.queryScope);
-             }},
+             }, declare(L"unconfirmed: = i4")},
             flag(L"Flag4", did::query::Flag4, &seDocumentServicesS::queryFlag4),
             flag(L"Flag5", did::query::Flag5, &seDocumentServicesS::queryFlag5),
             {L"Clear", did::query::Clear, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
@@ -273,7 +273,7 @@ public:
                  s.criterion.clear();
                  s.criterionSet = false;
                  return c.needArgs(0, 0);
-             }},
+             }, declare(L"unconfirmed:")},
             {L"AddCriteria", did::query::AddCriteria, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  if (HRESULT hr = c.needArgs(4, 4); FAILED(hr)) return hr;
                  std::wstring text;
@@ -282,11 +282,11 @@ public:
                  s.criterion = text;
                  s.criterionSet = true;
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed: i4, bstr, i4, var")},
             {L"MatchesCount", did::query::MatchesCount, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnLong(long(self<seQueryC>(o).matches().size()));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }};
         return cls;
     }
@@ -311,7 +311,7 @@ public:
             {L"Query", did::queries::Query, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
                  c.returnObject(queryObject(self<seQueriesC>(o).doc));
                  return S_OK;
-             }},
+             }, declare(L"unconfirmed:")},
         }};
         return cls;
     }
@@ -327,8 +327,8 @@ public:
             S::itemMember(did::selectSet::Item),
             S::countMember(did::selectSet::Count),
             S::newEnumMember(),
-            memberOf<S>(L"Add", did::selectSet::Add, seMethod, &S::addMember),
-            memberOf<S>(L"RemoveAll", did::selectSet::RemoveAll, seMethod, &S::removeAllMember),
+            memberOf<S>(L"Add", did::selectSet::Add, seMethod, &S::addMember, declare(L"unconfirmed: disp")),
+            memberOf<S>(L"RemoveAll", did::selectSet::RemoveAll, seMethod, &S::removeAllMember, declare(L"unconfirmed:")),
         }};
         return cls;
     }
@@ -410,13 +410,13 @@ public:
                      return S_OK;
                  }
                  return c.boolValue(s.userValuesInForce);
-             }},
+             }, declare(L"unconfirmed: = bool")},
             {L"Update", did::assemblyPhysicalProperties::Update, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  seDocumentC* d = self<seAssemblyPhysicalC>(o).doc;
                  d->services.computedValues = assemblyTotals(*d);
                  d->services.computed = true;
                  return c.needArgs(0, 0);
-             }},
+             }, declare(L"unconfirmed:")},
             {L"Get", did::assemblyPhysicalProperties::Get, seMethod, [](seObjectC& o, seCallC& c) -> HRESULT {
                  if (HRESULT hr = c.needArgs(13, 13); FAILED(hr)) return hr;
                  auto& s = self<seAssemblyPhysicalC>(o).doc->services;
@@ -472,15 +472,15 @@ HRESULT healMember(seObjectC&, seCallC& c) {
 
 const seClassS& seImportedBodyC::classInfoOf() {
     static const seClassS cls{L"ImportedBody", GUID_NULL, {}, {
-        {L"Heal", did::model::Heal, seMethod, &healMember},
+        {L"Heal", did::model::Heal, seMethod, &healMember, declare(L"unconfirmed: bool, bool")},
         {L"FileName", 1060, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnString(self<seImportedBodyC>(o).doc->services.importedFile);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"FileSize", 1061, seGet, [](seObjectC& o, seCallC& c) -> HRESULT {
              c.returnLong(long(self<seImportedBodyC>(o).doc->services.importedSize));
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     }};
     return cls;
 }
@@ -528,7 +528,7 @@ public:
                          return S_OK;
                      }
                  return E_INVALIDARG;
-             }},
+             }, declare(L"unconfirmed: disp, bstr")},
         }};
         return cls;
     }
@@ -654,13 +654,13 @@ const seClassS& seInsightC::classInfoOf() {
     namespace ins = did::insight;
     static const seClassS cls{L"Insight", GUID_NULL, {}, {
         insightMember(L"Download", ins::Download, &insightDownload, declare(L"bstr, i4, &bstr, var?, var?, var?, var?")),
-        insightMember(L"CheckOut", ins::CheckOut, &insightCheckOut),
-        insightMember(L"CheckIn", ins::CheckIn, &insightCheckIn),
-        insightMember(L"SetCredentials", ins::SetCredentials, &insightCredentials),
-        insightMember(L"DeveloperLog", ins::DeveloperLog, &insightDeveloperLog),
-        insightMember(L"SetState", ins::SetState, &insightSetState),
+        insightMember(L"CheckOut", ins::CheckOut, &insightCheckOut, declare(L"unconfirmed: i4, var")),
+        insightMember(L"CheckIn", ins::CheckIn, &insightCheckIn, declare(L"unconfirmed: i4, var, var?")),
+        insightMember(L"SetCredentials", ins::SetCredentials, &insightCredentials, declare(L"unconfirmed: bstr, bstr, bstr, bstr")),
+        insightMember(L"DeveloperLog", ins::DeveloperLog, &insightDeveloperLog, declare(L"unconfirmed: bool")),
+        insightMember(L"SetState", ins::SetState, &insightSetState, declare(L"unconfirmed: bstr, i4, var?, var?, var?, var?, var?, var?")),
         insightMember(L"FileExists", ins::FileExists, &insightFileExists, declare(L"bstr, &bool")),
-        insightMember(L"CreateFolder", ins::CreateFolder, &insightCreateFolder),
+        insightMember(L"CreateFolder", ins::CreateFolder, &insightCreateFolder, declare(L"unconfirmed: i4, var")),
         insightMember(L"FolderExists", ins::FolderExists, &insightFolderExists, declare(L"bstr, &bool")),
         insightMember(L"Supported", ins::Supported, &insightSupported, declare(L"&bool")),
     }};
@@ -754,7 +754,7 @@ std::vector<seMemberS> applicationServiceMembers() {
              seDocumentC* active = app(o).activeDocument();
              c.returnLong(active ? active->type() : 0);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"Insight", did::application::Insight, seGet, [app](seObjectC& o, seCallC& c) -> HRESULT {
              seApplicationC& a = app(o);
              if (!a.services.insight.present) {
@@ -764,12 +764,12 @@ std::vector<seMemberS> applicationServiceMembers() {
              auto insight = makeObject<seInsightC>(&a);
              c.returnObject(insight->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
         {L"MaterialTable", did::application::MaterialTable, seGet, [app](seObjectC& o, seCallC& c) -> HRESULT {
              auto table = makeObject<seMaterialTableC>(&app(o));
              c.returnObject(table->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 
@@ -796,13 +796,13 @@ std::vector<seMemberS> documentsServiceMembers() {
              doc->modelChanged();
              c.returnObject(doc->dispatch());
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: bstr, bstr, var?")},
         {L"TemplateFolder", did::documents::TemplateFolder, seGet, [appOf](seObjectC& o, seCallC& c) -> HRESULT {
              seApplicationC* app = appOf(o);
              if (!app) return E_UNEXPECTED;
              c.returnString(app->services.templateFolder);
              return S_OK;
-         }},
+         }, declare(L"unconfirmed:")},
     };
 }
 
@@ -813,18 +813,18 @@ std::vector<seMemberS> documentServiceMembers() {
             auto windows = makeObject<seDocumentWindowsC>(&d);
             c.returnObject(windows->dispatch());
             return S_OK;
-        }),
-        kindMember(L"UpdateModel", did::document::UpdateModel, seMethod, &partOrAssembly, noArguments),
+        }, declare(L"unconfirmed:")),
+        kindMember(L"UpdateModel", did::document::UpdateModel, seMethod, &partOrAssembly, noArguments, declare(L"unconfirmed:")),
         kindMember(L"SelectSet", did::assemblyDocument::SelectSet, seGet, &isAssemblyDoc, [](seDocumentC& d, seCallC& c) -> HRESULT {
             auto set = makeObject<seSelectSetC>(&d);
             c.returnObject(set->dispatch());
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         kindMember(L"Queries", did::assemblyDocument::Queries, seGet, &isAssemblyDoc, [](seDocumentC& d, seCallC& c) -> HRESULT {
             seDocumentC* p = &d;
             c.returnObject(d.cached(L"services:queries", [&]() -> seComPtrT<seObjectC> { return seComPtrT<seObjectC>::adopt(new seQueriesC(p)); }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
         kindMember(L"PhysicalProperties", did::assemblyDocument::PhysicalProperties, seGet, &isAssemblyDoc,
                    [](seDocumentC& d, seCallC& c) -> HRESULT {
                        seDocumentC* p = &d;
@@ -832,16 +832,16 @@ std::vector<seMemberS> documentServiceMembers() {
                            return seComPtrT<seObjectC>::adopt(new seAssemblyPhysicalC(p));
                        }));
                        return S_OK;
-                   }),
+                   }, declare(L"unconfirmed:")),
         kindMember(L"SetPhysicalProperties", did::partDocument::SetPhysicalProperties, seMethod, &isPart, &setPartPhysical,
-                   declare(L"&r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[]")),
+                   declare(L"unconfirmed: &r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[]")),
         kindMember(L"ImportedBodies", did::partDocument::ImportedBodies, seGet, &isPart, [](seDocumentC& d, seCallC& c) -> HRESULT {
             seDocumentC* p = &d;
             c.returnObject(d.cached(L"services:importedbodies", [&]() -> seComPtrT<seObjectC> {
                 return seComPtrT<seObjectC>::adopt(new seImportedBodiesC(p));
             }));
             return S_OK;
-        }),
+        }, declare(L"unconfirmed:")),
     };
 }
 
@@ -851,7 +851,7 @@ std::vector<seMemberS> modelServiceMembers() {
          [](seObjectC& o, seCallC& c) { return computePhysical(o, c, false); }, declare(L"r8, r8, &r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8, &i4")},
         {L"ComputePhysicalPropertiesWithDensity", did::model::ComputePhysicalPropertiesWithDensity, seMethod,
          [](seObjectC& o, seCallC& c) { return computePhysical(o, c, true); }, declare(L"r8, r8, &r8, &r8, &r8, &r8[], &r8[], &r8[], &r8[], &r8[], &r8[], &r8, &i4")},
-        {L"Heal", did::model::Heal, seMethod, &healMember},
+        {L"Heal", did::model::Heal, seMethod, &healMember, declare(L"unconfirmed: bool, bool")},
     };
 }
 
@@ -862,9 +862,11 @@ std::vector<seMemberS> viewServiceMembers() {
              if (!static_cast<seViewC&>(o).attached()) return E_UNEXPECTED;
              ++state(o).fits;
              return c.needArgs(0, 0);
-         }},
+         }, declare(L"unconfirmed:")},
         {L"BeginCameraDynamics", did::view::BeginCameraDynamics, seMethod,
-         [](seObjectC&, seCallC& c) { return c.needArgs(0, 0); }},
+         [](seObjectC&, seCallC& c) { return c.needArgs(0, 0); }, declare(L"unconfirmed:")},
+        // The camera as a Long and sixteen doubles: read all by reference,
+        // set all by value.
         {L"GetCamera", did::view::GetCamera, seMethod, [state](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(17, 17); FAILED(hr)) return hr;
              const seCameraS& camera = state(o).camera;
@@ -881,7 +883,7 @@ std::vector<seMemberS> viewServiceMembers() {
                  if (FAILED(c.doubleArg(i + 1, camera.d[i]))) return DISP_E_TYPEMISMATCH;
              state(o).camera = camera;
              return S_OK;
-         }},
+         }, declare(L"i4, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8, r8")},
         {L"ApplyNamedView", did::view::ApplyNamedView, seMethod, [state](seObjectC& o, seCallC& c) -> HRESULT {
              if (HRESULT hr = c.needArgs(1, 1); FAILED(hr)) return hr;
              std::wstring name;
@@ -889,7 +891,7 @@ std::vector<seMemberS> viewServiceMembers() {
              if (!turnCamera(state(o).camera, name)) return E_INVALIDARG;
              state(o).namedView = name;
              return S_OK;
-         }},
+         }, declare(L"unconfirmed: var")},
     };
 }
 

@@ -10,16 +10,17 @@ called a member through IDispatch,
     <class> TAB <member> TAB <kind>(<argument>, ...)[ = <value>] TAB <verdict>
 
 an argument being its variant type ("VT_ARRAY|VT_R8|VT_BYREF") or
-"missing", the value that of a put, the verdict "ok" or what of the call
-is off the member's declaration (the stand-in refused it, or it passed an
-argument by reference to a member that declares none).
+"missing", the value that of a put, the verdict "ok", "undeclared" (the
+member has no declaration, so nothing checked the call) or what of the
+call is off the member's declaration (the stand-in refused it, or it passed
+an argument by reference to a member that declares none).
 
 A member is called in one shape when, over all files, it was called as one
 kind (a property read and a property write are one kind: the property) and,
 at each argument and at the value of a put, either always by value or
 always by reference to one type; a left-out argument fits every shape. Any
 other member is a finding, listed with its shapes; so is every shape off
-the member's declaration.
+the member's declaration, and every member called without a declaration.
 
 One finding a block, then a line of counts. Exit code 0 without findings,
 1 with findings, 2 when the folder cannot be read. A folder without a
@@ -33,6 +34,7 @@ import os
 import sys
 
 ENDING = ".shapes"
+UNDECLARED = "undeclared"
 PROPERTY_KINDS = ("get", "put", "putref")
 
 
@@ -105,10 +107,13 @@ def findings(members):
     out = []
     for (cls, member), shapes in sorted(members.items()):
         reasons = conflicts(shapes)
-        off = sorted((s, v) for s, vs in shapes.items() for v in vs if v != "ok")
-        if not reasons and not off:
+        off = sorted((s, v) for s, vs in shapes.items() for v in vs if v not in ("ok", UNDECLARED))
+        undeclared = any(UNDECLARED in vs for vs in shapes.values())
+        if not reasons and not off and not undeclared:
             continue
         lines = []
+        if undeclared:
+            lines.append("%s.%s is called without a declaration" % (cls, member))
         if reasons:
             lines.append("%s.%s is called in more than one shape: %s" % (cls, member, "; ".join(reasons)))
         for shape, verdict in off:

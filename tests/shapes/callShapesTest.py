@@ -84,6 +84,22 @@ class Shapes(unittest.TestCase):
                                      "DISP_E_MEMBERNOTFOUND: get of a method")
             self.assertEqual(out[-1], "1 finding(s); 2 members in 1 files")
 
+    def test_a_member_called_without_a_declaration_is_a_finding_in_any_shape(self):
+        # A call the stand-in could not check, once among checked ones of
+        # the same shape in another program.
+        with tempfile.TemporaryDirectory() as folder:
+            plant(folder, {"a.shapes": [("CoordinateSystems", "AddRelativeToCoordinateSystem",
+                                         "method(VT_DISPATCH, VT_DISPATCH, VT_I4, VT_R8, VT_R8, VT_R8, missing, missing, missing)",
+                                         "undeclared"),
+                                        ("Faces", "Item", "method(VT_I4)", "ok")],
+                           "b.shapes": [("Faces", "Item", "method(VT_I4)", "undeclared")]})
+            status, out = run(folder)
+            self.assertEqual(status, 1, out)
+            self.assertEqual(out[0], "CoordinateSystems.AddRelativeToCoordinateSystem is called without a declaration")
+            self.assertEqual(out[1], "    method(VT_DISPATCH, VT_DISPATCH, VT_I4, VT_R8, VT_R8, VT_R8, missing, missing, missing)")
+            self.assertEqual(out[2], "Faces.Item is called without a declaration")
+            self.assertEqual(out[-1], "2 finding(s); 2 members in 2 files")
+
     def test_classes_are_apart_and_a_cut_line_is_skipped(self):
         with tempfile.TemporaryDirectory() as folder:
             plant(folder, {"a.shapes": [("Faces", "Item", "method(VT_I4)", "ok"),

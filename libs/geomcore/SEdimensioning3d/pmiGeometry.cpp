@@ -57,7 +57,7 @@ dispatchPtrT find_csys_by_name(IDispatch* coordinateSystems, const _bstr_t& name
     long count = seCom::toLong(seCom::get(coordinateSystems, did::coordinateSystems::Count));
     for (long i = 1; i <= count; ++i) {
         try {
-            dispatchPtrT item = seCom::callObject(coordinateSystems, did::coordinateSystems::Item, {seCom::i4(i)});
+            dispatchPtrT item = seCom::item(coordinateSystems, i);
             seCom::needObject(item.GetInterfacePtr());
             if (strip_sys_suffix(seCom::toText(seCom::get(item, did::coordinateSystem::Name))) == name) return item;
         } catch (...) {
@@ -122,7 +122,7 @@ dispatchPtrT find_asm_plane_by_normal(IDispatch* assembly, const vectorC3d<doubl
     seCom::needObject(planes.GetInterfacePtr());
     long count = seCom::toLong(seCom::get(planes, did::asmRefPlanes::Count));
     for (long i = 1; i <= count; ++i) {
-        dispatchPtrT plane = seCom::callObject(planes, did::asmRefPlanes::Item, {seCom::i4(i)});
+        dispatchPtrT plane = seCom::item(planes, i);
         seCom::needObject(plane.GetInterfacePtr());
         vectorC3d<double> c = arrayPoint(plane, did::asmRefPlane::GetNormal);
         if (std::fabs(std::fabs(dot(n, c)) - metaVector3d::length(n) * metaVector3d::length(c)) < kTolerance) {
@@ -203,7 +203,7 @@ void group_dimension_objects(IDispatch* part, const createdObjectsT& created) {
         }
         dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
         seCom::needObject(models.GetInterfacePtr());
-        dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::intArg(1)});
+        dispatchPtrT model = seCom::itemAt(models, did::models::Item, {seCom::intArg(1)});
         seCom::needObject(model.GetInterfacePtr());
         dispatchPtrT groups = seCom::getObject(model, did::partFeatures::Groups);
         seCom::needObject(groups.GetInterfacePtr());
@@ -217,7 +217,7 @@ void group_dimension_objects(IDispatch* part, const createdObjectsT& created) {
         if (group) {
             std::vector<_bstr_t> names;
             long count = seCom::toLong(seCom::get(groups, did::partFeatures::ListCount));
-            for (long i = 1; i <= count; ++i) names.push_back(seCom::toText(seCom::get(seCom::callObject(groups, did::Item, {seCom::i4(i)}), did::group::Name)));
+            for (long i = 1; i <= count; ++i) names.push_back(seCom::toText(seCom::get(seCom::item(groups, i), did::group::Name)));
             for (int i = 1; i <= 99; ++i) {
                 _bstr_t name((L"PMI Dimension " + std::to_wstring(i)).c_str());
                 bool taken = false;

@@ -41,7 +41,7 @@ void putOnEach(IDispatch* collection, DISPID countId, DISPID flagId, bool value)
     for (long i = 1;; ++i) {
         seCom::needObject(collection);
         if (i > seCom::toLong(seCom::get(collection, countId))) break;
-        seCom::dispatchPtrT item = seCom::callObject(collection, did::Item, {seCom::i4(i)});
+        seCom::dispatchPtrT item = seCom::item(collection, i);
         seCom::needObject(item.GetInterfacePtr());
         seCom::put(item, flagId, seCom::vbool(value));
     }

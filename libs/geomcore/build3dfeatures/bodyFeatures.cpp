@@ -42,7 +42,7 @@ void checkStatus(IDispatch* feature, const mzComStringC& text) {
 
 dispatchPtrT firstItem(IDispatch* collection) {
     if (seCom::toLong(seCom::get(collection, did::features::Count)) == 0) return {};
-    return seCom::callObject(collection, did::features::Item, {seCom::i4(1)});
+    return seCom::item(collection, 1);
 }
 
 // The record of the new feature, its dimensions and, when asked, the bound
@@ -123,7 +123,7 @@ void collectProfiles(IDispatch* profiles, SAFEARRAY*& out) {
     out = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(count));
     if (!out) throw _com_error(E_OUTOFMEMORY);
     for (long i = 1; i <= count; ++i) {
-        dispatchPtrT item = seCom::callObject(profiles, did::profiles::Item, {seCom::i4(i)});
+        dispatchPtrT item = seCom::item(profiles, i);
         long index = i - 1;
         seCom::check(SafeArrayPutElement(out, &index, item.GetInterfacePtr()));
     }
@@ -252,7 +252,7 @@ void makeFeatureAdjustable(gen3dPartC* part, metaTreePtrT drivingValue, SAFEARRA
     long existing = seCom::toLong(seCom::get(found, did::variableList::Count));
     dispatchPtrT variable;
     if (existing) {
-        variable = seCom::callObject(found, did::variableList::Item, {seCom::i4(1)});
+        variable = seCom::item(found, 1);
     } else {
         variable = seCom::queryDispatch(
             seCom::callObject(variables, did::variables::Add, {seCom::bstr(name), seCom::bstr(L""), seCom::missing()}),

@@ -61,7 +61,7 @@ _variant_t originOf(seSketchDataC& sketch) {
     double matrix[16];
     sketch.getMatrix(matrix);
     double point[2] = {start.x, start.y};
-    dispatchPtrT first = seCom::callObject(sketch.profiles, did::profiles::Item, {seCom::i4(1)});
+    dispatchPtrT first = seCom::item(sketch.profiles, 1);
     seCom::needObject(first.GetInterfacePtr());
     toProfileCoordinates(first, matrix, point);
     SAFEARRAY* xy = nullptr;
@@ -121,8 +121,9 @@ void meta3dComFeatSweepC::execute(metaReaderC&, metaTreePtrT node, void* data) {
             seCom::check(SafeArrayPutElement(types, &i, &type));
         }
 
-        // The fifth argument, an optional array, is left out.
-        seCom::argsT args = {seCom::i4(n), profilesVariant, typesVariant, originsVariant, seCom::missing(), seCom::i4(1),
+        // The fifth argument is required: an empty VARIANT is a value given,
+        // not an argument left out.
+        seCom::argsT args = {seCom::i4(n), profilesVariant, typesVariant, originsVariant, _variant_t(), seCom::i4(1),
                              seCom::i4(44), seCom::r8(0.0), seCom::disp(nullptr), seCom::i4(44), seCom::r8(0.0),
                              seCom::disp(nullptr), seCom::i4(50), seCom::r8(0.0), seCom::i4(50), seCom::r8(0.0),
                              seCom::missing(), seCom::missing()};

@@ -35,7 +35,7 @@ void readFaceStyles(gen3dPartC* part, meta3dComAnnotationSetsC::faceStyleMapT& s
     faceStyles = seCom::queryDispatch(seCom::getObject(part->partDocument, did::partStyles::FaceStyles), kIID_FaceStyles);
     seCom::needObject(faceStyles.GetInterfacePtr());
     for (long i = 1; i <= seCom::toLong(seCom::get(faceStyles, did::faceStyles::Count)); ++i) {
-        dispatchPtrT style = seCom::queryDispatch(itemOf(faceStyles, i), kIID_FaceStyle);
+        dispatchPtrT style = seCom::queryDispatch(seCom::item(faceStyles, i), kIID_FaceStyle);
         seCom::needObject(style.GetInterfacePtr());
         styles.emplace(wide(seCom::toText(seCom::get(style, did::faceStyle::Name))), style);
     }
@@ -90,7 +90,7 @@ void meta3dComAnnotationSetsC::addColorAnnots(gen3dPartC* part, vectorC3d<double
 
 void meta3dComAnnotationSetsC::applyFaceStyles(gen3dPartC* part, const colorEntryListT& entries) {
     if (entries.empty()) return;
-    dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, did::partDocument::Models), 1);
+    dispatchPtrT model = seCom::item(seCom::getObject(part->partDocument, did::partDocument::Models), 1);
     dispatchPtrT body = seCom::queryDispatch(seCom::getObject(model, did::model::Body), kIID_Body);
     seCom::needObject(body.GetInterfacePtr());
     for (const auto& entry : entries) {

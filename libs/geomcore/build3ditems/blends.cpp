@@ -1,5 +1,6 @@
 #include "blends.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -44,16 +45,17 @@ void collectSurfaceFaces(dispatchPtrT& model, S& selection, std::vector<dispatch
     }
 }
 
+// The edges of the first list that the second one holds too, told by
+// their ids (each read once).
 void appendCommonEdges(const dispatchPtrT& firstFace, IDispatch* edgesA, IDispatch* edgesB, edgeListT& out) {
     long countA = seCom::toLong(seCom::get(edgesA, did::topologyCollection::Count)), countB = seCom::toLong(seCom::get(edgesB, did::topologyCollection::Count));
+    std::vector<long> idsB;
+    for (long j = 1; j <= countB; ++j) idsB.push_back(topologyId(seCom::item(edgesB, j), true));
+    if (idsB.empty()) return;
     for (long i = 1; i <= countA; ++i) {
-        dispatchPtrT a = itemOf(edgesA, i);
-        for (long j = 1; j <= countB; ++j) {
-            dispatchPtrT b = itemOf(edgesB, j);
-            if (!sameTopology(a, b, true)) continue;
-            if (!skippedEdge(a)) out.push_back({firstFace, a});
-            break;
-        }
+        dispatchPtrT a = seCom::item(edgesA, i);
+        if (std::find(idsB.begin(), idsB.end(), topologyId(a, true)) == idsB.end()) continue;
+        if (!skippedEdge(a)) out.push_back({firstFace, a});
     }
 }
 
@@ -102,8 +104,6 @@ vectorC3d<double> vectorOf(const double v[3]) {
     return out;
 }
 
-dispatchPtrT itemOf(IDispatch* list, long i) { return seCom::itemAt(list, did::Item, {seCom::i4(i)}); }
-
 dispatchPtrT findFace(dispatchPtrT& model, const vectorC3d<double>& point, const vectorC3d<double>& norm) {
     return logTracedFrameT(__FILE__, __func__, __LINE__, "findFace(model, point, norm)", 5000, [&]() -> dispatchPtrT {
         return firstFaceAlongRay(model, point, norm, [&](IDispatch* face) {
@@ -124,7 +124,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
         if (!blendNode) return;
         gen3dPartC* part = partContextOf(data, key);
         m3dFeatBlendC blend(blendNode, 0);
-        dispatchPtrT model = itemOf(seCom::getObject(part->partDocument, did::partDocument::Models), 1);
+        dispatchPtrT model = seCom::item(seCom::getObject(part->partDocument, did::partDocument::Models), 1);
 
         edgeListT edges;
         m3dFeatBlendSelectionC selections = blend.getSelection();
@@ -145,7 +145,7 @@ void meta3dComFeatBlendC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                     dispatchPtrT faceEdges = seCom::getObject(face, did::face::Edges);
                     long count = seCom::toLong(seCom::get(faceEdges, did::topologyCollection::Count));
                     for (long k = 1; k <= count; ++k) {
-                        dispatchPtrT edge = itemOf(faceEdges, k);
+                        dispatchPtrT edge = seCom::item(faceEdges, k);
                         if (!skippedEdge(edge)) edges.push_back({face, edge});
                     }
                 }

@@ -8,8 +8,6 @@
 
 // The point or direction of three values as a vector.
 vectorC3d<double> vectorOf(const double v[3]);
-// The list's item i (counted from 1); null when the call fails.
-seCom::dispatchPtrT itemOf(IDispatch* list, long i);
 
 // The first face among the body's faces along the normal from the point
 // whose nearest point lies within 1e-6 of it; null when none does.

@@ -158,26 +158,20 @@ void groupPmiCoordinateSystems(gen3dPartC* part, const std::vector<dispatchPtrT>
     dispatchPtrT models = seCom::getObject(document, did::partDocument::Models);
     if (!models || seCom::toLong(seCom::get(models, did::models::Count)) <= 0) return;
 
-    SAFEARRAY* members = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(systems.size()));
-    if (!members) throw _com_error(E_OUTOFMEMORY);
-    struct holderS {
-        SAFEARRAY* a;
-        ~holderS() { SafeArrayDestroy(a); }
-    } holder{members};
+    seCom::safeArrayOwnerS members(SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(systems.size())));
+    if (!members.array) throw _com_error(E_OUTOFMEMORY);
     for (long i = 0; i < long(systems.size()); ++i)
-        seCom::check(SafeArrayPutElement(members, &i, systems[size_t(i)].GetInterfacePtr()));
-    _variant_t membersRef;
-    V_VT(&membersRef) = VT_ARRAY | VT_DISPATCH | VT_BYREF;
-    V_ARRAYREF(&membersRef) = &holder.a;
+        seCom::check(SafeArrayPutElement(members.array, &i, systems[size_t(i)].GetInterfacePtr()));
 
-    dispatchPtrT model = seCom::objectOf(seCom::invoke(models, did::models::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(1)}));
+    dispatchPtrT model = seCom::item(models, 1);
     dispatchPtrT groups = seCom::getObject(model, did::partFeatures::Groups);
-    dispatchPtrT group = seCom::callObject(groups, did::partFeatures::AddGroup, {seCom::i4(long(systems.size())), membersRef});
+    dispatchPtrT group = seCom::callObject(groups, did::partFeatures::AddGroup,
+                                            {seCom::i4(long(systems.size())), seCom::objectArrayRef(&members.array)});
     seCom::needObject(group.GetInterfacePtr());
     std::vector<std::wstring> names;
     long count = seCom::toLong(seCom::get(groups, did::partFeatures::ListCount));
     for (long i = 1; i <= count; ++i) {
-        dispatchPtrT item = seCom::objectOf(seCom::invoke(groups, did::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+        dispatchPtrT item = seCom::item(groups, i);
         _bstr_t name = seCom::toText(seCom::get(item, did::group::Name));
         names.push_back(static_cast<const wchar_t*>(name) ? static_cast<const wchar_t*>(name) : L"");
     }

@@ -87,7 +87,7 @@ void meta3dComPlaneC::execute(metaReaderC&, metaTreePtrT node, void* data) {
                          : type.compare(mzComStringC("ZX")) == 0 ? 3
                                                                   : 0;
         if (principal) {
-            chosen = seCom::callObject(refPlanes, did::refPlanes::Item, {seCom::i4(principal)});
+            chosen = seCom::item(refPlanes, principal);
         } else if (type.compare(mzComStringC("OFF_TO_PLANE")) == 0) {
             int flip = 0;
             double distance = 0;
@@ -193,7 +193,7 @@ dispatchPtrT meta3dComNegPlacementC::getPlacementCoordinateSystem() {
     dispatchPtrT document =
         seCom::queryDispatch(seCom::getObject(placement, did::application::ActiveDocument), SolidEdgePart::IID_PartDocument);
     dispatchPtrT systems = seCom::getObject(document, did::partDocument::CoordinateSystems);
-    return seCom::callObject(systems, did::coordinateSystems::Item, {seCom::i4(coordinateSystemNumber)});
+    return seCom::item(systems, coordinateSystemNumber);
 }
 
 void meta3dComNegSketchC::execute(metaReaderC& reader, metaTreePtrT node, void* data) {

@@ -41,15 +41,10 @@ void setOccMatrix(IDispatch* occurrence, const matrixT& m) {
     seCom::call(occurrence, did::occurrence::PutMatrix, {seCom::arrayRef(values.ref()), seCom::vbool(true)});
 }
 
-seCom::dispatchPtrT item(IDispatch* collection, long i) {
-    seCom::needObject(collection);
-    return seCom::callObject(collection, did::Item, {seCom::i4(i)});
-}
-
 void deleteRelations(IDispatch* relations) {
     seCom::needObject(relations);
     for (long n = seCom::toLong(seCom::get(relations, did::relations3d::Count)); n >= 1; --n) {
-        seCom::dispatchPtrT relation = item(relations, n);
+        seCom::dispatchPtrT relation = seCom::item(relations, n);
         if (relation) seCom::byName::call(relation, L"Delete");
     }
 }
@@ -84,7 +79,7 @@ seCom::dispatchPtrT findSysCoordinateSystem(IDispatch* occurrence, const mzComSt
     seCom::needObject(systems.GetInterfacePtr());
     _bstr_t wanted = name.toBstr();
     for (long i = seCom::toLong(seCom::get(systems, did::coordinateSystems::Count)); i >= 1; --i) {
-        seCom::dispatchPtrT system = item(systems, i);
+        seCom::dispatchPtrT system = seCom::item(systems, i);
         if (system && seCom::toText(seCom::get(system, did::coordinateSystem::Name)) == wanted) return system;
     }
     return nullptr;
@@ -274,7 +269,7 @@ seCom::dispatchPtrT pathOccurrence(IDispatch* document, int n, const char* tooFe
         SE_LOG(5000, message);
         throw errorC(message, 50);
     }
-    return item(occurrences, n);
+    return seCom::item(occurrences, n);
 }
 
 }  // namespace
@@ -318,7 +313,7 @@ void removeGroundMates(IDispatch* document, memberPathC& path) {
             seCom::queryDispatch(seCom::getObject(level.occurrence, did::occurrence::Relations3d), kRelationsIid);
         seCom::needObject(relations.GetInterfacePtr());
         for (long m = seCom::toLong(seCom::get(relations, did::relations3d::Count)); m >= 1; --m) {
-            seCom::dispatchPtrT relation = item(relations, m);
+            seCom::dispatchPtrT relation = seCom::item(relations, m);
             if (relation && seCom::queryDispatch(relation, kGroundRelationIid))
                 seCom::call(relation, did::groundRelation3d::Remove);
         }
@@ -377,7 +372,7 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT node, void* data
             for (long i = 1;; ++i) {
                 seCom::needObject(occurrences.GetInterfacePtr());
                 if (i > seCom::toLong(seCom::get(occurrences, did::occurrences::Count))) break;
-                placed.push_back(occMatrix(item(occurrences, i)));
+                placed.push_back(occMatrix(seCom::item(occurrences, i)));
             }
             m3dMateGroupListT groups = mates.groupByConnection();
             for (uint64_t g = 0; g < groups.size(); ++g)
@@ -387,7 +382,7 @@ void meta3dComMatesC::execute(metaReaderC& reader, metaTreePtrT node, void* data
                 seCom::needObject(occurrences.GetInterfacePtr());
                 if (u > seCom::toLong(seCom::get(occurrences, did::occurrences::Count))) break;
                 if (size_t(u) > placed.size()) break;
-                restoreWhenMoved(document, relations, item(occurrences, u), placed[size_t(u - 1)]);
+                restoreWhenMoved(document, relations, seCom::item(occurrences, u), placed[size_t(u - 1)]);
             }
         });
     });

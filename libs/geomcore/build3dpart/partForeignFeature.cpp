@@ -32,7 +32,7 @@ void healItems(IDispatch* document, DISPID collectionId) {
         seCom::needObject(collection.GetInterfacePtr());
         long count = seCom::toLong(seCom::get(collection, did::models::Count));
         for (long i = 1; i <= count; ++i) {
-            seCom::dispatchPtrT item = seCom::callObject(collection, did::models::Item, {seCom::i4(i)});
+            seCom::dispatchPtrT item = seCom::item(collection, i);
             seCom::call(item, did::model::Heal, {seCom::vbool(true), seCom::vbool(true)});
         }
     } catch (...) {

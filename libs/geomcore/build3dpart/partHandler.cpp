@@ -53,7 +53,7 @@ void hideAll(IDispatch* document, DISPID collectionId, DISPID countId, DISPID fl
     for (long i = 1;; ++i) {
         seCom::needObject(collection.GetInterfacePtr());
         if (i > seCom::toLong(seCom::get(collection, countId))) break;
-        seCom::dispatchPtrT item = seCom::callObject(collection, did::Item, {seCom::i4(i)});
+        seCom::dispatchPtrT item = seCom::item(collection, i);
         seCom::needObject(item.GetInterfacePtr());
         seCom::put(item, flagId, seCom::vbool(false));
     }
@@ -154,7 +154,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
         }
         SE_LOG(5000, mzComStringC("Set density unit base"));
         seCom::dispatchPtrT units = seCom::getObject(document, did::document::UnitsOfMeasure);
-        seCom::dispatchPtrT density = seCom::callObject(units, did::unitsOfMeasure::Item, {seCom::i4(6)});
+        seCom::dispatchPtrT density = seCom::itemAt(units, did::unitsOfMeasure::Item, {seCom::i4(6)});
         seCom::needObject(density.GetInterfacePtr());
         if (seCom::toLong(seCom::get(density, did::unitOfMeasure::Value)) != 4)
             seCom::put(density, did::unitOfMeasure::Value, seCom::i4(4));
@@ -190,7 +190,7 @@ void buildPart(metaReaderC& reader, metaTreePtrT node, m3dPartC& part, mDocument
     // A part without a body has no first model.
     seCom::dispatchPtrT model;
     if (seCom::toLong(seCom::get(models, did::models::Count)) >= 1)
-        model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+        model = seCom::item(models, 1);
     if (model) seCom::call(model, did::model::Update, {seCom::missing()});
     meta3dComPartC::savePart(document, part, target.fullName, target.folder, opts, *local.creation);
 }

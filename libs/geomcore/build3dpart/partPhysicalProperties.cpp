@@ -26,7 +26,7 @@ seCom::dispatchPtrT firstModel(IDispatch* partDocument) {
     seCom::dispatchPtrT models = seCom::getObject(partDocument, did::partDocument::Models);
     seCom::needObject(models.GetInterfacePtr());
     try {
-        return seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+        return seCom::item(models, 1);
     } catch (const _com_error& error) {
         if (error.Error() == DISP_E_BADINDEX) return {};
         throw;

@@ -96,7 +96,7 @@ int seParametricDocument::indexOfDefaultInstance(m3dParamDocumentC& paramDocumen
 
 void seParametricDocument::populateMembers(IDispatch* members, mzComPathC folder) {
     for (long i = 1; i <= seCom::toLong(seCom::get(members, did::familyMembers::Count)); ++i) {
-        seCom::dispatchPtrT member = seCom::callObject(members, did::familyMembers::Item, {seCom::i4(i)});
+        seCom::dispatchPtrT member = seCom::item(members, i);
         seCom::call(member, did::familyMember::Apply);
         pumpMessages();
         seCom::dispatchPtrT part = seCom::queryDispatch(seCom::getObject(member, did::familyMember::Document), kPartDocumentIid);
@@ -210,15 +210,15 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
         seCom::call(members, did::familyMembers::Add, {seCom::bstr(document.getModelInstance(k).getName().toStdWString().c_str())});
     for (int k = 0; k < instances; ++k) {
         m3dParamModelInstanceC instance = document.getModelInstance(k);
-        seCom::dispatchPtrT member = seCom::callObject(members, did::familyMembers::Item, {seCom::i4(k + 1)});
+        seCom::dispatchPtrT member = seCom::item(members, k + 1);
         factory.CreateFeatures(instance, part, member);
         std::list<_bstr_t> suppressed = getSuppressedFeatures(instance);
         seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+        seCom::dispatchPtrT model = seCom::item(models, 1);
         seCom::dispatchPtrT features = seCom::getObject(model, did::model::Features);
         long count = seCom::toLong(seCom::get(features, did::features::Count));
         for (long j = 1; j <= count; ++j) {
-            seCom::dispatchPtrT feature = seCom::callObject(features, did::features::Item, {seCom::i4(j)});
+            seCom::dispatchPtrT feature = seCom::item(features, j);
             _bstr_t name = TeskCadWin::getDispatchName(feature);
             for (const auto& s : suppressed)
                 if (sameName(s, name)) {
@@ -233,7 +233,7 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
 
     _bstr_t selected = bstrOf(document.getSelectedInstance().getName());
     for (long i = 1; i <= seCom::toLong(seCom::get(members, did::familyMembers::Count)); ++i) {
-        seCom::dispatchPtrT member = seCom::callObject(members, did::familyMembers::Item, {seCom::i4(i)});
+        seCom::dispatchPtrT member = seCom::item(members, i);
         if (sameName(seCom::toText(seCom::get(member, did::familyMember::Name)), selected)) {
             seCom::call(member, did::familyMember::Apply);
             break;
@@ -243,7 +243,7 @@ int seParametricDocument::build(seCreation3dS& ctrl, metaObjectC& obj) {
     seCom::put(part, did::document::Status, seCom::i4(optionNumber(creationOptionText(options, "DocumentState"))));
     seCom::call(part, did::partDocument::UpdateFamily);
     seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-    seCom::call(seCom::callObject(models, did::models::Item, {seCom::i4(1)}), did::model::Update, {seCom::missing()});
+    seCom::call(seCom::item(models, 1), did::model::Update, {seCom::missing()});
     fitFirstWindowView(part);
 
     // Every answer of the save but S_OK (a success code such as S_FALSE, a

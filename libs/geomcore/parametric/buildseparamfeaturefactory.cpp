@@ -160,7 +160,7 @@ struct bodyS {
     seCom::dispatchPtrT lastBody(const GUID& kind) {
         seCom::dispatchPtrT features = getFeatures(part);
         long count = seCom::toLong(seCom::get(features, did::features::Count));
-        return seCom::queryDispatch(seCom::callObject(features, did::features::Item, {seCom::i4(count)}), kind);
+        return seCom::queryDispatch(seCom::item(features, count), kind);
     }
     void nameBody(IDispatch* body) { seCom::put(body, did::feature::Name, bstrOf(name)); }
 };
@@ -555,7 +555,7 @@ seCom::dispatchPtrT getFeatures(seCom::dispatchPtrT part) {
     return TRACED("getFeatures(part)", [&]() -> seCom::dispatchPtrT {
         seCom::call(part, did::partDocument::UpdateFamily);
         seCom::dispatchPtrT models = seCom::getObject(part, did::partDocument::Models);
-        seCom::dispatchPtrT model = seCom::callObject(models, did::models::Item, {seCom::intArg(1)});
+        seCom::dispatchPtrT model = seCom::itemAt(models, did::models::Item, {seCom::intArg(1)});
         if (!model) return {};
         return seCom::getObject(model, did::model::Features);
     });
@@ -568,7 +568,7 @@ bool featureExists(mzComStringC featName, seCom::dispatchPtrT part) {
         std::wstring wanted = wide(featName);
         for (long p = 1;; ++p) {
             if (p > seCom::toLong(seCom::get(features, did::features::Count))) return false;
-            seCom::dispatchPtrT item = seCom::callObject(features, did::features::Item, {seCom::intArg(int(p))});
+            seCom::dispatchPtrT item = seCom::itemAt(features, did::features::Item, {seCom::intArg(int(p))});
             _bstr_t name;  // empty when it cannot be read
             seCom::byName::getText(item, L"Name", name);
             if (wide(name) == wanted) return true;
@@ -676,7 +676,7 @@ void setupLocation(const m3dParamLocationC& location, seCom::dispatchPtrT actPar
             }
             seCom::dispatchPtrT vars = seCom::queryDispatch(seCom::getObject(actPart, did::partDocument::Variables), kVariablesIid);
             for (long i = 1; i <= seCom::toLong(seCom::get(vars, did::variables::Count)); ++i) {
-                seCom::dispatchPtrT item = seCom::callObject(vars, did::variables::Item, {seCom::i4(i)});
+                seCom::dispatchPtrT item = seCom::item(vars, i);
                 if (wide(TeskCadWin::getDispatchName(item)) != pair.first) continue;
                 seCom::call(members, did::familyMembers::AddFamilyVariable, {seCom::disp(item)});
                 setColumns(pair.first, pair.second);

@@ -314,9 +314,10 @@ dispatchPtrT arrayObject(SAFEARRAY* array, LONG index) {
     IUnknown* element = nullptr;
     check(SafeArrayGetElement(array, &index, &element));
     if (vt == VT_DISPATCH) return dispatchPtrT(static_cast<IDispatch*>(element), false);
-    dispatchPtrT out = queryDispatch(element, IID_IDispatch);
-    if (element) element->Release();
-    return out;
+    // The element's reference is held before it is asked for its dispatch,
+    // which may throw.
+    _com_ptr_t<_com_IIID<IUnknown, &IID_IUnknown>> held(element, false);
+    return queryDispatch(held, IID_IDispatch);
 }
 
 std::vector<dispatchPtrT> arrayObjects(SAFEARRAY* array) {
@@ -411,7 +412,12 @@ long count(IDispatch* collection) {
     return getLong(collection, L"Count", n) ? n : 0;
 }
 
-dispatchPtrT item(IDispatch* collection, long index) { return callObject(collection, L"Item", {i4(index)}); }
+dispatchPtrT item(IDispatch* collection, long index) { return item(collection, i4(index)); }
+
+dispatchPtrT item(IDispatch* collection, const _variant_t& index) {
+    _variant_t r;
+    return invoke(collection, L"Item", itemKind, {index}, &r) == S_OK ? objectOf(r) : dispatchPtrT();
+}
 
 bool flag(IDispatch* object, const wchar_t* name) {
     _variant_t r;

@@ -83,10 +83,15 @@ inline dispatchPtrT callObject(IDispatch* object, DISPID id, const argsT& args =
 }
 
 // A collection's Item (a method), called as Automation clients call it: as
-// a method and a property read at once.
+// a method and a property read at once (itemKind). Every Item of the CAD
+// system's collections is reached through itemAt or item (by name:
+// byName::item).
+inline constexpr WORD itemKind = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 inline dispatchPtrT itemAt(IDispatch* collection, DISPID id, const argsT& args) {
-    return objectOf(invoke(collection, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args));
+    return objectOf(invoke(collection, id, itemKind, args));
 }
+// Item 1-based by a Long, the collection's default member.
+inline dispatchPtrT item(IDispatch* collection, long index) { return itemAt(collection, DISPID_VALUE, {i4(index)}); }
 
 // The object asked for an interface: null for E_NOINTERFACE (or a null
 // object), _com_error for any other failure. The result holds a reference.
@@ -183,8 +188,10 @@ bool getText(IDispatch* object, const wchar_t* name, _bstr_t& out, const argsT& 
 
 // A collection's "Count"; 0 when it cannot be read.
 long count(IDispatch* collection);
-// A collection's "Item" method with a 1-based index (VT_I4); null when it fails.
+// A collection's "Item" (called as itemAt calls it) with a 1-based index
+// (VT_I4), or with the index as given; null when it fails.
 dispatchPtrT item(IDispatch* collection, long index);
+dispatchPtrT item(IDispatch* collection, const _variant_t& index);
 // A Boolean property; false when it cannot be read.
 bool flag(IDispatch* object, const wchar_t* name);
 

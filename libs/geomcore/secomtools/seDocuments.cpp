@@ -25,7 +25,7 @@ const char* kAddFailed = "Could not create document from solidge default templat
 // Item 1 of the document's "UnitsOfMeasure" (E_POINTER when it cannot be read).
 dispatchPtrT lengthUnit(IDispatch* document) {
     dispatchPtrT units = seCom::byName::getObject(document, L"UnitsOfMeasure");
-    return seCom::callObject(units, did::unitsOfMeasure::Item, {seCom::i4(1)});
+    return seCom::itemAt(units, did::unitsOfMeasure::Item, {seCom::i4(1)});
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool isDocumentInInch(IDispatch* document) {
         _variant_t units;
         if (!seCom::byName::get(document, L"UnitsOfMeasure", units)) return false;
         dispatchPtrT typed = seCom::queryDispatch(seCom::objectOf(units), SolidEdgeFramework::IID_UnitsOfMeasure);
-        dispatchPtrT unit = seCom::callObject(typed, did::unitsOfMeasure::Item, {seCom::i4(1)});
+        dispatchPtrT unit = seCom::itemAt(typed, did::unitsOfMeasure::Item, {seCom::i4(1)});
         return seCom::toLong(seCom::get(unit, did::unitOfMeasure::Value)) == 0;
     });
 }

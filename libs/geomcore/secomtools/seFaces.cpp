@@ -19,7 +19,7 @@ namespace did = solidedge::dispid;
 
 dispatchPtrT bodyOf(IDispatch* doc) {
     dispatchPtrT models = seCom::getObject(doc, did::partDocument::Models);
-    dispatchPtrT model = seCom::itemAt(models, did::models::Item, {seCom::i4(1)});
+    dispatchPtrT model = seCom::item(models, 1);
     dispatchPtrT body = seCom::getObject(model, did::model::Body);
     return seCom::queryDispatch(body, SolidEdgeGeometry::IID_Body);
 }
@@ -34,7 +34,7 @@ dispatchPtrT bodyCollection(IDispatch* doc, const wchar_t* name, long query) {
 }
 
 dispatchPtrT memberAt(IDispatch* collection, long i, const IID& iid) {
-    dispatchPtrT item = seCom::itemAt(collection, did::topologyCollection::Item, {seCom::i4(i)});
+    dispatchPtrT item = seCom::item(collection, i);
     dispatchPtrT typed = seCom::queryDispatch(item, iid);
     seCom::needObject(typed.GetInterfacePtr());  // a member of another kind
     return typed;
@@ -216,15 +216,12 @@ void paramsAtPoint(IDispatch* faceOrEdge, bool edge, const vectorC3d<double>& po
                  seCom::arrayRef(deviations.ref()), seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
 }
 
-bool sameTopology(IDispatch* a, IDispatch* b, bool edge) {
-    auto idOf = [edge](IDispatch* object) {
-        seCom::needObject(object);
-        if (!edge) return seCom::toLong(seCom::get(object, did::face::ID));
-        _variant_t id;
-        seCom::check(seCom::byName::invoke(object, L"ID", DISPATCH_PROPERTYGET, {}, &id));
-        return seCom::toLong(id);
-    };
-    return idOf(a) == idOf(b);
+long topologyId(IDispatch* object, bool edge) {
+    seCom::needObject(object);
+    if (!edge) return seCom::toLong(seCom::get(object, did::face::ID));
+    _variant_t id;
+    seCom::check(seCom::byName::invoke(object, L"ID", DISPATCH_PROPERTYGET, {}, &id));
+    return seCom::toLong(id);
 }
 
 bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face) {
@@ -253,7 +250,7 @@ dispatchPtrT findCircleEdgeAtPoint(IDispatch* edges, vectorC3d<double>& point) {
 
 dispatchPtrT findCylinderFaceAtPoint(IDispatch* faces, vectorC3d<double>& point) {
     for (long i = seCom::byName::count(faces); i >= 1; --i) {
-        dispatchPtrT face = seCom::byName::callObject(faces, L"Item", {seCom::intArg(int(i))});
+        dispatchPtrT face = seCom::byName::item(faces, seCom::intArg(int(i)));
         dispatchPtrT geometry = seCom::getObject(face, did::face::Geometry);
         if (TeskCadWin::getDispatchType(geometry) != seGeomType::cylinder) continue;
         seCom::doubleArrayC params, result;
@@ -301,8 +298,7 @@ dispatchPtrT createRefPlaneFromMatrix(IDispatch* doc, const double matrix[16], d
 dispatchPtrT findBaseCoordinateSystem(IDispatch* coordinateSystems) {
     long count = seCom::toLong(seCom::get(coordinateSystems, did::coordinateSystems::Count));
     for (long i = count; i >= 1; --i) {
-        dispatchPtrT item = seCom::objectOf(
-            seCom::invoke(coordinateSystems, did::coordinateSystems::Item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {seCom::i4(i)}));
+        dispatchPtrT item = seCom::item(coordinateSystems, i);
         _bstr_t name = seCom::toText(seCom::get(item, did::coordinateSystem::Name));
         std::string lower;
         for (const char* p = static_cast<const char*>(name); p && *p; ++p)

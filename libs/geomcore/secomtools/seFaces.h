@@ -46,11 +46,11 @@ seCom::dispatchPtrT firstFaceAlongRay(IDispatch* model, const vectorC3d<double>&
 // it writes is one of its own, the flags a Long array.
 void paramsAtPoint(IDispatch* faceOrEdge, bool edge, const vectorC3d<double>& point, seCom::doubleArrayC& params);
 
-// One face or one edge: the topology's ids of the two are one (a face's
-// 608, an edge's "ID" by name). The CAD system may answer a new object for
-// one face at every ask, so COM identity does not tell. _com_error when an
-// id cannot be read.
-bool sameTopology(IDispatch* a, IDispatch* b, bool edge);
+// The topology's id of a face (its 608) or an edge ("ID" by name): one face
+// or one edge has one id. The CAD system may answer a new object for one
+// face at every ask, so COM identity does not tell; callers that compare
+// many read each id once. _com_error when the id cannot be read.
+long topologyId(IDispatch* object, bool edge);
 
 // The point lies on the bounded face or edge: strictly nearer than 1e-6.
 bool isPointOnFace(const vectorC3d<double>& point, IDispatch* face);

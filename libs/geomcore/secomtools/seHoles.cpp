@@ -43,7 +43,7 @@ dispatchPtrT holeProfile(IDispatch* part, IDispatch* refPlane, const mzComString
 }
 
 dispatchPtrT firstModel(IDispatch* part) {
-    return seCom::callObject(seCom::getObject(part, did::partDocument::Models), did::models::Item, {seCom::i4(1)});
+    return seCom::item(seCom::getObject(part, did::partDocument::Models), 1);
 }
 
 errorC generationFailed(const mzComStringC& name) {

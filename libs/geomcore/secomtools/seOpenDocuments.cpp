@@ -31,7 +31,7 @@ mzComStringC fullNameOf(IDispatch* document) {
 std::vector<dispatchPtrT> selectedItems(IDispatch* selectSet) {
     std::vector<dispatchPtrT> items;
     for (long i = 1; i <= seCom::toLong(seCom::get(selectSet, did::selectSet::Count)); ++i)
-        items.push_back(seCom::callObject(selectSet, did::selectSet::Item, {seCom::i4(i)}));
+        items.push_back(seCom::item(selectSet, i));
     return items;
 }
 
@@ -102,7 +102,7 @@ int docIsLoaded(IDispatch* seApp, const mzComStringC& docName, dispatchPtrT& seD
         dispatchPtrT documents = seCom::getObject(seApp, did::application::Documents);
         long count = seCom::toLong(seCom::get(documents, did::documents::Count));
         for (long i = 1; i <= count; ++i) {
-            dispatchPtrT document = seCom::callObject(documents, did::documents::Item, {seCom::i4(i)});
+            dispatchPtrT document = seCom::item(documents, i);
             long type = TeskCadWin::getDispatchType(document);
             mzComStringC normalised = mzComPathC(fullNameOf(document)).normalized().toString();
             if (normalised.compare(docName) == 0) {
@@ -121,7 +121,7 @@ dispatchPtrT GetDocumentByName(IDispatch* app, const mzComStringC& name, int) {
     dispatchPtrT documents = seCom::getObject(app, did::application::Documents);
     long count = seCom::toLong(seCom::get(documents, did::documents::Count));
     for (long i = count; i >= 1; --i) {
-        dispatchPtrT document = seCom::callObject(documents, did::documents::Item, {seCom::i4(i)});
+        dispatchPtrT document = seCom::item(documents, i);
         mzComStringC first, second;
         bool known = false;
         if (TeskCadWin::TestObjectGUIDCOM(document, SolidEdgeAssembly::IID_AssemblyDocument)) {

@@ -19,7 +19,7 @@ mzComStringC textOf(const _variant_t& value) { return mzComStringC::fromBstr(seC
 // count read again for every index; null when there is none.
 dispatchPtrT findPropertySet(IDispatch* props, const mzComStringC& folder) {
     for (long i = 1; i <= seCom::toLong(seCom::get(props, did::propertySets::Count)); ++i) {
-        dispatchPtrT set = seCom::callObject(props, did::propertySets::Item, {seCom::i4(i)});
+        dispatchPtrT set = seCom::item(props, i);
         seCom::needObject(set.GetInterfacePtr());
         if (textOf(seCom::get(set, did::propertySet::Name)).compare(folder) == 0) {
             SE_LOG(5000, mzComStringC("Folder Found"));
@@ -34,7 +34,7 @@ dispatchPtrT findPropertySet(IDispatch* props, const mzComStringC& folder) {
 dispatchPtrT findProperty(IDispatch* set, const mzComStringC& name) {
     long count = seCom::toLong(seCom::get(set, did::propertySet::Count));
     for (long j = 1; j <= count; ++j) {
-        dispatchPtrT property = seCom::callObject(set, did::propertySet::Item, {seCom::i4(j)});
+        dispatchPtrT property = seCom::item(set, j);
         seCom::needObject(property.GetInterfacePtr());
         if (textOf(seCom::get(property, did::property::Name)).compare(name) == 0) return property;
     }
@@ -169,10 +169,10 @@ bool setDocumentAttributes(const mDocumentCreationOptionAttrMapC& attrMap, IDisp
 }
 
 int getPropertyText(IDispatch* props, const mzComStringC& setName, const mzComStringC& propName, mzComStringC& out) {
-    dispatchPtrT set = seCom::callObject(props, did::propertySets::Item, {seCom::bstr(setName.toStdWString().c_str())});
+    dispatchPtrT set = seCom::itemAt(props, did::propertySets::Item, {seCom::bstr(setName.toStdWString().c_str())});
     seCom::needObject(set.GetInterfacePtr());
     for (long j = seCom::toLong(seCom::get(set, did::propertySet::Count)); j >= 1; --j) {
-        dispatchPtrT property = seCom::callObject(set, did::propertySet::Item, {seCom::i4(j)});
+        dispatchPtrT property = seCom::item(set, j);
         seCom::needObject(property.GetInterfacePtr());
         if (textOf(seCom::get(property, did::property::Name)).compare(propName) == 0) {
             out = textOf(seCom::get(property, did::property::Value));

@@ -197,7 +197,7 @@ double getThreadFaceLength(IDispatch* face) {
         std::vector<double> first;
         for (long j = 1; j <= seCom::toLong(seCom::get(edges, did::topologyCollection::Count)); ++j) {
             dispatchPtrT edge =
-                seCom::queryDispatch(seCom::callObject(edges, did::topologyCollection::Item, {seCom::i4(j)}), SolidEdgeGeometry::IID_Edge);
+                seCom::queryDispatch(seCom::item(edges, j), SolidEdgeGeometry::IID_Edge);
             if (seCom::toLong(seCom::get(edge, did::edge::CurveKind)) != 2) continue;
             dispatchPtrT circle =
                 seCom::queryDispatch(seCom::getObject(edge, did::edge::Geometry), SolidEdgeGeometry::IID_Circle);

@@ -26,7 +26,7 @@ dispatchPtrT firstWindowView(IDispatch* doc, bool logMissing) {
         if (logMissing) SE_LOG(5000, mzComStringC("NULL: illegal state"));
         return {};
     }
-    dispatchPtrT item = seCom::callObject(windows, did::windows::Item, {seCom::i4(1)});
+    dispatchPtrT item = seCom::item(windows, 1);
     dispatchPtrT window = seCom::queryDispatch(item, SolidEdgeFramework::IID_Window);
     if (!window) {
         if (logMissing) SE_LOG(5000, mzComStringC("(active) window == NULL: illegal state"));

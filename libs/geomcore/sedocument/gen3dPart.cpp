@@ -17,8 +17,6 @@ constexpr long kFeatureBuilt = 1216476310;
 // The interface of a profile's 2D relations.
 constexpr GUID kIID_Relations2d = {0x1CB73369, 0xA62A, 0x11CE, {0xB0, 0x5B, 0x08, 0x00, 0x36, 0x01, 0xDD, 0x4B}};
 
-dispatchPtrT itemOf(IDispatch* collection, long index) { return seCom::callObject(collection, did::models::Item, {seCom::i4(index)}); }
-
 template <class R>
 R* findRecord(blockArrayT<R, 8>& list, const mzComStringC& name) {
     for (uint64_t i = 0; i < list.size(); ++i)
@@ -149,7 +147,7 @@ gen3dPartC::gen3dPartC(const m3dPartC& part, const dispatchPtrT& document) : m3d
     seCom::needObject(document.GetInterfacePtr());
     partDocument = document;
     dispatchPtrT models = seCom::getObject(partDocument, did::partDocument::Models);
-    if (seCom::toLong(seCom::get(models, did::models::Count)) > 0) model = itemOf(models, 1);
+    if (seCom::toLong(seCom::get(models, did::models::Count)) > 0) model = seCom::item(models, 1);
     // A document that already has a model (the placement code's part, a
     // part opened with its body) is added to, never given a second model.
     noModelYet = model ? 0 : 1;

@@ -105,7 +105,7 @@ void mySelectorC::DisplaySelection() {
     seCom::dispatchPtrT sets = seCom::getObject(document, did::document::HighlightSets);
     long count = seCom::toLong(seCom::get(sets, did::highlightSets::Count));
     for (long k = count; k >= 1; --k) {
-        seCom::dispatchPtrT set = seCom::callObject(sets, did::highlightSets::Item, {seCom::i4(k)});
+        seCom::dispatchPtrT set = seCom::item(sets, k);
         seCom::call(set, did::highlightSet::Delete);
     }
     if (m_objects.empty()) return;

@@ -223,7 +223,10 @@ namespace coordinateSystems {
 inline constexpr DISPID Item = 0;
 inline constexpr DISPID Application = 3;
 inline constexpr DISPID Count = 5;
-inline constexpr DISPID Add = 9;          // (base, null, 16384, x, y, z, three turns)
+// (base, null, 16384, x, y, z, three turns): the published declarations
+// give this list to AddRelativeToCoordinateSystem (their Add takes seven
+// VARIANTs); the name here is the stand-in's.
+inline constexpr DISPID Add = 9;
 inline constexpr DISPID AddByMatrix = 16;  // (SAFEARRAY of 16 by reference)
 }  // namespace coordinateSystems
 namespace coordinateSystem {
@@ -292,6 +295,10 @@ inline constexpr DISPID Add = 100;  // lines (x1, y1, x2, y2), arcs by three poi
 namespace models {
 inline constexpr DISPID Item = 0;
 inline constexpr DISPID Count = 5;
+// The published declarations give the 35 arguments of 254 to
+// AddExtrudedProtrusion and the 14 of 255 to AddRevolvedProtrusion (their
+// AddFinite... members take 4 to 8 and 5 to 7): the names here are the
+// stand-in's.
 inline constexpr DISPID AddFiniteExtrudedProtrusion = 254;  // 35 arguments
 inline constexpr DISPID AddFiniteRevolvedProtrusion = 255;  // 14 arguments
 }  // namespace models
@@ -410,6 +417,10 @@ inline constexpr DISPID Text = 17501;
 // --- Swept features, patterns, rounds and chamfers, groups, face styles and
 // PMI texts of a part ---
 namespace partFeatures {
+// The 18 arguments of 12 on 24 and 25 and of the models' 242 are the list
+// the published declarations give the lofted features' Add and
+// AddLoftedProtrusion (the swept features' Add takes 15): the names here
+// are the stand-in's.
 inline constexpr DISPID SweptProtrusions = 24;  // model: 12 (18 arguments)
 inline constexpr DISPID SweptCutouts = 25;      // model: 12 (18 arguments)
 inline constexpr DISPID Patterns = 55;          // model: 2 (n, features, profile, 0)
@@ -587,7 +598,8 @@ inline constexpr DISPID AddGround = 4;     // (occurrence)
 inline constexpr DISPID AddPlanar = 5;     // (reference, reference, VARIANT_BOOL aligned, two arrays of three)
 inline constexpr DISPID AddAxial = 6;      // (reference, reference, VARIANT_BOOL)
 inline constexpr DISPID AddAngular = 8;    // (reference, reference, two VARIANT_BOOL, two references, angle, three VARIANT_BOOL)
-inline constexpr DISPID AddTangent = 1090;  // stand-in's own: (reference, reference, two arrays, double, 16-bit int), called by name
+// stand-in's own: (reference, reference, two arrays by reference, double, Boolean), called by name
+inline constexpr DISPID AddTangent = 1090;
 inline constexpr DISPID AddPoint = 1094;  // stand-in's own: (reference, point kind, reference), called by name
 }  // namespace relations3d
 namespace relation3d {
@@ -673,6 +685,9 @@ inline constexpr DISPID Caption = 1011;  // stand-in's own
 namespace view {
 inline constexpr DISPID Fit = 1;
 inline constexpr DISPID BeginCameraDynamics = 6;  // no arguments
+// 59 and 60: the published declarations give these lists to GetCameraEx
+// and SetCameraEx (GetCamera takes eleven); the names here are the
+// stand-in's.
 inline constexpr DISPID GetCamera = 59;           // (Long, sixteen doubles, all by reference)
 inline constexpr DISPID SetCamera = 60;           // (Long, sixteen doubles)
 inline constexpr DISPID ApplyNamedView = 62;      // (VARIANT text)

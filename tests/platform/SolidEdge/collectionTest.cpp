@@ -197,7 +197,7 @@ public:
                                       S::countMember(1),
                                       S::applicationMember(2),
                                       S::parentMember(3),
-                                      memberOf<S>(L"Add", 4, seMethod, &S::addMember),
+                                      memberOf<S>(L"Add", 4, seMethod, &S::addMember, declare(L"i4")),
                                       S::newEnumMember(),
                                   }};
         return cls;

@@ -29,10 +29,11 @@ protected:
     }
     // The normal out of the material at a point of a face.
     std::vector<double> normalAt(IDispatch* face, vectorC3d<double> p) {
-        seCom::doubleArrayC points{p.x, p.y, p.z}, params, normals;
+        seCom::doubleArrayC points{p.x, p.y, p.z}, guesses, deviations, params, normals;
         seCom::longArrayC flags;
-        seCom::call(face, did::face::GetParamAtPoint, {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::missing(),
-                                                       seCom::missing(), seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
+        seCom::call(face, did::face::GetParamAtPoint,
+                    {seCom::i4(1), seCom::arrayRef(points.ref()), seCom::arrayRef(guesses.ref()), seCom::arrayRef(deviations.ref()),
+                     seCom::arrayRef(params.ref()), seCom::longArrayRef(flags.ref())});
         seCom::call(face, did::face::GetNormal, {seCom::i4(1), seCom::arrayRef(params.ref()), seCom::arrayRef(normals.ref())});
         std::vector<double> n = normals.values();
         for (double& v : n) v = std::round(v * 1e9) / 1e9 + 0.0;

@@ -121,8 +121,8 @@ protected:
                     break;
                 case relationE::tangent:
                     made = seCom::callObject(relations, did::relations3d::AddTangent,
-                                             {seCom::disp(a), seCom::disp(b), seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get()),
-                                              seCom::r8(0), seCom::i2(1)});
+                                             {seCom::disp(a), seCom::disp(b), seCom::arrayRef(p1.ref()), seCom::arrayRef(p2.ref()),
+                                              seCom::r8(0), seCom::vbool(true)});
                     break;
                 case relationE::point:
                     made = seCom::callObject(relations, did::relations3d::AddPoint, {seCom::disp(a), seCom::i4(1), seCom::disp(b)});

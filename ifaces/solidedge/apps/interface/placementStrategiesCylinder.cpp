@@ -206,7 +206,7 @@ unsigned ConstrainByCylinderStrategy::Execute(TeskCadXchg::cadPlacementC& placem
 
                 dispatchT models = seCom::getObject(pickedPartDoc, did::partDocument::Models);
                 seCom::needObject(models.GetInterfacePtr());
-                dispatchT model = seCom::itemAt(models, did::models::Item, {seCom::i4(1)});
+                dispatchT model = seCom::item(models, 1);
                 dispatchT patterns = seCom::byName::getObject(model, L"Patterns");
                 seCom::needObject(patterns.GetInterfacePtr());
                 const patternNumS& entry = patternNums_[size_t(k)];

@@ -34,8 +34,7 @@ dispatchT asFace(IDispatch* object) {
 void appendItems(std::vector<dispatchT>& out, IDispatch* collection, const IID& iid) {
     if (!collection) throw _com_error(E_POINTER);
     for (long i = 1; i <= seCom::toLong(seCom::get(collection, did::topologyCollection::Count)); ++i)
-        out.push_back(
-            seCom::queryDispatch(seCom::callObject(collection, did::topologyCollection::Item, {seCom::i4(i)}), iid));
+        out.push_back(seCom::queryDispatch(seCom::item(collection, i), iid));
 }
 
 // The pattern's own faces or edges, then those of its parent feature.
@@ -61,8 +60,6 @@ void patternItems(std::vector<dispatchT>& out, IDispatch* pattern, bool faces) {
 }
 
 }  // namespace
-
-dispatchT itemOf(IDispatch* collection, long index) { return seCom::itemAt(collection, did::Item, {seCom::i4(index)}); }
 
 SAFEARRAY* newPointArray(const vectorC3d<double>& v) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_R8, 0, 3);
@@ -167,9 +164,7 @@ unsigned getCylinderFromAxisAndOffset(IDispatch* cpOcc, SAFEARRAY* cpAxis, SAFEA
             if (!faces) throw _com_error(E_POINTER);
             vectorC3d<double> axis = arrayVector(cpAxis), offset = arrayVector(cpOffset);
             for (long i = 1; i <= seCom::toLong(seCom::get(faces, did::topologyCollection::Count)); ++i) {
-                dispatchT face =
-                    seCom::queryDispatch(seCom::callObject(faces, did::topologyCollection::Item, {seCom::i4(i)}),
-                                         SolidEdgeGeometry::IID_Face);
+                dispatchT face = seCom::queryDispatch(seCom::item(faces, i), SolidEdgeGeometry::IID_Face);
                 if (!face) continue;
                 dispatchT cylinder =
                     seCom::queryDispatch(seCom::getObject(face, did::face::Geometry), SolidEdgeGeometry::IID_Cylinder);

@@ -180,7 +180,7 @@ dispatchT needInterface(IDispatch* object, const IID& iid) {
 void directionFromConstruction(IDispatch* construction, m3dFeatDrillingC& drilling, bool directionNotNegative) {
     dispatchT faces = seCom::getObject(construction, did::interpartConstruction::Faces, {seCom::i4(1)});
     long n = seCom::toLong(seCom::get(faces, did::topologyCollection::Count));
-    dispatchT face = needInterface(seCom::itemAt(faces, did::topologyCollection::Item, {seCom::i4(n)}),
+    dispatchT face = needInterface(seCom::item(faces, n),
                                    SolidEdgeGeometry::IID_Face);
     vectorC3d<double> normal;
     getFaceNormal(face, normal);
@@ -193,7 +193,7 @@ void directionFromConstruction(IDispatch* construction, m3dFeatDrillingC& drilli
 dispatchT constructionEdge(IDispatch* construction) {
     dispatchT edges = needInterface(seCom::getObject(construction, did::interpartConstruction::Edges, {seCom::i4(1)}),
                                     SolidEdgeGeometry::IID_Edges);
-    return needInterface(seCom::itemAt(edges, did::topologyCollection::Item, {seCom::i4(2)}),
+    return needInterface(seCom::item(edges, 2),
                          SolidEdgeGeometry::IID_Edge);
 }
 
@@ -382,7 +382,7 @@ dispatchT findByRay(void* rayRecord, dispatchT occurrence) {
         if (seCom::sameObject(occurrence, ray.pickedOccurrence) || seCom::sameObject(occurrence, ray.placedOccurrence))
             return {};
         dispatchT body = seCom::getObject(
-            seCom::itemAt(seCom::getObject(document, did::partDocument::Models), did::models::Item, {seCom::i4(1)}),
+            seCom::item(seCom::getObject(document, did::partDocument::Models), 1),
             did::model::Body);
 
         // The occurrence's placement in the assembly, inner first.
@@ -485,7 +485,7 @@ bool ApplyDrillings(cadPlacementParameterC connectionPointNameParam, dispatchT i
                 createInterpartConstruction(getReferenceOccurrence(pickedReference), insertionFaceReference, assemblyDocument);
             if (dispatchT list = seCom::queryDispatch(construction, kConstructionListIid))
                 if (seCom::toLong(seCom::get(list, did::constructionList::Count)) == 1)
-                    construction = seCom::itemAt(list, did::constructionList::Item, {seCom::i4(1)});
+                    construction = seCom::item(list, 1);
 
             TeskCadProxies::matrixC4x4<double> cpMatrix;
             for (int i = 0; i < 4; ++i) cpMatrix.m[i * 5] = 1.0;

@@ -78,7 +78,7 @@ namespace did = solidedge::dispid;
 long countOf(IDispatch* collection, DISPID countId) { return seCom::toLong(seCom::get(collection, countId)); }
 dispatchT lastItemOf(IDispatch* collection, DISPID countId) {
     long count = countOf(collection, countId);
-    return count > 0 ? itemOf(collection, count) : dispatchT();
+    return count > 0 ? seCom::item(collection, count) : dispatchT();
 }
 
 // The process locale of every category, switched to "C" for the build and
@@ -161,7 +161,7 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
 
     reader.exeNode(part.getPartItems().getTreePtr(), &context, 0);
 
-    dispatchT model = itemOf(seCom::getObject(target, did::partDocument::Models), 1);
+    dispatchT model = seCom::item(seCom::getObject(target, did::partDocument::Models), 1);
     dispatchT system =
         lastItemOf(seCom::getObject(target, did::partDocument::CoordinateSystems), did::coordinateSystems::Count);
     dispatchT endObject = lastItemOf(seCom::getObject(model, did::model::Features), did::features::Count);
@@ -176,7 +176,7 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
             SE_LOG(5000, mzComStringC("no plane record for the last item ") + name + ", the group ends at the last feature");
         } else {
             for (long i = std::max(planesBefore, 1L); i <= planesAfter; ++i) {
-                dispatchT plane = itemOf(refPlanes, i);
+                dispatchT plane = seCom::item(refPlanes, i);
                 if (plane && (plane == record->refPlane || seCom::sameObject(plane, record->refPlane))) {
                     endObject = plane;
                     break;
@@ -185,7 +185,7 @@ void buildNegativePart(m3dPartC& part, gen3dPartC& context, gen3dLocalDataC& loc
         }
     }
     for (long i = planesBefore + 1; i <= planesAfter; ++i)
-        seCom::put(itemOf(refPlanes, i), did::refPlane::Visible, seCom::vbool(false));
+        seCom::put(seCom::item(refPlanes, i), did::refPlane::Visible, seCom::vbool(false));
 
     dispatchT groups = seCom::getObject(model, did::partFeatures::Groups);
     mzComStringC groupName = SEBaseStrategy::makeUniqueName(part.getShortName(), groups, 1);

@@ -40,7 +40,7 @@ pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
     out.geometry = seCom::queryDispatch(resolveReferenceObject(dispatchT(pick)), geometryIid);
     dispatchT document = neededObject(out.occurrence, L"PartDocument");
     dispatchT models = neededObject(document, L"Models");
-    dispatchT model = seCom::itemAt(models, did::models::Item, {seCom::i4(1)});
+    dispatchT model = seCom::item(models, 1);
     seCom::needObject(model.GetInterfacePtr());
     out.patterns = seCom::getObject(model, did::partFeatures::Patterns);
     seCom::needObject(out.patterns.GetInterfacePtr());
@@ -49,18 +49,18 @@ pickPatternsS patternsOfPick(IDispatch* pick, const IID& geometryIid) {
 
 enum class pickKindE { edge, face };
 
-// The edge (face) number k, 1-based, of the picked geometry among the
-// feature's edges (faces); 0 when it is none of them.
-long numberInFeature(IDispatch* feature, IDispatch* geometry, pickKindE kind) {
+// The edge (face) number k, 1-based, of the picked geometry (told by its
+// topology id) among the feature's edges (faces); 0 when it is none of them.
+long numberInFeature(IDispatch* feature, long geometryId, pickKindE kind) {
     dispatchT list = neededObject(feature, kind == pickKindE::edge ? L"Edges" : L"Faces", {seCom::intArg(1)});
     dispatchT typed =
         seCom::queryDispatch(list, kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edges : SolidEdgeGeometry::IID_Faces);
     seCom::needObject(typed.GetInterfacePtr());
     long count = seCom::toLong(seCom::get(typed, did::topologyCollection::Count));
     for (long k = 1; k <= count; ++k) {
-        dispatchT element = seCom::queryDispatch(itemOf(typed, k),
+        dispatchT element = seCom::queryDispatch(seCom::item(typed, k),
                                                  kind == pickKindE::edge ? SolidEdgeGeometry::IID_Edge : SolidEdgeGeometry::IID_Face);
-        if (element && sameTopology(element, geometry, kind == pickKindE::edge)) return k;
+        if (element && topologyId(element, kind == pickKindE::edge) == geometryId) return k;
     }
     return 0;
 }
@@ -76,16 +76,17 @@ unsigned seekAndDestroyDuplicates(patternNumListT& patternNums, mySelectorC::obj
     for (int i = 0; i < int(objects.size()); ++i) {
         pickPatternsS pick = patternsOfPick(objects[size_t(i)], geometryIid);
         if (!pick.geometry) continue;  // never matches
+        const long geometryId = topologyId(pick.geometry, kind == pickKindE::edge);
         bool found = false;
         long patternCount = seCom::toLong(seCom::get(pick.patterns, did::partFeatures::ListCount));
         for (long p = 1; p <= patternCount && !found; ++p) {
-            dispatchT pattern = itemOf(pick.patterns, p);
+            dispatchT pattern = seCom::item(pick.patterns, p);
             seCom::needObject(pattern.GetInterfacePtr());
             long occurrences = seCom::toLong(seCom::get(pattern, did::pattern::OccurrenceCount));
             for (long occurrenceNum = 1; occurrenceNum <= occurrences && !found; ++occurrenceNum) {
                 std::vector<dispatchT> features = occurrenceFeatures(pattern, occurrenceNum);
                 for (size_t j = 0; j < features.size() && !found; ++j) {
-                    long k = numberInFeature(features[j], pick.geometry, kind);
+                    long k = numberInFeature(features[j], geometryId, kind);
                     if (k == 0) continue;
                     found = true;
                     if (!patternNums.empty() && isDuplicate(patternNums, int(p), int(j), int(k), kind)) {
@@ -115,15 +116,16 @@ int usePatterns(const mySelectorC::objectListT& objects, const fillPatternsQuest
     for (size_t i = 0; i < objects.size(); ++i) {
         pickPatternsS pick = patternsOfPick(objects[i], geometryIid);
         if (!pick.geometry) continue;  // never on a pattern
+        const long geometryId = topologyId(pick.geometry, kind == pickKindE::edge);
         long patternCount = seCom::toLong(seCom::get(pick.patterns, did::partFeatures::ListCount));
         for (long p = 1; p <= patternCount; ++p) {
-            dispatchT pattern = itemOf(pick.patterns, p);
+            dispatchT pattern = seCom::item(pick.patterns, p);
             std::vector<dispatchT> elements;
             if (kind == pickKindE::edge) getAllEdges(elements, pattern);
             else getAllCones(elements, pattern);
             bool onPattern = false;
             for (const dispatchT& e : elements)
-                if (e && sameTopology(e, pick.geometry, kind == pickKindE::edge)) {
+                if (e && topologyId(e, kind == pickKindE::edge) == geometryId) {
                     onPattern = true;
                     break;
                 }

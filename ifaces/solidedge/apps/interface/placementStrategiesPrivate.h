@@ -16,8 +16,6 @@ namespace did = solidedge::dispid;
 
 // The text of the resource key in the user application's language.
 mzComStringC translated(const char* key);
-// The collection's item at index (counted from 1); null when the call fails.
-dispatchT itemOf(IDispatch* collection, long index);
 // The faces of an edge ("GetFaces"), in the order Solid Edge gives them.
 std::vector<dispatchT> edgeFaces(IDispatch* edge);
 using seCom::arrayObjects;

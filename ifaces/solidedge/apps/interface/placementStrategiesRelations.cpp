@@ -39,12 +39,6 @@ vectorC3d<double> transformPoint(const vectorC3d<double>& p, const double m[16])
             p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
 }
 
-// A SAFEARRAY of three zeros inside a VARIANT.
-_variant_t zeroPointArg() {
-    seCom::doubleArrayC zeros{0.0, 0.0, 0.0};
-    return seCom::arrayOf(zeros.get());
-}
-
 // The two references of a relation: inserted side, selected side.
 void makeReferences(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch* insFace, IDispatch* selOcc, IDispatch* selFace,
                     dispatchT& insertedRef, dispatchT& selectedRef) {
@@ -170,10 +164,14 @@ dispatchT addTangentMate(IDispatch* activeDoc, IDispatch* insertedOcc, IDispatch
     return logTracedFrameT(
         kRelationsSource, __func__, __LINE__, "addTangentMate( activeDoc, insertedOcc, insFace, selOcc, selFace )", 5000,
         [&]() -> dispatchT {
+            // Both points go by reference as (0, 0, 0), each in an array of
+            // its own, as the planar relation's.
+            seCom::doubleArrayC point1{0.0, 0.0, 0.0}, point2{0.0, 0.0, 0.0};
             return addRelation(activeDoc, insertedOcc, insFace, selOcc, selFace, L"AddTangent",
-                               [](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
-                                   return {seCom::disp(insertedRef), seCom::disp(selectedRef), zeroPointArg(),
-                                           zeroPointArg(),           seCom::r8(0.0),           seCom::i2(0)};
+                               [&point1, &point2](IDispatch* insertedRef, IDispatch* selectedRef) -> seCom::argsT {
+                                   return {seCom::disp(insertedRef),      seCom::disp(selectedRef),
+                                           seCom::arrayRef(point1.ref()), seCom::arrayRef(point2.ref()),
+                                           seCom::r8(0.0),                seCom::i2(0)};
                                });
         });
 }
@@ -283,7 +281,7 @@ unsigned ConstrainByCylinderStrategy::addEdgesToSelection(IDispatch* currentEdge
         const vectorC3d<double> normal = geometryVector(selectedCircle, did::geometry::CircleNormal);
         seCom::needObject(currentEdges);
         for (long i = 1; i <= seCom::toLong(seCom::get(currentEdges, did::topologyCollection::Count)); ++i) {
-            dispatchT item = seCom::itemAt(currentEdges, did::topologyCollection::Item, {seCom::i4(i)});
+            dispatchT item = seCom::item(currentEdges, i);
             dispatchT circle = edgeCircle(item);
             if (!circle) continue;
             const vectorC3d<double> itemCentre = geometryVector(circle, did::geometry::CircleCenter);

@@ -77,7 +77,7 @@ void createAssemblyPattern(IDispatch* activeDoc, IDispatch* insertedOcc, IDispat
     seCom::needObject(selDoc);
     dispatchT models = seCom::getObject(selDoc, did::partDocument::Models);
     seCom::needObject(models);
-    dispatchT model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+    dispatchT model = seCom::item(models, 1);
     seCom::needObject(model);
     dispatchT patterns = seCom::byName::getObject(model, L"Patterns");
     seCom::needObject(patterns);

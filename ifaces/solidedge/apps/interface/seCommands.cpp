@@ -140,7 +140,7 @@ void CCommands::SetDocumentObject(IDispatch* document) {
     m_modelEvents = nullptr;
     m_model = nullptr;
     seCom::dispatchPtrT models = seCom::getObject(document, did::partDocument::Models);
-    m_model = seCom::callObject(models, did::models::Item, {seCom::i4(1)});
+    m_model = seCom::item(models, 1);
     m_modelEvents = seCom::getObject(m_model, did::model::EventSource);
     connectSink(m_modelRecomputeEvents, m_modelEvents);
 }

@@ -75,6 +75,12 @@ TEST_F(blendTestC, FacesSelectionTakesEveryEdgeOfEachFaceOncePerSelection) {
 
 TEST_F(blendTestC, SharedEdgeOfTopAndFrontIsTheirCommonOne) {
     blend(shared(std::string(kTop) + " " + kFront), round(1));
+    // The id of each of the two faces' four edges is read once, not at
+    // every comparison.
+    int idReads = 0;
+    for (const auto& e : sestandin::seJournalC::instance().entries())
+        idReads += e.objectClass == L"Edge" && e.member == L"ID" && e.kind == sestandin::seCallKindE::get;
+    EXPECT_EQ(idReads, 8);
     ASSERT_EQ(model().blends.size(), 1u);
     const sestandin::seEdgeS& e = body().edges[size_t(model().blends[0].edges[0])];
     EXPECT_NEAR(e.p0.y, 0, 1e-12);

@@ -81,4 +81,41 @@ TEST_F(ArrayObjects, ObjectsAreReadFromTheLowerBoundOutOfObjectAndVariantArraysA
     EXPECT_TRUE(seCom::arrayObjects(nullptr).empty()) << "no array, no objects";
 }
 
+// An unknown that fails when it is asked for anything but IUnknown (with
+// another error than E_NOINTERFACE), counting its references.
+class refusingUnknownC final : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown)) return E_UNEXPECTED;
+        *out = static_cast<IUnknown*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
+    LONG refs = 1;  // the test's own
+};
+
+TEST(ArrayObjectsOfUnknowns, AnElementThatFailsToAnswerItsDispatchRaisesAndKeepsNoReference) {
+    refusingUnknownC element;
+    {
+        arrayS a(VT_UNKNOWN, 0, 1);
+        ASSERT_NE(a.array, nullptr);
+        long at = 0;
+        ASSERT_EQ(SafeArrayPutElement(a.array, &at, &element), S_OK);
+        ASSERT_EQ(element.refs, 2);
+        HRESULT got = S_OK;
+        try {
+            seCom::arrayObject(a.array, 0);
+        } catch (const _com_error& e) {
+            got = e.Error();
+        }
+        EXPECT_EQ(got, E_UNEXPECTED);
+        EXPECT_EQ(element.refs, 2) << "the reference the element was read with is let go";
+    }
+    EXPECT_EQ(element.refs, 1);
+}
+
 }  // namespace

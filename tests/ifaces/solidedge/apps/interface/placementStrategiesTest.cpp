@@ -277,6 +277,32 @@ TEST_F(Placement, ConesMeetApexToApexAndRefuseDifferentHalfAngles) {
     long orientation = 0;
     EXPECT_EQ(helper.getProperty(axial.GetInterfacePtr(), "Orientation", orientation), 0);
     EXPECT_EQ(orientation, 1);
+    // The tangent relation took both points by reference, as it declares
+    // them; the 16-bit 0 by value converts to its Boolean.
+    const sestandin::seJournalEntryS* tangent = nullptr;
+    auto entries = seJournalC::instance().entries();
+    for (const auto& e : entries)
+        if (e.objectClass == L"Relations3d" && e.member == L"AddTangent") tangent = &e;
+    ASSERT_TRUE(tangent);
+    EXPECT_EQ(tangent->result, S_OK);
+    ASSERT_EQ(tangent->args.size(), 6u);
+    const VARTYPE shape[6] = {VT_DISPATCH, VT_DISPATCH, VT_ARRAY | VT_R8 | VT_BYREF, VT_ARRAY | VT_R8 | VT_BYREF, VT_R8, VT_I2};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(tangent->args[i].vt, shape[i]) << "argument " << i + 1;
+    EXPECT_EQ(tangent->offDeclaration, L"");
+    {
+        // The points by value are refused before the relation is looked at.
+        sestandin::seShapeProbeC probe;
+        seCom::doubleArrayC p1{0, 0, 0}, p2{0, 0, 0};
+        try {
+            seCom::call(seCom::getObject(assembly, did::assemblyDocument::Relations3d), did::relations3d::AddTangent,
+                        {seCom::disp(nullptr), seCom::disp(nullptr), seCom::arrayOf(p1.get()), seCom::arrayOf(p2.get()),
+                         seCom::r8(0), seCom::i2(0)});
+            ADD_FAILURE() << "points by value taken";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), DISP_E_TYPEMISMATCH);
+        }
+        EXPECT_EQ(relationCount(), count);
+    }
 
     // A refused tangent: 1 with its text, the axial relation stays.
     fail(L"Relations3d", L"AddTangent");
