@@ -85,18 +85,18 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
 // the classes' own scale and transform: a container of the key of the one
 // that holds it is one more level of the pass, which stops at the bound.
 bool m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dGeomOpBaseC::scaleChildren");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
-    return nesting.completed();
+    return m3dRunPass(getTreePtr(), "m3dGeomOpBaseC::scaleChildren", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& nesting) {
+        forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
+        return true;
+    }).value;
 }
 
 bool m3dGeomOpBaseC::transformChildren(const double matrix[16], const mzComStringC& key) {
     if (!matrix) return false;
-    m3dNestingGuardC nesting(getTreePtr(), "m3dGeomOpBaseC::transformChildren");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
-    return nesting.completed();
+    return m3dRunPass(getTreePtr(), "m3dGeomOpBaseC::transformChildren", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& nesting) {
+        forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
+        return true;
+    }).value;
 }

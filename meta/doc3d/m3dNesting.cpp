@@ -294,12 +294,37 @@ void recordStop(const m3dNestingStopS& stop) noexcept {
 // pattern).
 enum class levelKeyE { none, document, link };
 
+// A guard tells its node's kind on every node a pass enters, so the test
+// asks the string service once for most keys: where the key stands in one
+// text of all four (a key that is none of them, as nearly every key is, is
+// found nowhere in it), and only a key found at the start of one of them is
+// compared with it.
 levelKeyE levelKeyOf(const mzComStringC& key) {
     using K = m3dPassKeyE;
-    if (key == keyText(K::part) || key == keyText(K::assembly) || key == keyText(K::history))
-        return levelKeyE::document;
-    static const mzComStringC& pattern = metaKeyKept(m3dFeatPatternC::typeKey());
-    if (key == pattern) return levelKeyE::link;
+    struct levelS {
+        const mzComStringC* key;
+        int at;
+        levelKeyE level;
+    };
+    static const struct tableS {
+        levelS levels[4];
+        const mzComStringC* all;
+        tableS() {
+            const mzComStringC* keys[4] = {&keyText(K::part), &keyText(K::assembly), &keyText(K::history),
+                                           &metaKeyKept(m3dFeatPatternC::typeKey())};
+            mzComStringC text;
+            for (int i = 0; i < 4; ++i) {
+                levels[i] = {keys[i], text.length(), i < 3 ? levelKeyE::document : levelKeyE::link};
+                text += *keys[i];
+                text += " ";
+            }
+            all = &metaKeyKept(text);
+        }
+    } table;
+    const int at = table.all->indexOf(key);
+    if (at < 0) return levelKeyE::none;
+    for (const levelS& level : table.levels)
+        if (level.at == at) return key == *level.key ? level.level : levelKeyE::none;
     return levelKeyE::none;
 }
 
@@ -354,6 +379,7 @@ void m3dNestingGuardC::open(metaTreePtrT node, const char* pass, m3dNestingPassE
         ownRun_.kind = kind;
         ownRun_.keptKeys = open ? open->keptKeys : nullptr;
         ownRun_.stackFloor = open ? open->stackFloor : stackFloorBelow(here);
+        ownRun_.uncaught = std::uncaught_exceptions();
     }
     runS& run = *run_;
     if (here < run.stackFloor) {
@@ -369,10 +395,17 @@ void m3dNestingGuardC::open(metaTreePtrT node, const char* pass, m3dNestingPassE
     } else if (node && metaTreeReadKey(node, key_)) {
         keyed_ = this;
         levelKeyE level = levelKeyOf(key_);
-        if (level == levelKeyE::document)
+        level_ = static_cast<unsigned char>(level);
+        if (level == levelKeyE::document) {
             passing = m3dNestingStopE::bound;
-        else if (level == levelKeyE::link || (outside && outside->keyed_ && key_ == outside->keyed_->key_))
+        } else if (level == levelKeyE::link) {
             passing = m3dNestingStopE::links;
+        } else if (const m3dNestingGuardC* keyed = outside ? outside->keyed_ : nullptr) {
+            // A record in a record of its key; a key of a level is none of
+            // this one's, so only two keys of no level are compared.
+            if (keyed->level_ == static_cast<unsigned char>(levelKeyE::none) && key_ == keyed->key_)
+                passing = m3dNestingStopE::links;
+        }
     }
     if (passing != m3dNestingStopE::none) {
         if (run.levels >= m3dNestingLimit) {
@@ -399,12 +432,30 @@ m3dNestingGuardC::~m3dNestingGuardC() {
     runS& run = *run_;
     run.innermost = outerGuard_;
     if (counted_) --run.levels;
-    if (run_ == &ownRun_ && passState() == &ownRun_) setPassState(ownRun_.outer);
+    if (run_ != &ownRun_) return;
+    closeHeldEdits();
+    if (passState() == &ownRun_) setPassState(ownRun_.outer);
+}
+
+void m3dNestingGuardC::closeHeldEdits() noexcept {
+    if (!ownRun_.heldJournal && !ownRun_.heldOuter) return;
+    const bool takeBack = ownRun_.stop != m3dNestingStopE::none || std::uncaught_exceptions() > ownRun_.uncaught;
+    if (ownRun_.heldJournal) {
+        if (takeBack)
+            ownRun_.heldJournal->takeBack();
+        else
+            ownRun_.heldJournal->keep();
+        ownRun_.heldJournal.reset();
+    } else if (takeBack) {
+        ownRun_.heldOuter->takeBackTo(ownRun_.heldMark);
+    }
+    ownRun_.heldOuter = nullptr;
+    ownRun_.journaled = false;
 }
 
 m3dNestingStopS m3dNestingGuardC::stop() const noexcept { return {run_->pass, run_->stop}; }
 
-bool m3dNestingGuardC::measureFirst() {
+bool m3dNestingGuardC::measureFirst() const {
     if (!allowed_) return false;
     if (run_ != &ownRun_ || run_->innermost != this) return completed();
     if (m3dNestingDepth(metaTreePtrT(node_)) > m3dNestingLimit) {
@@ -414,15 +465,13 @@ bool m3dNestingGuardC::measureFirst() {
     return completed();
 }
 
-m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys)
-    : uncaught_(std::uncaught_exceptions()) {
+m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys) {
     if (!guard.allowed()) return;
     runS* run = guard.run_;
     // Everything that may fail comes first; the pass learns of the
     // transaction only when nothing more can.
     if (keepKeys && !run->keptKeys) keys_ = std::make_unique<m3dPassKeysC>();
-    const bool journals = !run->transaction;
-    if (journals) {
+    if (!run->journaled) {
         if (metaTreeJournalC* open = metaTreeJournalC::current()) {
             outerJournal_ = open;
             mark_ = open->mark();
@@ -430,8 +479,13 @@ m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bo
             journal_ = std::make_unique<metaTreeJournalC>();
             if (!journal_->opened()) journal_.reset();
         }
+        // Only a transaction that journals asks which exceptions are under
+        // way: most of them stand in the frames of a recursion and journal
+        // nothing.
+        uncaught_ = std::uncaught_exceptions();
+        passOwner_ = guard.run_ == &guard.ownRun_;
         run_ = run;
-        run->transaction = this;
+        run->journaled = true;
     }
     if (keys_) {
         keysRun_ = run;
@@ -442,15 +496,24 @@ m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bo
 m3dNestingTransactionC::~m3dNestingTransactionC() {
     if (run_) {
         const bool takeBack = run_->stop != m3dNestingStopE::none || std::uncaught_exceptions() > uncaught_;
-        run_->transaction = nullptr;
-        if (journal_) {
-            if (takeBack)
-                journal_->takeBack();
-            else
-                journal_->keep();
-            journal_.reset();
-        } else if (outerJournal_ && takeBack) {
-            outerJournal_->takeBackTo(mark_);
+        if (takeBack || passOwner_) {
+            run_->journaled = false;
+            if (journal_) {
+                if (takeBack)
+                    journal_->takeBack();
+                else
+                    journal_->keep();
+                journal_.reset();
+            } else if (outerJournal_ && takeBack) {
+                outerJournal_->takeBackTo(mark_);
+            }
+        } else {
+            // A function the pass called: its edits stay the pass's to take
+            // back until the pass ends.
+            run_->heldJournal = std::move(journal_);
+            run_->heldOuter = outerJournal_;
+            run_->heldMark = mark_;
+            run_->journaled = run_->heldJournal || run_->heldOuter;
         }
     }
     // The keys go after the journal: their release is no edit to note.

@@ -317,7 +317,7 @@ std::vector<chainPassS> chainPasses() {
         {"items scale", [](const chainNodesS& n) { return chainNum(L(n.items, 0).scale(2.0)); }, "0"},
         {"items transform", [](const chainNodesS& n) { return chainNum(L(n.items, 0).transform(kChainTurn)); }, "0"},
         {"findFeature", [](const chainNodesS& n) { return chainNum(L(n.items, 0).findFeature(str("none")).isValid()); }, "0"},
-        {"getFeaturesUsing", [](const chainNodesS& n) { return chainNum(long(L(n.items, 0).getFeaturesUsing(str("S")).size())); },
+        {"getFeaturesUsing", [](const chainNodesS& n) { return chainNum(long(L(n.items, 0).getFeaturesUsing(str("S")).value.size())); },
          "0", false},
         {"items renameReference",
          [](const chainNodesS& n) { return chainNum(L(n.items, 0).renameReference(str("S"), str("T"))); }, "0"},

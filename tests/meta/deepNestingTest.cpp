@@ -607,17 +607,22 @@ TEST(DeepNesting, APassWhoseBodyThrowsMidwayLeavesTheTreeAndTheThreadAsTheyWere)
 
 namespace {
 
-// An assembly whose mates hold mates, `levels` of them in all.
+// An assembly whose mates hold mates, `levels` of them in all. Every level
+// holds what the scale and the transform edit: a mate's offset (the scale)
+// and a connection point's placement (both).
 std::string matesInMates(int levels) {
-    return "ASSEMBLY { " + repeat("MATES { ", levels) + repeat("} ", levels) + "}";
+    const std::string level =
+        "MATES { TRANSZ { VALUE { 4.0 } } CONNPOINT { NAME { \"C\" } MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1 } } ";
+    return "ASSEMBLY { " + repeat(level, levels) + repeat("} ", levels) + "}";
 }
 
 }  // namespace
 
-// Mates nested in mates as deep as the bound are scaled and moved; one
-// level deeper, the pass stops at the bound (one error record, its failure,
-// the tree as it was), whether the thread's stack is the CAD system's 1 MB
-// or 64 MB.
+// Mates nested in mates as deep as the bound are scaled and moved (the
+// innermost level's values too); one level deeper, the pass stops at the
+// bound (one error record, its failure, the tree as it was, although the
+// pass had edited the levels outside the one that stopped it), whether the
+// thread's stack is the CAD system's 1 MB or 64 MB.
 TEST(DeepNesting, MatesNestedInMatesStopAtTheBoundOnAnyStackSize) {
     errorRecordsOnC records;
     const operationS passes[] = {
@@ -648,6 +653,16 @@ TEST(DeepNesting, MatesNestedInMatesStopAtTheBoundOnAnyStackSize) {
                 EXPECT_EQ(stopped, row.records);
                 if (row.records) {
                     EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
+                } else {
+                    // The innermost level's connection point moved, as every
+                    // level's did.
+                    metaTreePtrT innermost = tree.getTreePtr();
+                    while (metaTreePtrT inner = firstChild(innermost, "MATES")) innermost = inner;
+                    metaTreePtrT innermostBefore = before.getTreePtr();
+                    while (metaTreePtrT inner = firstChild(innermostBefore, "MATES")) innermostBefore = inner;
+                    EXPECT_NE(metaTreeCompare(firstChild(innermost, "CONNPOINT"),
+                                              firstChild(innermostBefore, "CONNPOINT"), 1),
+                              0);
                 }
             }
         }
