@@ -351,12 +351,14 @@ m3dNestingGuardC::m3dNestingGuardC(metaTreePtrT node, const char* pass, m3dNesti
     try {
         open(node, pass, kind, reinterpret_cast<uintptr_t>(&probe));
     } catch (...) {
-        // Nothing of the thread's state was changed: the guard stands alone
-        // and allows its pass, as a guard without a slot does.
+        // Nothing of the thread's state is left changed: the guard stands
+        // alone and allows its pass, as a guard without a slot does.
+        if (run_ && shape_ == shapeE::unread) --run_->unknown;
         run_ = &ownRun_;
         ownRun_ = runS();
         ownRun_.pass = pass;
-        outerGuard_ = keyed_ = nullptr;
+        outerGuard_ = nullptr;
+        shape_ = shapeE::keyless;
         allowed_ = true;
         counted_ = false;
     }
@@ -387,38 +389,78 @@ void m3dNestingGuardC::open(metaTreePtrT node, const char* pass, m3dNestingPassE
         return;
     }
     // Whether the node is one more level of the pass: not when a guard of
-    // the pass stands on it already.
+    // the pass stands on it already. Its key tells, and a key costs the
+    // string service a new string and a search: it is read only when the
+    // pass may come near the bound, counting every guard whose key is not
+    // read yet as a level.
     const m3dNestingGuardC* outside = run.innermost;
-    m3dNestingStopE passing = m3dNestingStopE::none;
+    outerGuard_ = outside;
     if (outside && outside->node_ == node_) {
-        keyed_ = outside->keyed_;
-    } else if (node && metaTreeReadKey(node, key_)) {
-        keyed_ = this;
-        levelKeyE level = levelKeyOf(key_);
-        level_ = static_cast<unsigned char>(level);
-        if (level == levelKeyE::document) {
-            passing = m3dNestingStopE::bound;
-        } else if (level == levelKeyE::link) {
-            passing = m3dNestingStopE::links;
-        } else if (const m3dNestingGuardC* keyed = outside ? outside->keyed_ : nullptr) {
-            // A record in a record of its key; a key of a level is none of
-            // this one's, so only two keys of no level are compared.
-            if (keyed->level_ == static_cast<unsigned char>(levelKeyE::none) && key_ == keyed->key_)
-                passing = m3dNestingStopE::links;
-        }
+        shape_ = shapeE::sameNode;
+    } else if (node_) {
+        shape_ = shapeE::unread;
+        ++run.unknown;
     }
-    if (passing != m3dNestingStopE::none) {
-        if (run.levels >= m3dNestingLimit) {
+    if (run.levels + run.unknown > m3dNestingLimit) {
+        m3dNestingStopE passing = readOpenKeys(run);
+        // The guards outside this one kept within the bound as they opened;
+        // only this one's level can pass it.
+        if (run.levels > m3dNestingLimit) {
+            counted_ = false;
+            --run.levels;
             stopRun(passing);
             return;
         }
-        counted_ = true;
     }
     // Nothing below can fail: the guard joins its pass.
-    if (counted_) ++run.levels;
-    outerGuard_ = outside;
     run.innermost = this;
     if (run_ == &ownRun_) setPassState(&ownRun_);
+}
+
+m3dNestingStopE m3dNestingGuardC::readOpenKeys(runS& run) {
+    m3dNestingStopE mine = m3dNestingStopE::none;
+    // The outermost guard not read yet first: a guard's count depends on
+    // the key of the guard outside it.
+    while (run.unknown > 0) {
+        m3dNestingGuardC* outermost = nullptr;
+        int seen = 0;
+        for (m3dNestingGuardC* g = this; g && seen < run.unknown; g = const_cast<m3dNestingGuardC*>(g->outerGuard_)) {
+            if (g->shape_ != shapeE::unread) continue;
+            outermost = g;
+            ++seen;
+        }
+        if (!outermost) break;
+        m3dNestingStopE passing = outermost->readKey();
+        --run.unknown;
+        if (passing != m3dNestingStopE::none) {
+            outermost->counted_ = true;
+            ++run.levels;
+        }
+        if (outermost == this) mine = passing;
+    }
+    return mine;
+}
+
+m3dNestingStopE m3dNestingGuardC::readKey() {
+    if (!metaTreeReadKey(metaTreePtrT(node_), key_)) {
+        shape_ = shapeE::keyless;
+        return m3dNestingStopE::none;
+    }
+    const levelKeyE level = levelKeyOf(key_);
+    m3dNestingStopE passing = level == levelKeyE::document ? m3dNestingStopE::bound
+                              : level == levelKeyE::link   ? m3dNestingStopE::links
+                                                           : m3dNestingStopE::none;
+    if (level == levelKeyE::none) {
+        // A record in a record of its key; a key of a level is none of this
+        // one's, so only two keys of no level are compared.
+        const m3dNestingGuardC* holder = outerGuard_;
+        while (holder && holder->shape_ == shapeE::sameNode) holder = holder->outerGuard_;
+        if (holder && holder->shape_ == shapeE::read && !holder->level_ && key_ == holder->key_)
+            passing = m3dNestingStopE::links;
+    }
+    level_ = level != levelKeyE::none;
+    shape_ = shapeE::read;
+    return passing;
 }
 
 void m3dNestingGuardC::stopRun(m3dNestingStopE why) noexcept {
@@ -432,6 +474,7 @@ m3dNestingGuardC::~m3dNestingGuardC() {
     runS& run = *run_;
     run.innermost = outerGuard_;
     if (counted_) --run.levels;
+    if (shape_ == shapeE::unread) --run.unknown;
     if (run_ != &ownRun_) return;
     closeHeldEdits();
     if (passState() == &ownRun_) setPassState(ownRun_.outer);

@@ -145,6 +145,8 @@ public:
         // The lowest address of the thread's stack that a guard may open at.
         uintptr_t stackFloor = 0;
         int levels = 0;
+        // The open guards whose keys are not read yet: each may be a level.
+        int unknown = 0;
         m3dNestingPassE kind = m3dNestingPassE::tree;
         m3dNestingStopE stop = m3dNestingStopE::none;
     };
@@ -162,12 +164,20 @@ private:
     // The guard of the pass that was innermost when this one opened.
     const m3dNestingGuardC* outerGuard_ = nullptr;
     metaNodeH node_ = nullptr;
-    mzComStringC key_ = mzComStringC::adoptHandle(nullptr);  // made by the first read
-    // The guard that read the key of this guard's node, if one did.
-    const m3dNestingGuardC* keyed_ = nullptr;
-    // What the key read makes of the node: 0 no level, 1 a document or
-    // history, 2 a pattern.
-    unsigned char level_ = 0;
+    // What is known of the node: it is the node of the guard outside (and
+    // counts nothing of its own), its key is not read yet, it was read, or
+    // the node has none.
+    enum class shapeE : unsigned char { sameNode, unread, read, keyless };
+    // Reads the keys of the guards of the pass not read yet, outermost
+    // first, and counts their levels; what this guard's level passes.
+    m3dNestingStopE readOpenKeys(runS& run);
+    // Reads this guard's key; what its level passes, if it is one.
+    m3dNestingStopE readKey();
+
+    mzComStringC key_ = mzComStringC::adoptHandle(nullptr);  // made by the read
+    shapeE shape_ = shapeE::keyless;
+    // Whether the key read is that of a document, history or pattern.
+    bool level_ = false;
     bool allowed_ = true;
     bool counted_ = false;
 };

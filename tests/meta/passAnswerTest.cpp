@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,10 @@ struct answerS {
     bool operator==(const answerS&) const = default;
 };
 
+void PrintTo(const answerS& answer, std::ostream* out) {
+    *out << "\"" << answer.value << "\", " << (answer.completed ? "completed" : "not completed");
+}
+
 template <class T>
 answerS answerOf(const m3dPassAnswerT<T>& answer, std::function<std::string(const T&)> text) {
     return {text(answer.value), answer.completed};
@@ -259,8 +264,7 @@ TEST(PassAnswers, EachPassACallerActsOnTellsAStopFromARealAnswer) {
             ASSERT_TRUE(tree.getTreePtr());
             enginetest::clearLog();
             answerS answer = row.run(tree.getTreePtr());
-            EXPECT_EQ(answer, stopping ? row.stopped : row.real) << (stopping ? "stopped" : "real") << ": "
-                                                                 << answer.value << " " << answer.completed;
+            EXPECT_EQ(answer, stopping ? row.stopped : row.real) << (stopping ? "on the stopping tree" : "on the other");
             EXPECT_EQ(stoppedPasses().size(), stopping ? 1u : 0u);
             if (stopping) EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
         }
