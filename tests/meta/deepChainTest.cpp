@@ -386,19 +386,6 @@ std::vector<chainPassS> chainPasses() {
     return out;
 }
 
-// Error records of the code-track channel are kept while it lives.
-class chainRecordsOnC {
-public:
-    chainRecordsOnC() { set(logLevelException); }
-    ~chainRecordsOnC() { set(logLevelNothing); }
-
-private:
-    static void set(int level) {
-        enginetest::setLogLevel("tarvenn.codetrack", level);
-        logChannelCodetrack.level = -2;
-    }
-};
-
 int chainStopRecords() {
     int n = 0;
     for (const auto& record : enginetest::logRecords())
@@ -409,7 +396,7 @@ int chainStopRecords() {
 }  // namespace
 
 TEST(DeepChains, EveryPassEndsOnEveryChainOnAUiSizedStack) {
-    chainRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     const int nodes = metatest::liveNodes();
     chainUiThreadC uiThread;
     const std::vector<chainPassS> passes = chainPasses();

@@ -84,19 +84,6 @@ const std::string kHoleCut = "CUT { NAME { \"C\" } TYP { EXTRUDE } USED { \"S\" 
 
 std::string partWith(const std::string& items) { return "PART { ITEMS { " + items + "} }"; }
 
-// Error records of the code-track channel are kept while it lives.
-class recordsOnC {
-public:
-    recordsOnC() { set(logLevelException); }
-    ~recordsOnC() { set(logLevelNothing); }
-
-private:
-    static void set(int level) {
-        enginetest::setLogLevel("tarvenn.codetrack", level);
-        logChannelCodetrack.level = -2;
-    }
-};
-
 // The stop records written since the log was cleared, by the pass they
 // name.
 std::vector<std::string> stoppedPasses() {
@@ -131,7 +118,7 @@ using namespace passanswertest;
 // the user keeps the sketch alive and the cut is converted; without the
 // user the sketch goes with the cut.
 TEST(PassAnswers, AHoleConversionStoppedWhileAskingWhoUsesTheSketchKeepsTheSketch) {
-    recordsOnC records;
+    enginetest::errorRecordsOnC records;
     const int nodes = liveNodes();
     struct rowS {
         const char* name;
@@ -212,7 +199,7 @@ std::string nestedAssemblies(int levels) {
 // passes that keep their signatures are asked as their callers ask them,
 // inside a pass of their own.
 TEST(PassAnswers, EachPassACallerActsOnTellsAStopFromARealAnswer) {
-    recordsOnC records;
+    enginetest::errorRecordsOnC records;
     const int nodes = liveNodes();
     using runF = std::function<answerS(metaTreePtrT)>;
     auto asCallerAsks = [](const char* pass, auto call) {
@@ -278,7 +265,7 @@ TEST(PassAnswers, EachPassACallerActsOnTellsAStopFromARealAnswer) {
 // bound and stops. The cache goes back with the search: the tree is node
 // for node as the stop record says, and the search answers nothing.
 TEST(PassAnswers, EditsOfAFunctionThatClosedBeforeTheStopGoBackWithThePass) {
-    recordsOnC records;
+    enginetest::errorRecordsOnC records;
     const int nodes = liveNodes();
     const std::string pattern = "FEATPATTERN { NAME { \"P\" } FPBASEFEAT { NAME { \"B\" } } "
                                 "FPSKETCH { FPSKETCHPOINTS { POINT { 1 0 } POINT { 2 0 } } } } ";
