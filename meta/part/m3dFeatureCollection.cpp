@@ -51,12 +51,15 @@ const mzComStringC& m3dFeatAlternateHistoryC::typeKey() { return metaKeyOnce<"HI
 const mzComStringC& m3dPartItemsC::typeKey() { return metaKeyOnce<"ITEMS">(); }
 const mzComStringC& m3dPartConstructionItemsC::typeKey() { return metaKeyOnce<"PARTCONSTITEMS">(); }
 
+// An empty collection opens no pass (see scaleChildren).
 int m3dFeatureBaseCollectionC::scale(double factor) {
+    if (getTreePtr() && !getTreePtr().getFirstChild()) return 1;
     return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::scale", m3dPassEditsE::edits,
                       [&](const m3dNestingGuardC&) { scaleChildren(factor, everyKey()); }) ? 1 : 0;
 }
 
 int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {
+    if (getTreePtr() && !getTreePtr().getFirstChild()) return 1;
     return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::transform", m3dPassEditsE::edits,
                       [&](const m3dNestingGuardC&) {
                           if (matrix) transformChildren(matrix, everyKey());
