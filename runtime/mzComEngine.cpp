@@ -31,8 +31,9 @@ FARPROC engineExportSlot = nullptr;
 volatile LONG startupThread = 0;
 // The thread running a start or a stop of the server (0 when none runs).
 // The start or stop calls the engine without the lock; meanwhile the engine
-// stays cached for every other thread, and other starts, stops, new bindings
-// and the unload cleanup wait for it.
+// stays cached for every other thread, and other starts, stops and new
+// bindings wait for it. The unload cleanup does not wait: it leaves the
+// engine to the start or stop under way (see engineCleanup).
 volatile LONG transitionThread = 0;
 // How long they wait at most; a start or stop that takes longer is taken
 // for hung, and the waiter goes on without it (see awaitTransitionLocked).
@@ -566,8 +567,8 @@ unsigned mzComStartServer(unsigned mode) {
     transitionMarkC underWay;
     hold.unlock();
     mzComPtrT<mzIComEngine> engine;
-    if (mzComGetEngineRemote(engine) != 0 || count != 1 || !engine) return mzComStartFailed;
-    return engine->startServer(cachedEngineCell(), mode) == 0 ? 0 : mzComStartFailed;
+    if (mzComGetEngineRemote(engine) != 0 || count != 1 || !engine) return mzComStartCountedNotStarted;
+    return engine->startServer(cachedEngineCell(), mode) == 0 ? 0 : mzComStartCountedNotStarted;
 }
 
 unsigned mzComStopServer() {

@@ -53,12 +53,15 @@ void runServerDone();
 // Another start or stop waits for the one under way, at most two minutes;
 // then it changes nothing (a stop answers 1).
 //
-// The answers of a start: 0 (counted, the server runs), mzComStartFailed
-// (counted: the engine could not be reached, refused the start or runs for
-// an earlier start) and mzComStartNotCounted (the wait ran out: nothing
-// counted). So every start that answers 0 or mzComStartFailed needs its stop,
-// and one that answers mzComStartNotCounted must have none.
-inline constexpr unsigned mzComStartFailed = 1;
+// The answers of a start: 0 (counted, and this start started the server),
+// mzComStartCountedNotStarted (counted, but this start did not start the
+// server: the engine could not be reached or refused the start, or the
+// server already runs for an earlier start, which the connection layer
+// takes for a failed start too) and mzComStartNotCounted (the wait ran out:
+// nothing counted). So every start that answers 0 or
+// mzComStartCountedNotStarted needs its stop, and one that answers
+// mzComStartNotCounted must have none.
+inline constexpr unsigned mzComStartCountedNotStarted = 1;
 inline constexpr unsigned mzComStartNotCounted = 2;
 unsigned mzComStartServer(unsigned mode);
 unsigned mzComStopServer();

@@ -82,20 +82,20 @@ const mzComStringC& m3dAsmC::typeKey() { return metaKeyOnce<"ASSEMBLY">(); }
 int m3dAsmC::scale(double factor) {
     // A factor of 1 edits nothing and so reaches no member: that scale
     // measures the nesting first, and answers as a pass that recursed would.
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::scale");
-    if (!nesting.allowed()) return 0;
-    if (factor == 1.0) return nesting.measureFirst() ? 1 : 0;
-    m3dNestingTransactionC edits(nesting, true);
-    // The records are looked up before the members are scaled, while the
-    // members' nodes that the lookup reads are still at hand from the
-    // nesting check; the members' scale edits inside the members only.
-    assemblyRecordsS records(*this);
-    getMembers().scale(factor);
-    if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).scale(factor);
-    if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
-    if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
-    scaleAnnotationSets(records, factor);
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dAsmC::scale", m3dPassEditsE::none, 0, [&](const m3dNestingGuardC& nesting) {
+        if (factor == 1.0) return nesting.measureFirst() ? 1 : 0;
+        m3dNestingTransactionC edits(nesting, true);
+        // The records are looked up before the members are scaled, while the
+        // members' nodes that the lookup reads are still at hand from the
+        // nesting check; the members' scale edits inside the members only.
+        assemblyRecordsS records(*this);
+        getMembers().scale(factor);
+        if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).scale(factor);
+        if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).scale(factor);
+        if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).scale(factor);
+        scaleAnnotationSets(records, factor);
+        return 1;
+    }).value;
 }
 
 int m3dAsmC::transform(const double matrix[16]) {
@@ -103,142 +103,140 @@ int m3dAsmC::transform(const double matrix[16]) {
     // Only the placements of the members move, so no member's document is
     // entered: what can stop the pass is a chain of records (mates in mates,
     // sets in sets) below the assembly.
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::transform");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    getMembers().transformPlacements(matrix);
-    assemblyRecordsS records(*this);
-    if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).transform(matrix);
-    if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).transform(matrix);
-    if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).transform(matrix);
-    transformAnnotationSets(records, matrix);
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dAsmC::transform", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        getMembers().transformPlacements(matrix);
+        assemblyRecordsS records(*this);
+        if (metaTreePtrT n = records.node[assemblyRecordsS::mates]) m3dMatesC(n, 0).transform(matrix);
+        if (metaTreePtrT n = records.node[assemblyRecordsS::boundingBox]) m3dBoundingBoxC(n, 0).transform(matrix);
+        if (metaTreePtrT n = records.node[assemblyRecordsS::connections]) m3dConnectionsC(n, 0).transform(matrix);
+        transformAnnotationSets(records, matrix);
+        return 1;
+    }).value;
 }
 
 metaNodeListT m3dAsmC::getPartNodes() {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getPartNodes");
-    if (!nesting.allowed()) return metaNodeListT();
-    metaNodeListT nodes;
-    forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
-        nodes.append(document.getPartNodes());
-    });
-    return nesting.completed() ? nodes : metaNodeListT();
+    return m3dRunPass(getTreePtr(), "m3dAsmC::getPartNodes", m3dPassEditsE::none, metaNodeListT(),
+                      [&](const m3dNestingGuardC& nesting) {
+        metaNodeListT nodes;
+        forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
+            nodes.append(document.getPartNodes());
+        });
+        return nodes;
+    }).value;
 }
 
 metaNodeListT m3dAsmC::getDocumentNodes() {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getDocumentNodes");
-    if (!nesting.allowed()) return metaNodeListT();
-    metaNodeListT nodes;
-    if (!getTreePtr()) return nodes;
-    nodes.pushBack(getTreePtr());
-    forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
-        nodes.append(document.getDocumentNodes());
-    });
-    return nesting.completed() ? nodes : metaNodeListT();
+    return m3dRunPass(getTreePtr(), "m3dAsmC::getDocumentNodes", m3dPassEditsE::none, metaNodeListT(),
+                      [&](const m3dNestingGuardC& nesting) {
+        metaNodeListT nodes;
+        if (!getTreePtr()) return nodes;
+        nodes.pushBack(getTreePtr());
+        forEachMemberDocument(*this, [&](const m3dMemberC&, m3dDocumentC& document) {
+            nodes.append(document.getDocumentNodes());
+        });
+        return nodes;
+    }).value;
 }
 
 void m3dAsmC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getCosmeticSketches");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix) return;
-    const mzComStringC sketchKey = metaKey(kCosmeticSketch);
-    forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
-        double m[16], inverse[16], frame[16];
-        member.getMatrix(m);
-        invertMatrix4x4(m, inverse);
-        multMatrix4x4(inverse, matrix, frame);
-        int before = container.countChildrenWithKey(sketchKey);
-        document.getCosmeticSketches(frame, container);
-        int after = container.countChildrenWithKey(sketchKey);
-        for (int k = before; k < after; ++k) {
-            mObjMatrix4x4C sketchMatrix(
-                metaObjectC(container.findChildNr(k, sketchKey), 0).getOrCreateChild(mObjMatrix4x4C::typeKey()), 0);
-            double s[16], placed[16];
-            sketchMatrix.getMatrix4x4(s, nullptr);
-            multMatrix4x4(m, s, placed);
-            sketchMatrix.setValues(placed, 16);
-        }
+    m3dRunPass(getTreePtr(), "m3dAsmC::getCosmeticSketches", m3dPassEditsE::edits,
+               [&](const m3dNestingGuardC& nesting) {
+        if (!matrix) return;
+        const mzComStringC sketchKey = metaKey(kCosmeticSketch);
+        forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
+            double m[16], inverse[16], frame[16];
+            member.getMatrix(m);
+            invertMatrix4x4(m, inverse);
+            multMatrix4x4(inverse, matrix, frame);
+            int before = container.countChildrenWithKey(sketchKey);
+            document.getCosmeticSketches(frame, container);
+            int after = container.countChildrenWithKey(sketchKey);
+            for (int k = before; k < after; ++k) {
+                mObjMatrix4x4C sketchMatrix(
+                    metaObjectC(container.findChildNr(k, sketchKey), 0).getOrCreateChild(mObjMatrix4x4C::typeKey()), 0);
+                double s[16], placed[16];
+                sketchMatrix.getMatrix4x4(s, nullptr);
+                multMatrix4x4(m, s, placed);
+                sketchMatrix.setValues(placed, 16);
+            }
+        });
     });
 }
 
 void m3dAsmC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::getAxes");
-    if (!nesting.allowed()) return;
-    // The accessors on the way make the children a record lacks.
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix) return;
-    const uint64_t start = axes.size();
-    forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
-        double m[16], inverse[16], frame[16];
-        member.getMatrix(m);
-        invertMatrix4x4(m, inverse);
-        multMatrix4x4(inverse, matrix, frame);
-        uint64_t before = axes.size();
-        document.getAxes(frame, axes, all);
-        for (uint64_t k = before; k < axes.size(); ++k) {
-            applyMatrix4x4(m, axes[k].startPoint, axes[k].startPoint);
-            applyMatrix4x4(m, axes[k].endPoint, axes[k].endPoint);
-        }
+    m3dRunPass(getTreePtr(), "m3dAsmC::getAxes", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        // The accessors on the way make the children a record lacks.
+        if (!matrix) return;
+        const uint64_t start = axes.size();
+        forEachMemberDocument(*this, [&](m3dMemberC member, m3dDocumentC& document) {
+            double m[16], inverse[16], frame[16];
+            member.getMatrix(m);
+            invertMatrix4x4(m, inverse);
+            multMatrix4x4(inverse, matrix, frame);
+            uint64_t before = axes.size();
+            document.getAxes(frame, axes, all);
+            for (uint64_t k = before; k < axes.size(); ++k) {
+                applyMatrix4x4(m, axes[k].startPoint, axes[k].startPoint);
+                applyMatrix4x4(m, axes[k].endPoint, axes[k].endPoint);
+            }
+        });
+        // A stopped pass adds no axes.
+        if (!nesting.completed()) axes.resize(start);
     });
-    // A stopped pass adds no axes.
-    if (!nesting.completed()) axes.resize(start);
 }
 
 void m3dAsmC::setUnitBase(double unit, bool withDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::setUnitBase");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting, true);
-    if (unit == 0.0 || !getTreePtr()) return;
-    m3dDocPrefsC prefs = getDocPrefs();
-    applyUnitBaseChange(
-        prefs, unit, [&](double f) { scaleOwnData(f, false); },
-        [&] { giveUnitToGeomRepresentations(*this, unit, true); });
-    if (!withDocuments) return;
-    // The list holds every document below, those of the sub-assemblies
-    // too. A sub-assembly is therefore converted without its documents: they
-    // follow in the list, and visiting them from the sub-assembly again
-    // (where they would find their unit converted) would make the pass
-    // double with every level of nesting. The other documents keep their
-    // tool documents.
-    metaNodeListT documents = getDocumentNodes();
-    metaTreePtrT self = getTreePtr();
-    for (uint64_t i = 0; i < documents.size(); ++i) {
-        if (documents[i] == self) continue;
-        m3dDocumentC(documents[i], 0).setUnitBase(unit, !isAssemblyNode(documents[i]));
-    }
+    m3dRunPass(getTreePtr(), "m3dAsmC::setUnitBase", m3dPassEditsE::keptKeys, [&](const m3dNestingGuardC& nesting) {
+        if (unit == 0.0 || !getTreePtr()) return;
+        m3dDocPrefsC prefs = getDocPrefs();
+        applyUnitBaseChange(
+            prefs, unit, [&](double f) { scaleOwnData(f, false); },
+            [&] { giveUnitToGeomRepresentations(*this, unit, true); });
+        if (!withDocuments) return;
+        // The list holds every document below, those of the sub-assemblies
+        // too. A sub-assembly is therefore converted without its documents: they
+        // follow in the list, and visiting them from the sub-assembly again
+        // (where they would find their unit converted) would make the pass
+        // double with every level of nesting. The other documents keep their
+        // tool documents.
+        metaNodeListT documents = getDocumentNodes();
+        if (!nesting.completed()) return;
+        metaTreePtrT self = getTreePtr();
+        for (uint64_t i = 0; i < documents.size(); ++i) {
+            if (documents[i] == self) continue;
+            m3dDocumentC(documents[i], 0).setUnitBase(unit, !isAssemblyNode(documents[i]));
+        }
+    });
 }
 
 void m3dAsmC::resolvePatterns(bool withSubDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::resolvePatterns");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!withSubDocuments) return;
-    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.resolvePatterns(true); });
+    m3dRunPass(getTreePtr(), "m3dAsmC::resolvePatterns", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!withSubDocuments) return;
+        forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.resolvePatterns(true); });
+    });
 }
 
 void m3dAsmC::copyBodySketches(bool withSubDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::copyBodySketches");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!withSubDocuments) return;
-    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copyBodySketches(true); });
+    m3dRunPass(getTreePtr(), "m3dAsmC::copyBodySketches", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!withSubDocuments) return;
+        forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copyBodySketches(true); });
+    });
 }
 
 void m3dAsmC::copySweepSketches(bool withSubDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::copySweepSketches");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!withSubDocuments) return;
-    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copySweepSketches(true); });
+    m3dRunPass(getTreePtr(), "m3dAsmC::copySweepSketches", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!withSubDocuments) return;
+        forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.copySweepSketches(true); });
+    });
 }
 
 void m3dAsmC::buildTaperAlternates(bool withSubDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::buildTaperAlternates");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!withSubDocuments) return;
-    forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.buildTaperAlternates(true); });
+    m3dRunPass(getTreePtr(), "m3dAsmC::buildTaperAlternates", m3dPassEditsE::edits,
+               [&](const m3dNestingGuardC& nesting) {
+        if (!withSubDocuments) return;
+        forEachMemberDocument(*this, [](const m3dMemberC&, m3dDocumentC& d) { d.buildTaperAlternates(true); });
+    });
 }
 
 m3dDocAttrC m3dAsmC::getDocAttr() { return getAsmAttr(); }
@@ -280,26 +278,26 @@ void m3dAsmC::scaleOwnData(double factor, bool withGeomReps) {
 }
 
 int m3dAsmC::removeNegativeMembers() {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dAsmC::removeNegativeMembers");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int removed = 0;
-    // From the last member back; only the member at hand is ever removed, so
-    // the ones before it stay where they were.
-    metaNodeListT members = getMembers().snapshot();
-    for (uint64_t i = members.size(); i-- > 0;) {
-        m3dMemberC member(members[i], 0);
-        if (member.hasAssembly()) {
-            m3dDocumentC document = member.getDocument();
-            if (isAssemblyNode(document.getTreePtr()))
-                removed += m3dAsmC(document.getTreePtr(), 0).removeNegativeMembers();
+    return m3dRunPass(getTreePtr(), "m3dAsmC::removeNegativeMembers", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        int removed = 0;
+        // From the last member back; only the member at hand is ever removed, so
+        // the ones before it stay where they were.
+        metaNodeListT members = getMembers().snapshot();
+        for (uint64_t i = members.size(); i-- > 0;) {
+            m3dMemberC member(members[i], 0);
+            if (member.hasAssembly()) {
+                m3dDocumentC document = member.getDocument();
+                if (isAssemblyNode(document.getTreePtr()))
+                    removed += m3dAsmC(document.getTreePtr(), 0).removeNegativeMembers();
+            }
+            if (member.hasPart() && m3dPartC(member.m3dGeomOpBaseC::findChild(m3dPartC::typeKey()), 0).isNegative()) {
+                metaTreeRelease(metaTreePtrT::detach(member.getTreePtr()));
+                ++removed;
+            }
         }
-        if (member.hasPart() && m3dPartC(member.m3dGeomOpBaseC::findChild(m3dPartC::typeKey()), 0).isNegative()) {
-            metaTreeRelease(metaTreePtrT::detach(member.getTreePtr()));
-            ++removed;
-        }
-    }
-    return removed;
+        return removed;
+    }).value;
 }
 
 bool isAssemblyNode(const metaTreePtrT& node) { return nodeHasKey(node, m3dAsmC::typeKey()); }

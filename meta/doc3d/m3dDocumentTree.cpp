@@ -70,20 +70,29 @@ bool m3dDocumentC::hasGeomRepresentations() const {
     return m3dGeomOpBaseC::hasChild(mGeomRepresentationsC::typeKey());
 }
 
+// Both act on the list of documents only when its walk completed: they run
+// as passes, and the walk's stop is theirs.
 metaTreePtrT m3dDocumentC::findDocumentByNumber(int number) {
-    metaNodeListT documents = getDocumentNodes();
-    for (uint64_t i = 0; i < documents.size(); ++i) {
-        metaObjIntC nr(metaObjectC(documents[i], 0).findChild(metaKey("DOCNR")), 0);
-        if (nr.get(nullptr) == number) return documents[i];
-    }
-    return metaTreePtrT();
+    return m3dRunPass(getTreePtr(), "m3dDocumentC::findDocumentByNumber", m3dPassEditsE::none, metaTreePtrT(),
+                      [&](const m3dNestingGuardC& pass) {
+        metaNodeListT documents = getDocumentNodes();
+        for (uint64_t i = 0; i < documents.size() && pass.completed(); ++i) {
+            metaObjIntC nr(metaObjectC(documents[i], 0).findChild(metaKey("DOCNR")), 0);
+            if (nr.get(nullptr) == number) return documents[i];
+        }
+        return metaTreePtrT();
+    }).value;
 }
 
 int m3dDocumentC::renumberDocuments(int start) {
-    metaNodeListT documents = getDocumentNodes();
-    int number = start - 1;
-    for (uint64_t i = 0; i < documents.size(); ++i) m3dDocumentC(documents[i], 0).setDocNr(++number);
-    return number;
+    return m3dRunPass(getTreePtr(), "m3dDocumentC::renumberDocuments", m3dPassEditsE::edits, start - 1,
+                      [&](const m3dNestingGuardC& pass) {
+        metaNodeListT documents = getDocumentNodes();
+        int number = start - 1;
+        if (!pass.completed()) return number;
+        for (uint64_t i = 0; i < documents.size(); ++i) m3dDocumentC(documents[i], 0).setDocNr(++number);
+        return number;
+    }).value;
 }
 
 bool m3dDocumentC::isNegative() const {
@@ -130,10 +139,21 @@ mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
 
 void m3dDocumentContainerC::getMatrix(double out[16]) { getMatrixList().getMatrix4x4(out, nullptr); }
 
+// A placement of 16 numbers is rewritten on the nodes it was read from, so
+// that a journal open on the thread notes the numbers just read instead of
+// reading each node again; any other placement list is read as the matrix
+// reader reads it and written back whole.
 void m3dDocumentContainerC::scalePlacement(double factor) {
     if (!isValid()) return;
     mObjMatrix4x4C list = getMatrixList();
-    double m[16];
+    double m[16], old[16];
+    metaTreePtrT nodes[16];
+    if (list.readNumbers(nodes, old, 16)) {
+        for (int i = 0; i < 16; ++i) m[i] = old[i];
+        scaleMatrixTranslation(m, factor);
+        list.writeNumbers(nodes, old, m, 16);
+        return;
+    }
     list.getMatrix4x4(m, nullptr);
     scaleMatrixTranslation(m, factor);
     list.setValues(m, 16);
@@ -143,6 +163,12 @@ void m3dDocumentContainerC::transformPlacement(const double matrix[16]) {
     if (!isValid() || !matrix) return;
     mObjMatrix4x4C list = getMatrixList();
     double m[16], out[16];
+    metaTreePtrT nodes[16];
+    if (list.readNumbers(nodes, m, 16)) {
+        multMatrix4x4(matrix, m, out);
+        list.writeNumbers(nodes, m, out, 16);
+        return;
+    }
     list.getMatrix4x4(m, nullptr);
     multMatrix4x4(matrix, m, out);
     list.setValues(out, 16);

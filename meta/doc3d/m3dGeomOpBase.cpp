@@ -28,8 +28,7 @@ namespace {
 // key has that key, so its class is looked up once for the pass; without a
 // key, a child whose key is the previous child's takes the same class.
 template <class OpF>
-void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, OpF&& op) {
-    metaTreePtrT first = parent.getTreePtr() ? parent.getTreePtr().getFirstChild() : metaTreePtrT();
+void forEachMatchingChild(const metaObjectC& parent, metaTreePtrT first, const mzComStringC& key, OpF&& op) {
     if (!first) return;
     // While the pass keys are kept, the children with one of them are found
     // by the tree library, before the first operation runs.
@@ -84,19 +83,25 @@ void forEachMatchingChild(const metaObjectC& parent, const mzComStringC& key, Op
 // sets in sets, blend faces in blend faces) recurses once per level through
 // the classes' own scale and transform: a container of the key of the one
 // that holds it is one more level of the pass, which stops at the bound.
+// A container without children opens no pass: it adds no level and has
+// nothing to edit.
 bool m3dGeomOpBaseC::scaleChildren(double factor, const mzComStringC& key) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dGeomOpBaseC::scaleChildren");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
-    return nesting.completed();
+    metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
+    if (getTreePtr() && !first) return true;
+    return m3dRunPass(getTreePtr(), "m3dGeomOpBaseC::scaleChildren", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& nesting) {
+        forEachMatchingChild(*this, first, key, [&](m3dGeomOpBaseC* p) { p->scale(factor); });
+        return true;
+    }).value;
 }
 
 bool m3dGeomOpBaseC::transformChildren(const double matrix[16], const mzComStringC& key) {
     if (!matrix) return false;
-    m3dNestingGuardC nesting(getTreePtr(), "m3dGeomOpBaseC::transformChildren");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    forEachMatchingChild(*this, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
-    return nesting.completed();
+    metaTreePtrT first = getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT();
+    if (getTreePtr() && !first) return true;
+    return m3dRunPass(getTreePtr(), "m3dGeomOpBaseC::transformChildren", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& nesting) {
+        forEachMatchingChild(*this, first, key, [&](m3dGeomOpBaseC* p) { p->transform(matrix); });
+        return true;
+    }).value;
 }

@@ -294,12 +294,37 @@ void recordStop(const m3dNestingStopS& stop) noexcept {
 // pattern).
 enum class levelKeyE { none, document, link };
 
+// A guard tells its node's kind on every node a pass enters, so the test
+// asks the string service once for most keys: where the key stands in one
+// text of all four (a key that is none of them, as nearly every key is, is
+// found nowhere in it), and only a key found at the start of one of them is
+// compared with it.
 levelKeyE levelKeyOf(const mzComStringC& key) {
     using K = m3dPassKeyE;
-    if (key == keyText(K::part) || key == keyText(K::assembly) || key == keyText(K::history))
-        return levelKeyE::document;
-    static const mzComStringC& pattern = metaKeyKept(m3dFeatPatternC::typeKey());
-    if (key == pattern) return levelKeyE::link;
+    struct levelS {
+        const mzComStringC* key;
+        int at;
+        levelKeyE level;
+    };
+    static const struct tableS {
+        levelS levels[4];
+        const mzComStringC* all;
+        tableS() {
+            const mzComStringC* keys[4] = {&keyText(K::part), &keyText(K::assembly), &keyText(K::history),
+                                           &metaKeyKept(m3dFeatPatternC::typeKey())};
+            mzComStringC text;
+            for (int i = 0; i < 4; ++i) {
+                levels[i] = {keys[i], text.length(), i < 3 ? levelKeyE::document : levelKeyE::link};
+                text += *keys[i];
+                text += " ";
+            }
+            all = &metaKeyKept(text);
+        }
+    } table;
+    const int at = table.all->indexOf(key);
+    if (at < 0) return levelKeyE::none;
+    for (const levelS& level : table.levels)
+        if (level.at == at) return key == *level.key ? level.level : levelKeyE::none;
     return levelKeyE::none;
 }
 
@@ -326,12 +351,14 @@ m3dNestingGuardC::m3dNestingGuardC(metaTreePtrT node, const char* pass, m3dNesti
     try {
         open(node, pass, kind, reinterpret_cast<uintptr_t>(&probe));
     } catch (...) {
-        // Nothing of the thread's state was changed: the guard stands alone
-        // and allows its pass, as a guard without a slot does.
+        // Nothing of the thread's state is left changed: the guard stands
+        // alone and allows its pass, as a guard without a slot does.
+        if (run_ && shape_ == shapeE::unread) --run_->unknown;
         run_ = &ownRun_;
         ownRun_ = runS();
         ownRun_.pass = pass;
-        outerGuard_ = keyed_ = nullptr;
+        outerGuard_ = nullptr;
+        shape_ = shapeE::keyless;
         allowed_ = true;
         counted_ = false;
     }
@@ -354,6 +381,7 @@ void m3dNestingGuardC::open(metaTreePtrT node, const char* pass, m3dNestingPassE
         ownRun_.kind = kind;
         ownRun_.keptKeys = open ? open->keptKeys : nullptr;
         ownRun_.stackFloor = open ? open->stackFloor : stackFloorBelow(here);
+        ownRun_.uncaught = std::uncaught_exceptions();
     }
     runS& run = *run_;
     if (here < run.stackFloor) {
@@ -361,31 +389,78 @@ void m3dNestingGuardC::open(metaTreePtrT node, const char* pass, m3dNestingPassE
         return;
     }
     // Whether the node is one more level of the pass: not when a guard of
-    // the pass stands on it already.
+    // the pass stands on it already. Its key tells, and a key costs the
+    // string service a new string and a search: it is read only when the
+    // pass may come near the bound, counting every guard whose key is not
+    // read yet as a level.
     const m3dNestingGuardC* outside = run.innermost;
-    m3dNestingStopE passing = m3dNestingStopE::none;
+    outerGuard_ = outside;
     if (outside && outside->node_ == node_) {
-        keyed_ = outside->keyed_;
-    } else if (node && metaTreeReadKey(node, key_)) {
-        keyed_ = this;
-        levelKeyE level = levelKeyOf(key_);
-        if (level == levelKeyE::document)
-            passing = m3dNestingStopE::bound;
-        else if (level == levelKeyE::link || (outside && outside->keyed_ && key_ == outside->keyed_->key_))
-            passing = m3dNestingStopE::links;
+        shape_ = shapeE::sameNode;
+    } else if (node_) {
+        shape_ = shapeE::unread;
+        ++run.unknown;
     }
-    if (passing != m3dNestingStopE::none) {
-        if (run.levels >= m3dNestingLimit) {
+    if (run.levels + run.unknown > m3dNestingLimit) {
+        m3dNestingStopE passing = readOpenKeys(run);
+        // The guards outside this one kept within the bound as they opened;
+        // only this one's level can pass it.
+        if (run.levels > m3dNestingLimit) {
+            counted_ = false;
+            --run.levels;
             stopRun(passing);
             return;
         }
-        counted_ = true;
     }
     // Nothing below can fail: the guard joins its pass.
-    if (counted_) ++run.levels;
-    outerGuard_ = outside;
     run.innermost = this;
     if (run_ == &ownRun_) setPassState(&ownRun_);
+}
+
+m3dNestingStopE m3dNestingGuardC::readOpenKeys(runS& run) {
+    m3dNestingStopE mine = m3dNestingStopE::none;
+    // The outermost guard not read yet first: a guard's count depends on
+    // the key of the guard outside it.
+    while (run.unknown > 0) {
+        m3dNestingGuardC* outermost = nullptr;
+        int seen = 0;
+        for (m3dNestingGuardC* g = this; g && seen < run.unknown; g = const_cast<m3dNestingGuardC*>(g->outerGuard_)) {
+            if (g->shape_ != shapeE::unread) continue;
+            outermost = g;
+            ++seen;
+        }
+        if (!outermost) break;
+        m3dNestingStopE passing = outermost->readKey();
+        --run.unknown;
+        if (passing != m3dNestingStopE::none) {
+            outermost->counted_ = true;
+            ++run.levels;
+        }
+        if (outermost == this) mine = passing;
+    }
+    return mine;
+}
+
+m3dNestingStopE m3dNestingGuardC::readKey() {
+    if (!metaTreeReadKey(metaTreePtrT(node_), key_)) {
+        shape_ = shapeE::keyless;
+        return m3dNestingStopE::none;
+    }
+    const levelKeyE level = levelKeyOf(key_);
+    m3dNestingStopE passing = level == levelKeyE::document ? m3dNestingStopE::bound
+                              : level == levelKeyE::link   ? m3dNestingStopE::links
+                                                           : m3dNestingStopE::none;
+    if (level == levelKeyE::none) {
+        // A record in a record of its key; a key of a level is none of this
+        // one's, so only two keys of no level are compared.
+        const m3dNestingGuardC* holder = outerGuard_;
+        while (holder && holder->shape_ == shapeE::sameNode) holder = holder->outerGuard_;
+        if (holder && holder->shape_ == shapeE::read && !holder->level_ && key_ == holder->key_)
+            passing = m3dNestingStopE::links;
+    }
+    level_ = level != levelKeyE::none;
+    shape_ = shapeE::read;
+    return passing;
 }
 
 void m3dNestingGuardC::stopRun(m3dNestingStopE why) noexcept {
@@ -399,12 +474,31 @@ m3dNestingGuardC::~m3dNestingGuardC() {
     runS& run = *run_;
     run.innermost = outerGuard_;
     if (counted_) --run.levels;
-    if (run_ == &ownRun_ && passState() == &ownRun_) setPassState(ownRun_.outer);
+    if (shape_ == shapeE::unread) --run.unknown;
+    if (run_ != &ownRun_) return;
+    closeHeldEdits();
+    if (passState() == &ownRun_) setPassState(ownRun_.outer);
+}
+
+void m3dNestingGuardC::closeHeldEdits() noexcept {
+    if (!ownRun_.heldJournal && !ownRun_.heldOuter) return;
+    const bool takeBack = ownRun_.stop != m3dNestingStopE::none || std::uncaught_exceptions() > ownRun_.uncaught;
+    if (ownRun_.heldJournal) {
+        if (takeBack)
+            ownRun_.heldJournal->takeBack();
+        else
+            ownRun_.heldJournal->keep();
+        ownRun_.heldJournal.reset();
+    } else if (takeBack) {
+        ownRun_.heldOuter->takeBackTo(ownRun_.heldMark);
+    }
+    ownRun_.heldOuter = nullptr;
+    ownRun_.journaled = false;
 }
 
 m3dNestingStopS m3dNestingGuardC::stop() const noexcept { return {run_->pass, run_->stop}; }
 
-bool m3dNestingGuardC::measureFirst() {
+bool m3dNestingGuardC::measureFirst() const {
     if (!allowed_) return false;
     if (run_ != &ownRun_ || run_->innermost != this) return completed();
     if (m3dNestingDepth(metaTreePtrT(node_)) > m3dNestingLimit) {
@@ -414,15 +508,13 @@ bool m3dNestingGuardC::measureFirst() {
     return completed();
 }
 
-m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys)
-    : uncaught_(std::uncaught_exceptions()) {
+m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys) {
     if (!guard.allowed()) return;
     runS* run = guard.run_;
     // Everything that may fail comes first; the pass learns of the
     // transaction only when nothing more can.
     if (keepKeys && !run->keptKeys) keys_ = std::make_unique<m3dPassKeysC>();
-    const bool journals = !run->transaction;
-    if (journals) {
+    if (!run->journaled) {
         if (metaTreeJournalC* open = metaTreeJournalC::current()) {
             outerJournal_ = open;
             mark_ = open->mark();
@@ -430,8 +522,13 @@ m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bo
             journal_ = std::make_unique<metaTreeJournalC>();
             if (!journal_->opened()) journal_.reset();
         }
+        // Only a transaction that journals asks which exceptions are under
+        // way: most of them stand in the frames of a recursion and journal
+        // nothing.
+        uncaught_ = std::uncaught_exceptions();
+        passOwner_ = guard.run_ == &guard.ownRun_;
         run_ = run;
-        run->transaction = this;
+        run->journaled = true;
     }
     if (keys_) {
         keysRun_ = run;
@@ -442,15 +539,24 @@ m3dNestingTransactionC::m3dNestingTransactionC(const m3dNestingGuardC& guard, bo
 m3dNestingTransactionC::~m3dNestingTransactionC() {
     if (run_) {
         const bool takeBack = run_->stop != m3dNestingStopE::none || std::uncaught_exceptions() > uncaught_;
-        run_->transaction = nullptr;
-        if (journal_) {
-            if (takeBack)
-                journal_->takeBack();
-            else
-                journal_->keep();
-            journal_.reset();
-        } else if (outerJournal_ && takeBack) {
-            outerJournal_->takeBackTo(mark_);
+        if (takeBack || passOwner_) {
+            run_->journaled = false;
+            if (journal_) {
+                if (takeBack)
+                    journal_->takeBack();
+                else
+                    journal_->keep();
+                journal_.reset();
+            } else if (outerJournal_ && takeBack) {
+                outerJournal_->takeBackTo(mark_);
+            }
+        } else {
+            // A function the pass called: its edits stay the pass's to take
+            // back until the pass ends.
+            run_->heldJournal = std::move(journal_);
+            run_->heldOuter = outerJournal_;
+            run_->heldMark = mark_;
+            run_->journaled = run_->heldJournal || run_->heldOuter;
         }
     }
     // The keys go after the journal: their release is no edit to note.

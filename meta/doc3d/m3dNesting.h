@@ -6,18 +6,26 @@
 // once per such level is bounded by a guard, and a pass that edits the tree
 // is undone by a transaction when it stops. What a new tree pass must do:
 //
-// - At the top of each function of the recursion, open a guard on the node
-//   it works on, m3dNestingGuardC guard(node, "class::function"), and answer
-//   the pass's failure (0, nothing found, an empty list) when
-//   guard.allowed() is false.
-// - Answer the failure too when guard.completed() is false once the work
-//   below is done: a guard deeper down stopped the pass.
-// - When the function edits the tree (or writes a result into a container),
-//   open an m3dNestingTransactionC edits(guard) right after the guard: when
-//   the pass stops or an exception leaves it, the tree ends node for node
-//   as it was. An accessor that makes a child the record lacks edits the
-//   tree too; passes that only read open none.
-// - A void pass has no failure to answer: the error record says it stopped.
+// - Write each function of the recursion as m3dRunPass(node, "class::function",
+//   edits, failure, body): it opens a guard on the node the function works
+//   on and, when the function edits the tree (or writes a result into a
+//   container), a transaction right after it, runs the body and answers an
+//   m3dPassAnswerT: the body's value with completed true, or the pass's
+//   failure (0, nothing found, an empty list) with completed false when
+//   the guard refused the pass or a guard deeper down stopped it. A body
+//   that loops ends its loop when guard.completed() turns false.
+// - An accessor that makes a child the record lacks edits the tree too;
+//   passes that only read open no transaction.
+// - A caller that edits or deletes on the strength of a pass's answer does
+//   nothing when the pass did not complete: it takes the m3dPassAnswerT
+//   where the pass hands one out, and otherwise runs as a pass itself
+//   (m3dRunPass), so that the stop of the pass it calls is its own stop.
+// - When the pass stops or an exception leaves it, the tree ends node for
+//   node as it was: a transaction that closes while its pass goes on hands
+//   its journal to the pass, whose first guard keeps it or takes it back
+//   when the pass ends.
+// - A void pass answers only whether it completed; the error record says
+//   it stopped.
 //
 // A guard joins the pass open on its thread (the first guard of a pass
 // opens it), so a pass is everything that runs inside its first guard, the
@@ -51,6 +59,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "metaTreeApi.h"
 #include "metaTreeJournal.h"
@@ -111,7 +122,7 @@ public:
     // measures the nesting below its node with m3dNestingDepth and stops the
     // pass when it passes the bound, before any work. Whether the pass may
     // go on.
-    bool measureFirst();
+    bool measureFirst() const;
 
     // The pass open on a thread, held by its first guard; the thread's slot
     // points to the innermost one.
@@ -120,10 +131,22 @@ public:
         const m3dNestingGuardC* innermost = nullptr;
         const char* pass = nullptr;
         m3dPassKeysC* keptKeys = nullptr;
-        const m3dNestingTransactionC* transaction = nullptr;
+        // Whether the pass's edits are journaled: by a transaction open in
+        // it, or by the journal one handed over when it closed.
+        bool journaled = false;
+        // What a transaction that closed while the pass went on handed over:
+        // its own journal, or its mark in the journal open outside the pass.
+        // The pass's first guard keeps it or takes it back.
+        std::unique_ptr<metaTreeJournalC> heldJournal;
+        metaTreeJournalC* heldOuter = nullptr;
+        metaTreeJournalC::markS heldMark;
+        // The exceptions under way when the pass began.
+        int uncaught = 0;
         // The lowest address of the thread's stack that a guard may open at.
         uintptr_t stackFloor = 0;
         int levels = 0;
+        // The open guards whose keys are not read yet: each may be a level.
+        int unknown = 0;
         m3dNestingPassE kind = m3dNestingPassE::tree;
         m3dNestingStopE stop = m3dNestingStopE::none;
     };
@@ -132,15 +155,29 @@ private:
     friend class m3dNestingTransactionC;
     void open(metaTreePtrT node, const char* pass, m3dNestingPassE kind, uintptr_t here);
     void stopRun(m3dNestingStopE why) noexcept;
+    // By the pass's first guard: keeps or takes back what a transaction
+    // handed over.
+    void closeHeldEdits() noexcept;
 
     runS* run_ = nullptr;
     runS ownRun_;
     // The guard of the pass that was innermost when this one opened.
     const m3dNestingGuardC* outerGuard_ = nullptr;
     metaNodeH node_ = nullptr;
-    mzComStringC key_ = mzComStringC::adoptHandle(nullptr);  // made by the first read
-    // The guard that read the key of this guard's node, if one did.
-    const m3dNestingGuardC* keyed_ = nullptr;
+    // What is known of the node: it is the node of the guard outside (and
+    // counts nothing of its own), its key is not read yet, it was read, or
+    // the node has none.
+    enum class shapeE : unsigned char { sameNode, unread, read, keyless };
+    // Reads the keys of the guards of the pass not read yet, outermost
+    // first, and counts their levels; what this guard's level passes.
+    m3dNestingStopE readOpenKeys(runS& run);
+    // Reads this guard's key; what its level passes, if it is one.
+    m3dNestingStopE readKey();
+
+    mzComStringC key_ = mzComStringC::adoptHandle(nullptr);  // made by the read
+    shapeE shape_ = shapeE::keyless;
+    // Whether the key read is that of a document, history or pattern.
+    bool level_ = false;
     bool allowed_ = true;
     bool counted_ = false;
 };
@@ -149,15 +186,19 @@ private:
 // exception leaves it, kept otherwise. Opened after the pass's guard; the
 // first transaction of a pass journals it (in the journal already open on
 // the thread, when there is one, back to where it stood), the others of
-// the same pass leave it to that one. While a journal is open, releases of
-// unattached nodes wait for its end (it may have to link them again). With
-// keepKeys, the pass keys below are kept while it is open; making and
-// releasing them moves the tree library's change stamp, so only passes
-// that edit the tree anyway ask for them.
+// the same pass leave it to that one. A transaction that closes while its
+// pass goes on (one of a function the pass calls) hands its journal to the
+// pass, so that a later stop takes its edits back too; the pass's first
+// guard ends it. While a journal is open, releases of unattached nodes
+// wait for its end (it may have to link them again). With keepKeys, the
+// pass keys below are kept while it is open; making and releasing them
+// moves the tree library's change stamp, so only passes that edit the tree
+// anyway ask for them.
 class m3dNestingTransactionC {
 public:
     explicit m3dNestingTransactionC(const m3dNestingGuardC& guard, bool keepKeys = false);
-    // Takes back or keeps; allocates nothing.
+    // Takes back, keeps or hands over. Taking back makes nothing of its own
+    // (metaTreeJournal.h).
     ~m3dNestingTransactionC();
     m3dNestingTransactionC(const m3dNestingTransactionC&) = delete;
     m3dNestingTransactionC& operator=(const m3dNestingTransactionC&) = delete;
@@ -165,6 +206,9 @@ public:
 private:
     // The pass this transaction journals; null when another one does.
     m3dNestingGuardC::runS* run_ = nullptr;
+    // Whether its guard is the pass's first (the transaction then ends the
+    // journal itself).
+    bool passOwner_ = false;
     // The pass that holds the keys this transaction made.
     m3dNestingGuardC::runS* keysRun_ = nullptr;
     std::unique_ptr<m3dPassKeysC> keys_;
@@ -175,6 +219,49 @@ private:
     metaTreeJournalC::markS mark_;
     int uncaught_ = 0;
 };
+
+// The answer of a pass and whether the pass completed. A pass that was
+// refused or stopped answers its failure value (0, nothing found, an empty
+// list) with completed false, so that a caller tells an answer that is
+// known from one that is not.
+template <class T>
+struct m3dPassAnswerT {
+    T value{};
+    bool completed = false;
+};
+
+// Whether a pass edits the tree: not at all (it opens no transaction), or
+// through a transaction, which keeps the pass keys with keptKeys.
+enum class m3dPassEditsE : unsigned char { none, edits, keptKeys };
+
+// Runs body(guard) as one function of a pass: inside a guard on node named
+// pass and, unless edits is none, a transaction opened right after it.
+// Answers the body's value, completed, or failure, not completed, when the
+// guard refused the pass (the body does not run) or a guard deeper down
+// stopped it on the way. A body answering nothing makes the answer's value
+// whether the pass completed.
+template <class T, class BodyF>
+m3dPassAnswerT<T> m3dRunPass(metaTreePtrT node, const char* pass, m3dPassEditsE edits, T failure, BodyF&& body) {
+    m3dNestingGuardC guard(node, pass);
+    if (!guard.allowed()) return {std::move(failure), false};
+    std::optional<m3dNestingTransactionC> transaction;
+    if (edits != m3dPassEditsE::none) transaction.emplace(guard, edits == m3dPassEditsE::keptKeys);
+    if constexpr (std::is_void_v<std::invoke_result_t<BodyF&, const m3dNestingGuardC&>>) {
+        body(static_cast<const m3dNestingGuardC&>(guard));
+        if (!guard.completed()) return {std::move(failure), false};
+        return {T(true), true};
+    } else {
+        T value = body(static_cast<const m3dNestingGuardC&>(guard));
+        if (!guard.completed()) return {std::move(failure), false};
+        return {std::move(value), true};
+    }
+}
+
+// The same for a pass that answers only whether it completed.
+template <class BodyF>
+bool m3dRunPass(metaTreePtrT node, const char* pass, m3dPassEditsE edits, BodyF&& body) {
+    return m3dRunPass(node, pass, edits, false, std::forward<BodyF>(body)).completed;
+}
 
 // The keys that the passes inside a transaction that keeps them look up on
 // nearly every node. While it is open they are kept as pattern nodes that

@@ -166,19 +166,18 @@ mMeshPrefsC mMeshAsmC::getPreferences() { return getAsmPreferences(); }
 // The unit change and the scale recurse once per assembly held in a pool:
 // each such assembly is one more level of the pass.
 void mMeshAsmC::setUnitBase(double unit, bool withMembers) {
-    m3dNestingGuardC nesting(getTreePtr(), "mMeshAsmC::setUnitBase");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (unit == 0.0 || !getTreePtr()) return;
-    mMeshAsmPrefsC prefs = getAsmPreferences();
-    double old = prefs.getUnitBase(nullptr);
-    if (old == 0.0) old = 1.0;
-    prefs.setUnitBase(unit);
-    if (unit != old) scaleMembersAndSize(old / unit);
-    if (!withMembers) return;
-    mMeshMembersC members = getMembers();
-    int count = members.getCount();
-    for (int i = 0; i < count; ++i) members.getMember(i).getDocument().setUnitBase(unit, withMembers);
+    m3dRunPass(getTreePtr(), "mMeshAsmC::setUnitBase", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (unit == 0.0 || !getTreePtr()) return;
+        mMeshAsmPrefsC prefs = getAsmPreferences();
+        double old = prefs.getUnitBase(nullptr);
+        if (old == 0.0) old = 1.0;
+        prefs.setUnitBase(unit);
+        if (unit != old) scaleMembersAndSize(old / unit);
+        if (!withMembers) return;
+        mMeshMembersC members = getMembers();
+        int count = members.getCount();
+        for (int i = 0; i < count; ++i) members.getMember(i).getDocument().setUnitBase(unit, withMembers);
+    });
 }
 
 void mMeshAsmC::scaleMembersAndSize(double factor) {
@@ -196,14 +195,13 @@ void mMeshAsmC::scaleMembersAndSize(double factor) {
 }
 
 void mMeshAsmC::scale(double factor) {
-    m3dNestingGuardC nesting(getTreePtr(), "mMeshAsmC::scale");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!getTreePtr()) return;
-    scaleMembersAndSize(factor);
-    mMeshDocPoolC pool = getDocPool();
-    int count = pool.getCount();
-    for (int i = 0; i < count; ++i) mMeshDocC(pool.getChild(i), 0).scale(factor);
+    m3dRunPass(getTreePtr(), "mMeshAsmC::scale", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!getTreePtr()) return;
+        scaleMembersAndSize(factor);
+        mMeshDocPoolC pool = getDocPool();
+        int count = pool.getCount();
+        for (int i = 0; i < count; ++i) mMeshDocC(pool.getChild(i), 0).scale(factor);
+    });
 }
 
 void mMeshAsmC::transform(const double matrix[16]) {

@@ -191,48 +191,48 @@ void m3dFeatDrillingC::invert() {
 // Feature slots
 
 int m3dFeatDrillingC::scale(double factor) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatDrillingC::scale");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    if (!isValid()) return 1;
-    scaleFeatureContent(factor);
-    setDepth(getDepth() * factor);
-    setDiameter(getDiameter() * factor);
-    double start[3];
-    getStartPoint(start);
-    vectorMultiply(start, factor);
-    setStartPoint(start);
-    scaleOptionalLengths(*this, factor);
-    return 1;
+    return m3dRunPass(getTreePtr(), "m3dFeatDrillingC::scale", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        if (!isValid()) return 1;
+        scaleFeatureContent(factor);
+        setDepth(getDepth() * factor);
+        setDiameter(getDiameter() * factor);
+        double start[3];
+        getStartPoint(start);
+        vectorMultiply(start, factor);
+        setStartPoint(start);
+        scaleOptionalLengths(*this, factor);
+        return 1;
+    }).value;
 }
 
 int m3dFeatDrillingC::transform(const double matrix[16]) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatDrillingC::transform");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix) return 0;
-    if (!isValid()) return 1;
-    transformFeatureContent(matrix);
+    return m3dRunPass(getTreePtr(), "m3dFeatDrillingC::transform", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        if (!matrix) return 0;
+        if (!isValid()) return 1;
+        transformFeatureContent(matrix);
 
-    double start[3];
-    getStartPoint(start);
-    applyMatrix4x4(matrix, start, start);
+        double start[3];
+        getStartPoint(start);
+        applyMatrix4x4(matrix, start, start);
 
-    double direction[3], moved[3];
-    getDirection(direction);
-    if (transformUnitDirection(matrix, direction, moved)) setDirection(moved);
-    double orientation[3];
-    getOrientation(orientation);
-    if (transformUnitDirection(matrix, orientation, moved)) setOrientation(moved);
+        double direction[3], moved[3];
+        getDirection(direction);
+        if (transformUnitDirection(matrix, direction, moved)) setDirection(moved);
+        double orientation[3];
+        getOrientation(orientation);
+        if (transformUnitDirection(matrix, orientation, moved)) setOrientation(moved);
 
-    // Element 15 scales the lengths and the start point already moved.
-    double s = matrix[15];
-    setDepth(getDepth() * s);
-    setDiameter(getDiameter() * s);
-    vectorMultiply(start, s);
-    setStartPoint(start);
-    scaleOptionalLengths(*this, s);
-    return 1;
+        // Element 15 scales the lengths and the start point already moved.
+        double s = matrix[15];
+        setDepth(getDepth() * s);
+        setDiameter(getDiameter() * s);
+        vectorMultiply(start, s);
+        setStartPoint(start);
+        scaleOptionalLengths(*this, s);
+        return 1;
+    }).value;
 }
 
 unsigned m3dFeatDrillingC::getAxes(featureAxisListT& axes) {

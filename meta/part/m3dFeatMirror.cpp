@@ -107,9 +107,12 @@ bool mirrorMatrix(double out[16], const double p[3], const double n[3]) {
 // ---------------------------------------------------------------------------
 // The pass
 
-bool expandMirrorFeature(m3dFeatGenC& mirror) {
-    m3dPartItemsC items(mirror.getCollection().getTreePtr(), 0);
-    if (!items.isValid()) return false;
+namespace {
+
+// The mirror in its list, run as one pass: the lookups it makes follow
+// alternate histories, and a lookup that stops leaves nothing it found to
+// act on (the pass's transaction takes the copies made so far back).
+bool expandMirrorIn(m3dFeatGenC& mirror, m3dPartItemsC& items, const m3dNestingGuardC& pass) {
     m3dFeatGenC plane = items.findFeature(mirror.getMirrorPlaneName());
     if (!plane.isValid()) return false;
 
@@ -122,7 +125,7 @@ bool expandMirrorFeature(m3dFeatGenC& mirror) {
         m3dFeatBodyC feature(items.findFeature(references.getAt(i).getName()).getTreePtr(), 0);
         if (!feature.isValid()) return false;
         m3dSketchC sketch = feature.getProfileSketch();
-        if (!sketch.isValid()) return false;
+        if (!sketch.isValid() || !pass.completed()) return false;
         mirrorBaseS base;
         base.feature = feature.getTreePtr();
         base.sketch = sketch.getTreePtr();
@@ -168,6 +171,7 @@ bool expandMirrorFeature(m3dFeatGenC& mirror) {
             mzComStringC planeName = on.getPlaneName();
             m3dFeatGenC source = sketch.getCollection().findFeature(planeName);
             if (!source.isValid()) source = items.findFeature(planeName);
+            if (!pass.completed()) return false;
             double sourceMatrix[16];
             m3dPlaneC(source.getTreePtr(), 0).getMatrix(sourceMatrix);
 
@@ -222,7 +226,18 @@ bool expandMirrorFeature(m3dFeatGenC& mirror) {
         }
     }
 
+    if (!pass.completed()) return false;
     // The mirror leaves the list; the caller's view owns and releases it.
     mirror.detach(1);
     return true;
+}
+
+}  // namespace
+
+bool expandMirrorFeature(m3dFeatGenC& mirror) {
+    m3dPartItemsC items(mirror.getCollection().getTreePtr(), 0);
+    if (!items.isValid()) return false;
+    return m3dRunPass(items.getTreePtr(), "expandMirrorFeature", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& pass) { return expandMirrorIn(mirror, items, pass); })
+        .value;
 }

@@ -44,5 +44,6 @@ bool mirrorMatrix(double out[16], const double p[3], const double n[3]);
 //
 // False, leaving the list unchanged, when the mirror is in no list, when its
 // plane, a base feature or a base feature's profile sketch cannot be found,
-// or when the plane has no usable normal (zero or not finite).
+// when the plane has no usable normal (zero or not finite), or when a lookup
+// on the way stopped at the nesting bound (an error record says so).
 bool expandMirrorFeature(m3dFeatGenC& mirror);

@@ -243,29 +243,29 @@ int m3dFeatPatternC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatPatternC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatPatternC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int count = 0;
-    bool dropped = false;
-    m3dFeatPatternBaseFeatC reference = getBaseFeatureRef();
-    if (reference.getName() == oldName) {
-        reference.setName(newName);
-        count = 1;
-        // The cached copies were made from the base under its old name (and
-        // are named after it); they are made anew when next asked for.
-        dropAlternateHistory();
-        dropped = true;
-    }
-    if (getPatternSketch().renameReference(oldName, newName) != 0) ++count;
-    // The renames inside the copies, as the feature default makes them; run
-    // here directly, since forwarding by key would only come back to this
-    // class. A dropped cache has nothing to rename.
-    if (!dropped && hasAlternateHistory()) {
-        count += getAlternateHistory().renameReference(oldName, newName);
-        m3dNoteHistoryRenamed(getTreePtr());
-    }
-    return nesting.completed() ? count : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatPatternC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        int count = 0;
+        bool dropped = false;
+        m3dFeatPatternBaseFeatC reference = getBaseFeatureRef();
+        if (reference.getName() == oldName) {
+            reference.setName(newName);
+            count = 1;
+            // The cached copies were made from the base under its old name (and
+            // are named after it); they are made anew when next asked for.
+            dropAlternateHistory();
+            dropped = true;
+        }
+        if (getPatternSketch().renameReference(oldName, newName) != 0) ++count;
+        // The renames inside the copies, as the feature default makes them; run
+        // here directly, since forwarding by key would only come back to this
+        // class. A dropped cache has nothing to rename.
+        if (!dropped && hasAlternateHistory()) {
+            count += getAlternateHistory().renameReference(oldName, newName);
+            m3dNoteHistoryRenamed(getTreePtr());
+        }
+        return count;
+    }).value;
 }
 
 m3dFeatAlternateHistoryC m3dFeatPatternC::getAlternateHistory() { return copies(nullptr); }

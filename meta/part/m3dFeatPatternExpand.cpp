@@ -408,19 +408,19 @@ metaNodeListT patternItemsOf(metaTreePtrT collection) {
 }  // namespace
 
 int m3dPartItemsC::resolvePatterns() {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::resolvePatterns");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    // From the last item to the first; the copies a pattern leaves behind it
-    // are not visited again.
-    metaNodeListT patterns = patternItemsOf(getTreePtr());
-    int met = 0;
-    for (uint64_t i = patterns.size(); i > 0; --i) {
-        ++met;
-        m3dFeatGenC(patterns[i - 1], 0).buildAlternateHistory();
-        if (!nesting.completed()) break;
-    }
-    return nesting.completed() ? met : 0;
+    return m3dRunPass(getTreePtr(), "m3dPartItemsC::resolvePatterns", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        // From the last item to the first; the copies a pattern leaves behind it
+        // are not visited again.
+        metaNodeListT patterns = patternItemsOf(getTreePtr());
+        int met = 0;
+        for (uint64_t i = patterns.size(); i > 0; --i) {
+            ++met;
+            m3dFeatGenC(patterns[i - 1], 0).buildAlternateHistory();
+            if (!nesting.completed()) break;
+        }
+        return met;
+    }).value;
 }
 
 int m3dDocumentC::expandAllPatterns() {
@@ -431,7 +431,7 @@ int m3dDocumentC::expandAllPatterns() {
     m3dNestingTransactionC edits(nesting);
     int count = 0;
     metaNodeListT parts = getPartNodes();
-    for (uint64_t i = 0; i < parts.size(); ++i) {
+    for (uint64_t i = 0; i < parts.size() && nesting.completed(); ++i) {
         metaTreePtrT items = metaObjectC(parts[i], 0).findChild(m3dPartItemsC::typeKey());
         metaNodeListT patterns = patternItemsOf(items);
         for (uint64_t j = 0; j < patterns.size() && nesting.completed(); ++j)

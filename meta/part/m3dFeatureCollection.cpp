@@ -51,20 +51,19 @@ const mzComStringC& m3dFeatAlternateHistoryC::typeKey() { return metaKeyOnce<"HI
 const mzComStringC& m3dPartItemsC::typeKey() { return metaKeyOnce<"ITEMS">(); }
 const mzComStringC& m3dPartConstructionItemsC::typeKey() { return metaKeyOnce<"PARTCONSTITEMS">(); }
 
+// An empty collection opens no pass (see scaleChildren).
 int m3dFeatureBaseCollectionC::scale(double factor) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::scale");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    scaleChildren(factor, everyKey());
-    return nesting.completed() ? 1 : 0;
+    if (getTreePtr() && !getTreePtr().getFirstChild()) return 1;
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::scale", m3dPassEditsE::edits,
+                      [&](const m3dNestingGuardC&) { scaleChildren(factor, everyKey()); }) ? 1 : 0;
 }
 
 int m3dFeatureBaseCollectionC::transform(const double matrix[16]) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::transform");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    if (matrix) transformChildren(matrix, everyKey());
-    return nesting.completed() ? 1 : 0;
+    if (getTreePtr() && !getTreePtr().getFirstChild()) return 1;
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::transform", m3dPassEditsE::edits,
+                      [&](const m3dNestingGuardC&) {
+                          if (matrix) transformChildren(matrix, everyKey());
+                      }) ? 1 : 0;
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::getLast() const {
@@ -99,104 +98,108 @@ m3dFeatGenC insertFeature(m3dFeatureBaseCollectionC& list, const m3dFeatGenC& fe
     return list.insertItem(feature, deepCopy, before, after);
 }
 
-m3dNameListT m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& name) {
-    // A pattern's references are looked up through the patterns before it.
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getFeaturesUsing");
-    if (!nesting.allowed()) return m3dNameListT();
-    m3dNameListT result;
-    forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
-        if (!nesting.completed()) return false;
-        std::pair<m3dFeatGenC*, metaTreePtrT> found = findFeaturePrototype(child);
-        if (!found.first) return true;
-        m3dNameListT used;
-        {
-            metaPrototypeGuardT<m3dFeatGenC> guard(found.first, child);
-            guard.activate();
-            found.first->getUsedFeatures(used);
-        }
-        m3dFeatGenC item(child, 0);
-        for (uint64_t i = 0; i < used.size(); ++i)
-            if (used[i] == name) result.pushBack(item.getName());
-        return true;
+m3dPassAnswerT<m3dNameListT> m3dFeatureBaseCollectionC::getFeaturesUsing(const mzComStringC& name) {
+    // A pattern's references are looked up through the patterns before it;
+    // the accessors on the way make the children a record lacks (a
+    // sketch's placement), which a stop takes back.
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::getFeaturesUsing", m3dPassEditsE::edits,
+                      m3dNameListT(), [&](const m3dNestingGuardC& pass) {
+        m3dNameListT result;
+        forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
+            if (!pass.completed()) return false;
+            std::pair<m3dFeatGenC*, metaTreePtrT> found = findFeaturePrototype(child);
+            if (!found.first) return true;
+            m3dNameListT used;
+            {
+                metaPrototypeGuardT<m3dFeatGenC> guard(found.first, child);
+                guard.activate();
+                found.first->getUsedFeatures(used);
+            }
+            m3dFeatGenC item(child, 0);
+            for (uint64_t i = 0; i < used.size(); ++i)
+                if (used[i] == name) result.pushBack(item.getName());
+            return true;
+        });
+        return result;
     });
-    return result;
 }
 
 m3dFeatGenC m3dFeatureBaseCollectionC::findFeature(const mzComStringC& name) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::findFeature");
-    if (!nesting.allowed()) return m3dFeatGenC();
-    m3dFeatGenC result;
-    forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
-        // A pass stopped on the way goes no further.
-        if (!nesting.completed()) return false;
-        m3dFeatGenC item(child, 0);
-        if (item.getName() == name) {
-            result.attach(child, 0);
-            return false;
-        }
-        if (item.hasAlternateHistory()) {
-            m3dFeatGenC inner = item.getAlternateHistory().findFeature(name);
-            if (inner.isValid()) {
-                result.attach(inner.getTreePtr(), 0);
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::findFeature", m3dPassEditsE::none, m3dFeatGenC(),
+                      [&](const m3dNestingGuardC& pass) {
+        m3dFeatGenC result;
+        forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
+            // A pass stopped on the way goes no further.
+            if (!pass.completed()) return false;
+            m3dFeatGenC item(child, 0);
+            if (item.getName() == name) {
+                result.attach(child, 0);
                 return false;
             }
-        }
-        return true;
-    });
-    return nesting.completed() ? result : m3dFeatGenC();
+            if (item.hasAlternateHistory()) {
+                m3dFeatGenC inner = item.getAlternateHistory().findFeature(name);
+                if (inner.isValid()) {
+                    result.attach(inner.getTreePtr(), 0);
+                    return false;
+                }
+            }
+            return true;
+        });
+        return result;
+    }).value;
 }
 
 int m3dFeatureBaseCollectionC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int count = 0;
-    forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
-        count += m3dFeatGenC(child, 0).renameReference(oldName, newName);
-        return nesting.completed();
-    });
-    return nesting.completed() ? count : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& pass) {
+                          int count = 0;
+                          forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
+                              count += m3dFeatGenC(child, 0).renameReference(oldName, newName);
+                              return pass.completed();
+                          });
+                          return count;
+                      }).value;
 }
 
 bool m3dFeatureBaseCollectionC::renameFeature(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::renameFeature");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    m3dFeatGenC feature = findFeature(oldName);
-    if (!feature.isValid()) return false;
-    feature.setName(newName);
-    renameReference(oldName, newName);
-    if (!nesting.completed()) return false;
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::renameFeature", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& pass) {
+        m3dFeatGenC feature = findFeature(oldName);
+        if (!feature.isValid() || !pass.completed()) return false;
+        feature.setName(newName);
+        renameReference(oldName, newName);
+        if (!pass.completed()) return false;
 
-    // The exclusion lists of the detail levels name items of the part's own
-    // lists. An item inside an alternate history is not one of them: its
-    // rename must not move the exclusion of a namesake item.
-    metaTreePtrT self = getTreePtr();
-    bool inHistory = nodeKeyIs(self, "HISTORY") || feature.getTreePtr().getParent() != self;
-    if (inHistory) return true;
-    metaTreePtrT part = m3dGeomOpBaseC::findAncestor(m3dPartC::typeKey());
-    if (part) {
-        m3dNameListT names;
-        names.pushBack(newName);
-        m3dPartC(part, 0).getPartDetailLevel().replaceExcludedFeature(oldName, names);
-    }
-    return true;
+        // The exclusion lists of the detail levels name items of the part's
+        // own lists. An item inside an alternate history is not one of them:
+        // its rename must not move the exclusion of a namesake item.
+        metaTreePtrT self = getTreePtr();
+        bool inHistory = nodeKeyIs(self, "HISTORY") || feature.getTreePtr().getParent() != self;
+        if (inHistory) return true;
+        metaTreePtrT part = m3dGeomOpBaseC::findAncestor(m3dPartC::typeKey());
+        if (part) {
+            m3dNameListT names;
+            names.pushBack(newName);
+            m3dPartC(part, 0).getPartDetailLevel().replaceExcludedFeature(oldName, names);
+        }
+        return true;
+    }).value;
 }
 
 bool m3dFeatureBaseCollectionC::appendNameSuffix(const mzComStringC& suffix) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::appendNameSuffix");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    bool any = false;
-    forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
-        any = true;
-        mzComStringC name = m3dFeatGenC(child, 0).getName();
-        mzComStringC renamed = name;
-        renamed += suffix;
-        renameFeature(name, renamed);
-        return nesting.completed();
-    });
-    return nesting.completed() && any;
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::appendNameSuffix", m3dPassEditsE::edits, false,
+                      [&](const m3dNestingGuardC& pass) {
+                          bool any = false;
+                          forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
+                              any = true;
+                              mzComStringC name = m3dFeatGenC(child, 0).getName();
+                              mzComStringC renamed = name;
+                              renamed += suffix;
+                              renameFeature(name, renamed);
+                              return pass.completed();
+                          });
+                          return any;
+                      }).value;
 }
 
 m3dNameListT m3dFeatureBaseCollectionC::getDirectlyUsedFeatures(const mzComStringC& featureName, bool reduce) {
@@ -213,17 +216,17 @@ m3dNameListT m3dFeatureBaseCollectionC::getDirectlyUsedFeatures(const mzComStrin
 }
 
 unsigned m3dFeatureBaseCollectionC::getAxes(featureAxisListT& axes) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatureBaseCollectionC::getAxes");
-    if (!nesting.allowed()) return 0;
     // The accessors on the way make the children a record lacks.
-    m3dNestingTransactionC edits(nesting);
-    forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
-        featureAxisListT fresh;
-        m3dFeatGenC(child, 0).getAxes(fresh);
-        axes.append(fresh);
-        return nesting.completed();
-    });
-    return nesting.completed() ? unsigned(axes.size()) : 0u;
+    return m3dRunPass(getTreePtr(), "m3dFeatureBaseCollectionC::getAxes", m3dPassEditsE::edits, 0u,
+                      [&](const m3dNestingGuardC& pass) {
+                          forEachChildFixed(getTreePtr(), [&](metaTreePtrT child) {
+                              featureAxisListT fresh;
+                              m3dFeatGenC(child, 0).getAxes(fresh);
+                              axes.append(fresh);
+                              return pass.completed();
+                          });
+                          return unsigned(axes.size());
+                      }).value;
 }
 
 m3dPartC m3dFeatureBaseCollectionC::getPart() const {
@@ -254,19 +257,19 @@ bool alternateHistorySelects(int mode, const m3dNameListT& keys, const mzComStri
 
 int m3dPartItemsC::buildAlternateHistories(int mode, const m3dNameListT& keys) {
     if (mode != 0 && mode != 1) return 1;
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::buildAlternateHistories");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int result = 1;
-    forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
-        if (!alternateHistorySelects(mode, keys, nodeKeyOf(child))) return true;
-        if (m3dFeatGenC(child, 0).buildAlternateHistory() == 0) {
-            result = 0;
-            return false;
-        }
-        return nesting.completed();
-    });
-    return nesting.completed() ? result : 0;
+    return m3dRunPass(getTreePtr(), "m3dPartItemsC::buildAlternateHistories", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& pass) {
+                          int result = 1;
+                          forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
+                              if (!alternateHistorySelects(mode, keys, nodeKeyOf(child))) return true;
+                              if (m3dFeatGenC(child, 0).buildAlternateHistory() == 0) {
+                                  result = 0;
+                                  return false;
+                              }
+                              return pass.completed();
+                          });
+                          return result;
+                      }).value;
 }
 
 bool m3dFeatGenC::hasTaperAlternate() {
@@ -277,16 +280,15 @@ bool m3dFeatGenC::hasTaperAlternate() {
 }
 
 bool m3dPartItemsC::buildTaperAlternates() {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::buildTaperAlternates");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
-        m3dFeatExtrudeC item(child, 0);
-        if (!item.isValid() || !item.isExtrude()) return true;
-        if (item.hasTaperAlternate()) item.replaceByAlternateHistory();
-        return nesting.completed();
-    });
-    return nesting.completed();
+    return m3dRunPass(getTreePtr(), "m3dPartItemsC::buildTaperAlternates", m3dPassEditsE::edits,
+                      [&](const m3dNestingGuardC& pass) {
+                          forEachChildLive(getTreePtr(), [&](metaTreePtrT child) {
+                              m3dFeatExtrudeC item(child, 0);
+                              if (!item.isValid() || !item.isExtrude()) return true;
+                              if (item.hasTaperAlternate()) item.replaceByAlternateHistory();
+                              return pass.completed();
+                          });
+                      });
 }
 
 bool m3dFeatGenC::buildTaperAlternate() {

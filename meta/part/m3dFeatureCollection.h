@@ -3,6 +3,7 @@
 #pragma once
 
 #include "m3dFeature.h"
+#include "m3dNesting.h"
 
 // -- Feature collections ---------------------------------------------------------
 
@@ -30,8 +31,9 @@ public:
     // node (unbound when nothing was inserted).
     m3dFeatGenC insertItem(const m3dFeatGenC& value, int deepCopy, metaTreePtrT before, metaTreePtrT after);
 
-    // The names of the items that use name (through slot 5), in item order.
-    m3dNameListT getFeaturesUsing(const mzComStringC& name);
+    // The names of the items that use name (through slot 5), in item order;
+    // not completed (and empty) when the search stopped on the way.
+    m3dPassAnswerT<m3dNameListT> getFeaturesUsing(const mzComStringC& name);
     // The first item named name, searched depth first through alternate
     // histories; unbound when none.
     m3dFeatGenC findFeature(const mzComStringC& name);

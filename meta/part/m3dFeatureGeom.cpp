@@ -34,34 +34,34 @@ void m3dFeatGenC::transformFeatureContent(const double matrix[16]) {
 // wants an item's class behaviour goes through its collection or a typed
 // view.
 int m3dFeatGenC::scale(double factor) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatGenC::scale");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    scaleFeatureContent(factor);
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatGenC::scale", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        scaleFeatureContent(factor);
+        return 1;
+    }).value;
 }
 
 int m3dFeatGenC::transform(const double matrix[16]) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatGenC::transform");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix) return 0;
-    transformFeatureContent(matrix);
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatGenC::transform", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        if (!matrix) return 0;
+        transformFeatureContent(matrix);
+        return 1;
+    }).value;
 }
 
 // ---------------------------------------------------------------------------
 // Body features
 
 int m3dFeatBodyC::scale(double factor) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatBodyC::scale");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    scaleFeatureContent(factor);
-    // The extent of an extrusion is a length; the angle of a revolution is
-    // not.
-    if (isExtrude()) setExtent(getFirstParam() * factor);
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatBodyC::scale", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        scaleFeatureContent(factor);
+        // The extent of an extrusion is a length; the angle of a revolution is
+        // not.
+        if (isExtrude()) setExtent(getFirstParam() * factor);
+        return 1;
+    }).value;
 }
 
 // ---------------------------------------------------------------------------

@@ -66,23 +66,23 @@ int m3dFeatGenC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatGenC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatGenC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    metaNodeH self = getTreePtr().node();
-    historyRenamedLast = nullptr;
-    int count = forwardFeature<int>(
-        this, [&](m3dFeatGenC* p) { return p->renameReference(oldName, newName); }, [] { return 0; });
-    // The history is renamed on the view the call came in on, also when the
-    // call was forwarded. A forwarded call has, as a rule, renamed it on the
-    // prototype already, and a second pass would find no old name left: it
-    // is skipped then, so that every history is walked once however deep
-    // histories nest.
-    if (!self || historyRenamedLast != self) {
-        if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
-    }
-    historyRenamedLast = self;
-    return nesting.completed() ? count : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatGenC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC&) {
+        metaNodeH self = getTreePtr().node();
+        historyRenamedLast = nullptr;
+        int count = forwardFeature<int>(
+            this, [&](m3dFeatGenC* p) { return p->renameReference(oldName, newName); }, [] { return 0; });
+        // The history is renamed on the view the call came in on, also when
+        // the call was forwarded. A forwarded call has, as a rule, renamed it
+        // on the prototype already, and a second pass would find no old name
+        // left: it is skipped then, so that every history is walked once
+        // however deep histories nest.
+        if (!self || historyRenamedLast != self) {
+            if (hasAlternateHistory()) count += getAlternateHistory().renameReference(oldName, newName);
+        }
+        historyRenamedLast = self;
+        return count;
+    }).value;
 }
 
 void m3dNoteHistoryRenamed(metaTreePtrT feature) { historyRenamedLast = feature.node(); }
@@ -113,16 +113,15 @@ int m3dFeatBodyC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatBodyC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatBodyC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int count = 0;
-    if (getUsed() == oldName) {
-        setUsed(newName);
-        count = 1;
-    }
-    count += m3dFeatGenC::renameReference(oldName, newName);
-    return nesting.completed() ? count : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatBodyC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC&) {
+                          int count = 0;
+                          if (getUsed() == oldName) {
+                              setUsed(newName);
+                              count = 1;
+                          }
+                          return count + m3dFeatGenC::renameReference(oldName, newName);
+                      }).value;
 }
 
 int m3dFeatBaseC::getSolidOperation() { return 0; }
@@ -142,19 +141,19 @@ int m3dFeatSweepC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dFeatSweepC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dFeatSweepC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int count = 0;
-    // Renaming changes values only, so the names are walked as they stand.
-    blockArrayT<metaTreePtrT, 8> names = getSketchList().snapshot();
-    for (uint64_t i = 0; i < names.size(); ++i) {
-        mzComStringC name;
-        metaTreeGetString(names[i], name);
-        if (name != oldName) continue;
-        metaTreeSetString(names[i], newName);
-        ++count;
-    }
-    count += m3dFeatGenC::renameReference(oldName, newName);
-    return nesting.completed() ? count : 0;
+    return m3dRunPass(getTreePtr(), "m3dFeatSweepC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        int count = 0;
+        // Renaming changes values only, so the names are walked as they stand.
+        blockArrayT<metaTreePtrT, 8> names = getSketchList().snapshot();
+        for (uint64_t i = 0; i < names.size(); ++i) {
+            mzComStringC name;
+            metaTreeGetString(names[i], name);
+            if (name != oldName) continue;
+            metaTreeSetString(names[i], newName);
+            ++count;
+        }
+        count += m3dFeatGenC::renameReference(oldName, newName);
+        return count;
+    }).value;
 }

@@ -251,23 +251,23 @@ bool m3dFeatBodyC::makeExtentOneSided() {
 
 int m3dPartItemsC::copyBodySketches(unsigned flags) {
     // The feature lookups of each body recurse through alternate histories.
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartItemsC::copyBodySketches");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int changed = 0;
-    metaObjEnumC children(getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT(), false);
-    for (bool valid = children.isValid(); valid; valid = children.next()) {
-        m3dFeatBodyC body(children.getCurrent(), 0);
-        if (!body.hasType()) continue;
-        const mzComStringC type = body.getTypeToken();
-        const bool extrude = type == metaKey("EXTRUDE"), rotate = type == metaKey("ROTATE");
-        if (!extrude && !rotate) continue;
-        const bool selected = (flags & 1u) != 0 || ((flags & 2u) != 0 && extrude && isDrafted(body)) ||
-                              ((flags & 4u) != 0 && extrude) || ((flags & 8u) != 0 && rotate);
-        if (selected && body.makeExtentOneSided()) ++changed;
-        if (!nesting.completed()) break;
-    }
-    return nesting.completed() ? changed : 0;
+    return m3dRunPass(getTreePtr(), "m3dPartItemsC::copyBodySketches", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        int changed = 0;
+        metaObjEnumC children(getTreePtr() ? getTreePtr().getFirstChild() : metaTreePtrT(), false);
+        for (bool valid = children.isValid(); valid; valid = children.next()) {
+            m3dFeatBodyC body(children.getCurrent(), 0);
+            if (!body.hasType()) continue;
+            const mzComStringC type = body.getTypeToken();
+            const bool extrude = type == metaKey("EXTRUDE"), rotate = type == metaKey("ROTATE");
+            if (!extrude && !rotate) continue;
+            const bool selected = (flags & 1u) != 0 || ((flags & 2u) != 0 && extrude && isDrafted(body)) ||
+                                  ((flags & 4u) != 0 && extrude) || ((flags & 8u) != 0 && rotate);
+            if (selected && body.makeExtentOneSided()) ++changed;
+            if (!nesting.completed()) break;
+        }
+        return changed;
+    }).value;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,83 +88,83 @@ void repointSketchFaces(metaTreePtrT collection, const mzComStringC& oldName, co
 int m3dFeatGenC::replaceByAlternateHistory() {
     // The replacement looks features up in the whole collection.
     metaTreePtrT list = getTreePtr().getParent() ? getTreePtr().getParent() : getTreePtr();
-    m3dNestingGuardC nesting(list, "m3dFeatGenC::replaceByAlternateHistory");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    metaTreePtrT self = getTreePtr();
-    if (!self || !hasAlternateHistory()) return 0;
-    metaTreePtrT collection = self.getParent();
-    // A feature outside a collection has no place to give its alternates.
-    if (!collection) return 0;
-    m3dFeatAlternateHistoryC history = getAlternateHistory();
-    // A history without items replaces nothing: taking the feature away
-    // would lose it and put nothing in its place.
-    if (countChildNodes(history.getTreePtr()) == 0) return 0;
+    return m3dRunPass(list, "m3dFeatGenC::replaceByAlternateHistory", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        metaTreePtrT self = getTreePtr();
+        if (!self || !hasAlternateHistory()) return 0;
+        metaTreePtrT collection = self.getParent();
+        // A feature outside a collection has no place to give its alternates.
+        if (!collection) return 0;
+        m3dFeatAlternateHistoryC history = getAlternateHistory();
+        // A history without items replaces nothing: taking the feature away
+        // would lose it and put nothing in its place.
+        if (countChildNodes(history.getTreePtr()) == 0) return 0;
 
-    // The history's items carry the feature's name from now on; renames
-    // inside a history leave the part's detail levels alone.
-    const mzComStringC name = getName();
-    history.appendNameSuffix(metaKey("_ALT_") + name);
-    if (!nesting.completed()) return 0;
-    const mzComStringC lastName = itemNameOf(history.getTreePtr().getLastChild());
+        // The history's items carry the feature's name from now on; renames
+        // inside a history leave the part's detail levels alone.
+        const mzComStringC name = getName();
+        history.appendNameSuffix(metaKey("_ALT_") + name);
+        if (!nesting.completed()) return 0;
+        const mzComStringC lastName = itemNameOf(history.getTreePtr().getLastChild());
 
-    repointPatterns(collection, name, lastName);
-    repointSketchFaces(collection, name, lastName);
+        repointPatterns(collection, name, lastName);
+        repointSketchFaces(collection, name, lastName);
 
-    // The alternates, in history order, go in front of the feature.
-    m3dNameListT alternates;
-    for (metaTreePtrT item = history.getTreePtr().getFirstChild(); item; item = item.getNext()) {
-        alternates.pushBack(itemNameOf(item));
-        metaTreePtrT copy = metaTreeCopy(item, false);
-        if (copy && !metaTreeInsertBefore(copy, self)) metaTreeRelease(copy);
-    }
+        // The alternates, in history order, go in front of the feature.
+        m3dNameListT alternates;
+        for (metaTreePtrT item = history.getTreePtr().getFirstChild(); item; item = item.getNext()) {
+            alternates.pushBack(itemNameOf(item));
+            metaTreePtrT copy = metaTreeCopy(item, false);
+            if (copy && !metaTreeInsertBefore(copy, self)) metaTreeRelease(copy);
+        }
 
-    // Use counts: an item that adds or removes material counts once for
-    // itself, every item once for each item that uses it.
-    usedMapT used;
-    countMapT count;
-    for (metaTreePtrT c = collection.getFirstChild(); c; c = c.getNext()) {
-        m3dFeatGenC item(c, 0);
-        const mzComStringC itemName = itemNameOf(c);
-        m3dNameListT names;
-        item.getUsedFeatures(names);
-        std::vector<mzComStringC>& entry = used[itemName];
-        entry.clear();
-        for (uint64_t i = 0; i < names.size(); ++i) entry.push_back(names[i]);
-        count[itemName] = item.getSolidOperation() != 2 ? 1 : 0;
-    }
-    for (const auto& entry : used)
-        for (const mzComStringC& v : entry.second) ++count[v];
+        // Use counts: an item that adds or removes material counts once for
+        // itself, every item once for each item that uses it.
+        usedMapT used;
+        countMapT count;
+        for (metaTreePtrT c = collection.getFirstChild(); c; c = c.getNext()) {
+            m3dFeatGenC item(c, 0);
+            const mzComStringC itemName = itemNameOf(c);
+            m3dNameListT names;
+            item.getUsedFeatures(names);
+            std::vector<mzComStringC>& entry = used[itemName];
+            entry.clear();
+            for (uint64_t i = 0; i < names.size(); ++i) entry.push_back(names[i]);
+            count[itemName] = item.getSolidOperation() != 2 ? 1 : 0;
+        }
+        for (const auto& entry : used)
+            for (const mzComStringC& v : entry.second) ++count[v];
 
-    // What only the removed items used goes with them.
-    std::deque<mzComStringC> work;
-    std::vector<mzComStringC> removal;
-    work.push_back(name);
-    while (!work.empty()) {
-        mzComStringC next = work.front();
-        work.pop_front();
-        removal.push_back(next);
-        auto found = used.find(next);
-        if (found == used.end()) continue;
-        for (const mzComStringC& v : found->second)
-            if (--count[v] == 0) work.push_back(v);
-    }
+        // What only the removed items used goes with them.
+        std::deque<mzComStringC> work;
+        std::vector<mzComStringC> removal;
+        work.push_back(name);
+        while (!work.empty()) {
+            mzComStringC next = work.front();
+            work.pop_front();
+            removal.push_back(next);
+            auto found = used.find(next);
+            if (found == used.end()) continue;
+            for (const mzComStringC& v : found->second)
+                if (--count[v] == 0) work.push_back(v);
+        }
 
-    // A detail level that excluded the feature now excludes its alternates.
-    metaTreePtrT part = metaObjectC(collection, 0).findAncestor(m3dPartC::typeKey());
-    if (part) m3dPartC(part, 0).getPartDetailLevel().replaceExcludedFeature(name, alternates);
+        // A detail level that excluded the feature now excludes its alternates.
+        metaTreePtrT part = metaObjectC(collection, 0).findAncestor(m3dPartC::typeKey());
+        if (part) m3dPartC(part, 0).getPartDetailLevel().replaceExcludedFeature(name, alternates);
 
-    // A lookup stopped on the way: the transaction takes the steps back.
-    if (!nesting.completed()) return 0;
-    // The feature itself is first in the list and goes last.
-    for (size_t i = removal.size(); i-- > 1;) {
-        metaTreePtrT node = findOwnItem(collection, removal[i]);
-        if (node && node != self) releaseItem(node);
-    }
-    // This view no longer has a node to look at.
-    setOwned(false);
-    attach(metaTreePtrT(), 0);
-    releaseItem(self);
-    return 1;
+        // A lookup stopped on the way: the transaction takes the steps back.
+        if (!nesting.completed()) return 0;
+        // The feature itself is first in the list and goes last.
+        for (size_t i = removal.size(); i-- > 1;) {
+            metaTreePtrT node = findOwnItem(collection, removal[i]);
+            if (node && node != self) releaseItem(node);
+        }
+        // This view no longer has a node to look at.
+        setOwned(false);
+        attach(metaTreePtrT(), 0);
+        releaseItem(self);
+        return 1;
+    }).value;
 }
 

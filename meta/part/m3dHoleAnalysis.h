@@ -126,15 +126,17 @@ void reverseHole(holeDescriptionS& hole);
 
 // A part document converts its own items; any other document is walked as
 // an assembly. False when the pass was refused or stopped: documents nested
-// deeper than the nesting bound (an error record; the tree is left as it
+// deeper than the nesting bound, or a lookup on the way that passed it or
+// ran the thread's stack low (an error record; the tree is left as it
 // was).
 bool convertHoles(holeDescriptionS& hole, m3dDocumentC& document);
 // Every member's document in order: a part is converted, anything else is
-// walked as an assembly again, under the nesting bound.
+// walked as an assembly again, under the nesting bound. False as above.
 bool convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly);
 // The pass over one part's "ITEMS" (created when missing), then the update
 // of its detail levels ("PARTLOD" > "PARTLODENTS", created when missing).
-void convertPartHoles(holeDescriptionS& hole, m3dPartC& part);
+// False as above: a stop on the way takes the part's conversion back.
+bool convertPartHoles(holeDescriptionS& hole, m3dPartC& part);
 // False when the feature has two or more thread annotations or is neither
 // a revolution nor an extrusion; else the answer of the matching analysis.
 bool recogniseHole(holeDescriptionS& hole, const m3dSketchBaseC& sketch, m3dFeatGenC& feature);

@@ -168,8 +168,7 @@ bool isCylindricalThreadSpec(metaTreePtrT sizes) {
 bool convertHoles(holeDescriptionS& hole, m3dDocumentC& document) {
     if (nodeIsPart(document.getTreePtr())) {
         m3dPartC part(document.getTreePtr(), 0);
-        convertPartHoles(hole, part);
-        return true;
+        return convertPartHoles(hole, part);
     }
     m3dAsmC assembly(document.getTreePtr(), 0);
     return convertAssemblyHoles(hole, assembly);
@@ -177,22 +176,23 @@ bool convertHoles(holeDescriptionS& hole, m3dDocumentC& document) {
 
 bool convertAssemblyHoles(holeDescriptionS& hole, m3dAsmC& assembly) {
     if (!assembly.getTreePtr()) return true;
-    m3dNestingGuardC nesting(assembly.getTreePtr(), "convertAssemblyHoles");
-    if (!nesting.allowed()) return false;
-    m3dNestingTransactionC edits(nesting);
-    // The conversion edits inside the members' documents, never the members.
-    assembly.getMembers().forEachFixed([&](m3dMemberC member) {
-        m3dDocumentC document = member.getDocument();
-        if (!document.getTreePtr()) return;
-        if (nodeIsPart(document.getTreePtr())) {
-            m3dPartC part(document.getTreePtr(), 0);
-            convertPartHoles(hole, part);
-        } else {
-            m3dAsmC inner(document.getTreePtr(), 0);
-            convertAssemblyHoles(hole, inner);
-        }
+    return m3dRunPass(assembly.getTreePtr(), "convertAssemblyHoles", m3dPassEditsE::edits,
+                      [&](const m3dNestingGuardC& pass) {
+        // The conversion edits inside the members' documents, never the
+        // members.
+        assembly.getMembers().forEachFixed([&](m3dMemberC member) {
+            if (!pass.completed()) return;
+            m3dDocumentC document = member.getDocument();
+            if (!document.getTreePtr()) return;
+            if (nodeIsPart(document.getTreePtr())) {
+                m3dPartC part(document.getTreePtr(), 0);
+                convertPartHoles(hole, part);
+            } else {
+                m3dAsmC inner(document.getTreePtr(), 0);
+                convertAssemblyHoles(hole, inner);
+            }
+        });
     });
-    return nesting.completed();
 }
 
 bool recogniseHole(holeDescriptionS& hole, const m3dSketchBaseC& sketch, m3dFeatGenC& feature) {
@@ -265,54 +265,67 @@ m3dFeatDrillingC writeDrilling(const holeDescriptionS& hole, int counter, const 
     return drilling;
 }
 
-void convertPartHoles(holeDescriptionS& hole, m3dPartC& part) {
-    if (!part.getTreePtr()) return;
-    bool negative = part.isNegative();
-    m3dPartItemsC items = part.getPartItems();
-    metaTreePtrT itemsNode = items.getTreePtr();
-    int counter = 1;
+bool convertPartHoles(holeDescriptionS& hole, m3dPartC& part) {
+    if (!part.getTreePtr()) return true;
+    // The lookups on the way (the profile sketch, the pattern repeating the
+    // feature, the features still using the sketch) follow patterns and
+    // histories: the conversion is a pass, so that a lookup that stops
+    // stops it, and its transaction takes the part's conversion back.
+    return m3dRunPass(part.getTreePtr(), "convertPartHoles", m3dPassEditsE::edits, [&](const m3dNestingGuardC& pass) {
+        bool negative = part.isNegative();
+        m3dPartItemsC items = part.getPartItems();
+        metaTreePtrT itemsNode = items.getTreePtr();
+        int counter = 1;
 
-    for (int index = 0; index < countChildNodes(itemsNode); ++index) {
-        metaTreePtrT node = metaTreeNth(itemsNode.getFirstChild(), index);
-        if (!node) break;
-        if (!nodeKeyIs(node, negative ? "BASE" : "CUT")) continue;
+        for (int index = 0; index < countChildNodes(itemsNode) && pass.completed(); ++index) {
+            metaTreePtrT node = metaTreeNth(itemsNode.getFirstChild(), index);
+            if (!node) break;
+            if (!nodeKeyIs(node, negative ? "BASE" : "CUT")) continue;
 
-        m3dFeatGenC feature(node, 0);
-        m3dSketchC sketch = findItemsProfileSketch(itemsNode, feature);
-        if (!sketch.isValid()) continue;
-        m3dFeatPatternC pattern = feature.getUsingPattern();
-        if (!recogniseHole(hole, sketch, feature)) continue;
-        if (!threadsFitHole(feature.getAnnotationSetThread().getTreePtr(), 2.0 * hole.radius)) continue;
+            m3dFeatGenC feature(node, 0);
+            m3dSketchC sketch = findItemsProfileSketch(itemsNode, feature);
+            if (!sketch.isValid()) continue;
+            m3dFeatPatternC pattern = feature.getUsingPattern();
+            if (!pass.completed()) break;
+            if (!recogniseHole(hole, sketch, feature)) continue;
+            if (!threadsFitHole(feature.getAnnotationSetThread().getTreePtr(), 2.0 * hole.radius)) continue;
 
-        m3dFeatDrillingC written = writeDrilling(hole, counter, sketch, feature);
-        if (!written.isValid()) continue;
-        m3dFeatGenC drilling = insertFeature(items, written, 0, metaTreePtrT(), node);
-        if (!drilling.isValid()) continue;
-        // The items hold the drilling now.
-        written.attach(written.getTreePtr(), 0);
+            m3dFeatDrillingC written = writeDrilling(hole, counter, sketch, feature);
+            if (!written.isValid()) continue;
+            m3dFeatGenC drilling = insertFeature(items, written, 0, metaTreePtrT(), node);
+            if (!drilling.isValid()) continue;
+            // The items hold the drilling now.
+            written.attach(written.getTreePtr(), 0);
 
-        if (pattern.isValid()) {
-            pattern.getPatternBaseFeature().setName(drilling.getName());
-            pattern.dropAlternateHistory();
-        }
+            if (pattern.isValid()) {
+                pattern.getPatternBaseFeature().setName(drilling.getName());
+                pattern.dropAlternateHistory();
+            }
 
-        // The feature goes; its sketch too, unless another item still uses
-        // it (two features may share one profile), and only when the sketch
-        // is an item of this list.
-        mzComStringC sketchName = nameOf(sketch.getTreePtr());
-        releaseDetached(node);
-        items.resetCache();
-        if (sketch.getTreePtr().getParent() == itemsNode && items.getFeaturesUsing(sketchName).size() == 0) {
-            releaseDetached(sketch.getTreePtr());
+            // The feature goes; its sketch too, unless another item still
+            // uses it (two features may share one profile), and only when
+            // the sketch is an item of this list. A search that did not
+            // complete tells nothing: the sketch stays, and the stop ends
+            // the pass.
+            mzComStringC sketchName = nameOf(sketch.getTreePtr());
+            releaseDetached(node);
             items.resetCache();
+            if (sketch.getTreePtr().getParent() == itemsNode) {
+                m3dPassAnswerT<m3dNameListT> users = items.getFeaturesUsing(sketchName);
+                if (!users.completed) break;
+                if (users.value.size() == 0) {
+                    releaseDetached(sketch.getTreePtr());
+                    items.resetCache();
+                }
+            }
+            ++counter;
+            // The walk goes on after the drilling, wherever the removed
+            // items stood.
+            index = metaTreeIndexInParent(drilling.getTreePtr());
+            if (index < 0) break;
         }
-        ++counter;
-        // The walk goes on after the drilling, wherever the removed items
-        // stood.
-        index = metaTreeIndexInParent(drilling.getTreePtr());
-        if (index < 0) break;
-    }
-    updateDetailLevels(part);
+        if (pass.completed()) updateDetailLevels(part);
+    });
 }
 
 void updateDetailLevels(m3dPartC& part) {

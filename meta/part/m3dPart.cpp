@@ -176,135 +176,133 @@ void m3dPartC::scaleContent(double factor, bool withGeomReps) {
 int m3dPartC::scale(double factor) {
     // A factor of 1 leaves the part's own records alone and so would not
     // reach their histories: that scale measures the nesting first.
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::scale");
-    if (!nesting.allowed()) return 0;
-    if (factor == 1.0 && !nesting.measureFirst()) return 0;
-    m3dNestingTransactionC edits(nesting, true);
-    if (!getTreePtr()) return 1;
-    partRecordsS records(*this);
-    if (factor != 1.0) scalePartContent(*this, records, factor, true);
-    // The tool documents follow every scale, a factor of 1 included.
-    metaTreePtrT tools = records.node[partRecordsS::toolDocuments];
-    (tools ? m3dToolDocumentsC(tools, 0) : getToolDocuments()).scale(factor);
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dPartC::scale", m3dPassEditsE::none, 0, [&](const m3dNestingGuardC& nesting) {
+        if (factor == 1.0 && !nesting.measureFirst()) return 0;
+        m3dNestingTransactionC edits(nesting, true);
+        if (!getTreePtr()) return 1;
+        partRecordsS records(*this);
+        if (factor != 1.0) scalePartContent(*this, records, factor, true);
+        // The tool documents follow every scale, a factor of 1 included.
+        metaTreePtrT tools = records.node[partRecordsS::toolDocuments];
+        (tools ? m3dToolDocumentsC(tools, 0) : getToolDocuments()).scale(factor);
+        return 1;
+    }).value;
 }
 
 int m3dPartC::transform(const double matrix[16]) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::transform");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting, true);
-    if (!matrix) return 0;
-    if (!getTreePtr()) return 1;
-    getPartItems().transform(matrix);
-    if (hasConnections()) getConnections().transform(matrix);
-    if (hasToolDocuments()) getToolDocuments().transform(matrix);
-    if (hasAnnotationSets())
-        m3dAnnotationSetsC(m3dGeomOpBaseC::findChild(m3dAnnotationSetsC::typeKey()), 0).transform(matrix);
-    if (hasBoundingBox()) getBoundingBox().transform(matrix);
-    if (hasGeomRepresentations()) getGeomRepresentations().transform(matrix);
-    // The construction items keep their place on purpose: they are scaled
-    // with the part but not moved with it.
-    return nesting.completed() ? 1 : 0;
+    return m3dRunPass(getTreePtr(), "m3dPartC::transform", m3dPassEditsE::keptKeys, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        if (!matrix) return 0;
+        if (!getTreePtr()) return 1;
+        getPartItems().transform(matrix);
+        if (hasConnections()) getConnections().transform(matrix);
+        if (hasToolDocuments()) getToolDocuments().transform(matrix);
+        if (hasAnnotationSets())
+            m3dAnnotationSetsC(m3dGeomOpBaseC::findChild(m3dAnnotationSetsC::typeKey()), 0).transform(matrix);
+        if (hasBoundingBox()) getBoundingBox().transform(matrix);
+        if (hasGeomRepresentations()) getGeomRepresentations().transform(matrix);
+        // The construction items keep their place on purpose: they are scaled
+        // with the part but not moved with it.
+        return 1;
+    }).value;
 }
 
 // ---------------------------------------------------------------------------
 // Unit change and passes
 
 void m3dPartC::setUnitBase(double unit, bool withToolDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::setUnitBase");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting, true);
-    // A unit of 0 reads and writes nothing, not even the preferences; one
-    // that is no number would turn every length into garbage.
-    if (unit == 0.0 || !std::isfinite(unit) || !getTreePtr()) return;
-    m3dPartDocPrefsC prefs = getPartDocPrefs();
-    double factor = applyUnitBaseChange(
-        prefs, unit, [&](double f) { scaleContent(f, false); },
-        // The representations take the new unit rather than a scale.
-        [&] { giveUnitToGeomRepresentations(*this, unit, true); });
-    if (factor == 0.0 || !withToolDocuments || !hasToolDocuments()) return;
-    // A tool document is scaled by the parent's factor and keeps its own
-    // "UNITBASE" on purpose: its lengths follow the part it shapes.
-    forEachToolDocument(getToolDocuments(), [&](m3dDocumentC& d) { d.scale(factor); });
+    m3dRunPass(getTreePtr(), "m3dPartC::setUnitBase", m3dPassEditsE::keptKeys, [&](const m3dNestingGuardC& nesting) {
+        // A unit of 0 reads and writes nothing, not even the preferences; one
+        // that is no number would turn every length into garbage.
+        if (unit == 0.0 || !std::isfinite(unit) || !getTreePtr()) return;
+        m3dPartDocPrefsC prefs = getPartDocPrefs();
+        double factor = applyUnitBaseChange(
+            prefs, unit, [&](double f) { scaleContent(f, false); },
+            // The representations take the new unit rather than a scale.
+            [&] { giveUnitToGeomRepresentations(*this, unit, true); });
+        if (factor == 0.0 || !withToolDocuments || !hasToolDocuments()) return;
+        // A tool document is scaled by the parent's factor and keeps its own
+        // "UNITBASE" on purpose: its lengths follow the part it shapes.
+        forEachToolDocument(getToolDocuments(), [&](m3dDocumentC& d) { d.scale(factor); });
+    });
 }
 
 void m3dPartC::resolvePatterns(bool withToolDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::resolvePatterns");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!getTreePtr()) return;
-    m3dPartItemsC items = getPartItems();
-    items.resolvePatterns();
-    if (withToolDocuments) forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.resolvePatterns(true); });
+    m3dRunPass(getTreePtr(), "m3dPartC::resolvePatterns", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!getTreePtr()) return;
+        m3dPartItemsC items = getPartItems();
+        items.resolvePatterns();
+        if (withToolDocuments)
+            forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.resolvePatterns(true); });
+    });
 }
 
 void m3dPartC::copyBodySketches(bool withToolDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::copyBodySketches");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!getTreePtr()) return;
-    // The part always hands every extrusion and revolution to the items'
-    // pass; its own flag only decides whether the tool documents follow.
-    m3dPartItemsC items = getPartItems();
-    items.copyBodySketches(1u);
-    if (withToolDocuments) forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.copyBodySketches(true); });
+    m3dRunPass(getTreePtr(), "m3dPartC::copyBodySketches", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!getTreePtr()) return;
+        // The part always hands every extrusion and revolution to the items'
+        // pass; its own flag only decides whether the tool documents follow.
+        m3dPartItemsC items = getPartItems();
+        items.copyBodySketches(1u);
+        if (withToolDocuments)
+            forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.copyBodySketches(true); });
+    });
 }
 
 void m3dPartC::copySweepSketches(bool withToolDocuments) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::copySweepSketches");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!getTreePtr()) return;
-    m3dPartItemsC items = getPartItems();
-    items.copySweepSketches();
-    if (withToolDocuments)
-        forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.copySweepSketches(true); });
+    m3dRunPass(getTreePtr(), "m3dPartC::copySweepSketches", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        if (!getTreePtr()) return;
+        m3dPartItemsC items = getPartItems();
+        items.copySweepSketches();
+        if (withToolDocuments)
+            forEachToolDocument(getToolDocuments(), [](m3dDocumentC& d) { d.copySweepSketches(true); });
+    });
 }
 
 void m3dPartC::buildTaperAlternates(bool) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::buildTaperAlternates");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (getTreePtr()) getPartItems().buildTaperAlternates();
+    m3dRunPass(getTreePtr(), "m3dPartC::buildTaperAlternates", m3dPassEditsE::edits,
+               [&](const m3dNestingGuardC& nesting) {
+        if (getTreePtr()) getPartItems().buildTaperAlternates();
+    });
 }
 
 void m3dPartC::swapBaseAndCutFeatures() {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::swapBaseAndCutFeatures");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!getTreePtr()) return;
-    m3dPartItemsC items = getPartItems();
-    ::invertSolidOperations(items);
+    m3dRunPass(getTreePtr(), "m3dPartC::swapBaseAndCutFeatures", m3dPassEditsE::edits,
+               [&](const m3dNestingGuardC& nesting) {
+        if (!getTreePtr()) return;
+        m3dPartItemsC items = getPartItems();
+        ::invertSolidOperations(items);
+    });
 }
 
 void invertSolidOperations(m3dFeatureBaseCollectionC& items) {
     // Recurses once per alternate history.
-    m3dNestingGuardC nesting(items.getTreePtr(), "m3dFeatureBaseCollectionC::invertSolidOperations");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!items.isValid()) return;
-    const mzComStringC base = m3dFeatBaseC::typeKey(), cut = m3dFeatCutC::typeKey(),
-                       pattern = m3dFeatPatternC::typeKey();
-    // The walk changes keys and what lies inside the items, never which
-    // items there are.
-    items.forEachFixed([&](m3dFeatGenC item) {
-        metaTreePtrT node = item.getTreePtr();
-        if (metaTreeKeyEquals(node, base)) {
-            metaTreeSetKey(node, cut);
-        } else if (metaTreeKeyEquals(node, cut)) {
-            metaTreeSetKey(node, base);
-        } else if (metaTreeKeyEquals(node, pattern)) {
-            // A pattern's alternate history is its expansion: computing it
-            // here and inverting it would turn the part's patterned cuts
-            // into material and leave keys behind that a second run cannot
-            // restore. The pattern repeats its base feature, which the walk
-            // inverts where it stands; copies cached before hold the old
-            // operation and go.
-            m3dFeatPatternC(node, 0).dropAlternateHistory();
-        } else if (item.hasAlternateHistory()) {
-            m3dFeatAlternateHistoryC history = item.getAlternateHistory();
-            invertSolidOperations(history);
-        }
+    m3dRunPass(items.getTreePtr(), "m3dFeatureBaseCollectionC::invertSolidOperations", m3dPassEditsE::edits,
+               [&](const m3dNestingGuardC& nesting) {
+        if (!items.isValid()) return;
+        const mzComStringC base = m3dFeatBaseC::typeKey(), cut = m3dFeatCutC::typeKey(),
+                           pattern = m3dFeatPatternC::typeKey();
+        // The walk changes keys and what lies inside the items, never which
+        // items there are.
+        items.forEachFixed([&](m3dFeatGenC item) {
+            metaTreePtrT node = item.getTreePtr();
+            if (metaTreeKeyEquals(node, base)) {
+                metaTreeSetKey(node, cut);
+            } else if (metaTreeKeyEquals(node, cut)) {
+                metaTreeSetKey(node, base);
+            } else if (metaTreeKeyEquals(node, pattern)) {
+                // A pattern's alternate history is its expansion: computing it
+                // here and inverting it would turn the part's patterned cuts
+                // into material and leave keys behind that a second run cannot
+                // restore. The pattern repeats its base feature, which the walk
+                // inverts where it stands; copies cached before hold the old
+                // operation and go.
+                m3dFeatPatternC(node, 0).dropAlternateHistory();
+            } else if (item.hasAlternateHistory()) {
+                m3dFeatAlternateHistoryC history = item.getAlternateHistory();
+                invertSolidOperations(history);
+            }
+        });
     });
 }
 

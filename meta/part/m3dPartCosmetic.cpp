@@ -144,50 +144,49 @@ m3dCosSketchListT m3dPartC::getItemCosmeticSketches(const m3dFeatGenC& item) {
 }
 
 void m3dPartC::getCosmeticSketches(const double matrix[16], metaObjectC& container) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::getCosmeticSketches");
-    if (!nesting.allowed()) return;
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix || !getTreePtr()) return;
-    if (getPartItems().getItemByKey(m3dFeatPatternC::typeKey()).isValid()) {
-        // The patterns are expanded on a copy, so that the sketches of the
-        // pattern's copies are found and the part keeps its patterns. The
-        // copy is read directly: should an expansion leave a pattern
-        // behind, it is not expanded again.
-        m3dPartC expanded(m3dGeomOpBaseC::copyNode(1), 1);
-        if (!expanded.getTreePtr()) return;
-        expanded.expandAllPatterns();
-        appendFacingCopies(expanded, matrix, container);
-        return;
-    }
-    appendFacingCopies(*this, matrix, container);
+    m3dRunPass(getTreePtr(), "m3dPartC::getCosmeticSketches", m3dPassEditsE::edits,
+               [&](const m3dNestingGuardC& nesting) {
+        if (!matrix || !getTreePtr()) return;
+        if (getPartItems().getItemByKey(m3dFeatPatternC::typeKey()).isValid()) {
+            // The patterns are expanded on a copy, so that the sketches of the
+            // pattern's copies are found and the part keeps its patterns. The
+            // copy is read directly: should an expansion leave a pattern
+            // behind, it is not expanded again.
+            m3dPartC expanded(m3dGeomOpBaseC::copyNode(1), 1);
+            if (!expanded.getTreePtr()) return;
+            expanded.expandAllPatterns();
+            appendFacingCopies(expanded, matrix, container);
+            return;
+        }
+        appendFacingCopies(*this, matrix, container);
+    });
 }
 
 void m3dPartC::getAxes(const double matrix[16], featureAxisListT& axes, bool all) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPartC::getAxes");
-    if (!nesting.allowed()) return;
-    // The accessors on the way make the children a record lacks.
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix || !getTreePtr()) return;
-    featureAxisListT found;
-    unsigned count = getPartItems().collectAxes(found);
-    int docNr = getDocNr();
-    const double z[3] = {matrix[8], matrix[9], matrix[10]};
-    for (unsigned i = 0; i < count; ++i) {
-        featureAxisS axis = found[i];
-        axis.documentNumber = docNr;
-        if (!all) {
-            double d[3];
-            geomSubtract3d(axis.endPoint, axis.startPoint, d);
-            normalise3(d);
-            // A degenerate axis has no direction: neither along nor across.
-            double c = std::fabs(dot3(d, z));
-            if (c < kAcross)
-                axis.alignment = featureAxisS::kPerpendicular;
-            else if (c > kFacing)
-                axis.alignment = featureAxisS::kParallel;
-            else
-                continue;
+    m3dRunPass(getTreePtr(), "m3dPartC::getAxes", m3dPassEditsE::edits, [&](const m3dNestingGuardC& nesting) {
+        // The accessors on the way make the children a record lacks.
+        if (!matrix || !getTreePtr()) return;
+        featureAxisListT found;
+        unsigned count = getPartItems().collectAxes(found);
+        int docNr = getDocNr();
+        const double z[3] = {matrix[8], matrix[9], matrix[10]};
+        for (unsigned i = 0; i < count; ++i) {
+            featureAxisS axis = found[i];
+            axis.documentNumber = docNr;
+            if (!all) {
+                double d[3];
+                geomSubtract3d(axis.endPoint, axis.startPoint, d);
+                normalise3(d);
+                // A degenerate axis has no direction: neither along nor across.
+                double c = std::fabs(dot3(d, z));
+                if (c < kAcross)
+                    axis.alignment = featureAxisS::kPerpendicular;
+                else if (c > kFacing)
+                    axis.alignment = featureAxisS::kParallel;
+                else
+                    continue;
+            }
+            axes.pushBack(axis);
         }
-        axes.pushBack(axis);
-    }
+    });
 }

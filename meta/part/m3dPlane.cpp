@@ -111,48 +111,47 @@ bool isOffsetPlaneView(const m3dGeomOpBaseC& view) {
 // Feature interface
 
 int m3dPlaneC::scale(double factor) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPlaneC::scale");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    scaleFeatureContent(factor);
-    if (!isValid()) return 1;
+    return m3dRunPass(getTreePtr(), "m3dPlaneC::scale", m3dPassEditsE::edits, 0, [&](const m3dNestingGuardC& nesting) {
+        scaleFeatureContent(factor);
+        if (!isValid()) return 1;
 
-    double m[16];
-    getMatrix(m);
-    scaleMatrixTranslation(m, factor);
-    setMatrix(m);
+        double m[16];
+        getMatrix(m);
+        scaleMatrixTranslation(m, factor);
+        setMatrix(m);
 
-    if (isOffset()) {
-        // Only a distance that was read is scaled: a PARAM that cannot be
-        // read keeps what it holds rather than getting values nobody wrote.
-        int flip = 0;
-        double distance = 0.0;
-        mzComStringC reference;
-        if (getOffsetDefinition(flip, distance, reference))
-            setOffsetDefinition(flip, distance * factor, reference);
-    }
-    return nesting.completed() ? 1 : 0;
+        if (isOffset()) {
+            // Only a distance that was read is scaled: a PARAM that cannot be
+            // read keeps what it holds rather than getting values nobody wrote.
+            int flip = 0;
+            double distance = 0.0;
+            mzComStringC reference;
+            if (getOffsetDefinition(flip, distance, reference))
+                setOffsetDefinition(flip, distance * factor, reference);
+        }
+        return 1;
+    }).value;
 }
 
 int m3dPlaneC::transform(const double matrix[16]) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPlaneC::transform");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    if (!matrix) return 0;
-    transformFeatureContent(matrix);
-    if (!isValid()) return 0;
+    return m3dRunPass(getTreePtr(), "m3dPlaneC::transform", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        if (!matrix) return 0;
+        transformFeatureContent(matrix);
+        if (!isValid()) return 0;
 
-    // A moved plane is no longer tied to its reference plane. PARAM stays;
-    // nothing reads it once TYP says "ABS_PLANE".
-    if (!isAbsolute()) setType(metaKey("ABS_PLANE"));
+        // A moved plane is no longer tied to its reference plane. PARAM stays;
+        // nothing reads it once TYP says "ABS_PLANE".
+        if (!isAbsolute()) setType(metaKey("ABS_PLANE"));
 
-    double m[16], placed[16];
-    getMatrix(m);
-    multMatrix4x4(matrix, m, placed);  // the plane's placement first, then the matrix
-    if (matrixIsMirroring(placed))
-        for (int i = 4; i < 7; ++i) placed[i] = -placed[i];  // right-handed again, the normal kept
-    setMatrix(placed);
-    return 1;
+        double m[16], placed[16];
+        getMatrix(m);
+        multMatrix4x4(matrix, m, placed);  // the plane's placement first, then the matrix
+        if (matrixIsMirroring(placed))
+            for (int i = 4; i < 7; ++i) placed[i] = -placed[i];  // right-handed again, the normal kept
+        setMatrix(placed);
+        return 1;
+    }).value;
 }
 
 int m3dPlaneC::getUsedFeatures(m3dNameListT& names) {
@@ -173,30 +172,30 @@ int m3dPlaneC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dPlaneC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dPlaneC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    int count = 0;
-    mzComStringC reference;
-    if (isOffset()) {
-        int flip = 0;
-        double distance = 0.0;
-        getOffsetDefinition(flip, distance, reference);
-        if (reference == oldName) {
-            setOffsetDefinition(flip, distance, newName);
-            count = 1;
+    return m3dRunPass(getTreePtr(), "m3dPlaneC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC& nesting) {
+        int count = 0;
+        mzComStringC reference;
+        if (isOffset()) {
+            int flip = 0;
+            double distance = 0.0;
+            getOffsetDefinition(flip, distance, reference);
+            if (reference == oldName) {
+                setOffsetDefinition(flip, distance, newName);
+                count = 1;
+            }
+        } else if (isRotated()) {
+            // An axis that could not be read is written back as the empty key,
+            // not as an axis nobody gave.
+            double angle = 0.0;
+            int axis = -1;
+            getRotDefinition(angle, reference, axis);
+            if (reference == oldName) {
+                setRotDefinition(angle, newName, axis);
+                count = 1;
+            }
         }
-    } else if (isRotated()) {
-        // An axis that could not be read is written back as the empty key,
-        // not as an axis nobody gave.
-        double angle = 0.0;
-        int axis = -1;
-        getRotDefinition(angle, reference, axis);
-        if (reference == oldName) {
-            setRotDefinition(angle, newName, axis);
-            count = 1;
-        }
-    }
-    count += m3dFeatGenC::renameReference(oldName, newName);
-    return nesting.completed() ? count : 0;
+        count += m3dFeatGenC::renameReference(oldName, newName);
+        return count;
+    }).value;
 }

@@ -85,12 +85,12 @@ int m3dSketchC::getUsedFeatures(m3dNameListT& names) {
 }
 
 int m3dSketchC::renameReference(const mzComStringC& oldName, const mzComStringC& newName) {
-    m3dNestingGuardC nesting(getTreePtr(), "m3dSketchC::renameReference");
-    if (!nesting.allowed()) return 0;
-    m3dNestingTransactionC edits(nesting);
-    if (!isValid()) return 0;
-    int count = renamePlaneReference(oldName, newName) + m3dFeatGenC::renameReference(oldName, newName);
-    return nesting.completed() ? count : 0;
+    return m3dRunPass(getTreePtr(), "m3dSketchC::renameReference", m3dPassEditsE::edits, 0,
+                      [&](const m3dNestingGuardC&) {
+                          if (!isValid()) return 0;
+                          int count = renamePlaneReference(oldName, newName);
+                          return count + m3dFeatGenC::renameReference(oldName, newName);
+                      }).value;
 }
 
 m3dFeatBodyC getUsingBodyFeature(const m3dSketchBaseC& sketch) {
@@ -99,9 +99,9 @@ m3dFeatBodyC getUsingBodyFeature(const m3dSketchBaseC& sketch) {
     metaTreePtrT nameNode = sketch.findChild(mzComStringC("NAME", -1));
     mzComStringC name = nameNode ? metaObjStrC(nameNode, 0).getValue() : mzComStringC();
     m3dFeatureBaseCollectionC items(parent, 0);
-    m3dNameListT users = items.getFeaturesUsing(name);
-    if (users.size() != 1) return m3dFeatBodyC();
-    return m3dFeatBodyC(items.findFeature(users[0]).getTreePtr(), 0);
+    m3dPassAnswerT<m3dNameListT> users = items.getFeaturesUsing(name);
+    if (!users.completed || users.value.size() != 1) return m3dFeatBodyC();
+    return m3dFeatBodyC(items.findFeature(users.value[0]).getTreePtr(), 0);
 }
 
 int isUsingBodyPatterned(const m3dSketchBaseC& sketch) {

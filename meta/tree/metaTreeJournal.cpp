@@ -189,7 +189,7 @@ metaNodeH metaTreeJournalC::undo(const entryS& e) noexcept {
         break;
     case kindE::none: metaTreeCopyValue(node, empty_); break;
     case kindE::key: metaTreeSetKey(node, texts_[e.index]); break;
-    case kindE::keyless: metaTreeSetKey(node, mzComStringC()); break;
+    case kindE::keyless: metaTreeSetKey(node, noKey_); break;
     case kindE::detached: {
         const placeS& place = places_[e.index];
         if (place.previous)
@@ -236,6 +236,7 @@ void metaTreeJournalC::beforeValue(metaTreePtrT node) {
 void metaTreeJournalC::beforeKey(metaTreePtrT node) {
     if (!node) return;
     entryS e{kindE::keyless, node.node(), {0.0}};
+    if (!node.hasKey() && !noKey_.handle()) noKey_ = mzComStringC();
     if (node.hasKey()) {
         e.kind = kindE::key;
         e.index = texts_.size();

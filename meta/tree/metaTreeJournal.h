@@ -14,8 +14,11 @@
 //
 // A pass inside an open journal takes a mark and, to undo only its own
 // edits, takes the journal back to the mark: the journal goes on noting.
-// Taking back allocates nothing, so that it may run while an exception
-// passes.
+// Taking back makes nothing of its own, so that it may run while an
+// exception passes (a failed allocation among them): every text, copy and
+// node it restores was made when the edit was noted, and it only hands
+// them back to the tree library (which copies a restored text into its
+// node, as it does for every text it is given).
 //
 // Other threads' edits are not noted. One journal at a time is open on a
 // thread: a second one opened there notes nothing (opened() is false), and
@@ -142,6 +145,9 @@ private:
     std::vector<placeS> places_;
     // The chain that beforeLink saw, until linked() tells its fate.
     std::vector<metaNodeH> pendingLink_;
-    // An empty node whose value is copied onto a node that had none.
+    // An empty node whose value is copied onto a node that had none, and
+    // the empty key given back to a node that had none; both made by the
+    // first note that needs them.
     metaTreePtrT empty_;
+    mzComStringC noKey_ = mzComStringC::adoptHandle(nullptr);
 };

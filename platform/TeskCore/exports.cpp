@@ -66,5 +66,6 @@ __declspec(dllexport) const wchar_t* tcTestModulePath() {
 }
 __declspec(dllexport) int tcTestLiveStrings() { return liveStringCount(); }
 __declspec(dllexport) int tcTestStringsFromBytes() { return stringsMadeFromBytes(); }
+__declspec(dllexport) int tcTestStringsMade() { return stringObjectsMade(); }
 
 }  // extern "C"

@@ -37,6 +37,8 @@ mzIUnknown* newScriptSymbol();
 int liveStringCount();
 // How many strings have been made from 8-bit text so far.
 int stringsMadeFromBytes();
+// How many string objects have been made so far (a count that only grows).
+int stringObjectsMade();
 
 // Value services: binary data, data streams, paths, files, environment,
 // text streams and the resolver.

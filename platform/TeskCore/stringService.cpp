@@ -21,11 +21,18 @@ namespace {
 
 std::atomic<int> liveStrings{0};
 std::atomic<int> stringsFromBytes{0};  // strings made from 8-bit text
+std::atomic<int> stringsMade{0};       // every string object ever made
 
 struct tcString {
     std::wstring text;
-    tcString() { ++liveStrings; }
-    explicit tcString(std::wstring t) : text(std::move(t)) { ++liveStrings; }
+    tcString() {
+        ++liveStrings;
+        ++stringsMade;
+    }
+    explicit tcString(std::wstring t) : text(std::move(t)) {
+        ++liveStrings;
+        ++stringsMade;
+    }
     ~tcString() { --liveStrings; }
 };
 
@@ -546,6 +553,7 @@ mzIStringService* theStringService() {
 
 int liveStringCount() { return liveStrings.load(); }
 int stringsMadeFromBytes() { return stringsFromBytes.load(); }
+int stringObjectsMade() { return stringsMade.load(); }
 
 const std::wstring* stringText(mzStrH h) { return h ? &static_cast<tcString*>(h)->text : nullptr; }
 

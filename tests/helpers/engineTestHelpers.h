@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "mzComEngine.h"
+#include "mzComLog.h"
 #include "mzComServerState.h"
 #include "startupEnv.h"
 #include "startupLoader.h"
@@ -140,6 +141,22 @@ inline std::vector<std::wstring> logWideLines() {
 inline void clearLog() {
     if (auto fn = standInExport<void (*)()>("tcTestLogClear")) fn();
 }
+
+// Error records of the code-track channel are kept while it lives; the
+// channel is fetched again at its first record and when it ends.
+class errorRecordsOnC {
+public:
+    errorRecordsOnC() { set(logLevelException); }
+    ~errorRecordsOnC() { set(logLevelNothing); }
+    errorRecordsOnC(const errorRecordsOnC&) = delete;
+    errorRecordsOnC& operator=(const errorRecordsOnC&) = delete;
+
+private:
+    static void set(int level) {
+        setLogLevel("tarvenn.codetrack", level);
+        logChannelCodetrack.level = -2;
+    }
+};
 
 // The core library is loaded from catalog (no start.env is read). Fails,
 // choosing nothing, once this process used the start-up resolver or bound a

@@ -317,7 +317,7 @@ std::vector<chainPassS> chainPasses() {
         {"items scale", [](const chainNodesS& n) { return chainNum(L(n.items, 0).scale(2.0)); }, "0"},
         {"items transform", [](const chainNodesS& n) { return chainNum(L(n.items, 0).transform(kChainTurn)); }, "0"},
         {"findFeature", [](const chainNodesS& n) { return chainNum(L(n.items, 0).findFeature(str("none")).isValid()); }, "0"},
-        {"getFeaturesUsing", [](const chainNodesS& n) { return chainNum(long(L(n.items, 0).getFeaturesUsing(str("S")).size())); },
+        {"getFeaturesUsing", [](const chainNodesS& n) { return chainNum(long(L(n.items, 0).getFeaturesUsing(str("S")).value.size())); },
          "0", false},
         {"items renameReference",
          [](const chainNodesS& n) { return chainNum(L(n.items, 0).renameReference(str("S"), str("T"))); }, "0"},
@@ -386,19 +386,6 @@ std::vector<chainPassS> chainPasses() {
     return out;
 }
 
-// Error records of the code-track channel are kept while it lives.
-class chainRecordsOnC {
-public:
-    chainRecordsOnC() { set(logLevelException); }
-    ~chainRecordsOnC() { set(logLevelNothing); }
-
-private:
-    static void set(int level) {
-        enginetest::setLogLevel("tarvenn.codetrack", level);
-        logChannelCodetrack.level = -2;
-    }
-};
-
 int chainStopRecords() {
     int n = 0;
     for (const auto& record : enginetest::logRecords())
@@ -409,7 +396,7 @@ int chainStopRecords() {
 }  // namespace
 
 TEST(DeepChains, EveryPassEndsOnEveryChainOnAUiSizedStack) {
-    chainRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     const int nodes = metatest::liveNodes();
     chainUiThreadC uiThread;
     const std::vector<chainPassS> passes = chainPasses();

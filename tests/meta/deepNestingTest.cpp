@@ -197,19 +197,6 @@ struct outcomeS {
 };
 
 
-// Error records of the code-track channel are kept while it lives.
-class errorRecordsOnC {
-public:
-    errorRecordsOnC() { set(logLevelException); }
-    ~errorRecordsOnC() { set(logLevelNothing); }
-
-private:
-    static void set(int level) {
-        enginetest::setLogLevel("tarvenn.codetrack", level);
-        logChannelCodetrack.level = -2;
-    }
-};
-
 outcomeS runOnSmallStack(const operationS& op, const std::string& text) {
     outcomeS out;
     metaObjectC tree = metatest::parsed(text.c_str());
@@ -240,7 +227,7 @@ TEST(DeepNesting, TheShapesReachTheDeepestNestingTheTreeLibraryReads) {
 }
 
 TEST(DeepNesting, TreesNestedBeyondTheBoundAreRefusedAndLeftAsTheyWere) {
-    errorRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     int nodes = liveNodes();
     for (const shapeS& shape : kShapes) {
         for (int levels : {2000, deepestLevels(shape)}) {
@@ -259,7 +246,7 @@ TEST(DeepNesting, TreesNestedBeyondTheBoundAreRefusedAndLeftAsTheyWere) {
 }
 
 TEST(DeepNesting, TreesNestedAsDeepAsTheBoundAreWorkedOnASmallStack) {
-    errorRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     for (const shapeS& shape : kShapes) {
         int levels = levelsAtBound(shape);
         std::string text = shape.text(levels);
@@ -447,7 +434,7 @@ const std::string kFullPart =
 // (and given their connection points the placement they lacked); likewise
 // when the deep branch lies in a tool document of the last member's part.
 TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
-    errorRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     const int nodes = liveNodes();
     std::string members;
     for (int i = 0; i < 20; ++i) members += "MEMBER { " + kPlacement + kFullPart + "} ";
@@ -481,7 +468,7 @@ TEST(DeepNesting, AWideAssemblyWithItsLastMemberNestedTooDeepIsLeftAsItWas) {
 // began, and a shallow one is scaled into the caller's journal, which takes
 // the scale back whole.
 TEST(DeepNesting, AScaleInsideAnotherJournalIsTakenBackThereAndItsEditsAreThatJournals) {
-    errorRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     const operationS insideJournal{"assembly scale inside a journal", [](metaTreePtrT t) {
                                        metaTreeJournalC journal;
                                        int result = m3dAsmC(t, 0).scale(2.0);
@@ -502,7 +489,7 @@ TEST(DeepNesting, AScaleInsideAnotherJournalIsTakenBackThereAndItsEditsAreThatJo
 // freed (the system hands it out again); a pass run afterwards takes a slot
 // of its own and is bounded as before.
 TEST(DeepNesting, TheUnloadFreesTheThreadSlotOfTheOpenPasses) {
-    errorRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     {
         metaObjectC tree(metaTreeParseText(str("PART { ITEMS { } }")), 1);
         m3dNestingGuardC guard(tree.getTreePtr(), "slot");
@@ -607,19 +594,24 @@ TEST(DeepNesting, APassWhoseBodyThrowsMidwayLeavesTheTreeAndTheThreadAsTheyWere)
 
 namespace {
 
-// An assembly whose mates hold mates, `levels` of them in all.
+// An assembly whose mates hold mates, `levels` of them in all. Every level
+// holds what the scale and the transform edit: a mate's offset (the scale)
+// and a connection point's placement (both).
 std::string matesInMates(int levels) {
-    return "ASSEMBLY { " + repeat("MATES { ", levels) + repeat("} ", levels) + "}";
+    const std::string level =
+        "MATES { TRANSZ { VALUE { 4.0 } } CONNPOINT { NAME { \"C\" } MAT { 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1 } } ";
+    return "ASSEMBLY { " + repeat(level, levels) + repeat("} ", levels) + "}";
 }
 
 }  // namespace
 
-// Mates nested in mates as deep as the bound are scaled and moved; one
-// level deeper, the pass stops at the bound (one error record, its failure,
-// the tree as it was), whether the thread's stack is the CAD system's 1 MB
-// or 64 MB.
+// Mates nested in mates as deep as the bound are scaled and moved (the
+// innermost level's values too); one level deeper, the pass stops at the
+// bound (one error record, its failure, the tree as it was, although the
+// pass had edited the levels outside the one that stopped it), whether the
+// thread's stack is the CAD system's 1 MB or 64 MB.
 TEST(DeepNesting, MatesNestedInMatesStopAtTheBoundOnAnyStackSize) {
-    errorRecordsOnC records;
+    enginetest::errorRecordsOnC records;
     const operationS passes[] = {
         {"assembly scale", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).scale(2.0)); }},
         {"assembly transform", [](metaTreePtrT t) { return std::to_string(m3dAsmC(t, 0).transform(kTurn)); }},
@@ -648,6 +640,16 @@ TEST(DeepNesting, MatesNestedInMatesStopAtTheBoundOnAnyStackSize) {
                 EXPECT_EQ(stopped, row.records);
                 if (row.records) {
                     EXPECT_EQ(metaTreeCompare(tree.getTreePtr(), before.getTreePtr(), 1), 0);
+                } else {
+                    // The innermost level's connection point moved, as every
+                    // level's did.
+                    metaTreePtrT innermost = tree.getTreePtr();
+                    while (metaTreePtrT inner = firstChild(innermost, "MATES")) innermost = inner;
+                    metaTreePtrT innermostBefore = before.getTreePtr();
+                    while (metaTreePtrT inner = firstChild(innermostBefore, "MATES")) innermostBefore = inner;
+                    EXPECT_NE(metaTreeCompare(firstChild(innermost, "CONNPOINT"),
+                                              firstChild(innermostBefore, "CONNPOINT"), 1),
+                              0);
                 }
             }
         }

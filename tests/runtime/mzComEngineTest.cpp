@@ -571,7 +571,7 @@ TEST(EngineThreads, AStartThatTimedOutAndAStartThatFailedAnswerDifferently) {
     failEngineStart(true);
     const unsigned failed = mzComStartServer(1);
     failEngineStart(false);
-    EXPECT_EQ(failed, mzComStartFailed);
+    EXPECT_EQ(failed, mzComStartCountedNotStarted);
     EXPECT_EQ(engineCounter("starts"), startsWhileHeld + 1) << "the start that timed out counted";
     EXPECT_NE(failed, timedOut);
     // The failed start is counted: its stop is the last one and drops the

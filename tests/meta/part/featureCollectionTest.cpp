@@ -207,9 +207,10 @@ TEST(FeatureCollections, TheFeaturesUsingASketchComeInItemOrder) {
         "SKETCH { NAME { \"S\" } SKETCHON { PLANE { \"Plane XY\" } } } CUT { NAME { \"C1\" } USED { \"S\" } } "
         "SWEEP { NAME { \"W\" } SWEEPSKLIST { \"S\" \"S\" } } FOEFEAT { NAME { \"F\" } USED { \"S\" } } }");
     m3dPartItemsC items(tree.getTreePtr(), 0);
-    EXPECT_EQ(namesOf(items.getFeaturesUsing(str("S"))), (std::vector<std::string>{"E1", "C1", "W", "W"}));
-    EXPECT_EQ(namesOf(items.getFeaturesUsing(str("Plane XY"))), std::vector<std::string>{"S"});
-    EXPECT_EQ(namesOf(items.getFeaturesUsing(str("s"))), std::vector<std::string>{});
+    EXPECT_EQ(namesOf(items.getFeaturesUsing(str("S")).value), (std::vector<std::string>{"E1", "C1", "W", "W"}));
+    EXPECT_EQ(namesOf(items.getFeaturesUsing(str("Plane XY")).value), std::vector<std::string>{"S"});
+    EXPECT_EQ(namesOf(items.getFeaturesUsing(str("s")).value), std::vector<std::string>{});
+    EXPECT_TRUE(items.getFeaturesUsing(str("s")).completed) << "nobody uses it: a complete answer";
 }
 
 TEST(FeatureLookup, ItemsAreFoundByPositionKeyAndName) {

@@ -268,7 +268,7 @@ TEST(ReferencePlanes, APlaneUsesItsReferenceAsFarAsItsPARAMCanBeRead) {
     // The item list finds the offset and the rotated plane (and the sketch)
     // as users of the principal plane.
     metaObjectC items = parsed(kItems);
-    EXPECT_EQ(namesOf(m3dPartItemsC(items.getTreePtr(), 0).getFeaturesUsing(str("Plane XY"))),
+    EXPECT_EQ(namesOf(m3dPartItemsC(items.getTreePtr(), 0).getFeaturesUsing(str("Plane XY")).value),
               (std::vector<std::string>{"OFF", "ROT", "S"}));
 }
 
