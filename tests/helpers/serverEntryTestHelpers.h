@@ -86,6 +86,9 @@ struct libraryS {
     // HKEY_CURRENT_USER.
     std::vector<std::wstring> classesKeys;
     std::vector<std::wstring> userKeys;
+    // The count of strings the catalog's core library has made, for a
+    // library that links it (null otherwise): a registration makes none.
+    int (*coreStringsMade)() = nullptr;
 };
 
 namespace detail {
@@ -262,12 +265,15 @@ inline void checkEntriesWithFailingAllocations(const libraryS& library) {
         const std::vector<std::wstring> before = detail::holdings(keys);
         library.clearRecords();
         bool fired = false;
+        const int stringsBefore = library.coreStringsMade ? library.coreStringsMade() : 0;
         {
             failingalloc::failureC failure;
             EXPECT_NO_THROW(hr = r.call());
             fired = failure.fired();
         }
         EXPECT_TRUE(fired) << "it allocates nothing";
+        if (library.coreStringsMade)
+            EXPECT_EQ(library.coreStringsMade(), stringsBefore) << "the registration reached the catalog";
         EXPECT_EQ(hr, E_FAIL);
         EXPECT_EQ(library.records(), std::vector<std::string>{library.recordOf(r.recorded)});
         const std::vector<std::wstring> after = detail::holdings(keys);

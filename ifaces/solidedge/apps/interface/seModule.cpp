@@ -35,6 +35,20 @@ std::wstring addInDescription() {
     return std::wstring(L"Tarvenn Solid Edge Interface ") + version;
 }
 
+// Runs a registration entry behind the COM entry guard. A registration
+// needs no catalog, and neither does the record of its failure: it is a line
+// of the system's debugger output, "velarix: exception in <entry>: <what it
+// was>", never a record through the catalog's log, whose core library a
+// registration without a catalog would look for and, not finding it, show
+// its start-up message for.
+template <class F>
+HRESULT registrationEntry(const char* entry, F&& body) noexcept {
+    return comEntryGuardT(body, [entry](HRESULT) {
+        const std::string line = std::string("velarix: exception in ") + entry + ": " + describeCurrentException() + "\n";
+        OutputDebugStringA(line.c_str());
+    });
+}
+
 }  // namespace
 
 ATL::CAtlModule& ATL::AtlModule() {
@@ -55,7 +69,7 @@ HRESULT velarixGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 // user's after DllInstall with "user"): the registry script and the type
 // library first, then the Solid Edge entries (the reverse on the way out).
 HRESULT velarixRegisterServer() {
-    return solidEdgeEntry("DllRegisterServer", [&]() -> HRESULT {
+    return registrationEntry("DllRegisterServer", [&]() -> HRESULT {
         const classesRootC classes(ATL::AtlModule().perUser);
         const HRESULT hr = registerModuleResources(thisModule(), kLibId, kAppId, true, classes);
         if (FAILED(hr)) return hr;
@@ -66,7 +80,7 @@ HRESULT velarixRegisterServer() {
 }
 
 HRESULT velarixUnregisterServer() {
-    return solidEdgeEntry("DllUnregisterServer", [&]() -> HRESULT {
+    return registrationEntry("DllUnregisterServer", [&]() -> HRESULT {
         const classesRootC classes(ATL::AtlModule().perUser);
         if (FAILED(classes.status())) return classes.status();
         unregisterSolidEdgeAddIn(CLSID_SEAddIn, 0, nullptr, 10, seEnvironmentCategories, classes);
@@ -75,7 +89,7 @@ HRESULT velarixUnregisterServer() {
 }
 
 HRESULT velarixInstall(BOOL install, const wchar_t* commandLine) {
-    return solidEdgeEntry("DllInstall", [&]() -> HRESULT {
+    return registrationEntry("DllInstall", [&]() -> HRESULT {
         if (isPerUserCommandLine(commandLine)) ATL::AtlModule().perUser = true;
         if (!install) return velarixUnregisterServer();
         HRESULT hr = velarixRegisterServer();

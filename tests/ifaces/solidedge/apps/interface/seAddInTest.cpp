@@ -523,9 +523,16 @@ TEST_F(AddInObject, TheButtonStyleOptionGoesToEveryButton) {
 
 // The server's entry points with an allocation failing inside them: the
 // check both libraries share, with this library's records.
+// The registration's entries record on the debugger output, the others
+// through the catalog's log; the registration makes no string of the core
+// library, not even for its record.
 TEST(AddInModule, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObject) {
     OleInitialize(nullptr);
     servicetest::traceEverything();
+    serverentrytest::debugOutputC output;
+    using stringsMadeF = int (*)();
+    const stringsMadeF stringsMade = enginetest::standInExport<stringsMadeF>("tcTestStringsMade");
+    ASSERT_TRUE(stringsMade) << "the core library counts the strings it makes";
     const bool perUser = ATL::AtlModule().perUser;
     serverentrytest::libraryS velarixEntries{
         "velarix",
@@ -535,18 +542,27 @@ TEST(AddInModule, EachServerEntryWithAFailingAllocationAnswersAFailureAndNoObjec
         &velarixRegisterServer,
         &velarixUnregisterServer,
         &velarixInstall,
-        [] {
+        [&] {
             std::vector<std::string> records;
             for (const std::string& line : enginetest::logLines())
                 if (line.rfind("40000 ", 0) == 0) records.push_back(line);
+            for (const std::string& line : output.lines())
+                if (line.rfind("velarix: ", 0) == 0) records.push_back(line);
             return records;
         },
-        [] { enginetest::clearLog(); },
-        [](const std::string& entry) { return "40000 exception in " + entry + ": out of memory"; },
+        [&] {
+            enginetest::clearLog();
+            output.clear();
+        },
+        [](const std::string& entry) {
+            const bool registration = entry.rfind("Dll", 0) == 0 && entry != "DllGetClassObject";
+            return (registration ? "velarix: exception in " : "40000 exception in ") + entry + ": out of memory";
+        },
         // The registry script's keys and the type library's.
         {L"AppID\\{ED5D5D50-C987-479F-AE1A-67C08C121E23}", L"AppID\\velarix.DLL", L"VelarixTesk.Addin",
          L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}"},
         {},
+        stringsMade,
     };
     serverentrytest::checkEntriesWithFailingAllocations(velarixEntries);
     ATL::AtlModule().perUser = perUser;
