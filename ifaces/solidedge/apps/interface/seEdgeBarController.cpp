@@ -189,7 +189,8 @@ HRESULT CEdgeBarController::showPage(IDispatch* document) {
     return S_OK;
 }
 
-HRESULT CEdgeBarController::AddPage(IDispatch* document) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CEdgeBarController::AddPage(IDispatch* document) {
     return solidEdgeEntry("AddPage", [&]() -> HRESULT {
         seCom::dispatchPtrT form = edgeBarForm(document);
         if (!form) return E_FAIL;
@@ -201,7 +202,8 @@ HRESULT CEdgeBarController::AddPage(IDispatch* document) {
     });
 }
 
-HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CEdgeBarController::RemovePage(IDispatch* document) {
     return solidEdgeEntry("RemovePage", [&]() -> HRESULT {
         seCom::dispatchPtrT form = edgeBarForm(document);
         if (!form) return E_FAIL;
@@ -213,7 +215,8 @@ HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
 }
 
 // Every page is displayable, also when the body fails.
-HRESULT CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
     if (displayable) *displayable = VARIANT_TRUE;
     return solidEdgeEntry("IsPageDisplayable", [&] {
         if (edgeBarForm(document)) {
