@@ -47,8 +47,8 @@ else()
   set(VELARIX_WIDE_ENTRY)
 endif()
 
-# Options that only GCC has (warnings clang and cl do not know), given with
-# $<${VELARIX_IF_GCC}:...>.
+# Options for GCC alone (its false findings through precompiled headers,
+# its -Wsubobject-linkage), given with $<${VELARIX_IF_GCC}:...>.
 set(VELARIX_IF_GCC "$<CXX_COMPILER_ID:GNU>")
 
 # The link feature velarix_whole_archive links every object of a static
