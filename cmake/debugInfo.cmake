@@ -3,7 +3,12 @@
 # information moves into <file>.debug beside the binary, which keeps a
 # debug link to it (a debugger beside the file still finds it). Tests and
 # the main job load the same stripped binaries.
+# The cl driver's linker (MSVC, clang-cl) writes the debug information into
+# a PDB beside the binary by itself.
 function(velarix_split_debug_info)
+  if(NOT VELARIX_GNU_DRIVER)
+    return()
+  endif()
   if(NOT CMAKE_OBJCOPY)
     message(WARNING "no objcopy: the binaries keep their debug sections")
     return()

@@ -71,7 +71,7 @@ function(velarix_unity_batches target size)
   # header's class whose base or member lies in an anonymous namespace (a
   # unit's own helpers, every test fixture's cases): for a unit of the
   # batch that says nothing.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<${VELARIX_IF_GCC}:-Wno-subobject-linkage>)
 endfunction()
 
 # velarix_unity_build(<target>...)

@@ -101,6 +101,7 @@ HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
+COM_DECLSPEC_NOTHROW
 STDMETHODIMP CSEAddIn::InterfaceSupportsErrorInfo(REFIID) { return S_FALSE; }
 
 CCommands* CSEAddIn::commands() const { return m_commands.get(); }

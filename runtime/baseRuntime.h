@@ -253,27 +253,6 @@ private:
     std::set<LONG> exclusive_;
 };
 
-// Holder records of a tokenLockC.
-class tokenLockSharedHolderC {
-public:
-    tokenLockSharedHolderC(tokenLockC& lock, LONG token = 0) : lock_(&lock), token_(lock.acquireShared(token)) {}
-    LONG token() const { return token_; }
-
-private:
-    tokenLockC* lock_;
-    LONG token_;
-};
-
-class tokenLockExclusiveHolderC {
-public:
-    tokenLockExclusiveHolderC(tokenLockC& lock, LONG token = 0) : lock_(&lock), token_(lock.acquireExclusive(token)) {}
-    LONG token() const { return token_; }
-
-private:
-    tokenLockC* lock_;
-    LONG token_;
-};
-
 // Releases the token from the exclusive, then from the shared holders when
 // destroyed.
 class tokenLockReleaserC {

@@ -135,9 +135,19 @@ void freeComInitFlagSlot() {
 // Set by the start-up unit once the load-time objects are built.
 std::atomic<bool> attachEnded{false};
 
-std::mutex deferredLock;
-std::string deferredText;
-bool deferredPending = false;
+// The fatal start-up message kept for the first entry point. It is kept by
+// the load-time objects of other units, which may be built before this
+// unit's: the state is made when it is first used.
+struct deferredErrorS {
+    std::mutex lock;
+    std::string text;
+    bool pending = false;
+};
+
+deferredErrorS& deferredError() {
+    static deferredErrorS state;
+    return state;
+}
 
 bool codeIsInLibrary() {
     HMODULE own = nullptr;
@@ -206,19 +216,21 @@ bool moduleAttachInProgress() { return !attachEnded.load() && codeIsInLibrary();
 void endModuleAttach() { attachEnded.store(true); }
 
 void keepStartupErrorForLater(const char* text) {
-    std::lock_guard<std::mutex> hold(deferredLock);
-    if (deferredPending) return;  // the first failure is the one to tell
-    deferredText = text ? text : "";
-    deferredPending = true;
+    deferredErrorS& kept = deferredError();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.pending) return;  // the first failure is the one to tell
+    kept.text = text ? text : "";
+    kept.pending = true;
 }
 
 void showDeferredStartupError() {
+    deferredErrorS& kept = deferredError();
     std::string text;
     {
-        std::lock_guard<std::mutex> hold(deferredLock);
-        if (!deferredPending) return;
-        text.swap(deferredText);
-        deferredPending = false;
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (!kept.pending) return;
+        text.swap(kept.text);
+        kept.pending = false;
     }
     showFatalStartupError(text.c_str());
 }

@@ -3,7 +3,16 @@
 set -euo pipefail
 
 VELARIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${VELARIX_BUILD_DIR:-$VELARIX_ROOT/build}
+# The compiler: gcc (mingw-w64's GCC, the default) or clang (clang and lld
+# for the same target); a clang build has a folder of its own.
+VELARIX_COMPILER=${VELARIX_COMPILER:-gcc}
+case "$VELARIX_COMPILER" in
+  gcc) VELARIX_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/mingw-w64-x86_64.cmake"; default_build_dir="$VELARIX_ROOT/build" ;;
+  clang) VELARIX_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/clang-x86_64-w64-mingw32.cmake"
+    default_build_dir="$VELARIX_ROOT/build-clang" ;;
+  *) echo "VELARIX_COMPILER is gcc or clang, not '$VELARIX_COMPILER'" >&2; exit 2 ;;
+esac
+BUILD_DIR=${VELARIX_BUILD_DIR:-$default_build_dir}
 export VELARIX_WINEPREFIX="$BUILD_DIR/wineprefix"
 export WINEPREFIX="$VELARIX_WINEPREFIX"
 export WINEDEBUG=-all
@@ -16,6 +25,10 @@ velarix_install_missing() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
   command -v x86_64-w64-mingw32-windres >/dev/null || need+=(binutils-mingw-w64-x86-64)
   command -v x86_64-w64-mingw32-widl >/dev/null || need+=(mingw-w64-tools)
+  if [ "$VELARIX_COMPILER" = clang ]; then
+    command -v clang++ >/dev/null || need+=(clang)
+    command -v ld.lld >/dev/null || need+=(lld)
+  fi
   command -v wine >/dev/null || need+=(wine)
   [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
   command -v Xvfb >/dev/null || need+=(xvfb)
@@ -33,20 +46,23 @@ velarix_install_missing() {
 }
 
 velarix_build() {
-  # A build directory made by another generator cannot be switched over:
-  # everything but the Wine prefixes is removed and configured anew.
+  # A build directory made by another generator or for another compiler
+  # cannot be switched over: everything but the Wine prefixes is removed
+  # and configured anew.
   if [ -f "$BUILD_DIR/CMakeCache.txt" ] &&
-     ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$BUILD_DIR/CMakeCache.txt"; then
-    echo "== the build directory was made by another generator: configuring it anew"
+     { ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$BUILD_DIR/CMakeCache.txt" ||
+       ! grep -qx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$VELARIX_TOOLCHAIN_FILE" "$BUILD_DIR/CMakeCache.txt"; }; then
+    echo "== the build directory was made by another generator or compiler: configuring it anew"
     find "$BUILD_DIR" -mindepth 1 -maxdepth 1 ! -name 'wineprefix*' -exec rm -rf {} +
   fi
   # A configure that failed leaves a cache without a build file: configure again.
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S "$VELARIX_ROOT" -B "$BUILD_DIR" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$VELARIX_ROOT/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_TOOLCHAIN_FILE="$VELARIX_TOOLCHAIN_FILE" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$BUILD_DIR" -j "${VELARIX_JOBS:-$(nproc)}"
+  # Arguments name the targets to build (default: all).
+  cmake --build "$BUILD_DIR" -j "${VELARIX_JOBS:-$(nproc)}" ${1:+--target "$@"}
 }
 
 velarix_wine_prefix() {

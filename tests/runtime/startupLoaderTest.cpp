@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "startupFixtures.h"
+#include "startupLoader.h"
 #include "testSupport.h"
 
 using namespace startupfixtures;

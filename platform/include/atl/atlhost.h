@@ -346,7 +346,10 @@ inline std::vector<WORD> hostTemplate(const void* resource, size_t size) {
 }  // namespace axdetail
 
 // A modeless dialog over the template T::IDD that can host ActiveX
-// controls.
+// controls. Its owner destroys the window before the object: by the time
+// this destructor runs the derived class's part is gone, so it first takes
+// itself from the window (the messages of the window's destruction then go
+// to the default handling) and only then destroys a window still there.
 template <class T>
 class CAxDialogImpl {
 public:
@@ -354,7 +357,11 @@ public:
     CAxDialogImpl(const CAxDialogImpl&) = delete;
     CAxDialogImpl& operator=(const CAxDialogImpl&) = delete;
     virtual ~CAxDialogImpl() {
-        if (m_hWnd) DestroyWindow();
+        if (!m_hWnd) return;
+        HWND window = m_hWnd;
+        m_hWnd = nullptr;
+        SetWindowLongPtrW(window, DWLP_USER, 0);
+        ::DestroyWindow(window);
     }
 
     // Creates the dialog window as a child of parent; null on failure.
@@ -423,6 +430,9 @@ protected:
     LPARAM initParam_ = 0;
 
 private:
+    // The object is taken from the window, where it stands from
+    // WM_INITDIALOG until WM_NCDESTROY or the object's destruction; without
+    // it a message gets the default handling.
     static INT_PTR CALLBACK startProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         CAxDialogImpl* self = nullptr;
         if (message == WM_INITDIALOG) {

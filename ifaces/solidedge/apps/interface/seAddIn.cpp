@@ -104,7 +104,8 @@ HRESULT CSEAddIn::_InternalQueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-HRESULT CSEAddIn::InterfaceSupportsErrorInfo(REFIID) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CSEAddIn::InterfaceSupportsErrorInfo(REFIID) {
     return solidEdgeEntry("InterfaceSupportsErrorInfo", [] {
         logFrameC frame("dmaddin", "InterfaceSupportsErrorInfo", __LINE__, "InterfaceSupportsErrorInfo", 5000);
         return S_FALSE;

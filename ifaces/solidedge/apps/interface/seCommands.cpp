@@ -159,28 +159,32 @@ void CCommands::UnadviseFromEvents() {
 
 // --- Application events ------------------------------------------------------------
 
-HRESULT CCommands::XApplicationEvents::AfterActiveDocumentChange(IDispatch*) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommands::XApplicationEvents::AfterActiveDocumentChange(IDispatch*) {
     return solidEdgeEntry("AfterActiveDocumentChange", [] {
         if (currentAddIn) currentAddIn->EVT_AfterActiveDocumentChange(mzComStringC(""));
         return S_OK;
     });
 }
 
-HRESULT CCommands::XApplicationEvents::AfterCommandRun(long commandId) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommands::XApplicationEvents::AfterCommandRun(long commandId) {
     return solidEdgeEntry("AfterCommandRun", [commandId] {
         if (currentAddIn) currentAddIn->EVT_AfterCommandRun(commandId);
         return S_OK;
     });
 }
 
-HRESULT CCommands::XApplicationEvents::AfterWindowActivate(IDispatch* window) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommands::XApplicationEvents::AfterWindowActivate(IDispatch* window) {
     return solidEdgeEntry("AfterWindowActivate", [window] {
         if (currentAddIn) currentAddIn->EVT_AfterWindowActivate(window);
         return E_NOTIMPL;
     });
 }
 
-HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) {
     return solidEdgeEntry("BeforeDocumentClose", [document] {
         try {
             if (currentAddIn) currentAddIn->EVT_BeforeDocumentClose(document);
@@ -193,7 +197,8 @@ HRESULT CCommands::XApplicationEvents::BeforeDocumentClose(IDispatch* document) 
 
 // --- File UI events --------------------------------------------------------------------
 
-HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* appendToTitle) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* appendToTitle) {
     sinkOut::clearAll(fileName, appendToTitle);
     HRESULT hr = solidEdgeEntry("OnPlacePartUI", [&]() -> HRESULT {
         try {
@@ -217,8 +222,9 @@ HRESULT CCommands::XFileUIEvents::OnPlacePartUI(BSTR* fileName, BSTR* appendToTi
 
 // --- Shortcut menu ---------------------------------------------------------------------
 
-HRESULT CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* locatedObject, SAFEARRAY** entryTexts,
-                                                  SAFEARRAY** commandIds) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommands::XShortCutMenuEvents::BuildMenu(BSTR, long, IDispatch* locatedObject, SAFEARRAY** entryTexts,
+                                                       SAFEARRAY** commandIds) {
     // Both arrays are out: the caller gets null ones unless entries are
     // offered, also when the answer is a failure.
     if (entryTexts) *entryTexts = nullptr;

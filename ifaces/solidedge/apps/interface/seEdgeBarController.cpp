@@ -128,8 +128,7 @@ HRESULT CEdgeBarController::detach() {
     m_cookie = 0;
     m_addIn = nullptr;
     // No window of the library outlives the connection.
-    delete m_dialog;
-    m_dialog = nullptr;
+    destroyDialog();
     m_page = 0;
     return FAILED(hr) ? hr : S_OK;
 }
@@ -167,13 +166,20 @@ HRESULT CEdgeBarController::createPage(IDispatch* document) {
         m_dialog->Create(pageWindow);
     } else {
         if (!m_dialog->IsWindow() || !SetParent(m_dialog->m_hWnd, pageWindow)) {
-            delete m_dialog;
+            destroyDialog();
             m_dialog = new CAtlFlushlynDialog3();
             m_dialog->Create(pageWindow);
         }
         if (m_dialog->m_hWnd) PostMessageW(m_dialog->m_hWnd, WM_SIZE, 0, 0);
     }
     return S_OK;
+}
+
+void CEdgeBarController::destroyDialog() {
+    if (!m_dialog) return;
+    m_dialog->DestroyWindow();
+    delete m_dialog;
+    m_dialog = nullptr;
 }
 
 HRESULT CEdgeBarController::showPage(IDispatch* document) {
@@ -183,7 +189,8 @@ HRESULT CEdgeBarController::showPage(IDispatch* document) {
     return S_OK;
 }
 
-HRESULT CEdgeBarController::AddPage(IDispatch* document) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CEdgeBarController::AddPage(IDispatch* document) {
     return solidEdgeEntry("AddPage", [&]() -> HRESULT {
         seCom::dispatchPtrT form = edgeBarForm(document);
         if (!form) return E_FAIL;
@@ -195,7 +202,8 @@ HRESULT CEdgeBarController::AddPage(IDispatch* document) {
     });
 }
 
-HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CEdgeBarController::RemovePage(IDispatch* document) {
     return solidEdgeEntry("RemovePage", [&]() -> HRESULT {
         seCom::dispatchPtrT form = edgeBarForm(document);
         if (!form) return E_FAIL;
@@ -207,7 +215,8 @@ HRESULT CEdgeBarController::RemovePage(IDispatch* document) {
 }
 
 // Every page is displayable, also when the body fails.
-HRESULT CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CEdgeBarController::IsPageDisplayable(IDispatch* document, BSTR, VARIANT_BOOL* displayable) {
     if (displayable) *displayable = VARIANT_TRUE;
     return solidEdgeEntry("IsPageDisplayable", [&] {
         if (edgeBarForm(document)) {

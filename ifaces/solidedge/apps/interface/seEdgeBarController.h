@@ -63,6 +63,9 @@ private:
     HRESULT createPage(IDispatch* document);
     // Shows the page for the document when both page and dialog exist.
     HRESULT showPage(IDispatch* document);
+    // Destroys the dialog's window, then the dialog object: the window's
+    // last messages still reach the whole object.
+    void destroyDialog();
     using edgeBarPtrT =
         _com_ptr_t<_com_IIID<SolidEdgeFramework::ISEAddInEdgeBarEx, &SolidEdgeFramework::IID_ISEAddInEdgeBarEx>>;
     // The AddIn's edge-bar interface, or null.

@@ -104,14 +104,17 @@ void CCommand::ReleaseObjects() {
 // add-in's entry guard, so a handler that throws answers a failure and
 // nothing leaves the sink.
 
-HRESULT CCommand::XCommandEvents::Activate() {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::Activate() {
     return solidEdgeEntry("Activate", [this] { return owner ? owner->OnCommandEvent1() : S_OK; });
 }
-HRESULT CCommand::XCommandEvents::Deactivate() {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::Deactivate() {
     return solidEdgeEntry("Deactivate", [this] { return owner ? owner->OnCommandEvent2() : S_OK; });
 }
 
-HRESULT CCommand::XCommandEvents::Terminate() {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::Terminate() {
     CCommand* command = owner;
     if (!command) return S_OK;
     // The sink may go with the command: keep it until the end of the call,
@@ -132,27 +135,32 @@ HRESULT CCommand::XCommandEvents::Terminate() {
     });
 }
 
-HRESULT CCommand::XCommandEvents::Idle(long idleCount, VARIANT_BOOL* more) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::Idle(long idleCount, VARIANT_BOOL* more) {
     sinkOut::clear(more);
     HRESULT hr =
         solidEdgeEntry("Idle", [&] { return owner ? owner->OnCommandEvent4(idleCount, more) : HRESULT(S_OK); });
     if (FAILED(hr)) sinkOut::clear(more);
     return hr;
 }
-HRESULT CCommand::XCommandEvents::KeyDown(short* keyCode, short shift) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::KeyDown(short* keyCode, short shift) {
     return solidEdgeEntry("KeyDown", [&] { return owner ? owner->OnCommandEvent5(keyCode, shift) : S_OK; });
 }
-HRESULT CCommand::XCommandEvents::KeyPress(short* keyAscii) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::KeyPress(short* keyAscii) {
     return solidEdgeEntry("KeyPress", [&] { return owner ? owner->OnCommandEvent6(keyAscii) : S_OK; });
 }
-HRESULT CCommand::XCommandEvents::KeyUp(short* keyCode, short shift) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XCommandEvents::KeyUp(short* keyCode, short shift) {
     return solidEdgeEntry("KeyUp", [&] { return owner ? owner->OnCommandEvent7(keyCode, shift) : S_OK; });
 }
 
-#define VELARIX_MOUSE_FORWARD(method, handler)                                                                  \
-    HRESULT CCommand::XMouseEvents::method(short b, short s, double x, double y, double z, IDispatch* w, long k, \
-                                           IDispatch* o) {                                                      \
-        return solidEdgeEntry(#method, [&] { return owner ? owner->handler(b, s, x, y, z, w, k, o) : S_OK; });  \
+#define VELARIX_MOUSE_FORWARD(method, handler)                                                                 \
+    COM_DECLSPEC_NOTHROW                                                                                       \
+    STDMETHODIMP CCommand::XMouseEvents::method(short b, short s, double x, double y, double z, IDispatch* w,  \
+                                                long k, IDispatch* o) {                                        \
+        return solidEdgeEntry(#method, [&] { return owner ? owner->handler(b, s, x, y, z, w, k, o) : S_OK; }); \
     }
 VELARIX_MOUSE_FORWARD(MouseDown, OnMouseEvent1)
 VELARIX_MOUSE_FORWARD(MouseUp, OnMouseEvent2)
@@ -161,16 +169,18 @@ VELARIX_MOUSE_FORWARD(MouseClick, OnMouseEvent4)
 VELARIX_MOUSE_FORWARD(MouseDblClick, OnMouseEvent5)
 #undef VELARIX_MOUSE_FORWARD
 
-HRESULT CCommand::XMouseEvents::MouseDrag(short b, short s, double x, double y, double z, IDispatch* w, short state,
-                                          long k, IDispatch* o) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XMouseEvents::MouseDrag(short b, short s, double x, double y, double z, IDispatch* w,
+                                               short state, long k, IDispatch* o) {
     return solidEdgeEntry("MouseDrag",
                           [&] { return owner ? owner->OnMouseEvent6(b, s, x, y, z, w, state, k, o) : S_OK; });
 }
 
 // The message's result is 0 unless the handler writes one, and 0 again when
 // the handler fails.
-HRESULT CCommand::XWindowEvents::WindowProc(IDispatch* document, IDispatch* view, UINT message, WPARAM wParam,
-                                            LPARAM lParam, LRESULT* result) {
+COM_DECLSPEC_NOTHROW
+STDMETHODIMP CCommand::XWindowEvents::WindowProc(IDispatch* document, IDispatch* view, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, LRESULT* result) {
     if (result) *result = 0;
     HRESULT hr = solidEdgeEntry("WindowProc", [&] {
         return owner ? owner->OnWindowEvent1(document, view, message, wParam, lParam, result) : S_OK;

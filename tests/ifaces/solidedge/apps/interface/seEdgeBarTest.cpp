@@ -290,4 +290,39 @@ TEST_F(EdgeBar, PagesWantedForOtherDocumentsTakeTheOneDialog) {
     EXPECT_EQ(addIn->sinkCount(SolidEdgeFramework::IID_ISEAddInEdgeBarEventsEx), 0u);
 }
 
+// Closing Solid Edge with the page open: the dialog's window, with the
+// hosted view, ends while the whole dialog still answers its messages (a
+// call on the dialog during its destruction reaches a pure virtual function,
+// which fails the case). A dialog whose window went before is replaced in
+// the next page, and the disconnection ends the new one the same way.
+TEST_F(EdgeBar, ADisconnectionWithThePageOpenEndsTheWindowBeforeTheDialog) {
+    auto viewObjectsLeft = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"CatalogViewControl.dll"), "DllCanUnloadNow")));
+    ASSERT_NE(viewObjectsLeft, nullptr);
+    seCom::dispatchPtrT part = newPart();
+    option("1");
+    ASSERT_EQ(startFlushlyn(), 1);
+    ASSERT_NE(view(), nullptr);
+    const HWND gone = dialog();
+    DestroyWindow(gone);
+    EXPECT_EQ(dialog(), nullptr);
+
+    seCom::dispatchPtrT assembly(add(L"SolidEdge.AssemblyDocument").get());
+    EXPECT_EQ(addIn->fireEdgeBarAddPage(assembly).text(), L"1 sink: S_OK");
+    const HWND theDialog = dialog();
+    const HWND theView = view();
+    ASSERT_NE(theDialog, nullptr);
+    ASSERT_NE(theView, nullptr);
+    EXPECT_EQ(GetParent(theDialog), addIn->activePage());
+    EXPECT_EQ(control(L"StateLoaded"), 1);
+    EXPECT_EQ(viewObjectsLeft(), S_FALSE);
+
+    EXPECT_EQ(object->raw_OnDisconnection(solidedge::disconnectAtShutdown), S_OK);
+    object->Release();
+    object = nullptr;
+    EXPECT_FALSE(IsWindow(theDialog));
+    EXPECT_FALSE(IsWindow(theView));
+    EXPECT_EQ(viewObjectsLeft(), S_OK) << "the hosted view was not released";
+}
+
 }  // namespace
