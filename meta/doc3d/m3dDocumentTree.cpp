@@ -11,8 +11,23 @@
 
 namespace {
 
-// The held document scaled through the class of its key. While the pass keys
-// are kept, the key is known from the lookup and not read again.
+// The held document, found among the holder's children from first on
+// through the kept pass keys, scaled through the class of its key: the key
+// is known from the lookup and not read again, and the class was looked up
+// once for the pass.
+void scaleKeptDocument(const m3dPassKeysC& kept, metaTreePtrT first, double factor) {
+    m3dPassKeyE kind = m3dPassKeyE::part;
+    metaTreePtrT document = m3dPassFindFrom(kept, kind, first);
+    if (!document) document = m3dPassFindFrom(kept, kind = m3dPassKeyE::assembly, first);
+    if (!document) return;
+    m3dGeomOpBaseC* prototype = m3dPassPrototype(kept, kind);
+    if (!prototype) return;
+    metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, document);
+    guard.activate();
+    prototype->scale(factor);
+}
+
+// The held document scaled through the class of its key.
 void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
     const m3dPassKeysC* kept = m3dPassKeysHeld();
     if (!kept) {
@@ -20,15 +35,7 @@ void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
         return;
     }
     metaTreePtrT first = holder.getTreePtr() ? holder.getTreePtr().getFirstChild() : metaTreePtrT();
-    m3dPassKeyE kind = m3dPassKeyE::part;
-    metaTreePtrT document = m3dPassFindFrom(*kept, kind, first);
-    if (!document) document = m3dPassFindFrom(*kept, kind = m3dPassKeyE::assembly, first);
-    if (!document) return;
-    m3dGeomOpBaseC* prototype = m3dGeomOpBaseC::prototypeForKey(m3dPassKeyText(kind));
-    if (!prototype) return;
-    metaPrototypeGuardT<m3dGeomOpBaseC> guard(prototype, document);
-    guard.activate();
-    prototype->scale(factor);
+    scaleKeptDocument(*kept, first, factor);
 }
 
 // The holder's placement list found through the kept pass keys; null when
@@ -194,7 +201,10 @@ m3dMembersC m3dDocumentContainerC::getParentMembers() const {
 // going back from the document's records to the placement; on a large tree
 // that is the difference between reading ahead and waiting for each node.
 int m3dDocumentContainerC::scale(double factor) {
-    if (metaTreePtrT found = isValid() ? keptMatrixList(*this) : metaTreePtrT()) {
+    // The holder's children are looked up from its first child, read once.
+    const m3dPassKeysC* kept = isValid() ? m3dPassKeysHeld() : nullptr;
+    metaTreePtrT first = kept ? getTreePtr().getFirstChild() : metaTreePtrT();
+    if (metaTreePtrT found = first ? m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first) : metaTreePtrT()) {
         mObjMatrix4x4C list(found, 0);
         double m[16];
         metaTreePtrT nodes[16];
@@ -202,14 +212,14 @@ int m3dDocumentContainerC::scale(double factor) {
         if (list.readNumbers(nodes, old, 16)) {
             // The nodes read are those written: the old numbers need not be
             // read again for a journal open on the thread.
-            scaleDocument(*this, factor);
+            scaleKeptDocument(*kept, first, factor);
             for (int i = 0; i < 16; ++i) m[i] = old[i];
             scaleMatrixTranslation(m, factor);
             list.writeNumbers(nodes, old, m, 16);
             return 1;
         }
         list.getMatrix4x4(m, nullptr);
-        scaleDocument(*this, factor);
+        scaleKeptDocument(*kept, first, factor);
         scaleMatrixTranslation(m, factor);
         list.setValues(m, 16);
         return 1;

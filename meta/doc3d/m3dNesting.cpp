@@ -68,10 +68,22 @@ public:
     metaTreePtrT next(m3dPassKeyE key, metaTreePtrT from) const {
         return from ? metaTreeQuery(pattern_[int(key)], from, 1) : metaTreePtrT();
     }
+    // The keys are kept on one thread, for one pass: the thread's prototypes
+    // stay what the first lookup found while they are.
+    m3dGeomOpBaseC* prototype(m3dPassKeyE key) const {
+        const int i = int(key);
+        if (!looked_[i]) {
+            prototype_[i] = m3dGeomOpBaseC::prototypeForKey(keyText(key));
+            looked_[i] = true;
+        }
+        return prototype_[i];
+    }
 
 private:
     metaTreePtrT pattern_[kKeyCount];
     bool complete_;
+    mutable m3dGeomOpBaseC* prototype_[kKeyCount] = {};
+    mutable bool looked_[kKeyCount] = {};
 };
 
 namespace {
@@ -592,6 +604,8 @@ metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from) {
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from) {
     return keys.next(key, from);
 }
+
+m3dGeomOpBaseC* m3dPassPrototype(const m3dPassKeysC& keys, m3dPassKeyE key) { return keys.prototype(key); }
 
 unsigned long m3dNestingThreadSlot() { return passSlotIndex.load(std::memory_order_acquire); }
 

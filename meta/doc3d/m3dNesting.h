@@ -79,6 +79,7 @@ constexpr int m3dNestingLimit = 256;
 // and then answers limit + 1.
 int m3dNestingDepth(metaTreePtrT node, int limit = m3dNestingLimit);
 
+class m3dGeomOpBaseC;
 class m3dPassKeysC;
 
 // A pass over the tree, or a dispatch walk that hands its nodes to handlers
@@ -300,6 +301,11 @@ const m3dPassKeysC* m3dPassKeysHeld();
 // there is none or the keys are not kept.
 metaTreePtrT m3dPassFindFrom(m3dPassKeyE key, metaTreePtrT from);
 metaTreePtrT m3dPassFindFrom(const m3dPassKeysC& keys, m3dPassKeyE key, metaTreePtrT from);
+// The calling thread's prototype of the class registered for the key under
+// "m3dGeomOpBaseC" (m3dGeomOpBaseC::prototypeForKey), looked up once while
+// the keys are kept: a pass binds it on every member it enters. Null when
+// there is none.
+m3dGeomOpBaseC* m3dPassPrototype(const m3dPassKeysC& keys, m3dPassKeyE key);
 
 // The thread slot the open passes are found through, TLS_OUT_OF_INDEXES
 // while none is allocated (before the first guard, and after

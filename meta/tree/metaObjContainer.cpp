@@ -50,8 +50,8 @@ void metaObjChildCacheC::reset() {
 metaObjKeyContainerC::~metaObjKeyContainerC() = default;
 
 metaTreePtrT metaObjKeyContainerC::lookup(const mzComStringC& key, int index) const {
-    bool sameKey = cache_.owner && cacheKey_ == key;
-    if (!sameKey) cacheKey_ = key;
+    bool sameKey = cache_.owner && cacheKey_.text == key;
+    if (!sameKey) cacheKey_.text = key;
     metaTreeKeyMatcherC matcher(key);
     return cachedLookup(
         cache_, node_, index, sameKey, [&] { return matcher.findFrom(node_.getFirstChild()); },

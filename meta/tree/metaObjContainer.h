@@ -81,8 +81,19 @@ public:
 private:
     metaTreePtrT lookup(const mzComStringC& key, int index) const;
 
+    // The key the cache was filled for, made by the first lookup: a view
+    // bound for one call that is never asked by key (as the passes bind
+    // them on every node) asks the string service for nothing. Copies and
+    // assignments carry no key over: the cache they leave is empty.
+    struct cacheKeyS {
+        mzComStringC text = mzComStringC::adoptHandle(nullptr);
+        cacheKeyS() = default;
+        cacheKeyS(const cacheKeyS&) {}
+        cacheKeyS& operator=(const cacheKeyS&) { return *this; }
+    };
+
     mutable metaObjChildCacheC cache_;
-    mutable mzComStringC cacheKey_;  // the key the cache was filled for
+    mutable cacheKeyS cacheKey_;
 };
 
 class metaObjListContainerC : public metaObjectC {
@@ -239,18 +250,13 @@ public:
     // The nodes and numbers of a list of exactly n children that all hold
     // numbers; false (nothing read that counts) for any other list.
     bool readNumbers(metaTreePtrT nodes[], double numbers[], unsigned n) const {
-        unsigned read = 0;
-        for (metaTreePtrT child = isValid() ? getTreePtr().getFirstChild() : metaTreePtrT(); child;
-             child = child.getNext()) {
-            if (read == n || !metaTreeGetDouble(child, &numbers[read])) return false;
-            nodes[read++] = child;
-        }
-        return read == n;
+        if (!isValid()) return n == 0;
+        return metaTreeReadNumbers(getTreePtr(), nodes, numbers, n);
     }
     // Writes the values onto the nodes that readNumbers found holding the
     // numbers old.
     static void writeNumbers(const metaTreePtrT nodes[], const double old[], const double values[], unsigned n) {
-        for (unsigned i = 0; i < n; ++i) metaTreeSetDoubleOver(nodes[i], old[i], values[i]);
+        metaTreeSetDoublesOver(nodes, old, values, n);
     }
 
     // Multiplies the number of every child holding one by the factor;

@@ -280,6 +280,31 @@ bool metaTreeSetDoubleOver(metaTreePtrT node, double old, double value) {
     return call([&](IMetaTreeApi* api) { return api->setDouble(node.node(), value); });
 }
 
+bool metaTreeReadNumbers(metaTreePtrT list, metaTreePtrT nodes[], double numbers[], unsigned n) {
+    IMetaTreeApi* api = list ? getMetaTreeApi() : nullptr;
+    if (!api) return false;
+    unsigned read = 0;
+    metaNodeH child = nullptr;
+    api->getFirstChild(list.node(), &child);
+    while (child) {
+        if (read == n || api->getDouble(child, &numbers[read]) != 0) return false;
+        nodes[read++] = child;
+        metaNodeH next = nullptr;
+        api->getNext(child, &next);
+        child = next;
+    }
+    return read == n;
+}
+
+void metaTreeSetDoublesOver(const metaTreePtrT nodes[], const double old[], const double values[], unsigned n) {
+    metaTreeJournalC* journal = metaTreeJournalC::current();
+    IMetaTreeApi* api = getMetaTreeApi();
+    for (unsigned i = 0; i < n; ++i) {
+        if (journal) journal->beforeNumber(nodes[i], old[i]);
+        if (api) api->setDouble(nodes[i].node(), values[i]);
+    }
+}
+
 bool metaTreeSetString(metaTreePtrT node, const mzComStringC& value) {
     if (metaTreeJournalC* journal = metaTreeJournalC::current()) journal->beforeValue(node);
     return call([&](IMetaTreeApi* api) { return api->setString(node.node(), *value.cell()); });

@@ -190,6 +190,14 @@ bool metaTreeSetDouble(metaTreePtrT node, double value);
 // it: a journal open on the thread (metaTreeJournal.h) notes old without
 // reading the node again.
 bool metaTreeSetDoubleOver(metaTreePtrT node, double old, double value);
+// The children of list and their numbers when it has exactly n children and
+// every one holds a number; false otherwise (what was read then counts for
+// nothing). The same calls of the library as reading child after child
+// through the wrappers, with the interface asked for once.
+bool metaTreeReadNumbers(metaTreePtrT list, metaTreePtrT nodes[], double numbers[], unsigned n);
+// metaTreeSetDoubleOver on each of the n nodes in order, with the thread's
+// journal and the interface asked for once.
+void metaTreeSetDoublesOver(const metaTreePtrT nodes[], const double old[], const double values[], unsigned n);
 bool metaTreeSetString(metaTreePtrT node, const mzComStringC& value);
 bool metaTreeSetRaw(metaTreePtrT node, uint64_t value);
 bool metaTreeCopyValue(metaTreePtrT target, metaTreePtrT source);
