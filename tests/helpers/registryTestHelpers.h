@@ -54,18 +54,26 @@ inline std::wstring dump(HKEY root, const std::wstring& path) {
     return out;
 }
 
+// The keys of both libraries' classes, type libraries and the add-ins'
+// category, relative to the classes of a road.
+inline constexpr wchar_t kMainClass[] = L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}";
+inline constexpr wchar_t kLoaderClass[] = L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}";
+inline constexpr wchar_t kMainTypeLib[] = L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}";
+inline constexpr wchar_t kLoaderTypeLib[] = L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}";
+inline constexpr wchar_t kAddInCategory[] = L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}";
+
 // What either library, its type library or its category could write into
 // the classes of a road, relative to them.
 inline std::vector<std::wstring> libraryClassKeys() {
     return {
-        L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}",
-        L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}",
-        L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}",
-        L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}",
+        kMainClass,
+        kLoaderClass,
+        kMainTypeLib,
+        kLoaderTypeLib,
         L"AppID\\{ED5D5D50-C987-479F-AE1A-67C08C121E23}",
         L"AppID\\velarix.DLL",
         L"VelarixTesk.Addin",
-        L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}",
+        kAddInCategory,
     };
 }
 

@@ -20,16 +20,16 @@
 namespace {
 
 using registrytest::dump;
+using registrytest::kAddInCategory;
+using registrytest::kLoaderClass;
+using registrytest::kLoaderTypeLib;
+using registrytest::kMainClass;
+using registrytest::kMainTypeLib;
 using registrytest::exists;
 using registrytest::ownValues;
 using registrytest::serverS;
 
 const wchar_t kClassesKey[] = L"Software\\Classes\\";
-const wchar_t kMainClass[] = L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}";
-const wchar_t kLoaderClass[] = L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}";
-const wchar_t kMainTypeLib[] = L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}";
-const wchar_t kLoaderTypeLib[] = L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}";
-const wchar_t kAddInCategory[] = L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}";
 
 // A key of the classes of either road, relative to HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER.
 std::wstring inClasses(const wchar_t* key) { return kClassesKey + std::wstring(key); }

@@ -65,9 +65,9 @@ std::wstring userKey(const wchar_t* path) { return kUserClasses + std::wstring(p
 // the registration made of it goes again.
 TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrationTakesThemBack) {
     CoInitialize(nullptr);
-    const std::wstring mainClass = userKey(L"CLSID\\{B6EB5901-E978-11D0-B9E9-080136230602}");
-    const std::wstring loaderClass = userKey(L"CLSID\\{06549BB2-AC05-47C1-BDF2-88D824473B40}");
-    const std::wstring category = userKey(L"Component Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}");
+    const std::wstring mainClass = userKey(registrytest::kMainClass);
+    const std::wstring loaderClass = userKey(registrytest::kLoaderClass);
+    const std::wstring category = userKey(registrytest::kAddInCategory);
     const struct {
         const char* name;
         const wchar_t* otherDescription;  // the category's description of LCID 0x407 before, or none
@@ -109,14 +109,14 @@ TEST(PerUserRegistration, BothLibrariesWriteOnlyTheUsersClassesAndTheUnregistrat
             {userKey(L"VelarixTesk.Addin"), L"\\CLSID]\n={B6EB5901-E978-11D0-B9E9-080136230602}\n"},
             {userKey(L"AppID\\velarix.DLL"), L"AppID={ED5D5D50-C987-479F-AE1A-67C08C121E23}\n"},
             {userKey(L"AppID\\{ED5D5D50-C987-479F-AE1A-67C08C121E23}"), L"=velarix\n"},
-            {userKey(L"TypeLib\\{2CB4BD4A-64BF-46E4-A5C1-98D58F5F6FAB}"), L"\\1.0]\n=velarix 1.0-Typbibliothek\n"},
+            {userKey(registrytest::kMainTypeLib), L"\\1.0]\n=velarix 1.0-Typbibliothek\n"},
             {loaderClass, L"409=QuorvaneLoader\n"},
             {loaderClass, L"AutoConnect=dword:1\n"},
             {loaderClass, L"\\Implemented Categories\\{26B1D2D1-2B03-11D2-B589-080036E8B802}]"},
             {loaderClass, L"\\Environment Categories\\{26618396-09D6-11D1-BA07-080036230602}]"},
             {loaderClass, L"\\InprocServer32]\n=" + registrytest::binPath(L"velarixboot.dll")},
             {loaderClass, L"\\TypeLib]\n={C6EA3795-5F83-4378-8012-D3E40152B371}\n"},
-            {userKey(L"TypeLib\\{C6EA3795-5F83-4378-8012-D3E40152B371}"), L"\\1.0]\n=velarixboot 1.0-Typbibliothek\n"},
+            {userKey(registrytest::kLoaderTypeLib), L"\\1.0]\n=velarixboot 1.0-Typbibliothek\n"},
             {category, L"409=Solid Edge Add-in\n"},
         };
         for (const auto& e : expected) {
