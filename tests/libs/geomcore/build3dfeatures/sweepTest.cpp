@@ -6,8 +6,11 @@
 
 #include "partBuildFixture.h"
 #include "seErrors.h"
+#include "solidedge/seDispIds.h"
 
 namespace {
+
+namespace did = solidedge::dispid;
 
 using sestandin::seFeatureS;
 
