@@ -38,6 +38,29 @@ void scaleDocument(const m3dDocumentContainerC& holder, double factor) {
     scaleKeptDocument(*kept, first, factor);
 }
 
+// Scales the translation of a placement list; between() runs after the
+// list is read and before it is written. A placement of 16 numbers is
+// rewritten on the nodes it was read from, so that a journal open on the
+// thread notes the numbers just read instead of reading each node again;
+// any other placement list is read as the matrix reader reads it and
+// written back whole.
+template <class BetweenF>
+void scalePlacementList(mObjMatrix4x4C& list, double factor, BetweenF&& between) {
+    double m[16], old[16];
+    metaTreePtrT nodes[16];
+    if (list.readNumbers(nodes, old, 16)) {
+        between();
+        for (int i = 0; i < 16; ++i) m[i] = old[i];
+        scaleMatrixTranslation(m, factor);
+        list.writeNumbers(nodes, old, m, 16);
+        return;
+    }
+    list.getMatrix4x4(m, nullptr);
+    between();
+    scaleMatrixTranslation(m, factor);
+    list.setValues(m, 16);
+}
+
 // The holder's placement list found through the kept pass keys; null when
 // the keys are not kept or the holder has none (nothing is created).
 metaTreePtrT keptMatrixList(const m3dDocumentContainerC& holder) {
@@ -146,24 +169,10 @@ mObjMatrix4x4C m3dDocumentContainerC::getMatrixList() {
 
 void m3dDocumentContainerC::getMatrix(double out[16]) { getMatrixList().getMatrix4x4(out, nullptr); }
 
-// A placement of 16 numbers is rewritten on the nodes it was read from, so
-// that a journal open on the thread notes the numbers just read instead of
-// reading each node again; any other placement list is read as the matrix
-// reader reads it and written back whole.
 void m3dDocumentContainerC::scalePlacement(double factor) {
     if (!isValid()) return;
     mObjMatrix4x4C list = getMatrixList();
-    double m[16], old[16];
-    metaTreePtrT nodes[16];
-    if (list.readNumbers(nodes, old, 16)) {
-        for (int i = 0; i < 16; ++i) m[i] = old[i];
-        scaleMatrixTranslation(m, factor);
-        list.writeNumbers(nodes, old, m, 16);
-        return;
-    }
-    list.getMatrix4x4(m, nullptr);
-    scaleMatrixTranslation(m, factor);
-    list.setValues(m, 16);
+    scalePlacementList(list, factor, [] {});
 }
 
 void m3dDocumentContainerC::transformPlacement(const double matrix[16]) {
@@ -206,22 +215,7 @@ int m3dDocumentContainerC::scale(double factor) {
     metaTreePtrT first = kept ? getTreePtr().getFirstChild() : metaTreePtrT();
     if (metaTreePtrT found = first ? m3dPassFindFrom(*kept, m3dPassKeyE::matrix, first) : metaTreePtrT()) {
         mObjMatrix4x4C list(found, 0);
-        double m[16];
-        metaTreePtrT nodes[16];
-        double old[16];
-        if (list.readNumbers(nodes, old, 16)) {
-            // The nodes read are those written: the old numbers need not be
-            // read again for a journal open on the thread.
-            scaleKeptDocument(*kept, first, factor);
-            for (int i = 0; i < 16; ++i) m[i] = old[i];
-            scaleMatrixTranslation(m, factor);
-            list.writeNumbers(nodes, old, m, 16);
-            return 1;
-        }
-        list.getMatrix4x4(m, nullptr);
-        scaleKeptDocument(*kept, first, factor);
-        scaleMatrixTranslation(m, factor);
-        list.setValues(m, 16);
+        scalePlacementList(list, factor, [&] { scaleKeptDocument(*kept, first, factor); });
         return 1;
     }
     scaleDocument(*this, factor);

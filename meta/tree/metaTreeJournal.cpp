@@ -236,11 +236,12 @@ void metaTreeJournalC::beforeValue(metaTreePtrT node) {
 void metaTreeJournalC::beforeKey(metaTreePtrT node) {
     if (!node) return;
     entryS e{kindE::keyless, node.node(), {0.0}};
-    if (!node.hasKey() && !noKey_.handle()) noKey_ = mzComStringC();
     if (node.hasKey()) {
         e.kind = kindE::key;
         e.index = texts_.size();
         texts_.push_back(node.getKey());
+    } else if (!noKey_.handle()) {
+        noKey_ = mzComStringC();
     }
     push(e);
 }
